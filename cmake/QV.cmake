@@ -1,0 +1,78 @@
+# Helpers shared by every area of the tree.
+#
+#   qv_library(name SOURCES ... [DEPS ...] [INCLUDE dir])   static library, public include dir "include/"
+#   qv_test(name SOURCES ... [DEPS ...])                     GoogleTest executable registered in CTest
+#   qv_fuzzer(name SOURCE file [DEPS ...] [CORPUS dir])      libFuzzer target, or a replay test of its corpus
+#   qv_bench(name SOURCES ... [DEPS ...])                    Google Benchmark executable (QV_BENCH=ON)
+
+set(QV_COMMON_WARNINGS -Wall -Wextra)
+if(QV_WERROR)
+  list(APPEND QV_COMMON_WARNINGS -Werror)
+endif()
+# Narrow literals are Windows-1252, like the texts the program reads.
+set(QV_CHARSET_FLAGS -fexec-charset=CP1252)
+
+if(QV_SANITIZE)
+  set(QV_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${QV_SAN_FLAGS})
+  add_link_options(${QV_SAN_FLAGS})
+endif()
+
+function(qv_target_defaults target)
+  target_compile_options(${target} PRIVATE ${QV_COMMON_WARNINGS} ${QV_CHARSET_FLAGS})
+endfunction()
+
+function(qv_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  qv_target_defaults(${name})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+function(qv_test name)
+  if(NOT QV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  qv_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} qv_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# A fuzz target defines LLVMFuzzerTestOneInput. With QV_FUZZ it links libFuzzer;
+# otherwise it links a driver that replays every file of its corpus folder (the
+# regression inputs) as an ordinary test.
+function(qv_fuzzer name)
+  cmake_parse_arguments(A "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  if(QV_FUZZ)
+    add_executable(${name} ${A_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${QV_CHARSET_FLAGS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+  elseif(QV_TESTS)
+    add_executable(${name}_replay ${A_SOURCE})
+    qv_target_defaults(${name}_replay)
+    target_link_libraries(${name}_replay PRIVATE ${A_DEPS} qv_fuzz_replay)
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${A_CORPUS})
+  endif()
+endfunction()
+
+function(qv_bench name)
+  if(NOT QV_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  qv_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,78 @@
+#pragma once
+// Handle tables. Every Windows handle the layer gives out is a small 32-bit
+// value: bit 31 clear, bits 26-30 the kind, bits 18-25 a generation, bits
+// 0-17 the slot. A value of another kind, or of a slot that was freed and
+// reused since, is refused, so stale and wrong handles are detected.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "base/windef.h"
+
+namespace qv {
+
+enum class HandleKind : uint8_t {
+  None = 0,
+  Window, DC, Bitmap, Brush, Pen, Font, Region, Palette, Menu, Icon, Cursor,
+  Accel, Key, Module, File, Find, Global, Event, Thread, Process, ImageList,
+  DeferPos, Resource, EventSource, Mutex, Other,
+  Count_
+};
+static_assert(static_cast<int>(HandleKind::Count_) <= 32);
+
+// Base of every object a handle refers to.
+struct HandleObject {
+  virtual ~HandleObject() = default;
+};
+
+class HandleTable {
+ public:
+  explicit HandleTable(HandleKind kind) : m_kind(kind) {}
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
+
+  // Stores obj and returns its handle value (never 0). Returns 0 when the
+  // table is full.
+  uint32_t add(std::shared_ptr<HandleObject> obj);
+  // The object of a live handle of this table's kind, else null.
+  std::shared_ptr<HandleObject> get(uint32_t value) const;
+  template <class T>
+  std::shared_ptr<T> get_as(uint32_t value) const {
+    return std::dynamic_pointer_cast<T>(get(value));
+  }
+  // Frees the slot and returns the object it held (null for a bad handle).
+  std::shared_ptr<HandleObject> remove(uint32_t value);
+  // Every live handle value, in slot order.
+  std::vector<uint32_t> handles() const;
+  size_t size() const;
+  HandleKind kind() const { return m_kind; }
+
+  static constexpr uint32_t kMaxSlots = (1u << 18) - 1;
+
+ private:
+  struct Slot {
+    std::shared_ptr<HandleObject> obj;
+    uint8_t generation = 0;
+  };
+  bool decode(uint32_t value, size_t& slot) const;
+
+  HandleKind m_kind;
+  mutable std::mutex m_mutex;
+  std::vector<Slot> m_slots;  // slot i holds handle index i + 1
+  std::vector<uint32_t> m_free;
+  size_t m_live = 0;
+};
+
+HandleKind handle_kind(uint32_t value);
+
+inline uint32_t handle_value(const void* h) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+}
+template <class H>
+inline H make_handle(uint32_t value) {
+  return reinterpret_cast<H>(static_cast<uintptr_t>(value));
+}
+
+}  // namespace qv
