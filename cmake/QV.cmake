@@ -11,6 +11,13 @@ if(QV_WERROR)
 endif()
 # Narrow literals are Windows-1252, like the texts the program reads.
 set(QV_CHARSET_FLAGS -fexec-charset=CP1252)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang only knows UTF-8 literals: fine for fuzzing builds, not for the tests.
+  set(QV_CHARSET_FLAGS "")
+  if(QV_TESTS)
+    message(WARNING "clang cannot compile narrow literals to CP1252; tests that use accented literals will fail")
+  endif()
+endif()
 
 if(QV_SANITIZE)
   set(QV_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -55,7 +62,8 @@ function(qv_fuzzer name)
   endif()
   if(QV_FUZZ)
     add_executable(${name} ${A_SOURCE})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${QV_CHARSET_FLAGS})
+    # clang has no -fexec-charset for CP1252; fuzzing needs no particular literal encoding.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${A_DEPS})
   elseif(QV_TESTS)

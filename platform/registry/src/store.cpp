@@ -1,0 +1,262 @@
+#include "store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "base/winerror.h"
+#include "kernel/prefix.h"
+
+namespace qv::reg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Holds an flock on <dir>/registry.lock for its lifetime. The lock file is
+// opened anew for every operation: a descriptor shared with a forked child
+// would share its lock too.
+class FileLock {
+ public:
+  FileLock(const fs::path& dir, bool exclusive) {
+    fs::path path = dir / "registry.lock";
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0 && !exclusive) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) return;
+    int rc;
+    do rc = ::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      ::close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~FileLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing the last descriptor releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+int64_t mtime_ns(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct Store::State {
+  std::mutex mutex;
+  fs::path dir;
+  Tree tree;
+  bool loaded = false;   // tree holds the file identified below
+  bool exists = false;   // registry.reg exists (else the tree is empty)
+  bool damaged = false;  // the file did not read cleanly
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtime = 0;
+  int pin = -1;  // the cached file, kept open
+  std::function<void()> hook;
+
+  void unpin() {
+    if (pin >= 0) ::close(pin);
+    pin = -1;
+  }
+
+  void follow_prefix() {
+    fs::path root = qv::prefix::root();
+    if (root != dir) {
+      dir = root;
+      loaded = false;
+      unpin();
+    }
+  }
+
+  void remember(int fd, const struct stat& st) {
+    unpin();
+    pin = fd;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    size = st.st_size;
+    mtime = mtime_ns(st);
+    exists = true;
+    loaded = true;
+  }
+
+  // Brings the tree up to the committed file. Caller holds a lock.
+  LONG load() {
+    fs::path file = dir / "registry.reg";
+    // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) {
+        unpin();
+        tree.clear();
+        exists = damaged = false;
+        loaded = true;
+        return ERROR_SUCCESS;
+      }
+      loaded = false;
+      return ERROR_CANTREAD;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      loaded = false;
+      return ERROR_CANTREAD;
+    }
+    if (loaded && exists && st.st_dev == dev && st.st_ino == ino && st.st_size == size && mtime_ns(st) == mtime) {
+      ::close(fd);
+      return ERROR_SUCCESS;
+    }
+
+    std::string text;
+    text.reserve(static_cast<size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(kMaxFileSize))));
+    bool truncated = false;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        loaded = false;
+        return ERROR_CANTREAD;
+      }
+      if (n == 0) break;
+      size_t room = kMaxFileSize - text.size();
+      if (static_cast<size_t>(n) > room) {
+        text.append(buf, room);
+        truncated = true;
+        break;
+      }
+      text.append(buf, static_cast<size_t>(n));
+    }
+
+    tree.clear();
+    ReadResult r = read_regfile(text, tree);
+    damaged = truncated || !r.clean();
+    remember(fd, st);
+    return ERROR_SUCCESS;
+  }
+
+  LONG commit() {
+    fs::path file = dir / "registry.reg";
+    fs::path tmp = dir / "registry.reg.tmp";
+    std::string text = write_regfile(tree);
+    if (exists && damaged) {
+      std::error_code ec;
+      fs::copy_file(file, dir / "registry.reg.damaged", fs::copy_options::overwrite_existing, ec);
+    }
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    struct stat st;
+    bool ok = fd >= 0 && write_all(fd, text) && ::fsync(fd) == 0;
+    if (ok && hook) hook();
+    ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0 && ::fstat(fd, &st) == 0;
+    if (!ok) {
+      if (fd >= 0) ::close(fd);
+      ::unlink(tmp.c_str());
+      loaded = false;  // the tree holds the change that did not reach the file
+      return ERROR_CANTWRITE;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+    remember(fd, st);
+    damaged = false;
+    return ERROR_SUCCESS;
+  }
+};
+
+Store& Store::instance() {
+  static Store store;
+  return store;
+}
+
+Store::State& Store::state() {
+  static State s;
+  return s;
+}
+
+LONG Store::read(const std::function<LONG(const Tree&)>& fn) {
+  State& s = state();
+  std::lock_guard guard(s.mutex);
+  s.follow_prefix();
+  {
+    // Without a lock file (a read-only prefix) reading is still safe: the
+    // file is only ever replaced whole.
+    FileLock lock(s.dir, false);
+    if (LONG rc = s.load(); rc != ERROR_SUCCESS) return rc;
+  }
+  return fn(s.tree);
+}
+
+LONG Store::write(const std::function<LONG(Tree&, bool&)>& fn) {
+  State& s = state();
+  std::lock_guard guard(s.mutex);
+  s.follow_prefix();
+  std::error_code ec;
+  fs::create_directories(s.dir, ec);
+  FileLock lock(s.dir, true);
+  if (!lock.held()) return ERROR_CANTWRITE;
+  if (LONG rc = s.load(); rc != ERROR_SUCCESS) return rc;
+  bool changed = false;
+  LONG rc = fn(s.tree, changed);
+  if (rc != ERROR_SUCCESS) {
+    if (changed) s.loaded = false;  // drop the half-made change at the next call
+    return rc;
+  }
+  if (!changed) return rc;
+  return s.commit();
+}
+
+FILETIME Store::last_write_time() {
+  State& s = state();
+  std::lock_guard guard(s.mutex);
+  s.follow_prefix();
+  {
+    FileLock lock(s.dir, false);
+    s.load();
+  }
+  FILETIME ft{0, 0};
+  if (s.loaded && s.exists && s.mtime > 0) {
+    // 100 ns units since 1601-01-01.
+    uint64_t t = static_cast<uint64_t>(s.mtime / 100) + 116444736000000000ull;
+    ft.dwLowDateTime = static_cast<DWORD>(t);
+    ft.dwHighDateTime = static_cast<DWORD>(t >> 32);
+  }
+  return ft;
+}
+
+void Store::set_before_replace_hook(std::function<void()> hook) {
+  State& s = state();
+  std::lock_guard guard(s.mutex);
+  s.hook = std::move(hook);
+}
+
+}  // namespace qv::reg
