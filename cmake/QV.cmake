@@ -48,8 +48,8 @@ function(qv_test name)
   add_executable(${name} ${A_SOURCES})
   qv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_testmain GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # qv_testmain sets QV_SOURCE_DIR and QV_BINARY_DIR for the tests.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With QV_FUZZ it links libFuzzer;
