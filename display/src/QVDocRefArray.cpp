@@ -1,0 +1,7 @@
+#include "display/QVDocRefArray.h"
+
+IMPLEMENT_DYNAMIC(CQVDocRefArray, CPtrArray)
+
+CQVDocRefArray::CQVDocRefArray() = default;
+
+CQVDocRefArray::~CQVDocRefArray() = default;
