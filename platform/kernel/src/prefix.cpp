@@ -1,0 +1,366 @@
+#include "kernel/prefix.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "base/codepage.h"
+#include "base/winerror.h"
+
+namespace fs = std::filesystem;
+
+namespace qv::prefix {
+
+namespace {
+
+std::mutex g_mutex;
+fs::path g_root;            // empty: not set, use QV_PREFIX
+std::string g_current;      // the layer's current directory
+bool g_current_ready = false;
+
+fs::path default_root() {
+  if (const char* env = std::getenv("QV_PREFIX"); env && *env)
+    return fs::absolute(fs::path(env)).lexically_normal();
+  const char* home = std::getenv("HOME");
+  return (fs::path(home && *home ? home : "/tmp") / ".qvprefix").lexically_normal();
+}
+
+fs::path root_locked() { return g_root.empty() ? default_root() : g_root; }
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+// Names Windows reserves for devices, with or without an extension.
+bool is_device_name(std::string_view comp) {
+  std::string_view stem = comp.substr(0, comp.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* n : kNames)
+    if (cp1252_iequals(stem, n)) return true;
+  if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+      (cp1252_iequals(stem.substr(0, 3), "COM") || cp1252_iequals(stem.substr(0, 3), "LPT")))
+    return true;
+  return false;
+}
+
+// A parsed absolute path: either a Linux path or a drive and components.
+struct Parsed {
+  bool linux = false;
+  std::string linux_path;
+  char drive = 'C';
+  std::vector<std::string> comps;
+  bool trailing_sep = false;
+};
+
+// Splits `text` into components onto `comps`, resolving "." and "..". A
+// ".." above the root is refused rather than clamped as Windows would: only
+// damaged or hostile data climbs out of a drive. `windows` checks names and
+// takes both separators.
+bool push_components(std::string_view text, std::vector<std::string>& comps, bool windows) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && !(windows ? is_sep(text[j]) : text[j] == '/')) ++j;
+    std::string_view comp = text.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      if (comps.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      }
+      comps.pop_back();
+      continue;
+    }
+    if (windows) {
+      for (char ch : comp) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || ch == '<' || ch == '>' || ch == ':' || ch == '"' || ch == '|' || ch == '?' ||
+            ch == '*') {
+          SetLastError(ERROR_INVALID_NAME);
+          return false;
+        }
+      }
+      // Windows drops trailing dots and blanks of each name.
+      while (!comp.empty() && (comp.back() == '.' || comp.back() == ' ')) comp.remove_suffix(1);
+      if (comp.empty()) continue;
+      if (is_device_name(comp)) {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return false;
+      }
+    }
+    comps.emplace_back(comp);
+  }
+  return true;
+}
+
+bool parse_windows_absolute(std::string_view text, Parsed& out) {
+  // text is "X:" followed by separators and names.
+  out.drive = upper_ascii(text[0]);
+  return push_components(text.substr(2), out.comps, true);
+}
+
+bool parse(std::string_view path, Parsed& out, const std::string& current) {
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  if (path.size() >= 2 && is_sep(path[0]) && is_sep(path[1]) && path[0] == '\\') {
+    SetLastError(ERROR_BAD_PATHNAME);  // UNC and device namespaces
+    return false;
+  }
+  out.trailing_sep = is_sep(path.back());
+  if (path[0] == '/') {
+    out.linux = true;
+    std::vector<std::string> comps;
+    if (!push_components(path, comps, false)) return false;
+    std::string joined;
+    for (const auto& c : comps) joined += "/" + c;
+    out.linux_path = joined.empty() ? "/" : joined;
+    return true;
+  }
+  bool has_drive = path.size() >= 2 && path[1] == ':' && is_drive_letter(path[0]);
+  if (has_drive && path.size() >= 3 && is_sep(path[2])) return parse_windows_absolute(path, out);
+
+  // Relative forms are taken against the current directory.
+  bool current_is_linux = !current.empty() && current[0] == '/';
+  char current_drive = current_is_linux ? 'C' : upper_ascii(current[0]);
+  if (has_drive && upper_ascii(path[0]) != current_drive) {
+    // "D:file": the drive's own current folder is its root here.
+    std::string full = std::string(1, path[0]) + ":\\" + std::string(path.substr(2));
+    return parse_windows_absolute(full, out);
+  }
+  std::string_view rest = has_drive ? path.substr(2) : path;
+  if (!rest.empty() && rest[0] == '\\') {
+    out.drive = current_drive;
+    return push_components(rest, out.comps, true);
+  }
+  if (current_is_linux) {
+    out.linux = true;
+    std::vector<std::string> comps;
+    if (!push_components(current, comps, false)) return false;
+    if (!push_components(rest, comps, true)) return false;
+    std::string joined;
+    for (const auto& c : comps) joined += "/" + c;
+    out.linux_path = joined.empty() ? "/" : joined;
+    return true;
+  }
+  if (!parse_windows_absolute(current, out)) return false;
+  return push_components(rest, out.comps, true);
+}
+
+std::string format_windows(const Parsed& p) {
+  if (p.linux) {
+    std::string s = p.linux_path;
+    if (p.trailing_sep && s != "/") s += '/';
+    return s;
+  }
+  std::string s(1, p.drive);
+  s += ":\\";
+  for (size_t k = 0; k < p.comps.size(); ++k) {
+    if (k) s += '\\';
+    s += p.comps[k];
+  }
+  if (p.trailing_sep && !p.comps.empty()) s += '\\';
+  return s;
+}
+
+bool parse_checked(std::string_view path, Parsed& out) {
+  std::string current = current_directory();
+  if (!parse(path, out, current)) return false;
+  if (!out.linux && format_windows(out).size() >= 260) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  return true;
+}
+
+bool exists_no_follow(const fs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose cp1252 name equals `name` ignoring case.
+bool find_case_insensitive(const fs::path& dir, std::string_view name, std::string& found) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  if (ec) return false;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return false;
+    std::string disk = it->path().filename().string();
+    bool lossy = false;
+    std::string cp = utf8_to_cp1252(disk, '?', &lossy);
+    if (!lossy && cp1252_iequals(cp, name)) {
+      found = disk;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool starts_with_path(const fs::path& p, const fs::path& base) {
+  auto pi = p.begin();
+  for (auto bi = base.begin(); bi != base.end(); ++bi, ++pi) {
+    if (bi->empty() && std::next(bi) == base.end()) break;  // trailing separator
+    if (pi == p.end() || *pi != *bi) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path explicit_root() {
+  std::lock_guard lock(g_mutex);
+  return g_root;
+}
+
+void set_current_unchecked(const std::string& windows_path) {
+  std::lock_guard lock(g_mutex);
+  g_current = windows_path;
+  g_current_ready = true;
+}
+
+fs::path root() {
+  std::lock_guard lock(g_mutex);
+  return root_locked();
+}
+
+void set_root(const fs::path& r) {
+  std::lock_guard lock(g_mutex);
+  g_root = r.empty() ? fs::path() : fs::absolute(r).lexically_normal();
+  g_current = "C:\\";
+  g_current_ready = true;
+}
+
+bool full_path(std::string_view path, std::string& out) {
+  Parsed p;
+  if (!parse_checked(path, p)) return false;
+  out = format_windows(p);
+  return true;
+}
+
+bool to_host(std::string_view path, fs::path& out) {
+  Parsed p;
+  if (!parse_checked(path, p)) return false;
+  if (p.linux) {
+    out = fs::path(cp1252_to_utf8(p.linux_path));
+    return true;
+  }
+  fs::path r = root();
+  std::string drive_dir = "drive_";
+  drive_dir += static_cast<char>(p.drive - 'A' + 'a');
+  fs::path host = r / drive_dir;
+  bool resolving = exists_no_follow(host);
+  for (const auto& comp : p.comps) {
+    std::string utf8 = cp1252_to_utf8(comp);
+    if (resolving) {
+      fs::path exact = host / utf8;
+      if (exists_no_follow(exact)) {
+        host = std::move(exact);
+        continue;
+      }
+      std::string found;
+      if (find_case_insensitive(host, comp, found)) {
+        host /= found;
+        continue;
+      }
+      resolving = false;
+    }
+    host /= utf8;
+  }
+  // A symbolic link inside the prefix must not lead out of it.
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(host, ec);
+  if (!ec) {
+    fs::path real_root = fs::weakly_canonical(r, ec);
+    if (!ec && !starts_with_path(real, real_root)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  out = std::move(host);
+  return true;
+}
+
+bool is_inside(const fs::path& host) {
+  fs::path r = root();
+  return starts_with_path(fs::absolute(host).lexically_normal(), r);
+}
+
+std::string to_windows(const fs::path& host) {
+  fs::path r = root();
+  fs::path h = fs::absolute(host).lexically_normal();
+  auto windows_of = [&](const fs::path& base) -> std::string {
+    if (!starts_with_path(h, base)) return {};
+    fs::path rel = h.lexically_relative(base);
+    auto it = rel.begin();
+    if (it == rel.end()) return {};
+    std::string first = it->string();
+    if (first.size() != 7 || first.compare(0, 6, "drive_") != 0 || !is_drive_letter(first[6])) return {};
+    std::string s(1, upper_ascii(first[6]));
+    s += ":\\";
+    bool any = false;
+    for (++it; it != rel.end(); ++it) {
+      std::string part = it->string();
+      if (part.empty() || part == ".") continue;
+      if (any) s += '\\';
+      s += utf8_to_cp1252(part);
+      any = true;
+    }
+    return s;
+  };
+  std::string s = windows_of(r);
+  if (s.empty()) {
+    std::error_code ec;
+    fs::path real_root = fs::weakly_canonical(r, ec);
+    if (!ec && real_root != r) s = windows_of(real_root);
+  }
+  if (!s.empty()) return s;
+  return utf8_to_cp1252(h.string());
+}
+
+std::string current_directory() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_current_ready) return g_current;
+  }
+  std::error_code ec;
+  fs::path host = fs::current_path(ec);
+  std::string initial = ec ? std::string("C:\\") : to_windows(host);
+  std::lock_guard lock(g_mutex);
+  if (!g_current_ready) {
+    g_current = initial;
+    g_current_ready = true;
+  }
+  return g_current;
+}
+
+bool set_current_directory(std::string_view path) {
+  Parsed p;
+  if (!parse_checked(path, p)) return false;
+  p.trailing_sep = false;
+  std::string full = format_windows(p);
+  fs::path host;
+  if (!to_host(full, host)) return false;
+  std::error_code ec;
+  auto st = fs::status(host, ec);
+  if (ec || st.type() == fs::file_type::not_found) {
+    SetLastError(fs::exists(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  if (st.type() != fs::file_type::directory) {
+    SetLastError(ERROR_DIRECTORY);
+    return false;
+  }
+  std::lock_guard lock(g_mutex);
+  g_current = full;
+  g_current_ready = true;
+  return true;
+}
+
+}  // namespace qv::prefix

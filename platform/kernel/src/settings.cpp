@@ -1,0 +1,107 @@
+#include "kernel/settings.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "base/clock.h"
+#include "base/codepage.h"
+#include "kernel/prefix.h"
+#include "kernel/profile_document.h"
+
+namespace fs = std::filesystem;
+
+namespace qv::settings {
+
+namespace {
+
+std::mutex g_mutex;
+std::map<std::string, std::string> g_overrides;  // by upper-cased name
+
+// platform.ini, re-read when its path, size or time changes.
+struct IniCache {
+  fs::path path;
+  off_t size = -1;
+  struct timespec mtime {};
+  profile::Document doc;
+} g_ini;
+
+std::string upper(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(cp1252_upper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::optional<std::string> from_ini(std::string_view name) {
+  fs::path path = prefix::root() / "platform.ini";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (path != g_ini.path || st.st_size != g_ini.size || st.st_mtim.tv_sec != g_ini.mtime.tv_sec ||
+      st.st_mtim.tv_nsec != g_ini.mtime.tv_nsec) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    g_ini.doc = profile::Document::parse(buf.str());
+    g_ini.path = path;
+    g_ini.size = st.st_size;
+    g_ini.mtime = st.st_mtim;
+  }
+  return g_ini.doc.value("platform", name);
+}
+
+}  // namespace
+
+std::string get_string(std::string_view name, std::string_view default_value) {
+  std::string key = upper(name);
+  std::lock_guard lock(g_mutex);
+  if (auto it = g_overrides.find(key); it != g_overrides.end()) return it->second;
+  if (const char* env = std::getenv(("QV_" + key).c_str())) return env;
+  if (auto v = from_ini(name)) return *v;
+  return std::string(default_value);
+}
+
+int get_int(std::string_view name, int default_value) {
+  std::string v = get_string(name, "");
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+  std::string word = upper(std::string_view(v).substr(i));
+  while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
+  if (word == "TRUE" || word == "YES" || word == "ON") return 1;
+  if (word == "FALSE" || word == "NO" || word == "OFF") return 0;
+  bool negative = false;
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+  if (i >= v.size() || v[i] < '0' || v[i] > '9') return default_value;
+  long long n = 0;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+    n = n * 10 + (v[i] - '0');
+    if (n > 0x7FFFFFFFLL) return default_value;
+  }
+  return static_cast<int>(negative ? -n : n);
+}
+
+bool get_bool(std::string_view name, bool default_value) {
+  return get_int(name, default_value ? 1 : 0) != 0;
+}
+
+void set_override(std::string_view name, std::string_view value) {
+  std::lock_guard lock(g_mutex);
+  g_overrides[upper(name)] = std::string(value);
+}
+
+void clear_override(std::string_view name) {
+  std::lock_guard lock(g_mutex);
+  g_overrides.erase(upper(name));
+}
+
+void clear_overrides() {
+  std::lock_guard lock(g_mutex);
+  g_overrides.clear();
+}
+
+void apply_clock_setting() { clock::use_virtual(get_bool("VirtualClock", false)); }
+
+}  // namespace qv::settings

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/winerror.h"
+#include "kernel/prefix.h"
+#include "kernel/test_prefix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Prefix, DrivesMapBelowTheRoot) {
+  qv::ScopedTestPrefix p;
+  fs::create_directories(p.path() / "drive_c/Data/Sub");
+  struct {
+    const char* windows;
+    const char* host;  // relative to the root
+  } table[] = {
+      {"C:\\Data\\Sub\\file.txt", "drive_c/Data/Sub/file.txt"},
+      {"c:/Data/Sub/file.txt", "drive_c/Data/Sub/file.txt"},
+      {"C:\\DATA\\sub\\FILE.TXT", "drive_c/Data/Sub/FILE.TXT"},  // existing parts found case-insensitively
+      {"C:\\data\\.\\x\\..\\sub\\", "drive_c/Data/Sub"},
+      {"C:\\Data\\Sub.\\name. ", "drive_c/Data/Sub/name"},         // trailing dots and blanks dropped
+      {"C:\\", "drive_c"},
+      {"D:\\cd\\x.dat", "drive_d/cd/x.dat"},
+      {"C:\\Data\\\\Sub//a", "drive_c/Data/Sub/a"},
+  };
+  for (auto [windows, host] : table) {
+    fs::path out;
+    ASSERT_TRUE(qv::prefix::to_host(windows, out)) << windows;
+    EXPECT_EQ(out, (p.path() / host).lexically_normal()) << windows;
+  }
+}
+
+TEST(Prefix, RelativePathsUseTheLayersCurrentDirectory) {
+  qv::ScopedTestPrefix p;
+  fs::create_directories(p.path() / "drive_c/Work/In");
+  EXPECT_EQ(qv::prefix::current_directory(), "C:\\");
+  ASSERT_TRUE(qv::prefix::set_current_directory("c:\\work"));
+  EXPECT_EQ(qv::prefix::current_directory(), "C:\\work");
+  fs::path out;
+  ASSERT_TRUE(qv::prefix::to_host("in\\a.txt", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Work/In/a.txt");
+  ASSERT_TRUE(qv::prefix::to_host("..\\b.txt", out));
+  EXPECT_EQ(out, p.path() / "drive_c/b.txt");
+  ASSERT_TRUE(qv::prefix::to_host("\\root.txt", out));
+  EXPECT_EQ(out, p.path() / "drive_c/root.txt");
+  ASSERT_TRUE(qv::prefix::to_host("C:rel.txt", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Work/rel.txt");
+  std::string full;
+  ASSERT_TRUE(qv::prefix::full_path("in\\x\\", full));
+  EXPECT_EQ(full, "C:\\work\\in\\x\\");
+  EXPECT_FALSE(qv::prefix::set_current_directory("C:\\missing"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(qv::prefix::current_directory(), "C:\\work");
+  // The host's own working folder is not touched.
+  EXPECT_NE(fs::current_path(), p.path() / "drive_c/Work");
+}
+
+TEST(Prefix, Cp1252NamesAreUtf8OnDisk) {
+  qv::ScopedTestPrefix p;
+  fs::path out;
+  ASSERT_TRUE(qv::prefix::to_host("C:\\Caf\xE9\\\x80.txt", out));  // "Café\€.txt"
+  EXPECT_EQ(out, p.path() / "drive_c/Caf\xC3\xA9/\xE2\x82\xAC.txt");
+  fs::create_directories(out.parent_path());
+  // An accented capital finds the existing small letter.
+  ASSERT_TRUE(qv::prefix::to_host("C:\\CAF\xC9\\x", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Caf\xC3\xA9/x");
+  EXPECT_EQ(qv::prefix::to_windows(p.path() / "drive_c/Caf\xC3\xA9/\xE2\x82\xAC.txt"), "C:\\Caf\xE9\\\x80.txt");
+  EXPECT_EQ(qv::prefix::to_windows(p.path() / "drive_d"), "D:\\");
+  EXPECT_EQ(qv::prefix::to_windows("/usr/share/x"), "/usr/share/x");
+}
+
+TEST(Prefix, EscapesAndBadNamesAreRefused) {
+  qv::ScopedTestPrefix p;
+  struct {
+    const char* path;
+    DWORD error;
+  } table[] = {
+      {"C:\\..\\secret", ERROR_ACCESS_DENIED},
+      {"C:\\a\\..\\..\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
+      {"..\\..\\x", ERROR_ACCESS_DENIED},
+      {"\\\\server\\share\\x", ERROR_BAD_PATHNAME},
+      {"\\\\?\\C:\\x", ERROR_BAD_PATHNAME},
+      {"C:\\dir\\con.txt", ERROR_BAD_PATHNAME},
+      {"C:\\a<b", ERROR_INVALID_NAME},
+      {"C:\\a*b", ERROR_INVALID_NAME},
+      {"C:\\a\x01", ERROR_INVALID_NAME},
+      {"C:\\x:y", ERROR_INVALID_NAME},
+      {"", ERROR_PATH_NOT_FOUND},
+  };
+  for (auto [path, error] : table) {
+    fs::path out;
+    SetLastError(0);
+    EXPECT_FALSE(qv::prefix::to_host(path, out)) << path;
+    EXPECT_EQ(GetLastError(), error) << path;
+  }
+  std::string longest = "C:\\" + std::string(255, 'a') + "\\x";
+  fs::path out;
+  EXPECT_FALSE(qv::prefix::to_host(longest, out));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_FILENAME_EXCED_RANGE});
+}
+
+TEST(Prefix, SymbolicLinksMayNotLeaveThePrefix) {
+  qv::ScopedTestPrefix p;
+  fs::create_directory_symlink("/", p.path() / "drive_c/out");
+  fs::create_directory_symlink(p.path() / "drive_c/windows", p.path() / "drive_c/win");
+  fs::path out;
+  EXPECT_FALSE(qv::prefix::to_host("C:\\out\\etc\\passwd", out));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  EXPECT_TRUE(qv::prefix::to_host("C:\\win\\temp", out));
+}
+
+TEST(Prefix, LinuxPathsAreTakenAsTheyAre) {
+  qv::ScopedTestPrefix p;
+  fs::path out;
+  ASSERT_TRUE(qv::prefix::to_host("/usr/./share/../lib/X", out));
+  EXPECT_EQ(out, fs::path("/usr/lib/X"));
+  EXPECT_TRUE(qv::prefix::is_inside(p.path() / "drive_c/x"));
+  EXPECT_FALSE(qv::prefix::is_inside("/usr/lib"));
+}
+
+TEST(Prefix, ScopedPrefixRestoresTheRoot) {
+  fs::path before = qv::prefix::root();
+  fs::path made;
+  {
+    qv::ScopedTestPrefix p;
+    made = p.path();
+    EXPECT_EQ(qv::prefix::root(), made);
+    EXPECT_TRUE(fs::is_directory(made / "drive_c/windows/system32"));
+    EXPECT_TRUE(fs::is_directory(made / "drive_c/windows/temp"));
+    p.write("C:\\a\\b.txt", "xyz");
+    EXPECT_EQ(p.read("c:\\A\\B.TXT"), "xyz");
+  }
+  EXPECT_EQ(qv::prefix::root(), before);
+  EXPECT_FALSE(fs::exists(made));
+}
+
+}  // namespace
