@@ -1,0 +1,132 @@
+#include "pdf.h"
+
+#include <zlib.h>
+
+#include <cstdarg>
+
+namespace qv::gdi {
+
+PdfWriter::~PdfWriter() { close(); }
+
+void PdfWriter::close() {
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
+}
+
+bool PdfWriter::write(const void* p, size_t n) {
+  if (!m_file || !m_ok) return false;
+  if (n && std::fwrite(p, 1, n, m_file) != n) m_ok = false;
+  m_pos += static_cast<long>(n);
+  return m_ok;
+}
+
+bool PdfWriter::writef(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(buf, sizeof(buf), fmt, ap);
+  va_end(ap);
+  if (n < 0 || size_t(n) >= sizeof(buf)) return m_ok = false;
+  return write(buf, size_t(n));
+}
+
+bool PdfWriter::begin_object(int num) {
+  if (m_offsets.size() <= size_t(num)) m_offsets.resize(size_t(num) + 1, 0);
+  m_offsets[size_t(num)] = m_pos;
+  return writef("%d 0 obj\n", num);
+}
+
+bool PdfWriter::open(const std::filesystem::path& path) {
+  close();
+  m_file = std::fopen(path.c_str(), "wb");
+  m_ok = m_file != nullptr;
+  m_pos = 0;
+  m_offsets.clear();
+  m_pages.clear();
+  m_next = 3;
+  // The binary comment marks the file as binary for transfer programs.
+  return writef("%%PDF-1.4\n%%\xE2\xE3\xCF\xD3\n");
+}
+
+bool PdfWriter::add_page(const Surface& s, double width_pt, double height_pt) {
+  if (!m_file || !m_ok || !s.valid()) return false;
+  // Compress the RGB rows one at a time.
+  std::vector<uint8_t> out;
+  z_stream z{};
+  if (deflateInit(&z, 6) != Z_OK) return m_ok = false;
+  std::vector<uint8_t> row(size_t(s.width) * 3);
+  uint8_t chunk[65536];
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      COLORREF c = s.rgb_of_pixel(s.get(x, y));
+      row[size_t(x) * 3] = GetRValue(c);
+      row[size_t(x) * 3 + 1] = GetGValue(c);
+      row[size_t(x) * 3 + 2] = GetBValue(c);
+    }
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    int flush = y + 1 == s.height ? Z_FINISH : Z_NO_FLUSH;
+    int r;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof(chunk);
+      r = deflate(&z, flush);
+      if (r == Z_STREAM_ERROR) {
+        deflateEnd(&z);
+        return m_ok = false;
+      }
+      out.insert(out.end(), chunk, chunk + (sizeof(chunk) - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+
+  int img = m_next++, content = m_next++, page = m_next++;
+  begin_object(img);
+  writef("<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+         "/BitsPerComponent 8 /Filter /FlateDecode /Length %zu >>\nstream\n",
+         s.width, s.height, out.size());
+  write(out.data(), out.size());
+  writef("\nendstream\nendobj\n");
+  char ops[160];
+  int n = std::snprintf(ops, sizeof(ops), "q %.4f 0 0 %.4f 0 0 cm /Im0 Do Q\n", width_pt, height_pt);
+  begin_object(content);
+  writef("<< /Length %d >>\nstream\n", n);
+  write(ops, size_t(n));
+  writef("endstream\nendobj\n");
+  begin_object(page);
+  writef("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.4f %.4f] /Resources << /XObject << /Im0 %d 0 R >> >> "
+         "/Contents %d 0 R >>\nendobj\n",
+         width_pt, height_pt, img, content);
+  m_pages.push_back(page);
+  return m_ok;
+}
+
+bool PdfWriter::finish(const std::string& title) {
+  if (!m_file) return false;
+  begin_object(2);
+  writef("<< /Type /Pages /Count %zu /Kids [", m_pages.size());
+  for (int p : m_pages) writef(" %d 0 R", p);
+  writef(" ] >>\nendobj\n");
+  begin_object(1);
+  writef("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  int info = m_next++;
+  begin_object(info);
+  // The title as a literal string, with the characters that need it escaped.
+  writef("<< /Producer (QV GDI) /Title (");
+  for (unsigned char c : title) {
+    if (c == '(' || c == ')' || c == '\\') writef("\\%c", c);
+    else if (c < 32 || c > 126) writef("\\%03o", c);
+    else write(&c, 1);
+  }
+  writef(") >>\nendobj\n");
+  long xref = m_pos;
+  writef("xref\n0 %d\n0000000000 65535 f \n", m_next);
+  for (int i = 1; i < m_next; ++i) writef("%010ld 00000 n \n", size_t(i) < m_offsets.size() ? m_offsets[size_t(i)] : 0L);
+  writef("trailer\n<< /Size %d /Root 1 0 R /Info %d 0 R >>\nstartxref\n%ld\n%%%%EOF\n", m_next, info, xref);
+  bool ok = m_ok && std::fflush(m_file) == 0;
+  if (std::fclose(m_file) != 0) ok = false;
+  m_file = nullptr;
+  return ok;
+}
+
+}  // namespace qv::gdi

@@ -1,0 +1,74 @@
+// DrawEdge with the system colours.
+
+#include "base/winerror.h"
+#include "draw.h"
+#include "objects.h"
+
+using namespace qv::gdi;
+
+namespace {
+
+void fill(DC& dc, int l, int t, int r, int b, COLORREF c) {
+  if (l >= r || t >= b) return;
+  paint_rect(dc, RECT{l, t, r, b}, solid_pattern(dc.pixel_of(c)), kRopPat);
+}
+
+// One ring of the edge: top-left lines in tl, bottom-right lines in br.
+void ring(DC& dc, RECT& rc, UINT flags, COLORREF tl, COLORREF br) {
+  if (flags & BF_TOP) fill(dc, rc.left, rc.top, rc.right - 1, rc.top + 1, tl);
+  if (flags & BF_LEFT) fill(dc, rc.left, rc.top, rc.left + 1, rc.bottom - 1, tl);
+  if (flags & BF_RIGHT) fill(dc, rc.right - 1, rc.top, rc.right, rc.bottom, br);
+  if (flags & BF_BOTTOM) fill(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom, br);
+  if (flags & BF_TOP) ++rc.top;
+  if (flags & BF_LEFT) ++rc.left;
+  if (flags & BF_RIGHT) --rc.right;
+  if (flags & BF_BOTTOM) --rc.bottom;
+}
+
+}  // namespace
+
+BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
+  auto dc = dc_from_handle(hdc);
+  if (!dc || !qrc) return FALSE;
+  if (flags & BF_DIAGONAL) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+  }
+  POINT a = to_surface(*dc, qrc->left, qrc->top), b = to_surface(*dc, qrc->right, qrc->bottom);
+  RECT rc{a.x, a.y, b.x, b.y};
+  bool soft = flags & BF_SOFT;
+  UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
+  COLORREF otl = 0, obr = 0, itl = 0, ibr = 0;
+  if (flags & BF_MONO) {
+    otl = obr = GetSysColor(COLOR_WINDOWFRAME);
+    itl = ibr = GetSysColor(COLOR_WINDOW);
+  } else if (flags & BF_FLAT) {
+    otl = obr = GetSysColor(COLOR_3DSHADOW);
+    itl = ibr = GetSysColor(COLOR_3DFACE);
+  } else {
+    if (outer & BDR_RAISEDOUTER) {
+      otl = GetSysColor(soft ? COLOR_3DHILIGHT : COLOR_3DLIGHT);
+      obr = GetSysColor(COLOR_3DDKSHADOW);
+    } else if (outer & BDR_SUNKENOUTER) {
+      otl = GetSysColor(soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW);
+      obr = GetSysColor(COLOR_3DHILIGHT);
+    }
+    if (inner & BDR_RAISEDINNER) {
+      itl = GetSysColor(soft ? COLOR_3DLIGHT : COLOR_3DHILIGHT);
+      ibr = GetSysColor(COLOR_3DSHADOW);
+    } else if (inner & BDR_SUNKENINNER) {
+      itl = GetSysColor(soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW);
+      ibr = GetSysColor(COLOR_3DLIGHT);
+    }
+  }
+  if (outer) ring(*dc, rc, flags, otl, obr);
+  if (inner) ring(*dc, rc, flags, itl, ibr);
+  if (flags & BF_MIDDLE)
+    fill(*dc, rc.left, rc.top, rc.right, rc.bottom,
+         GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+  if (flags & BF_ADJUST) {
+    POINT o = to_surface(*dc, 0, 0);
+    *qrc = RECT{rc.left - o.x, rc.top - o.y, rc.right - o.x, rc.bottom - o.y};
+  }
+  return TRUE;
+}
