@@ -178,7 +178,13 @@ std::optional<std::string> Document::value(std::string_view section, std::string
 
 void Document::append_section(std::string_view section, const std::vector<std::string>& lines) {
   if (!m_lines.empty() && !trim(m_lines.back().raw).empty()) m_lines.push_back(classify(""));
-  m_lines.push_back(classify("[" + std::string(trim_param(section)) + "]"));
+  std::string_view name = trim_param(section);
+  std::string header;
+  header.reserve(name.size() + 2);
+  header += '[';
+  header += name;
+  header += ']';
+  m_lines.push_back(classify(header));
   for (const auto& l : lines) m_lines.push_back(classify(l));
 }
 
