@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain and test tools
-  build-essential cmake ninja-build ccache clang git pkg-config
+  build-essential cmake ninja-build ccache clang git pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the system links
   libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libjpeg62-turbo-dev zlib1g-dev

@@ -1,0 +1,125 @@
+// The sample installation's language resource library: where the registry
+// says it is, and holding what the program loads from it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "base/codepage.h"
+#include "kernel/test_prefix.h"
+#include "kernel/winbase.h"
+#include "mfc/CString.h"
+#include "resource/resource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A string value of the product key in the sample registry (cp1252, with the
+// .reg escapes undone).
+std::string registry_value(const std::string& name) {
+  std::ifstream in(fs::path(std::getenv("QV_SOURCE_DIR")) / "data/registry/vorna.reg", std::ios::binary);
+  std::string line;
+  bool in_key = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') in_key = line == "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brevanix\\Vorna_medical]";
+    std::string prefix = "\"" + name + "\"=\"";
+    if (!in_key || line.rfind(prefix, 0) != 0) continue;
+    std::string raw = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+      out += raw[i];
+    }
+    return out;
+  }
+  return {};
+}
+
+class SampleResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    res_path = registry_value("RES_PATH");
+    language = registry_value("Language");
+    ASSERT_FALSE(res_path.empty());
+    ASSERT_EQ(language, "040c");
+    char name[512];
+    std::snprintf(name, sizeof name, "%s%s_Res%s.dll", res_path.c_str(), "QVExplorerVorna2", language.c_str());
+    library_name = name;
+    // The build put the library where the sample prefix maps RES_PATH.
+    std::string rel = res_path.substr(3);  // after "C:\"
+    for (char& c : rel)
+      if (c == '\\') c = '/';
+    fs::path installed = fs::path(QV_SAMPLE_PREFIX_DIR) / "drive_c" / qv::cp1252_to_utf8(rel) /
+                         "QVExplorerVorna2_Res040c.so";
+    ASSERT_TRUE(fs::exists(installed)) << installed;
+    fs::path to = prefix.host(res_path + "QVExplorerVorna2_Res040c.so");
+    fs::create_directories(to.parent_path());
+    fs::copy_file(installed, to);
+    module = LoadLibraryA(library_name.c_str());
+    ASSERT_NE(module, nullptr) << library_name << ": " << GetLastError();
+  }
+  void TearDown() override {
+    AfxSetResourceHandle(nullptr);
+    if (module) FreeLibrary(module);
+  }
+
+  qv::ScopedTestPrefix prefix;
+  std::string res_path, language, library_name;
+  HMODULE module = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SampleResources, StringsOfTheSkinnedControls) {
+  AfxSetResourceHandle(module);
+  for (UINT id : {61908u, 62015u, 62016u, 62017u, 62018u}) {
+    CString s;
+    EXPECT_TRUE(s.LoadString(id)) << id;
+  }
+  CString tip;
+  tip.LoadString(62015);
+  EXPECT_EQ(tip, "Épingler le panneau de gauche");
+}
+
+TEST_F(SampleResources, SkinChooserTemplate) {
+  auto t = qv::resource::load_dialog(module, MAKEINTRESOURCE(136));
+  ASSERT_TRUE(t);
+  std::map<uint32_t, std::string> buttons;
+  for (const auto& item : t->items) {
+    EXPECT_EQ(item.window_class, qv::resource::NameOrOrdinal::of(qv::resource::kClassButton));
+    buttons[item.id] = item.title.text;
+  }
+  EXPECT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(buttons[1025], "Appliquer");
+  EXPECT_EQ(buttons[2], "Annuler");
+  EXPECT_EQ(buttons[1], "OK");
+  // Apply starts disabled: nothing differs from the skin in use yet.
+  for (const auto& item : t->items) {
+    if (item.id == 1025) {
+      EXPECT_TRUE(item.style & 0x08000000);
+    }
+  }
+  // The list the dialog creates at (20, 20)-(250, 150) pixels fits above the
+  // buttons (8-point MS Sans Serif: 6 x 13 pixel base units).
+  EXPECT_GE(t->cx * 6 / 4, 250 + 20);
+  for (const auto& item : t->items) EXPECT_GT(item.y * 13 / 8, 150);
+}
+
+TEST_F(SampleResources, LinkCursor) {
+  auto group = qv::resource::load_icon_group(module, MAKEINTRESOURCE(166), true);
+  ASSERT_TRUE(group);
+  ASSERT_EQ(group->size(), 1u);
+  const auto& image = (*group)[0];
+  EXPECT_EQ(image.entry.width, 32);
+  EXPECT_EQ(image.entry.height, 64);
+  EXPECT_LT(image.hotspot_x, 32);
+  EXPECT_LT(image.hotspot_y, 32);
+  EXPECT_EQ(image.bits.size(), 40u + 8 + 2 * 32 * 4);
+}
