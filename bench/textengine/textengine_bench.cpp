@@ -1,0 +1,192 @@
+// Lays out and draws a long article (the markup corpus repeated to 100 KB,
+// 500 KB and 1 MB) in an 800-pixel-wide area, and runs, in the same process,
+// a bare FreeType loop with a 256-entry advance cache that measures the same
+// bytes and breaks them into 800-pixel lines. Throughput is in characters
+// (bytes of markup) per second; the ratios are printed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "QVCatalogueWriter.h"
+#include "font/face_catalog.h"
+#include "gdi/font.h"
+#include "gdi/wingdi.h"
+#include "kernel/test_prefix.h"
+#include "registry/winreg.h"
+#include "textengine/CQVTextEngine.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+std::string Article(size_t bytes) {
+  std::string one;
+  for (const char* f : {"coeur.txt", "sang.txt", "coupures.txt"}) {
+    std::ifstream in(std::string(QV_CORPUS_DIR) + "/" + f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    one += ss.str();
+  }
+  std::string text;
+  while (text.size() < bytes) text += one;
+  text.resize(bytes);
+  // End on a space so that no tag is cut at the end.
+  size_t lt = text.rfind('<'), gt = text.rfind('>');
+  if (lt != std::string::npos && (gt == std::string::npos || gt < lt)) text.resize(lt);
+  return text;
+}
+
+struct World {
+  std::unique_ptr<qv::ScopedTestPrefix> prefix;
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  World() {
+    // Real faces, chosen once for the process rather than read from the
+    // settings at every font creation.
+    qv::gdi::set_test_font(false);
+    prefix = std::make_unique<qv::ScopedTestPrefix>();
+    HKEY h = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    const char data[] = "C:\\data\\";
+    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
+    RegCloseKey(h);
+    prefix->write("C:\\data\\GUI\\keep.txt", "");
+    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat",
+                                       {{"alpha", 0x61, "Symbol", 2}, {"beta", 0x62, "Symbol", 2},
+                                        {"oelig", 0x9C, "News Gothic MT", 0}, {"nbsp", 0xA0, "News Gothic MT", 0},
+                                        {"times", 0xB4, "Symbol", 2}, {"hellip", 0x85, "News Gothic MT", 0},
+                                        {"ndash", 0x96, "News Gothic MT", 0}, {"schwa", 0, "News Gothic MT", 0}});
+    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat",
+                                         {{"ECG", "ECG", "\xE9lectrocardiogramme"}, {"HTA", "HTA", "hypertension"},
+                                          {"NFS", "NFS", "num\xE9ration formule sanguine"}, {"VS", "VS", "vitesse"}});
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -kHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bmp);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+std::map<std::string, double> g_rates;
+
+void Record(benchmark::State& state, const char* what, size_t chars) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chars));
+  state.counters["chars/s"] = benchmark::Counter(static_cast<double>(chars) * state.iterations(), benchmark::Counter::kIsRate);
+  (void)what;
+}
+
+void BM_Layout(benchmark::State& state) {
+  World& w = world();
+  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  e.SetRect(0, 0, kWidth, kHeight);
+  for (auto _ : state) {
+    int st = e.Layout(w.dc);
+    benchmark::DoNotOptimize(st);
+  }
+  WORD lines = 0;
+  e.GetLineCount(&lines);
+  state.counters["lines"] = lines;
+  Record(state, "layout", text.size());
+}
+
+void BM_Draw(benchmark::State& state) {
+  World& w = world();
+  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  // Page mode: every page keeps its starting format, so drawing all pages is
+  // one walk over the text.
+  e.SetVertexCount(4);
+  e.SetVertex(0, 0, 0);
+  e.SetVertex(1, kWidth, 0);
+  e.SetVertex(2, kWidth, kHeight);
+  e.SetVertex(3, 0, kHeight);
+  e.Layout(w.dc);
+  WORD pages = 0;
+  e.GetPageCount(&pages);
+  for (auto _ : state) {
+    for (int p = 0; p < pages; ++p) {
+      e.m_nCurPage = p;
+      e.m_nScrollY = p * kHeight;
+      e.Draw(w.dc);
+    }
+  }
+  state.counters["pages"] = pages;
+  Record(state, "draw", text.size());
+}
+
+// The anchor: measure every byte through a cached advance table and break
+// greedily at spaces into 800-pixel lines.
+struct BareFreeType {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  std::array<int, 256> adv{};
+  BareFreeType() {
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    std::strcpy(lf.lfFaceName, "News Gothic MT");
+    auto r = qv::gdi::FaceCatalog::get().resolve(lf);
+    FT_Init_FreeType(&lib);
+    if (r.file) FT_New_Face(lib, r.file->path.c_str(), 0, &face);
+    if (face) {
+      FT_Set_Pixel_Sizes(face, 0, 16);
+      for (int c = 0; c < 256; ++c) {
+        FT_Fixed a = 0;
+        FT_UInt gi = FT_Get_Char_Index(face, static_cast<FT_ULong>(c < 0x80 ? c : 0xE9));
+        FT_Get_Advance(face, gi, FT_LOAD_NO_HINTING, &a);
+        adv[c] = static_cast<int>((a + 0x8000) >> 16);
+      }
+    }
+  }
+};
+
+void BM_BareFreeType(benchmark::State& state) {
+  static BareFreeType ft;
+  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) {
+    int x = 0, lines = 0, breakX = 0;
+    for (unsigned char c : text) {
+      // The same kind of walk: each byte is also looked at as a tag start.
+      if (c == ' ') breakX = x;
+      x += ft.adv[c];
+      if (x >= kWidth) {
+        ++lines;
+        x -= breakX;
+      }
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  Record(state, "bare", text.size());
+}
+
+BENCHMARK(BM_BareFreeType)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+// Feeds markup to the tagged-text engine: layout, then drawing of every page
+// (page mode) or of a few scroll positions (rectangle mode), on a memory DC
+// with the test face. The first input byte chooses the area; the rest is
+// the markup (cut at 16 KB so that every input runs in bounded time).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "QVCatalogueWriter.h"
+#include "gdi/font.h"
+#include "gdi/wingdi.h"
+#include "kernel/test_prefix.h"
+#include "registry/winreg.h"
+#include "textengine/CQVTextEngine.h"
+
+namespace {
+
+struct World {
+  std::unique_ptr<qv::ScopedTestPrefix> prefix;
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  std::unique_ptr<CQVTextEngine> keeper;  // keeps the catalogues loaded
+  World() {
+    qv::gdi::set_test_font(true);
+    prefix = std::make_unique<qv::ScopedTestPrefix>();
+    HKEY h = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    const char data[] = "C:\\data\\";
+    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
+    RegCloseKey(h);
+    prefix->write("C:\\data\\GUI\\keep.txt", "");
+    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", {{"alpha", 0x61, "Symbol", 2},
+                                                            {"oelig", 0x9C, "News Gothic MT", 0},
+                                                            {"schwa", 0, "News Gothic MT", 0}});
+    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {{"OMS", "OMS", "Organisation mondiale"}});
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateCompatibleBitmap(dc, 320, 240);
+    SelectObject(dc, bmp);
+    keeper = std::make_unique<CQVTextEngine>(dc, FALSE);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  World& w = world();
+  const uint8_t mode = data[0];
+  std::string markup(reinterpret_cast<const char*>(data + 1), size - 1 > 16384 ? 16384 : size - 1);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(markup.data(), static_cast<int>(markup.size())));
+  e.m_bUnderlineLinks = (mode & 0x10) != 0;
+  int width = 40 + (mode & 7) * 40;
+  if (mode & 0x80) {
+    e.SetRect(5, 5, 5 + width, 200);
+  } else if (mode & 0x40) {
+    e.SetVertexCount(3);
+    e.SetVertex(0, 5 + width / 2, 0);
+    e.SetVertex(1, 5 + width, 200);
+    e.SetVertex(2, 5, 200);
+  } else {
+    e.SetVertexCount(4);
+    e.SetVertex(0, 5, 5);
+    e.SetVertex(1, 5 + width, 5);
+    e.SetVertex(2, 5 + width, 120);
+    e.SetVertex(3, 5, 120);
+  }
+  if (mode & 0x20) {
+    e.SetSelectionStart(static_cast<int>(markup.size() / 3));
+    e.SetSelectionEnd(static_cast<int>(markup.size() / 2));
+  }
+  e.Draw(w.dc);  // not laid out: lays out
+  e.Draw(w.dc);
+  WORD pages = 0;
+  e.GetPageCount(&pages);
+  for (int i = 0; i < pages && i < 8; ++i) {
+    e.NextPage();
+    e.Draw(w.dc);
+  }
+  return 0;
+}

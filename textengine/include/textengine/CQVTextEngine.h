@@ -1,0 +1,226 @@
+#pragma once
+// The tagged-text engine: holds a markup text, a base font, colours and an
+// area (a polygon cut into pages, or a rectangle that scrolls), lays the text
+// out for a device context and draws it. Every walk over the text (layout,
+// drawing, format replay) moves m_nPos through the characters and asks
+// ParseTagAt what stands at each "<" or "&"; there is no tree.
+//
+// Status codes of every operation: 0 success, 1 nothing to do, 12 index out
+// of range, 13 markup that cannot be read.
+
+#include "base/bstr.h"
+#include "base/windef.h"
+#include "gdi/wingdi.h"
+#include "mfc/afxcoll.h"
+#include "mfc/CString.h"
+#include "textengine/CQVTextFormat.h"
+#include "textengine/QVTextTypes.h"
+
+class CArchive;
+
+#define QV_TE_OK 0
+#define QV_TE_NOTHING 1
+#define QV_TE_RANGE 12
+#define QV_TE_BADMARKUP 13
+
+// Tag kinds reported by ParseTagAt.
+enum QVTagKind : WORD {
+  QVTAG_SIMPLE = 0, QVTAG_ENTITY = 1, QVTAG_FONT = 2, QVTAG_FONT_END = 3, QVTAG_ABBREV = 4, QVTAG_IMG = 5,
+  QVTAG_LINK = 6, QVTAG_A_END = 7, QVTAG_TABLE = 8, QVTAG_TABLE_END = 9, QVTAG_TR = 10, QVTAG_TR_END = 11,
+  QVTAG_TD = 12, QVTAG_TD_END = 13, QVTAG_SPAN = 14, QVTAG_SPAN_END = 15, QVTAG_ESP = 16, QVTAG_DEFAULT = 17,
+  QVTAG_FLASH = 18, QVTAG_DIV = 19, QVTAG_DIV_END = 20, QVTAG_ANCHOR = 21, QVTAG_NUMERIC = 22, QVTAG_HR = 23,
+  QVTAG_BULLE = 24, QVTAG_BULLE_END = 25
+};
+
+// The registered "WM_HYPERLINK" message number (registered at start-up).
+UINT QVGetHyperlinkMessage();
+
+class CQVTextEngine {
+ public:
+  CQVTextEngine(HDC hdc = nullptr, BOOL bCheckFace = FALSE);
+  // A table-cell engine inheriting the parent's look.
+  CQVTextEngine(const CQVTextEngine& parent);
+  CQVTextEngine& operator=(const CQVTextEngine&) = delete;
+  virtual ~CQVTextEngine();
+
+  // Virtual slots 1 to 5.
+  virtual int OnSelectionChange(int nPos, WORD nMode, int nParentAnchor);
+  virtual int SerializeHighlights(CArchive& ar);
+  virtual int AddHighlight(COLORREF cr);
+  virtual int EnableHighlights(BOOL bEnable);
+  virtual int RemoveHighlight();
+
+  // ---- Object, text, font, colours, area (engine object) ----
+  int SetText(const CString& strText);
+  int SetTextW(BSTR bstrText);
+  CString GetText() const { return m_strText; }
+  int GetTextBstr(BSTR* pbstr) const;
+  int SetTextColor(int red, int green, int blue);
+  int SetFont(QV_FONTDESC desc);
+  int SetVertexCount(WORD nCount);
+  int SetVertex(WORD nIndex, int x, int y);
+  int Layout(HDC hdc);
+  int GetPageCount(WORD* pnCount) const;
+  int GetCurrentPage(WORD* pnPage);
+  int NextPage();
+
+  // ---- Rectangles, measures, size steps ----
+  int SetRect(int left, int top, int right, int bottom);
+  int GetRect(int* left, int* top, int* right, int* bottom) const;
+  int GetTextExtent(int* left, int* top, int* right, int* bottom) const;
+  int GetLineCount(WORD* pnCount) const;
+  int GetPageBottom(int* pnBottom) const;
+  int GetPageAt(int y) const;
+  int SetTextSizeStep(HDC hdc, WORD nStep);
+  int MapFontSize(int* pnSize) const;
+  void ResetBaseFont();
+  int SetDataPath(BSTR bstrFolder);
+
+  // ---- Parser ----
+  int ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const;
+  int ParseFontTag(CQVTextFormat& fmt);
+  int ParseImgTag(char** ppszPath, int* pnHeight, int* pnWidth);
+  int ParseFlashTag(char** ppszPath, int* pnHeight, int* pnWidth);
+  int ParseLinkTag();
+  int ParseAnchorTag(CString& strName);
+  int ParseBubbleTag(BOOL bOpenZone);
+  int ReadSpanTag(CQVTextFormat& fmt);
+  int ReadSpaceTag(HDC hdc, int* pnWidth);
+  int ReadDivTag(CQVTextFormat& fmt);
+  int ReadRuleTag(COLORREF* pcr, int* pnThickness, int* pnLength);
+  int GetAlignShift(const CQVTextFormat& fmt, int nWidth) const;
+  static int IsTagStartChar(char c);
+  static int IndexOfChar(LPCSTR psz, char c);
+  int MatchAt(int nPos, int nLen, LPCSTR pszLiteral, int bCaseSensitive) const;
+  int FindFrom(LPCSTR pszLiteral) const;
+
+  // ---- Layout ----
+  int LayoutArea(HDC hdc);
+  int LayoutText(HDC hdc);
+  RECT* GetLineSpan(int nHeight, int nTop) const;
+  void RestartLine(HDC hdc, HFONT* pSlot, int* pShift);
+  int StartNewPage(HDC hdc, int nHeight, RECT** ppSpan);
+
+  // ---- Drawing ----
+  int Draw(HDC hdc);
+  int SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage);
+  int DrawPicture(HDC hdc, LPCSTR pszPath, int x, int y, int nHeight, int nWidth, int nLineHeight);
+  int DrawRule(HDC hdc, COLORREF cr, int x, int y, int nPenWidth, int nLength);
+  static RECT CenterRectVertically(RECT rc, int nHeight);
+  RECT GetRunRect(HDC hdc, int nPos, int nCount, RECT rc, int nLine);
+  int DrawRun(HDC hdc, int nPos, int nCount, RECT rc, UINT nFormat, int nLine, SIZE* pSize);
+  int DrawRunWithSelection(HDC hdc, int nPos, int nCount, RECT rc, UINT nFormat, SIZE* pSize);
+  int GetDescent(HDC hdc) const;
+  void DrawSelectedRun(HDC hdc, LPCSTR pszText, int nCount, RECT rc, UINT nFormat);
+
+  // ---- Tables (read in rectangle mode by a later step; see ReadTableTag) ----
+  int ReadTableTag(const RECT& rcLine);
+  int IsTableText(BOOL* pb) const;
+
+  // ---- Selection ----
+  int GetSelectionStart(int* pn) const { *pn = m_nSelAnchor; return 0; }
+  int GetSelectionEnd(int* pn) const { *pn = m_nSelEnd; return 0; }
+  int SetSelectionStart(int nPos);
+  int SetSelectionEnd(int nPos);
+  int SetSelectionColors(COLORREF crText, COLORREF crBack);
+
+  // ---- Pictures ----
+  int ExtractFormulas(const CString& strText);
+  int LoadPictures();
+  int GetPictureSize(LPCSTR pszPath, int* pnWidth, int* pnHeight) const;
+  int DrawPicturePlaceholder(HDC hdc, LPCSTR pszPath, int x, int y, int nHeight, int nWidth);
+
+  // Number of living engines in the process.
+  static int GetLivingCount();
+
+  // ---- Members (declaration order of the engine) ----
+  char* m_pszText;
+  int m_startPosForTable;
+  BOOL m_bFillTables;
+  CString m_strText;
+  BOOL m_bFaceMissing;
+  int m_nCellPadding;
+  BOOL m_bIsCell;
+  int m_nRow, m_nCol;
+  BOOL m_bUnderlineLinks;
+  CPtrArray m_arrPictures;  // QV_PICTURE_ENTRY*
+  CDWordArray m_arrX, m_arrY;
+  CDWordArray m_arrVertX, m_arrVertY;
+  CUIntArray m_arrSizes;
+  CUIntArray m_arrSizeBase;
+  CString m_strThumbPrefix;
+  CString m_strDataPath;
+  double* m_pSlopes;
+  double* m_pIntercepts;
+  LOGFONT m_lfBase;
+  CWordArray m_arrPageStarts;
+  CArray<CQVTextFormat, const CQVTextFormat&> m_arrPageFormats;
+  CPtrArray m_arrLineRects;  // RECT*
+  CDWordArray m_arrLineTextHeight;
+  CDWordArray m_arrCharHeight;
+  CDWordArray m_arrLineStart, m_arrLineEnd;
+  int m_nCurPage;
+  int m_nMaxY, m_nMinY, m_nMaxX, m_nMinX;
+  COLORREF m_crText;
+  COLORREF m_crLink;
+  COLORREF m_crCite;
+  COLORREF m_crGrid;
+  COLORREF m_crSelText;
+  COLORREF m_crSelBack;
+  BOOL m_bRectMode;
+  int m_nScrollY;
+  HBITMAP m_hbmBack;
+  CPtrArray m_arrTables;  // QV_TABLE*
+  int m_nTableIndex;
+  int m_nOffsetX, m_nOffsetY;
+  BOOL m_bTableText;
+  int m_nPos;
+  int m_nBreakPos;
+  int m_nLineStartPos;
+  int m_nLineX;
+  int m_nLineY;
+  CQVTextFormat m_fmtCur;
+  CQVTextFormat m_fmtLineStart;
+  CQVTextFormat m_fmtBase;
+  int m_nSelEnd, m_nSelAnchor;
+  short m_nScrollStep;
+  int m_nTopLine;
+  BOOL m_bScrollByLine;
+  BOOL m_bNoThumbnails;
+  int m_nTextLen;
+  CPtrArray m_arrBubbleZones;  // CQVBubbleZone*
+  CQVBubbleZone* m_pCurBubble;
+  CQVLinkZone* m_pCurLink;
+  CPtrArray m_arrLinkZones;  // CQVLinkZone*
+  CArray<CQVLight, const CQVLight&> m_arrLights;
+  BOOL m_bHighlights;
+  CDWordArray m_arrCharDescent, m_arrCharObject;
+  CDWordArray m_arrLineDescent, m_arrLineObject;
+
+ protected:
+  // A walk (layout, drawing) is running: a paint that re-enters the engine
+  // from a modal message loop started inside the walk finds it busy.
+  int m_nWalkDepth;
+
+ private:
+  void InitMembers();
+  void ResetBaseFormat();
+  void RefreshTextPointer();
+  void FreeLayoutResults();
+  void FreeTables();
+  void FreePictures();
+  void FreeZones();
+  // Layout of the elements of one line (CQVTextEngineLayout.cpp).
+  struct LineWalk;
+  int LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind);
+  int LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, int nHeight);
+  int GrowLine(HDC hdc, LineWalk& w, int nHeight);
+  void FinishLine(LineWalk& w);
+  void BuildBubbleRegions();
+  // Drawing of the elements of one line (CQVTextEngineDraw.cpp).
+  struct DrawWalk;
+  void DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind);
+  void DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace, int nCharset, bool bOwnFont);
+  int ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHeight, int* pnWidth, bool bFlash);
+  void ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The character format of a tagged-text walk: stacks and counters that the
+// tags push, pop and count as a walk passes them, so that nested FONT, SPAN,
+// SUB, SUP, B, I, U, CITE and DIV tags unwind correctly. A format never owns a
+// GDI object: the font lives in the caller's slot and in the device context.
+
+#include "base/windef.h"
+#include "gdi/wingdi.h"
+#include "mfc/afxcoll.h"
+#include "mfc/CString.h"
+
+class CQVTextFormat : public CObject {
+ public:
+  CQVTextFormat();
+  CQVTextFormat(const CQVTextFormat& src);
+  CQVTextFormat& operator=(const CQVTextFormat& src);
+  ~CQVTextFormat() override;
+
+  // Makes the format the base format of that font.
+  void Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBack);
+  // Creates and selects the font of the format, sets the text colour and the
+  // background mode. *pSlot keeps, between calls of one walk, the font the DC
+  // had before the first call; *pShift receives how far superscript text is
+  // raised. Returns 0.
+  int SelectInto(HDC hdc, HFONT* pSlot, int* pShift);
+
+  // Tag effects shared by every walk.
+  void PopFontStacks();  // face, size and colour, each when not empty
+  void PopScript();
+  void PopAlign();
+
+  CArray<short, short> m_arrSize;
+  CWordArray m_arrScript;
+  CWordArray m_arrAlign;
+  int m_nBold;
+  int m_nItalic;
+  int m_nUnderline;
+  CStringArray m_arrFace;
+  CWordArray m_arrCharset;
+  CDWordArray m_arrColor;
+  int m_nCite;
+  COLORREF m_crCiteBack;
+  int m_nPrevDescent;
+};
+
+// Copies at most 31 characters of a face into a LOGFONT face (always ends it).
+void QVCopyFaceName(LOGFONT& lf, LPCSTR face);

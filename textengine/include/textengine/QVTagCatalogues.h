@@ -1,0 +1,54 @@
+#pragma once
+// Process-wide data of the tagged-text engines: the entity catalogues
+// "Tag.Cat" and "TagDalvignne.Cat", the SubInf table of the simple tags, the
+// default picture and the count of living engines. Loaded when the first
+// engine is made, freed when the last one goes.
+
+#include <string>
+#include <vector>
+
+#include "base/windef.h"
+#include "gdi/wingdi.h"
+#include "mfc/afxcoll.h"
+#include "mfc/CString.h"
+#include "textengine/QVTextTypes.h"
+
+namespace qv::textengine {
+
+struct SharedData {
+  CStringArray charNames;   // "&" + name + ";"
+  CWordArray charCodes;     // low byte: the character; 0 = none
+  CPtrArray charFonts;      // LOGFONT*, owned
+  CStringArray abbrevNames; // "&" + name + ";"
+  CStringArray abbrevs;
+  CStringArray abbrevTexts;
+  CStringArray subInf;      // the 17 simple tags
+  CQVEnginePicture* defaultPicture = nullptr;
+  CString sharedDataPath;
+  int living = 0;
+
+  // Entries that can be matched: a name counts only when its records were read.
+  int CharCount() const;
+  int AbbrevCount() const;
+};
+
+SharedData& Shared();
+
+// Reads the catalogues of a folder (ending with "\") into the shared tables,
+// keeping what was valid; a missing file leaves its tables empty.
+void LoadAbbreviationCatalogue(LPCSTR pszFile);
+void LoadCharacterCatalogue(LPCSTR pszFile);
+void BuildSubInf();
+void LoadSharedData();
+void FreeSharedData();
+
+// Appends an entity name without a character to "dumpTagIso.txt" in the
+// current directory; each name is written once and the file stays small.
+void DumpEntityWithoutChar(const CString& strName);
+
+// The engine's message boxes. The platform has no message box yet: the text
+// is logged on stderr and recorded (tests read the record). Returns IDOK.
+int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType);
+std::vector<std::string>& RecordedMessages();
+
+}  // namespace qv::textengine

@@ -1,0 +1,143 @@
+#pragma once
+// The records a tagged-text engine owns beside its lines: the font
+// description of SetFont, tables with their cell engines, loaded pictures,
+// highlights, and the zones of bubble texts and hyperlinks. Regions are
+// region handles owned by their record.
+
+#include "base/bstr.h"
+#include "base/windef.h"
+#include "gdi/wingdi.h"
+#include "mfc/afxcoll.h"
+#include "mfc/CString.h"
+
+class CQVTextEngine;
+class CArchive;
+
+struct QV_FONTDESC {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  LONG lfItalic;
+  LONG lfUnderline;
+  LONG lfStrikeOut;
+  LONG lfCharSet;
+  LONG lfOutPrecision;
+  LONG lfClipPrecision;
+  LONG lfQuality;
+  LONG lfPitchAndFamily;
+  BSTR bstrFaceName;
+};
+
+struct QV_TABLE {
+  RECT rcTable{};
+  CPtrArray arrCells;  // CQVTextEngine*, owned
+  CWordArray arrOccupied;
+  int nRows = 0;
+  int nCols = 0;
+  CWordArray arrSlotHeight;
+  CWordArray arrColWidth;
+  int nBorder = 0;
+  CWordArray arrColWidthSet;
+  CWordArray arrCellSlot;
+  CWordArray arrColSpan;
+  CWordArray arrRowSpan;
+};
+
+// A picture of the engine's list: a device-independent bitmap read from its
+// file, known by its full path.
+class CQVEnginePicture {
+ public:
+  CQVEnginePicture() = default;
+  ~CQVEnginePicture();
+  CQVEnginePicture(const CQVEnginePicture&) = delete;
+  CQVEnginePicture& operator=(const CQVEnginePicture&) = delete;
+
+  // Reads a BMP file (the path goes through the prefix). FALSE when it cannot
+  // be read; the object then has width 0.
+  BOOL LoadBmp(LPCSTR path);
+  int GetWidth() const { return m_nWidth; }
+  int GetHeight() const { return m_nHeight; }
+  HBITMAP GetBitmap() const { return m_hBitmap; }
+  const CString& GetFileName() const { return m_strFileName; }
+  void SetFileName(LPCSTR name) { m_strFileName = name; }
+  // Stretches the whole picture to (x, y, cx, cy).
+  BOOL StretchDraw(HDC hdc, int x, int y, int cx, int cy) const;
+
+ private:
+  HBITMAP m_hBitmap = nullptr;
+  int m_nWidth = 0;
+  int m_nHeight = 0;
+  CString m_strFileName;
+};
+
+struct QV_PICTURE_ENTRY {
+  int nNumber = 0;
+  CQVEnginePicture* pPicture = nullptr;  // owned
+  CString strName;
+};
+
+class CQVLight : public CObject {
+  DECLARE_SERIAL(CQVLight)
+ public:
+  CQVLight();
+  CQVLight(int nStart, int nEnd, COLORREF cr);
+  CQVLight(const CQVLight& src);
+  CQVLight& operator=(const CQVLight& src);
+  ~CQVLight() override;
+
+  void Serialize(CArchive& ar) override;
+  // Deletes the own region; keeps a copy of the given one when it exists.
+  void SetRegion(HRGN hRgn);
+  // Fills the region moved up by nScrollY with the colour.
+  void Fill(HDC hdc, int nScrollY) const;
+
+  int m_nStart;
+  int m_nEnd;
+  COLORREF m_crColor;
+  HRGN m_hRegion;  // owned, may be null
+};
+
+class CQVBubbleZone {
+ public:
+  CQVBubbleZone() = default;
+  virtual ~CQVBubbleZone();
+  CQVBubbleZone(const CQVBubbleZone&) = delete;
+  CQVBubbleZone& operator=(const CQVBubbleZone&) = delete;
+
+  void SetTextSpan(LPCSTR pFirst, LPCSTR pEnd);
+  void SetLeft(int x) { m_nLeft = x; }
+  void SetRight(int x) { m_nRight = x; }
+  // Takes a copy of the region when it exists and both lines and both x are
+  // set; 1 then, else 0 (the layout drops the zone).
+  int SetRegion(HRGN hRgn, int nTop, int nBottom);
+  BOOL HitTest(POINT pt) const;
+  CString GetText() const;
+
+  HRGN m_hRegion = nullptr;
+  int m_nTextLen = 0;
+  LPCSTR m_pText = nullptr;
+  int m_nEndLine = 0;
+  int m_nStartLine = 0;
+  int m_nRight = -1;
+  int m_nBottom = -1;
+  int m_nLeft = -1;
+  int m_nTop = -1;
+};
+
+class CQVLinkZone {
+ public:
+  CQVLinkZone();
+  virtual ~CQVLinkZone();
+  CQVLinkZone(const CQVLinkZone&) = delete;
+  CQVLinkZone& operator=(const CQVLinkZone&) = delete;
+
+  HRGN m_hRegion;
+  int m_nEndLine = 0;
+  int m_nStartLine = 0;
+  int m_nEndX = 0;
+  DWORD m_dwReserved1 = 0;
+  int m_nStartX = 0;
+  DWORD m_dwReserved2 = 0;
+};

@@ -1,0 +1,451 @@
+// The engine object: construction, the copy for table cells, destruction,
+// the setters and getters of text, font, colours and area, and paging.
+
+#include "textengine/CQVTextEngine.h"
+
+#include <cstring>
+
+#include "base/codepage.h"
+#include "base/crt.h"
+#include "registry/winreg.h"
+#include "shell/QVConstants.h"
+#include "textengine/QVTagCatalogues.h"
+#include "user/atoms.h"
+
+using qv::textengine::Shared;
+
+namespace {
+
+const char kBaseFace[] = "News Gothic MT";
+
+int ScreenLogPixelsY() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+CString ReadEngineDataPath() {
+  HKEY h = nullptr;
+  CString value;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, QV_KEY_ENGINE, 0, 0x20019, &h) != ERROR_SUCCESS) return value;
+  char buf[1024];
+  DWORD type = 0, cb = sizeof(buf) - 1;
+  if (RegQueryValueExA(h, QV_VAL_DATA_PATH, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    buf[cb < sizeof(buf) ? cb : sizeof(buf) - 1] = '\0';
+    value = buf;
+  }
+  RegCloseKey(h);
+  return value;
+}
+
+struct FaceSearch {
+  const char* face;
+  bool found;
+};
+
+int CALLBACK EnumFaceProc(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM lParam) {
+  auto* s = reinterpret_cast<FaceSearch*>(lParam);
+  if (std::strncmp(lf->lfFaceName, s->face, LF_FACESIZE) == 0) {
+    s->found = true;
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+UINT QVGetHyperlinkMessage() {
+  static UINT msg = RegisterWindowMessageA("WM_HYPERLINK");
+  return msg;
+}
+
+namespace {
+// Registered when the module starts, like the engine's source module did.
+const UINT g_registerHyperlink = QVGetHyperlinkMessage();
+}  // namespace
+
+int CQVTextEngine::GetLivingCount() { return Shared().living; }
+
+void CQVTextEngine::InitMembers() {
+  m_pszText = nullptr;
+  m_startPosForTable = 0;
+  m_bFillTables = 0;
+  m_nCellPadding = 2;
+  m_bIsCell = 0;
+  m_nRow = m_nCol = 0;
+  m_bUnderlineLinks = 0;
+  m_pSlopes = m_pIntercepts = nullptr;
+  std::memset(&m_lfBase, 0, sizeof(m_lfBase));
+  m_nCurPage = 0;
+  m_nMaxY = 0;
+  m_nMinY = 60000;
+  m_nMaxX = 0;
+  m_nMinX = 60000;
+  m_crText = 0x000000;
+  m_crLink = 0xFF0000;
+  m_crCite = 0xAAFFFF;
+  m_crGrid = 0x797979;
+  m_crSelText = 0xFFFFFF;
+  m_crSelBack = 0xFA0C0C;
+  m_bRectMode = 0;
+  m_nScrollY = 0;
+  m_hbmBack = nullptr;
+  m_nTableIndex = 0;
+  m_nOffsetX = m_nOffsetY = 0;
+  m_bTableText = 0;
+  m_nPos = 0;
+  m_nBreakPos = -1;
+  m_nLineStartPos = 0;
+  m_nLineX = 0;
+  m_nLineY = 0;
+  m_nSelEnd = m_nSelAnchor = -1;
+  m_nScrollStep = 10;
+  m_nTopLine = 0;
+  m_bScrollByLine = 0;
+  m_bNoThumbnails = 0;
+  m_nTextLen = 0;
+  m_pCurBubble = nullptr;
+  m_pCurLink = nullptr;
+  m_bHighlights = 1;
+  m_nWalkDepth = 0;
+}
+
+void CQVTextEngine::ResetBaseFormat() { m_fmtBase.Reset(m_lfBase, m_crText, m_crCite); }
+
+CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
+  InitMembers();
+  m_bFaceMissing = bCheckFace;
+  m_strDataPath = ReadEngineDataPath();
+  m_strThumbPrefix = m_strDataPath + "cache\\~vignette";
+
+  static const UINT kBase[8] = {8, 10, 12, 14, 16, 18, 20, 22};
+  for (UINT v : kBase) m_arrSizeBase.Add(v);
+  for (int i = 0; i < 7; ++i) m_arrSizes.Add(kBase[i]);
+
+  HDC dc = hdc;
+  bool borrowed = false;
+  if (!dc) {
+    dc = GetDC(nullptr);
+    borrowed = dc != nullptr;
+  }
+  int s = m_arrSizes.GetSize() >= 3 ? static_cast<int>(m_arrSizes[2]) : 12;
+  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  m_lfBase.lfHeight = -MulDiv(s, dpi, 72);
+  m_lfBase.lfWeight = 400;
+  m_lfBase.lfCharSet = 0;
+  m_lfBase.lfOutPrecision = 3;
+  m_lfBase.lfClipPrecision = 2;
+  m_lfBase.lfQuality = 0;
+  m_lfBase.lfPitchAndFamily = 0x22;
+  QVCopyFaceName(m_lfBase, kBaseFace);
+  if (bCheckFace && dc) {
+    FaceSearch search{m_lfBase.lfFaceName, false};
+    EnumFontFamilies(dc, nullptr, EnumFaceProc, reinterpret_cast<LPARAM>(&search));
+    if (search.found) m_bFaceMissing = 0;
+  }
+  if (borrowed) ReleaseDC(nullptr, dc);
+  ResetBaseFormat();
+
+  if (Shared().living == 0) qv::textengine::LoadSharedData();
+  ++Shared().living;
+  m_arrLights.RemoveAll();
+  m_bHighlights = 1;
+}
+
+CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) {
+  InitMembers();
+  m_strDataPath = parent.m_strDataPath;
+  m_strThumbPrefix = parent.m_strThumbPrefix;
+  m_bScrollByLine = parent.m_bScrollByLine;
+  m_bNoThumbnails = parent.m_bNoThumbnails;
+  m_arrSizes.Copy(parent.m_arrSizes);
+  m_arrSizeBase.Copy(parent.m_arrSizeBase);
+  m_lfBase = parent.m_lfBase;
+  m_crText = parent.m_crText;
+  m_crLink = parent.m_crLink;
+  m_crCite = parent.m_crCite;
+  m_crGrid = parent.m_crGrid;
+  m_crSelText = parent.m_crSelText;
+  m_crSelBack = parent.m_crSelBack;
+  m_bFaceMissing = parent.m_bFaceMissing;
+  m_bUnderlineLinks = parent.m_bUnderlineLinks;
+  m_nCellPadding = parent.m_nCellPadding;
+  m_bIsCell = 1;
+  ResetBaseFormat();
+  if (Shared().living == 0) qv::textengine::LoadSharedData();
+  ++Shared().living;
+}
+
+void CQVTextEngine::FreeZones() {
+  for (int i = 0; i < m_arrBubbleZones.GetSize(); ++i) delete static_cast<CQVBubbleZone*>(m_arrBubbleZones[i]);
+  m_arrBubbleZones.RemoveAll();
+  for (int i = 0; i < m_arrLinkZones.GetSize(); ++i) delete static_cast<CQVLinkZone*>(m_arrLinkZones[i]);
+  m_arrLinkZones.RemoveAll();
+  delete m_pCurBubble;
+  m_pCurBubble = nullptr;
+  delete m_pCurLink;
+  m_pCurLink = nullptr;
+}
+
+void CQVTextEngine::FreeTables() {
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+    auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) delete static_cast<CQVTextEngine*>(t->arrCells[c]);
+    delete t;
+  }
+  m_arrTables.RemoveAll();
+}
+
+void CQVTextEngine::FreePictures() {
+  for (int i = 0; i < m_arrPictures.GetSize(); ++i) {
+    auto* e = static_cast<QV_PICTURE_ENTRY*>(m_arrPictures[i]);
+    delete e->pPicture;
+    delete e;
+  }
+  m_arrPictures.RemoveAll();
+}
+
+void CQVTextEngine::FreeLayoutResults() {
+  delete[] m_pSlopes;
+  delete[] m_pIntercepts;
+  m_pSlopes = m_pIntercepts = nullptr;
+  for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
+  m_arrLineRects.RemoveAll();
+  m_arrLineStart.RemoveAll();
+  m_arrLineEnd.RemoveAll();
+  m_arrLineTextHeight.RemoveAll();
+  m_arrLineDescent.RemoveAll();
+  m_arrLineObject.RemoveAll();
+  m_arrPageStarts.RemoveAll();
+  m_arrPageFormats.RemoveAll();
+  m_arrCharHeight.RemoveAll();
+  m_arrCharDescent.RemoveAll();
+  m_arrCharObject.RemoveAll();
+}
+
+CQVTextEngine::~CQVTextEngine() {
+  delete m_pCurBubble;
+  m_pCurBubble = nullptr;
+  delete m_pCurLink;
+  m_pCurLink = nullptr;
+  if (--Shared().living <= 0) {
+    Shared().living = 0;
+    qv::textengine::FreeSharedData();
+  }
+  FreeLayoutResults();
+  FreeTables();
+  FreePictures();
+  FreeZones();
+  m_arrLights.RemoveAll();
+  if (m_hbmBack) DeleteObject(m_hbmBack);
+  m_hbmBack = nullptr;
+}
+
+void CQVTextEngine::RefreshTextPointer() {
+  m_nTextLen = m_strText.GetLength();
+  m_pszText = const_cast<char*>(static_cast<LPCSTR>(m_strText));
+}
+
+int CQVTextEngine::SetText(const CString& strText) {
+  ExtractFormulas(strText);
+  // Bubble zones point into the old text: they go with it.
+  FreeZones();
+  m_strText = strText;
+  RefreshTextPointer();
+  m_nSelEnd = m_nSelAnchor = -1;
+  if (!m_strText.IsEmpty()) {
+    m_arrLights.RemoveAll();
+    LoadPictures();
+  }
+  return 0;
+}
+
+int CQVTextEngine::SetTextW(BSTR bstrText) {
+  CString s;
+  if (bstrText) {
+    int len = static_cast<int>(SysStringLen(bstrText));
+    if (len > 0) {
+      int n = WideCharToMultiByte(CP_ACP, 0, bstrText, len, nullptr, 0, nullptr, nullptr);
+      if (n > 0) {
+        LPSTR p = s.GetBufferSetLength(n);
+        WideCharToMultiByte(CP_ACP, 0, bstrText, len, p, n, nullptr, nullptr);
+        s.ReleaseBuffer(n);
+      }
+    }
+  }
+  return SetText(s);
+}
+
+int CQVTextEngine::GetTextBstr(BSTR* pbstr) const {
+  if (!pbstr) return 1;
+  if (m_strText.IsEmpty()) {
+    *pbstr = nullptr;
+    return 1;
+  }
+  *pbstr = m_strText.AllocSysString();
+  return 0;
+}
+
+int CQVTextEngine::SetTextColor(int red, int green, int blue) {
+  m_crText = RGB(red & 0xFF, green & 0xFF, blue & 0xFF);
+  ResetBaseFormat();
+  return 0;
+}
+
+int CQVTextEngine::SetFont(QV_FONTDESC desc) {
+  LONG h = desc.lfHeight;
+  if (h < 0) h = -MulDiv(h, 72, ScreenLogPixelsY());
+  m_lfBase.lfHeight = h;
+  m_lfBase.lfWidth = desc.lfWidth;
+  m_lfBase.lfEscapement = desc.lfEscapement;
+  m_lfBase.lfOrientation = desc.lfOrientation;
+  m_lfBase.lfWeight = desc.lfWeight;
+  m_lfBase.lfItalic = static_cast<BYTE>(desc.lfItalic);
+  m_lfBase.lfUnderline = static_cast<BYTE>(desc.lfUnderline);
+  m_lfBase.lfStrikeOut = static_cast<BYTE>(desc.lfStrikeOut);
+  m_lfBase.lfQuality = static_cast<BYTE>(desc.lfQuality);
+  m_lfBase.lfCharSet = 0;
+  m_lfBase.lfOutPrecision = 3;
+  m_lfBase.lfClipPrecision = 2;
+  m_lfBase.lfPitchAndFamily = 0x22;
+  CString face;
+  if (desc.bstrFaceName) {
+    int len = static_cast<int>(SysStringLen(desc.bstrFaceName));
+    int n = WideCharToMultiByte(CP_ACP, 0, desc.bstrFaceName, len, nullptr, 0, nullptr, nullptr);
+    if (n > 0) {
+      LPSTR p = face.GetBufferSetLength(n);
+      WideCharToMultiByte(CP_ACP, 0, desc.bstrFaceName, len, p, n, nullptr, nullptr);
+      face.ReleaseBuffer(n);
+    }
+  }
+  // A face longer than the LOGFONT holds is cut to its first 31 characters.
+  QVCopyFaceName(m_lfBase, face);
+  ResetBaseFormat();
+  return 0;
+}
+
+int CQVTextEngine::SetVertexCount(WORD nCount) {
+  m_arrVertX.SetSize(nCount);
+  m_arrVertY.SetSize(nCount);
+  m_arrX.SetSize(nCount);
+  m_arrY.SetSize(nCount);
+  m_bRectMode = 0;
+  return 0;
+}
+
+int CQVTextEngine::SetVertex(WORD nIndex, int x, int y) {
+  if (nIndex >= m_arrVertX.GetSize() || nIndex >= m_arrVertY.GetSize()) return 12;
+  m_arrVertX[nIndex] = static_cast<DWORD>(x);
+  m_arrVertY[nIndex] = static_cast<DWORD>(y);
+  m_bRectMode = 0;
+  return 0;
+}
+
+int CQVTextEngine::Layout(HDC hdc) {
+  m_nOffsetX = 0;
+  m_nOffsetY = 0;
+  return LayoutArea(hdc);
+}
+
+int CQVTextEngine::GetPageCount(WORD* pnCount) const {
+  // An engine that is not laid out has no pages (never an underflow).
+  int n = m_arrPageStarts.GetSize() - 1;
+  *pnCount = static_cast<WORD>(n > 0 ? n : 0);
+  return 0;
+}
+
+int CQVTextEngine::GetCurrentPage(WORD* pnPage) {
+  if (m_bRectMode) m_nCurPage = GetPageAt(m_nScrollY);
+  *pnPage = static_cast<WORD>(m_nCurPage);
+  return 0;
+}
+
+int CQVTextEngine::NextPage() {
+  int areaH = m_nMaxY - m_nMinY;
+  int lastBottom = m_arrLineRects.GetSize()
+                       ? static_cast<RECT*>(m_arrLineRects[m_arrLineRects.GetSize() - 1])->bottom
+                       : 0;
+  if (!m_bRectMode) {
+    if (m_nCurPage < m_arrPageStarts.GetSize() - 2) {
+      ++m_nCurPage;
+      if (lastBottom - areaH < m_nScrollY)
+        m_nScrollY = lastBottom;
+      else
+        m_nScrollY += areaH;
+    }
+    return 0;
+  }
+  int step = areaH;
+  if (lastBottom - areaH < m_nScrollY) step = lastBottom - m_nScrollY;
+  m_nScrollY += step;
+  // Cell engines follow the view (tables are read by the table step).
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+    auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      cell->m_nMinY -= step;
+      cell->m_nMaxY -= step;
+    }
+  }
+  return 0;
+}
+
+int CQVTextEngine::SetSelectionStart(int nPos) {
+  if (nPos <= m_nTextLen) m_nSelAnchor = nPos;
+  return 0;
+}
+
+int CQVTextEngine::SetSelectionEnd(int nPos) {
+  if (nPos <= m_nTextLen) m_nSelEnd = nPos;
+  return 0;
+}
+
+int CQVTextEngine::SetSelectionColors(COLORREF crText, COLORREF crBack) {
+  m_crSelText = crText;
+  m_crSelBack = crBack;
+  return 0;
+}
+
+int CQVTextEngine::OnSelectionChange(int nPos, WORD nMode, int nParentAnchor) {
+  if (nMode == 1) return 0;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+    auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c)
+      static_cast<CQVTextEngine*>(t->arrCells[c])->OnSelectionChange(nPos, nMode, m_nSelAnchor);
+  }
+  int s = m_startPosForTable;
+  int n = m_nTextLen;
+  if (nMode == 2) {
+    if (nPos == -1)
+      m_nSelAnchor = -1;
+    else if (s <= nPos && nPos <= s + n)
+      SetSelectionStart(nPos - s);
+  } else if (nMode == 4) {
+    if (nPos == -1) {
+      m_nSelEnd = -1;
+      return 0;
+    }
+    if (m_nSelAnchor == -1) {
+      int lo = nParentAnchor < nPos ? nParentAnchor : nPos;
+      int hi = nParentAnchor < nPos ? nPos : nParentAnchor;
+      if (lo <= s && s <= hi)
+        m_nSelAnchor = 0;
+      else if (lo <= s + n && s + n <= hi)
+        m_nSelAnchor = n;
+    }
+    if (m_nSelAnchor != -1) {
+      if (nPos >= m_nSelAnchor + s)
+        m_nSelEnd = (nPos < s + n ? nPos : s + n) - s;
+      else
+        m_nSelEnd = (nPos > s ? nPos : s) - s;
+    }
+  }
+  return 0;
+}
+
+int CQVTextEngine::IsTableText(BOOL* pb) const {
+  *pb = m_bTableText;
+  return 0;
+}

@@ -1,0 +1,876 @@
+// Layout: breaks the markup into lines inside the area (a polygon cut into
+// pages, or a scrolling rectangle), gives each line the height of its
+// tallest element, cuts pages, and records link and bubble zones.
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "textengine/CQVTextEngine.h"
+#include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::Shared;
+
+struct CQVTextEngine::LineWalk {
+  // Measures of the fonts met by this walk, keyed by their LOGFONT and filled
+  // on first use with the DC's own extent call, so that each character costs
+  // one table lookup.
+  struct Metrics {
+    LOGFONT lf;
+    int adv[256];
+    int height[256];
+    int descent;
+  };
+  std::vector<std::unique_ptr<Metrics>> cache;
+  Metrics* cur = nullptr;
+
+  void Refresh(HDC hdc) {
+    LOGFONT lf;
+    std::memset(&lf, 0, sizeof(lf));
+    if (!hdc || !GetObject(GetCurrentObject(hdc, OBJ_FONT), sizeof(lf), &lf)) {
+      cur = nullptr;
+      TEXTMETRIC tm{};
+      descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
+      return;
+    }
+    for (auto& m : cache)
+      if (std::memcmp(&m->lf, &lf, sizeof(lf)) == 0) {
+        cur = m.get();
+        descent = cur->descent;
+        return;
+      }
+    auto m = std::make_unique<Metrics>();
+    m->lf = lf;
+    for (int i = 0; i < 256; ++i) m->adv[i] = -1;
+    TEXTMETRIC tm{};
+    m->descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
+    cur = m.get();
+    descent = cur->descent;
+    if (cache.size() < 64) cache.push_back(std::move(m));
+    else cache.back() = std::move(m);
+  }
+  SIZE Measure(HDC hdc, char c) {
+    SIZE sz{};
+    if (!cur) {
+      GetTextExtentPoint32(hdc, &c, 1, &sz);
+      return sz;
+    }
+    BYTE b = static_cast<BYTE>(c);
+    if (cur->adv[b] < 0) {
+      GetTextExtentPoint32(hdc, &c, 1, &sz);
+      cur->adv[b] = sz.cx;
+      cur->height[b] = sz.cy;
+    }
+    return SIZE{cur->adv[b], cur->height[b]};
+  }
+  // The break format is m_fmtCur itself until a tag changes m_fmtCur.
+  bool breakIsCur = false;
+  void TakeBreakFormat(const CQVTextFormat& cur) {
+    breakFmt = cur;
+    breakIsCur = false;
+  }
+
+  HFONT slot = nullptr;
+  int shift = 0;
+  int descent = 0;
+  RECT* span = nullptr;      // the span of the line being laid out
+  RECT* pageSpan = nullptr;  // the span StartNewPage found, for the next line
+  int lineH = 0;
+  int breakX = 0;
+  bool forced = false;
+  CQVTextFormat breakFmt;
+  bool inDefault = false;
+  CQVTextFormat savedFmt;
+  bool lineStartInDefault = false;
+  CQVTextFormat lineStartSaved;
+  int bubbleCount = 0;
+  int linkCount = 0;
+  bool stop = false;
+  int status = 0;
+  bool newPage = false;  // GrowLine moves the line to the next page
+  bool cut = false;      // the line was cut inside a word
+
+  int SpanWidth() const { return span ? span->right - span->left : 0; }
+};
+
+namespace {
+
+int Clamp(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
+
+inline int AsInt(DWORD v) { return static_cast<int>(v); }
+
+}  // namespace
+
+RECT* CQVTextEngine::GetLineSpan(int nHeight, int nTop) const {
+  int n = m_arrX.GetSize();
+  if (n < 2 || m_arrY.GetSize() < n) return nullptr;
+  if (m_bRectMode) {
+    if (n < 4) return nullptr;
+    int x0 = AsInt(m_arrX[0]), x1 = AsInt(m_arrX[1]), x2 = AsInt(m_arrX[2]), x3 = AsInt(m_arrX[3]);
+    int l1 = x0 < x1 ? x0 : x1, r1 = x0 < x1 ? x1 : x0;
+    int l2 = x3 < x2 ? x3 : x2, r2 = x3 < x2 ? x2 : x3;
+    return new RECT{l1 > l2 ? l1 : l2, nTop, r1 < r2 ? r1 : r2, nTop + nHeight};
+  }
+  if (!m_pSlopes || !m_pIntercepts) return nullptr;
+  int lefts[2], rights[2];
+  const int ys[2] = {nTop, nTop + nHeight};
+  for (int k = 0; k < 2; ++k) {
+    double y = ys[k];
+    bool haveFirst = false, haveSecond = false;
+    int first = 0, second = 0;
+    for (int i = 0; i + 1 < n && !haveSecond; ++i) {
+      int xa = AsInt(m_arrX[i]), xb = AsInt(m_arrX[i + 1]);
+      int ya = AsInt(m_arrY[i]), yb = AsInt(m_arrY[i + 1]);
+      double x;
+      if (m_pSlopes[i] == 0.0) {
+        x = xa;
+      } else {
+        x = (y - m_pIntercepts[i]) / m_pSlopes[i];
+        if (!(x > -1e9 && x < 1e9)) continue;
+        x = std::trunc(x);
+      }
+      int xi = static_cast<int>(x);
+      bool inX = (xi >= (xa < xb ? xa : xb)) && (xi <= (xa < xb ? xb : xa));
+      bool inY = (y >= (ya < yb ? ya : yb)) && (y <= (ya < yb ? yb : ya));
+      if (!inX || !inY) continue;
+      if (!haveFirst) {
+        haveFirst = true;
+        first = xi;
+      } else if (xi != first) {
+        haveSecond = true;
+        second = xi;
+      }
+    }
+    if (!haveSecond) return nullptr;
+    lefts[k] = first < second ? first : second;
+    rights[k] = first < second ? second : first;
+  }
+  return new RECT{lefts[0] > lefts[1] ? lefts[0] : lefts[1], nTop, rights[0] < rights[1] ? rights[0] : rights[1],
+                  nTop + nHeight};
+}
+
+void CQVTextEngine::RestartLine(HDC hdc, HFONT* pSlot, int* pShift) {
+  m_nPos = m_nLineStartPos;
+  m_nLineX = 0;
+  m_nBreakPos = m_nLineStartPos - 1;
+  m_fmtCur = m_fmtLineStart;
+  m_fmtCur.SelectInto(hdc, pSlot, pShift);
+}
+
+int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
+  int lines = m_arrLineRects.GetSize();
+  m_arrPageStarts.Add(static_cast<WORD>(lines));
+  m_arrPageFormats.Add(m_fmtCur);
+  int np = m_arrPageStarts.GetSize();
+  if (np > 2) {
+    int a = m_arrPageStarts[np - 2], b = m_arrPageStarts[np - 1];
+    if (a != 0 && b != 0 && a - 1 < m_arrLineEnd.GetSize() && b - 1 < m_arrLineEnd.GetSize() &&
+        m_arrLineEnd[a - 1] == m_arrLineEnd[b - 1]) {
+      m_arrPageStarts.RemoveAll();
+      m_arrLineEnd.RemoveAll();
+      return 1;
+    }
+  }
+  if (lines == 0) {
+    m_arrPageStarts.RemoveAll();
+    m_arrLineEnd.RemoveAll();
+    return 1;
+  }
+  int areaH = m_nMaxY - m_nMinY;
+  if (!m_bRectMode)
+    m_nLineY = 0;
+  else
+    m_nLineY = static_cast<RECT*>(m_arrLineRects[lines - 1])->bottom - areaH * (np - 1);
+  delete *ppSpan;
+  *ppSpan = nullptr;
+  for (;;) {
+    RECT* span = GetLineSpan(nHeight, m_nLineY);
+    if (span) {
+      *ppSpan = span;
+      return 0;
+    }
+    if (m_nLineY >= m_nMaxY) break;
+    ++m_nLineY;
+  }
+  m_arrPageStarts.RemoveAll();
+  m_arrLineEnd.RemoveAll();
+  return 1;
+}
+
+int CQVTextEngine::LayoutArea(HDC hdc) {
+  if (m_strText.IsEmpty() || m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0) return 1;
+  if (m_nWalkDepth > 0) return 1;
+  FreeLayoutResults();
+  FreeTables();
+  FreeZones();
+
+  m_strText.TrimRight();
+  m_strText.TrimLeft();
+  RefreshTextPointer();
+
+  int n = m_arrVertX.GetSize() < m_arrVertY.GetSize() ? m_arrVertX.GetSize() : m_arrVertY.GetSize();
+  m_nMaxY = 0;
+  m_nMinY = 60000;
+  m_nMaxX = 0;
+  m_nMinX = 60000;
+  for (int i = 0; i < n; ++i) {
+    int x = AsInt(m_arrVertX[i]), y = AsInt(m_arrVertY[i]);
+    if (y > m_nMaxY) m_nMaxY = y;
+    if (y < m_nMinY) m_nMinY = y;
+    if (x > m_nMaxX) m_nMaxX = x;
+    if (x < m_nMinX) m_nMinX = x;
+  }
+  m_nCurPage = 0;
+  m_nScrollY = 0;
+  m_nTopLine = 0;
+
+  CDWordArray xs, ys;
+  for (int i = 0; i < n; ++i) {
+    xs.Add(m_arrVertX[i]);
+    ys.Add(m_arrVertY[i]);
+  }
+  if (n > 0 && (xs[0] != xs[n - 1] || ys[0] != ys[n - 1])) {
+    xs.Add(xs[0]);
+    ys.Add(ys[0]);
+  }
+  int m = xs.GetSize();
+  m_arrX.SetSize(m);
+  m_arrY.SetSize(m);
+  for (int i = 0; i < m; ++i) {
+    m_arrX[i] = static_cast<DWORD>(AsInt(xs[i]) - m_nMinX);
+    m_arrY[i] = static_cast<DWORD>(AsInt(ys[i]) - m_nMinY);
+  }
+  m_pSlopes = new double[m > 0 ? m : 1]();
+  m_pIntercepts = new double[m > 0 ? m : 1]();
+  for (int i = 0; i + 1 < m; ++i) {
+    double x0 = AsInt(m_arrX[i]), x1 = AsInt(m_arrX[i + 1]);
+    double y0 = AsInt(m_arrY[i]), y1 = AsInt(m_arrY[i + 1]);
+    if (x0 == x1) {
+      m_pSlopes[i] = 0.0;
+      m_pIntercepts[i] = x0;
+    } else {
+      m_pSlopes[i] = (y1 - y0) / (x1 - x0);
+      m_pIntercepts[i] = y0 - x0 * m_pSlopes[i];
+    }
+  }
+
+  if (m_nTextLen == 0) return 13;
+  if (m_hbmBack) DeleteObject(m_hbmBack);
+  m_hbmBack = nullptr;
+  return LayoutText(hdc);
+}
+
+int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
+  w.lineH = nHeight;
+  bool newPage = w.newPage;
+  w.newPage = false;
+  delete w.span;
+  w.span = nullptr;
+  // Zones recorded since the line's start are recorded again by the new walk.
+  int line = m_arrLineRects.GetSize();
+  if (m_pCurBubble && m_pCurBubble->m_nStartLine == line) {
+    delete m_pCurBubble;
+    m_pCurBubble = nullptr;
+  }
+  while (m_arrBubbleZones.GetSize() > w.bubbleCount) {
+    auto* z = static_cast<CQVBubbleZone*>(m_arrBubbleZones[m_arrBubbleZones.GetSize() - 1]);
+    m_arrBubbleZones.RemoveAt(m_arrBubbleZones.GetSize() - 1);
+    if (z->m_nStartLine < line && !m_pCurBubble) {
+      z->m_nRight = -1;
+      m_pCurBubble = z;
+    } else {
+      delete z;
+    }
+  }
+  if (m_pCurLink && m_pCurLink->m_nStartLine == line) {
+    delete m_pCurLink;
+    m_pCurLink = nullptr;
+  }
+  while (m_arrLinkZones.GetSize() > w.linkCount) {
+    auto* z = static_cast<CQVLinkZone*>(m_arrLinkZones[m_arrLinkZones.GetSize() - 1]);
+    m_arrLinkZones.RemoveAt(m_arrLinkZones.GetSize() - 1);
+    if (z->m_nStartLine < line && !m_pCurLink)
+      m_pCurLink = z;
+    else
+      delete z;
+  }
+  RestartLine(hdc, &w.slot, &w.shift);
+  w.Refresh(hdc);
+  w.breakIsCur = true;
+  w.breakX = 0;
+  w.forced = false;
+  w.inDefault = w.lineStartInDefault;
+  if (w.inDefault) w.savedFmt = w.lineStartSaved;
+  w.span = newPage ? nullptr : GetLineSpan(w.lineH, m_nLineY);
+  if (!w.span) {
+    int st = StartNewPage(hdc, w.lineH, &w.span);
+    if (st) {
+      w.stop = true;
+      w.status = st;
+      return st;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+template <class Walk>
+void SelectFormat(HDC hdc, CQVTextFormat& fmt, Walk& w) {
+  fmt.SelectInto(hdc, &w.slot, &w.shift);
+  w.Refresh(hdc);
+}
+
+}  // namespace
+
+int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, int nHeight) {
+  int spanW = w.SpanWidth();
+  if (nHeight > w.lineH && (nKind == QVTAG_HR || m_nLineX + nWidth < spanW)) {
+    if (nKind != QVTAG_HR) {
+      m_arrCharHeight.Add(static_cast<DWORD>(nHeight));
+      m_arrCharObject.Add(1);
+      if (nKind == QVTAG_FLASH) m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+    }
+    RECT* test = GetLineSpan(nHeight, m_nLineY);
+    int areaH = m_nMaxY - m_nMinY;
+    bool fits = test && m_nLineY + nHeight <= areaH;
+    delete test;
+    if (!fits) {
+      SIZE sx = w.Measure(hdc, 'X');
+      m_arrCharHeight.Add(static_cast<DWORD>(sx.cy));
+      m_arrCharObject.Add(0);
+      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      w.newPage = true;
+    }
+    GrowLine(hdc, w, nHeight);
+    if (w.stop && !fits && nKind == QVTAG_IMG && m_arrVertX.GetSize() >= 4) {
+      // Give the owner an area tall enough for the picture.
+      SetVertex(2, AsInt(m_arrVertX[1]), nHeight + 1);
+      SetVertex(3, AsInt(m_arrVertX[0]), nHeight + 1);
+    }
+    if (w.stop) w.status = 1;
+    return w.stop ? 1 : 0;
+  }
+  if (w.breakX + nWidth < spanW) w.breakX += nWidth;
+  m_nLineX += nWidth;
+  if (m_nLineX < spanW) m_nBreakPos = m_nPos - 1;
+  return 0;
+}
+
+int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
+  auto& d = Shared();
+  auto select = [&]() { SelectFormat(hdc, m_fmtCur, w); };
+  // The character where a failed reader stopped: a character's width only,
+  // or full handling (IMG, FLASH, HR and the table tag).
+  auto plain = [&](bool full) -> int {
+    if (m_nPos >= m_nTextLen) return 0;
+    char c = m_pszText[m_nPos];
+    SIZE sz = w.Measure(hdc, c);
+    if (full) {
+      m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
+      m_arrCharObject.Add(0);
+      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
+      if (w.breakX + sz.cx < w.SpanWidth()) {
+        if (c == ' ' || c == '/') w.breakX = m_nLineX;
+        else if (c == '-') w.breakX = m_nLineX + sz.cx;
+      }
+    }
+    m_nLineX += sz.cx;
+    ++m_nPos;
+    return 0;
+  };
+  auto setBreakBefore = [&]() {
+    m_nBreakPos = m_nPos - 1;
+    w.breakX = m_nLineX;
+  };
+  const int start = m_nPos;
+  switch (nKind) {
+    case QVTAG_SIMPLE:
+    case QVTAG_FONT:
+    case QVTAG_FONT_END:
+    case QVTAG_SPAN:
+    case QVTAG_SPAN_END:
+    case QVTAG_DEFAULT:
+    case QVTAG_DIV:
+    case QVTAG_DIV_END:
+      // The format changes: the break taken before it keeps its own copy.
+      if (w.breakIsCur) w.TakeBreakFormat(m_fmtCur);
+      break;
+    default:
+      break;
+  }
+
+  switch (nKind) {
+    case QVTAG_SIMPLE:
+      m_nPos += d.subInf[nIndex].GetLength();
+      ApplySimpleTag(m_fmtCur, nIndex);
+      select();
+      if (nIndex == 12) {
+        m_nBreakPos = m_nPos - 1;
+        w.breakX = m_nLineX;
+        w.TakeBreakFormat(m_fmtCur);
+        w.forced = true;
+      }
+      return 0;
+    case QVTAG_ENTITY: {
+      const CString& name = d.charNames[nIndex];
+      m_nPos += name.GetLength();
+      BYTE code = static_cast<BYTE>(d.charCodes[nIndex] & 0xFF);
+      if (code == 0) {
+        qv::textengine::DumpEntityWithoutChar(name);
+        return 0;
+      }
+      const auto* lf = static_cast<const LOGFONT*>(d.charFonts[nIndex]);
+      m_fmtCur.m_arrFace.Add(CString(lf->lfFaceName));
+      m_fmtCur.m_arrCharset.Add(lf->lfCharSet);
+      select();
+      SIZE sz = w.Measure(hdc, static_cast<char>(code));
+      m_nLineX += sz.cx;
+      m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
+      m_arrCharObject.Add(0);
+      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
+      m_fmtCur.m_arrFace.RemoveAt(m_fmtCur.m_arrFace.GetSize() - 1);
+      m_fmtCur.m_arrCharset.RemoveAt(m_fmtCur.m_arrCharset.GetSize() - 1);
+      select();
+      return 0;
+    }
+    case QVTAG_FONT:
+      if (ParseFontTag(m_fmtCur) != 0) return plain(false);
+      select();
+      return 0;
+    case QVTAG_FONT_END:
+      m_nPos += 7;
+      if (w.inDefault) {
+        m_fmtCur = w.savedFmt;
+        w.inDefault = false;
+        setBreakBefore();
+        w.TakeBreakFormat(m_fmtCur);
+      } else {
+        m_fmtCur.PopFontStacks();
+      }
+      select();
+      return 0;
+    case QVTAG_ABBREV: {
+      m_nPos += d.abbrevNames[nIndex].GetLength();
+      const CString& text = d.abbrevTexts[nIndex];
+      SIZE sz{};
+      if (text.GetLength()) GetTextExtentPoint32(hdc, text, text.GetLength(), &sz);
+      m_nLineX += sz.cx;
+      return 0;
+    }
+    case QVTAG_IMG:
+    case QVTAG_FLASH: {
+      setBreakBefore();
+      char* path = nullptr;
+      int h = 0, wd = 0;
+      int st = nKind == QVTAG_IMG ? ParseImgTag(&path, &h, &wd) : ParseFlashTag(&path, &h, &wd);
+      delete[] path;
+      if (st != 0) return plain(true);
+      if (nKind == QVTAG_IMG) m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      return LayoutObject(hdc, w, nKind, Clamp(wd, 0, 30000), Clamp(h, 0, 30000));
+    }
+    case QVTAG_LINK:
+      setBreakBefore();
+      if (ParseLinkTag() != 0) return plain(false);
+      return 0;
+    case QVTAG_A_END:
+      m_nPos += 4;
+      if (m_pCurLink) {
+        m_pCurLink->m_nEndX = m_nLineX;
+        m_pCurLink->m_nEndLine = m_arrLineRects.GetSize();
+        m_arrLinkZones.Add(m_pCurLink);
+        m_pCurLink = nullptr;
+      }
+      return 0;
+    case QVTAG_TABLE: {
+      // Tables are read in rectangle mode by the table step; until it reads
+      // this one, the tag is laid out as text, as in page mode.
+      RECT rc = w.span ? *w.span : RECT{};
+      if (ReadTableTag(rc) != 0) return plain(true);
+      return 0;
+    }
+    case QVTAG_TABLE_END:
+      m_nPos += 8;
+      m_nBreakPos = m_nPos - 1;
+      w.breakX = m_nLineX;
+      w.TakeBreakFormat(m_fmtCur);
+      w.forced = true;
+      m_nRow = m_nCol = 0;
+      return 0;
+    case QVTAG_TR: {
+      m_nPos += 4;
+      m_nCol = 0;
+      int p = FindFrom("<TD");
+      if (p >= 0 && p <= m_nTextLen) m_nPos = p;
+      return 0;
+    }
+    case QVTAG_TR_END:
+      m_nPos += 5;
+      m_nCol = 0;
+      ++m_nRow;
+      return 0;
+    case QVTAG_TD: {
+      m_nPos += 3;
+      for (;;) {
+        int t = FindFrom("<TABLE");
+        int e = FindFrom("</TD>");
+        if (t >= 0 && (e < 0 || t < e)) {
+          m_nPos = t + 6;
+          int end = FindFrom("</TABLE>");
+          if (end < 0) break;
+          m_nPos = end + 8;
+          continue;
+        }
+        if (e >= 0) m_nPos = e;
+        break;
+      }
+      if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
+      return 0;
+    }
+    case QVTAG_TD_END:
+      m_nPos += 5;
+      return 0;
+    case QVTAG_SPAN:
+      if (ReadSpanTag(m_fmtCur) != 0) return plain(false);
+      select();
+      return 0;
+    case QVTAG_SPAN_END:
+      m_nPos += 7;
+      m_fmtCur.PopFontStacks();
+      select();
+      return 0;
+    case QVTAG_ESP: {
+      setBreakBefore();
+      int width = 0;
+      if (ReadSpaceTag(hdc, &width) != 0) {
+        // Goes on where the reader stopped; a reader that did not move leaves
+        // its "<" as a character so that the walk always progresses.
+        if (m_nPos == start) return plain(false);
+        return 0;
+      }
+      m_nLineX += Clamp(width, -30000, 30000);
+      return 0;
+    }
+    case QVTAG_DEFAULT:
+      m_nPos += 23;
+      if (!w.inDefault) {
+        w.savedFmt = m_fmtCur;
+        m_fmtCur = m_fmtBase;
+        select();
+        w.inDefault = true;
+      }
+      return 0;
+    case QVTAG_DIV:
+      if (m_nLineX != 0) {
+        setBreakBefore();
+        w.TakeBreakFormat(m_fmtCur);
+        w.forced = true;
+        return 0;
+      }
+      if (ReadDivTag(m_fmtCur) != 0) return plain(false);
+      return 0;
+    case QVTAG_DIV_END:
+      if (m_nLineX != 0) {
+        setBreakBefore();
+        w.TakeBreakFormat(m_fmtCur);
+        w.forced = true;
+        return 0;
+      }
+      m_nPos += 6;
+      m_fmtCur.PopAlign();
+      return 0;
+    case QVTAG_ANCHOR: {
+      CString name;
+      if (ParseAnchorTag(name) != 0) return plain(false);
+      return 0;
+    }
+    case QVTAG_NUMERIC: {
+      const char* semi = static_cast<const char*>(std::memchr(m_pszText + m_nPos, ';', static_cast<size_t>(m_nTextLen - m_nPos)));
+      m_nPos = semi ? static_cast<int>(semi - m_pszText) + 1 : m_nTextLen;
+      BYTE code = static_cast<BYTE>(nIndex & 0xFF);
+      if (code == 0) return 0;
+      SIZE sz = w.Measure(hdc, static_cast<char>(code));
+      m_nLineX += sz.cx;
+      m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
+      m_arrCharObject.Add(0);
+      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
+      return 0;
+    }
+    case QVTAG_HR: {
+      setBreakBefore();
+      COLORREF cr = 0;
+      int thickness = 0, length = 0;
+      if (ReadRuleTag(&cr, &thickness, &length) != 0) return plain(true);
+      thickness = Clamp(thickness, 0, 30000);
+      length = Clamp(length, 0, 30000);
+      m_arrCharHeight.Add(static_cast<DWORD>(thickness));
+      m_arrCharObject.Add(1);
+      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      return LayoutObject(hdc, w, nKind, length, thickness);
+    }
+    case QVTAG_BULLE:
+      if (ParseBubbleTag(TRUE) != 0) return plain(false);
+      return 0;
+    case QVTAG_BULLE_END:
+      m_nPos += 8;
+      if (m_pCurBubble) {
+        m_pCurBubble->SetRight(m_nLineX);
+        m_pCurBubble->m_nEndLine = m_arrLineRects.GetSize();
+        m_arrBubbleZones.Add(m_pCurBubble);
+        m_pCurBubble = nullptr;
+      }
+      return 0;
+    default:
+      return plain(false);
+  }
+}
+
+void CQVTextEngine::FinishLine(LineWalk& w) {
+  RECT* rc = w.span;
+  w.span = nullptr;
+  int areaH = m_nMaxY - m_nMinY;
+  int page = m_arrPageStarts.GetSize() - 1;
+  if (page < 0) page = 0;
+  rc->top += areaH * page;
+  rc->bottom += areaH * page;
+  int spanW = rc->right - rc->left;
+  bool broken = m_nLineX >= spanW;
+  // A line cut inside a word (no break opportunity) keeps the width it uses.
+  rc->right = (broken && !w.cut) ? w.breakX : m_nLineX;
+  rc->right += m_nMinX;
+  int shift = GetAlignShift(m_fmtCur, rc->right);
+  rc->left += shift;
+  rc->right += shift;
+  m_arrLineRects.Add(rc);
+
+  int n = m_arrCharHeight.GetSize();
+  int tallest = -1, maxH = -1;
+  long sum = 0;
+  for (int i = 0; i < n; ++i) {
+    int h = AsInt(m_arrCharHeight[i]);
+    sum += h;
+    if (h >= maxH) {
+      maxH = h;
+      tallest = i;
+    }
+  }
+  int textH = 1;
+  if (n > 0 && sum / n == AsInt(m_arrCharHeight[0])) textH = AsInt(m_arrCharHeight[0]);
+  int running = 0;
+  for (int i = 0; i < n; ++i) {
+    int h = AsInt(m_arrCharHeight[i]);
+    if (h > textH && h < running) textH = h;
+    if (h > running) running = h;
+  }
+  DWORD obj = (tallest >= 0 && tallest < m_arrCharObject.GetSize()) ? m_arrCharObject[tallest] : 0;
+  DWORD desc = 0;
+  for (int i = 0; i < m_arrCharDescent.GetSize(); ++i)
+    if (m_arrCharDescent[i] > desc) desc = m_arrCharDescent[i];
+  m_arrLineObject.Add(obj);
+  m_arrLineDescent.Add(desc);
+  m_arrLineTextHeight.Add(static_cast<DWORD>(textH));
+  // Emptied with a large growth step: the next line refills them without
+  // growing them a few elements at a time.
+  m_arrCharHeight.SetSize(0, 256);
+  m_arrCharDescent.SetSize(0, 256);
+  m_arrCharObject.SetSize(0, 256);
+}
+
+int CQVTextEngine::LayoutText(HDC hdc) {
+  if (m_nTextLen == 0) return 1;
+  if (m_nWalkDepth > 0) return 1;
+  ++m_nWalkDepth;
+  LineWalk w;
+  m_fmtCur = m_fmtBase;
+  SelectFormat(hdc, m_fmtCur, w);
+  m_nPos = 0;
+  m_nLineY = 0;
+  FreeTables();
+  m_arrPageFormats.RemoveAll();
+  m_arrPageStarts.RemoveAll();
+  m_arrPageStarts.Add(0);
+  {
+    CQVTextFormat base;
+    base.Reset(m_lfBase, m_crText, m_crCite);
+    m_arrPageFormats.Add(base);
+  }
+  for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
+  m_arrLineRects.RemoveAll();
+  m_arrLineStart.RemoveAll();
+  m_arrLineEnd.RemoveAll();
+  m_arrLineTextHeight.RemoveAll();
+  m_arrLineDescent.RemoveAll();
+  m_arrLineObject.RemoveAll();
+  m_arrCharHeight.SetSize(0, 256);
+  m_arrCharDescent.SetSize(0, 256);
+  m_arrCharObject.SetSize(0, 256);
+  m_nTableIndex = 0;
+  const int areaH = m_nMaxY - m_nMinY;
+
+  while (!w.stop) {
+    w.breakIsCur = true;
+    m_fmtLineStart = m_fmtCur;
+    w.lineStartInDefault = w.inDefault;
+    if (w.inDefault) w.lineStartSaved = w.savedFmt;
+    w.bubbleCount = m_arrBubbleZones.GetSize();
+    w.linkCount = m_arrLinkZones.GetSize();
+    SIZE sx = w.Measure(hdc, 'X');
+    w.lineH = sx.cy > 0 ? sx.cy : 1;
+
+    if (w.pageSpan && w.pageSpan->bottom - w.pageSpan->top >= w.lineH) {
+      w.span = w.pageSpan;
+      w.pageSpan = nullptr;
+    } else {
+      delete w.pageSpan;
+      w.pageSpan = nullptr;
+      w.span = GetLineSpan(w.lineH, m_nLineY);
+    }
+    int advance;
+    if (w.span) {
+      m_nLineX = 0;
+      m_nLineStartPos = m_nPos;
+      m_nBreakPos = m_nPos - 1;
+      w.breakX = 0;
+      w.forced = false;
+      m_arrLineStart.Add(static_cast<DWORD>(m_nPos));
+
+      while (!w.stop && w.span && m_nLineX < w.SpanWidth() && m_nPos < m_nTextLen && !w.forced) {
+        char c = m_pszText[m_nPos];
+        if (c == ' ' || c == '/' || c == '-') {
+          m_nBreakPos = m_nPos;
+          w.breakIsCur = true;
+        }
+        if (c == '<' || c == '&') {
+          int index;
+          WORD kind;
+          if (ParseTagAt(m_nPos, &index, &kind)) {
+            LayoutKind(hdc, w, index, kind);
+            if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
+            continue;
+          }
+          if (c == '<' && m_nPos + 1 < m_nTextLen && IsTagStartChar(m_pszText[m_nPos + 1])) {
+            const char* gt = static_cast<const char*>(
+                std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos)));
+            if (gt) {
+              m_nPos = static_cast<int>(gt - m_pszText) + 1;
+              continue;
+            }
+          }
+        }
+        SIZE sz = w.Measure(hdc, c);
+        m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
+        m_arrCharObject.Add(0);
+        m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+        if (sz.cy > w.lineH) {
+          GrowLine(hdc, w, sz.cy);
+          continue;
+        }
+        if (w.breakX + sz.cx < w.SpanWidth()) {
+          if (c == ' ' || c == '/') w.breakX = m_nLineX;
+          else if (c == '-') w.breakX = m_nLineX + sz.cx;
+        }
+        m_nLineX += sz.cx;
+        ++m_nPos;
+      }
+      if (w.stop || !w.span) break;
+
+      int end;
+      w.cut = false;
+      if (m_nLineX < w.SpanWidth()) {
+        end = m_nPos;
+      } else if (m_nBreakPos + 1 == m_nLineStartPos) {
+        end = m_nPos;
+        w.cut = true;
+      } else {
+        m_nPos = m_nBreakPos + 1;
+        // The font in the DC is already the break format's when no tag
+        // changed the format after the break.
+        if (!w.breakIsCur) {
+          m_fmtCur = w.breakFmt;
+          SelectFormat(hdc, m_fmtCur, w);
+        }
+        end = m_nBreakPos + 1;
+      }
+      m_arrLineEnd.Add(static_cast<DWORD>(end));
+      int spanH = w.span->bottom - w.span->top;
+      FinishLine(w);
+      advance = spanH > w.lineH ? spanH : w.lineH;
+    } else {
+      advance = w.lineH;
+    }
+
+    m_nLineY += advance;
+    if (m_nLineY > areaH) {
+      m_arrCharHeight.RemoveAll();
+      if (StartNewPage(hdc, 1, &w.pageSpan) != 0) {
+        w.stop = true;
+        w.status = 1;
+        break;
+      }
+    }
+    if (m_arrLineEnd.GetSize() && static_cast<int>(m_arrLineEnd[m_arrLineEnd.GetSize() - 1]) >= m_nTextLen) break;
+  }
+  delete w.span;
+  delete w.pageSpan;
+
+  if (w.slot && hdc) {
+    HGDIOBJ last = SelectObject(hdc, w.slot);
+    if (last && last != w.slot) DeleteObject(last);
+  }
+  --m_nWalkDepth;
+  if (w.stop) {
+    delete m_pCurLink;
+    m_pCurLink = nullptr;
+    delete m_pCurBubble;
+    m_pCurBubble = nullptr;
+    return w.status;
+  }
+  if (m_nLineY != 0) {
+    m_arrPageStarts.Add(static_cast<WORD>(m_arrLineRects.GetSize()));
+    m_arrPageFormats.Add(m_fmtCur);
+  }
+  BuildBubbleRegions();
+  // Highlight regions are built from character positions by the highlight
+  // step; lights keep the region they have until then.
+  return 0;
+}
+
+void CQVTextEngine::BuildBubbleRegions() {
+  for (int i = m_arrBubbleZones.GetSize() - 1; i >= 0; --i) {
+    auto* z = static_cast<CQVBubbleZone*>(m_arrBubbleZones[i]);
+    int s = z->m_nStartLine, e = z->m_nEndLine;
+    int nLines = m_arrLineRects.GetSize();
+    HRGN rgn = nullptr;
+    int top = 0, bottom = 0;
+    if (s >= 0 && e >= s && e < nLines) {
+      const RECT* first = static_cast<RECT*>(m_arrLineRects[s]);
+      const RECT* last = static_cast<RECT*>(m_arrLineRects[e]);
+      top = first->top;
+      bottom = last->bottom;
+      if (s == e) {
+        rgn = CreateRectRgn(z->m_nLeft, first->top, z->m_nRight, first->bottom);
+      } else {
+        rgn = CreateRectRgn(z->m_nLeft, first->top, first->right, first->bottom);
+        for (int l = s + 1; l < e; ++l) {
+          const RECT* mid = static_cast<RECT*>(m_arrLineRects[l]);
+          HRGN part = CreateRectRgn(mid->left, mid->top, mid->right - m_nMinX, mid->bottom);
+          CombineRgn(rgn, rgn, part, RGN_OR);
+          DeleteObject(part);
+        }
+        HRGN part = CreateRectRgn(last->left, last->top, z->m_nRight, last->bottom);
+        CombineRgn(rgn, rgn, part, RGN_OR);
+        DeleteObject(part);
+      }
+    }
+    int ok = z->SetRegion(rgn, top, bottom);
+    if (rgn) DeleteObject(rgn);
+    if (!ok) {
+      delete z;
+      m_arrBubbleZones.RemoveAt(i);
+    }
+  }
+}

@@ -1,0 +1,187 @@
+#include "textengine/CQVTextFormat.h"
+
+#include <cstring>
+
+#include "base/crt.h"
+
+namespace {
+
+template <class A>
+void CopyArray(A& dst, const A& src) {
+  // Copy keeps the destination's storage when it is large enough: the walks
+  // copy formats at every break opportunity.
+  dst.Copy(src);
+}
+
+void SelectReplacing(HDC hdc, HFONT* pSlot, HFONT hNew) {
+  // Put the DC's own font back (deleting the one made by the previous call),
+  // then select the new one and remember what it replaced.
+  if (*pSlot && hdc) {
+    HGDIOBJ prev = SelectObject(hdc, *pSlot);
+    if (prev && prev != *pSlot) DeleteObject(prev);
+    *pSlot = nullptr;
+  }
+  if (hNew && hdc) {
+    HGDIOBJ replaced = SelectObject(hdc, hNew);
+    *pSlot = static_cast<HFONT>(replaced);
+  }
+}
+
+}  // namespace
+
+void QVCopyFaceName(LOGFONT& lf, LPCSTR face) {
+  std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
+  if (!face) return;
+  size_t n = std::strlen(face);
+  if (n > LF_FACESIZE - 1) n = LF_FACESIZE - 1;
+  std::memcpy(lf.lfFaceName, face, n);
+}
+
+CQVTextFormat::CQVTextFormat()
+    : m_nBold(0), m_nItalic(0), m_nUnderline(0), m_nCite(0), m_crCiteBack(0x00C8C8), m_nPrevDescent(0) {}
+
+CQVTextFormat::CQVTextFormat(const CQVTextFormat& src) : CQVTextFormat() { *this = src; }
+
+CQVTextFormat& CQVTextFormat::operator=(const CQVTextFormat& src) {
+  if (this == &src) return *this;
+  CopyArray(m_arrSize, src.m_arrSize);
+  CopyArray(m_arrScript, src.m_arrScript);
+  CopyArray(m_arrAlign, src.m_arrAlign);
+  m_nBold = src.m_nBold;
+  m_nItalic = src.m_nItalic;
+  m_nUnderline = src.m_nUnderline;
+  CopyArray(m_arrFace, src.m_arrFace);
+  CopyArray(m_arrCharset, src.m_arrCharset);
+  CopyArray(m_arrColor, src.m_arrColor);
+  m_nCite = src.m_nCite;
+  m_crCiteBack = src.m_crCiteBack;
+  m_nPrevDescent = src.m_nPrevDescent;
+  return *this;
+}
+
+CQVTextFormat::~CQVTextFormat() {
+  m_arrSize.RemoveAll();
+  m_arrScript.RemoveAll();
+  m_arrAlign.RemoveAll();
+  m_arrFace.RemoveAll();
+  m_arrCharset.RemoveAll();
+  m_arrColor.RemoveAll();
+}
+
+void CQVTextFormat::Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBack) {
+  m_arrSize.RemoveAll();
+  m_arrScript.RemoveAll();
+  m_arrAlign.RemoveAll();
+  m_arrFace.RemoveAll();
+  m_arrCharset.RemoveAll();
+  m_arrColor.RemoveAll();
+  m_arrSize.Add(static_cast<short>(lf.lfHeight));
+  m_arrAlign.Add(0);
+  m_nBold = lf.lfWeight == 700 ? 1 : 0;
+  m_nItalic = lf.lfItalic ? 1 : 0;
+  m_nUnderline = lf.lfUnderline ? 1 : 0;
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+  m_arrFace.Add(CString(face));
+  m_arrCharset.Add(lf.lfCharSet);
+  m_arrColor.Add(crText);
+  m_nCite = 0;
+  m_crCiteBack = crCiteBack;
+  m_nPrevDescent = 0;
+}
+
+void CQVTextFormat::PopFontStacks() {
+  if (m_arrFace.GetSize() > 0) m_arrFace.RemoveAt(m_arrFace.GetSize() - 1);
+  if (m_arrSize.GetSize() > 0) m_arrSize.RemoveAt(m_arrSize.GetSize() - 1);
+  if (m_arrColor.GetSize() > 0) m_arrColor.RemoveAt(m_arrColor.GetSize() - 1);
+}
+
+void CQVTextFormat::PopScript() {
+  if (m_arrScript.GetSize() > 0) m_arrScript.RemoveAt(m_arrScript.GetSize() - 1);
+}
+
+void CQVTextFormat::PopAlign() {
+  if (m_arrAlign.GetSize() > 0) m_arrAlign.RemoveAt(m_arrAlign.GetSize() - 1);
+}
+
+int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift) {
+  TEXTMETRIC tm{};
+  if (hdc && GetTextMetrics(hdc, &tm)) m_nPrevDescent = tm.tmDescent + tm.tmExternalLeading;
+
+  const int k0 = m_arrScript.GetSize();
+  LOGFONT lf;
+  std::memset(&lf, 0, sizeof(lf));
+  int n = m_arrSize.GetSize() ? m_arrSize[m_arrSize.GetSize() - 1] : 12;
+  lf.lfHeight = n > 0 ? -MulDiv(n, GetDeviceCaps(hdc, LOGPIXELSY), 72) : n;
+  lf.lfWeight = m_nBold > 0 ? 700 : 400;
+  lf.lfItalic = m_nItalic > 0 ? 1 : 0;
+  lf.lfUnderline = m_nUnderline > 0 ? 1 : 0;
+  QVCopyFaceName(lf, m_arrFace.GetSize() ? static_cast<LPCSTR>(m_arrFace[m_arrFace.GetSize() - 1]) : "News Gothic MT");
+  lf.lfCharSet = static_cast<BYTE>(m_arrCharset.GetSize() ? m_arrCharset[m_arrCharset.GetSize() - 1] : DEFAULT_CHARSET);
+
+  // The font this walk selected last is kept when the format asks for the
+  // same one (a colour or cite change): creating it again changes nothing.
+  if (*pSlot && hdc && k0 == 0) {
+    LOGFONT cur;
+    std::memset(&cur, 0, sizeof(cur));
+    HGDIOBJ hCur = GetCurrentObject(hdc, OBJ_FONT);
+    if (hCur && GetObject(hCur, sizeof(cur), &cur) == sizeof(cur) && std::memcmp(&cur, &lf, sizeof(lf)) == 0) {
+      SetTextColor(hdc, m_arrColor.GetSize() ? m_arrColor[m_arrColor.GetSize() - 1] : 0);
+      if (m_nCite > 0) {
+        SetTextColor(hdc, 0);
+        SetBkMode(hdc, OPAQUE);
+        SetBkColor(hdc, m_crCiteBack);
+      } else {
+        SetBkMode(hdc, TRANSPARENT);
+      }
+      if (pShift) *pShift = 0;
+      return 0;
+    }
+  }
+  HFONT hFont = CreateFontIndirect(&lf);
+  if (hFont) {
+    SelectReplacing(hdc, pSlot, hFont);
+    if (!hdc) DeleteObject(hFont);
+  } else if (*pSlot && hdc) {
+    SelectReplacing(hdc, pSlot, nullptr);
+  }
+
+  if (hdc) SetTextColor(hdc, m_arrColor.GetSize() ? m_arrColor[m_arrColor.GetSize() - 1] : 0);
+
+  int shift = 0;
+  int k = m_arrScript.GetSize();
+  if (k > 0 && hdc && hFont) {
+    SIZE sz{};
+    GetTextExtentPoint32(hdc, "X", 1, &sz);
+    int hX = sz.cy;
+    int scaled;
+    if (hX < 16)
+      scaled = n * 2;
+    else if (hX < 20)
+      scaled = static_cast<int>(n * 1.82);
+    else
+      scaled = static_cast<int>(n * 1.4);
+    scaled /= (1 << (k > 30 ? 30 : k));
+    lf.lfHeight = scaled;
+    lf.lfWidth = 0;
+    HFONT hSmall = CreateFontIndirect(&lf);
+    if (hSmall) SelectReplacing(hdc, pSlot, hSmall);
+    int m = hX;
+    for (int i = 0; i < k; ++i) {
+      m /= 3;
+      if (m_arrScript[i] == 1) shift += m;
+    }
+  }
+
+  if (hdc) {
+    if (m_nCite > 0) {
+      SetTextColor(hdc, 0);
+      SetBkMode(hdc, OPAQUE);
+      SetBkColor(hdc, m_crCiteBack);
+    } else {
+      SetBkMode(hdc, TRANSPARENT);
+    }
+  }
+  if (pShift) *pShift = shift;
+  return 0;
+}

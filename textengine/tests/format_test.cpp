@@ -1,0 +1,125 @@
+#include <cstring>
+
+#include "engine_fixture.h"
+#include "textengine/CQVTextFormat.h"
+
+namespace qv::textengine::test {
+namespace {
+
+class FormatTest : public EngineTest {
+ protected:
+  LOGFONT Selected() {
+    LOGFONT lf{};
+    GetObject(GetCurrentObject(m_mem->dc(), OBJ_FONT), sizeof(lf), &lf);
+    return lf;
+  }
+  void Release(HFONT slot) {
+    HGDIOBJ last = SelectObject(m_mem->dc(), slot);
+    DeleteObject(last);
+  }
+};
+
+TEST_F(FormatTest, FreshFormatGivesTheSixteenPixelBaseFont) {
+  CQVTextFormat f;
+  HFONT slot = nullptr;
+  int shift = -1;
+  EXPECT_EQ(f.SelectInto(m_mem->dc(), &slot, &shift), 0);
+  LOGFONT lf = Selected();
+  EXPECT_EQ(lf.lfHeight, -16);
+  EXPECT_EQ(lf.lfWeight, 400);
+  EXPECT_STREQ(lf.lfFaceName, "News Gothic MT");
+  EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(shift, 0);
+  EXPECT_EQ(GetTextColor(m_mem->dc()), 0u);
+  EXPECT_EQ(GetBkMode(m_mem->dc()), TRANSPARENT);
+  ASSERT_NE(slot, nullptr);
+  Release(slot);
+}
+
+TEST_F(FormatTest, ResetTakesBoldOnlyFromWeight700) {
+  LOGFONT lf{};
+  lf.lfHeight = 12;
+  lf.lfWeight = 700;
+  std::strcpy(lf.lfFaceName, "Arial");
+  CQVTextFormat f;
+  f.Reset(lf, 0x123456, 0x00FFFF);
+  EXPECT_EQ(f.m_nBold, 1);
+  EXPECT_EQ(f.m_arrSize[0], 12);
+  EXPECT_EQ(f.m_arrAlign.GetSize(), 1);
+  EXPECT_EQ(f.m_arrColor[0], 0x123456u);
+  EXPECT_EQ(f.m_crCiteBack, 0x00FFFFu);
+  lf.lfWeight = 600;
+  f.Reset(lf, 0, 0);
+  EXPECT_EQ(f.m_nBold, 0);
+}
+
+struct ScriptCase {
+  std::vector<WORD> script;
+  int height;
+  int shift;
+};
+
+TEST_F(FormatTest, ScriptLevelsShrinkAndRaise) {
+  // 12 points at 96 dpi: "X" is 16 pixels high in the test face.
+  const ScriptCase cases[] = {{{1}, 10, 5}, {{1, 1}, 5, 6}, {{2}, 10, 0}, {{2, 1}, 5, 1}};
+  for (const auto& c : cases) {
+    CQVTextFormat f;
+    f.m_arrSize.Add(12);
+    for (WORD s : c.script) f.m_arrScript.Add(s);
+    HFONT slot = nullptr;
+    int shift = -1;
+    f.SelectInto(m_mem->dc(), &slot, &shift);
+    EXPECT_EQ(Selected().lfHeight, c.height);
+    EXPECT_EQ(shift, c.shift);
+    Release(slot);
+  }
+}
+
+TEST_F(FormatTest, CiteIsBlackOnItsBackground) {
+  CQVTextFormat f;
+  f.m_arrColor.Add(0x0000FF);
+  f.m_nCite = 1;
+  f.m_crCiteBack = 0x00C8C8;
+  HFONT slot = nullptr;
+  int shift;
+  f.SelectInto(m_mem->dc(), &slot, &shift);
+  EXPECT_EQ(GetTextColor(m_mem->dc()), 0u);
+  EXPECT_EQ(GetBkMode(m_mem->dc()), OPAQUE);
+  EXPECT_EQ(GetBkColor(m_mem->dc()), 0x00C8C8u);
+  Release(slot);
+}
+
+TEST_F(FormatTest, CountsBelowZeroStayOffAndEmptyPopsDoNothing) {
+  CQVTextFormat f;
+  f.m_nBold = 1;
+  --f.m_nBold;
+  --f.m_nBold;
+  ++f.m_nBold;
+  f.PopFontStacks();
+  f.PopScript();
+  f.PopAlign();
+  HFONT slot = nullptr;
+  int shift;
+  f.SelectInto(m_mem->dc(), &slot, &shift);
+  EXPECT_EQ(Selected().lfWeight, 400);
+  Release(slot);
+}
+
+TEST_F(FormatTest, CopiesAreIndependentAndLongFacesAreCut) {
+  CQVTextFormat a;
+  a.m_arrFace.Add("A face name that is much longer than thirty-one characters");
+  a.m_arrSize.Add(-20);
+  CQVTextFormat b(a);
+  a.m_arrFace.RemoveAll();
+  EXPECT_EQ(b.m_arrFace.GetSize(), 1);
+  HFONT slot = nullptr;
+  int shift;
+  b.SelectInto(m_mem->dc(), &slot, &shift);
+  LOGFONT lf = Selected();
+  EXPECT_EQ(std::strlen(lf.lfFaceName), 31u);
+  EXPECT_EQ(lf.lfHeight, -20);  // a negative size is a height used as given
+  Release(slot);
+}
+
+}  // namespace
+}  // namespace qv::textengine::test

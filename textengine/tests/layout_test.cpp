@@ -1,0 +1,208 @@
+// Layout with the fixed-metric test face: 12-point text at 96 dpi is 16
+// pixels high and every character 8 pixels wide.
+
+#include <cstring>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace qv::textengine::test {
+namespace {
+
+class LayoutTest : public EngineTest {};
+
+std::string Repeat(const char* s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+TEST_F(LayoutTest, BreaksAtSpacesAndKeepsTheSpaceAtTheLineEnd) {
+  // 100 pixels hold 12 characters (96 pixels) and overflow at the 13th.
+  auto e = MakeEngine("aaaa bbbb cccc dddd", 0, 0, 100, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->m_arrLineRects.GetSize(), 2);
+  EXPECT_EQ(LineText(*e, 0), "aaaa bbbb ");
+  EXPECT_EQ(LineText(*e, 1), "cccc dddd");
+  RECT r0 = Line(*e, 0), r1 = Line(*e, 1);
+  EXPECT_EQ(r0.left, 0);
+  EXPECT_EQ(r0.top, 0);
+  EXPECT_EQ(r0.bottom, 16);
+  EXPECT_EQ(r0.right, 72);  // up to the space that ends the line
+  EXPECT_EQ(r1.top, 16);
+  EXPECT_EQ(r1.right, 72);
+  WORD pages = 0;
+  e->GetPageCount(&pages);
+  EXPECT_EQ(pages, 1);
+}
+
+TEST_F(LayoutTest, BreaksAfterSlashAndHyphen) {
+  auto e = MakeEngine("aaaaaaaaaa-bbbbbbbb/cccc", 0, 0, 100, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->m_arrLineRects.GetSize(), 3);
+  EXPECT_EQ(LineText(*e, 0), "aaaaaaaaaa-");
+  EXPECT_EQ(Line(*e, 0).right, 88);  // the hyphen stays on the line
+  EXPECT_EQ(LineText(*e, 1), "bbbbbbbb/");
+  EXPECT_EQ(LineText(*e, 2), "cccc");
+}
+
+TEST_F(LayoutTest, AWordWithoutBreakIsCutAfterTheOverflowingCharacter) {
+  auto e = MakeEngine("abcdefghijklmnopqrstuvwxyz", 0, 0, 100, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(LineText(*e, 0), "abcdefghijklm");
+  EXPECT_EQ(Line(*e, 0).right, 104);  // the line keeps the width it uses
+  EXPECT_EQ(LineText(*e, 1), "nopqrstuvwxyz");
+}
+
+TEST_F(LayoutTest, PageStartsInRectangleAndPageMode) {
+  std::string text = Repeat("line<BR>", 9) + "last";
+  auto rect = MakeEngine(text.c_str(), 0, 0, 200, 100, true);
+  ASSERT_EQ(rect->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(rect->m_arrPageStarts.GetSize(), 3);
+  EXPECT_EQ(rect->m_arrPageStarts[1], 7);
+  EXPECT_EQ(rect->m_arrPageStarts[2], 10);
+  EXPECT_EQ(Line(*rect, 7).top, 112);  // one continuous column
+  auto page = MakeEngine(text.c_str(), 0, 0, 200, 100, false);
+  ASSERT_EQ(page->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(page->m_arrPageStarts.GetSize(), 3);
+  EXPECT_EQ(page->m_arrPageStarts[1], 6);
+  EXPECT_EQ(page->m_arrPageStarts[2], 10);
+  EXPECT_EQ(Line(*page, 6).top, 100);  // y 0 of the second page
+  WORD n = 0;
+  page->GetPageCount(&n);
+  EXPECT_EQ(n, 2);
+  page->NextPage();
+  WORD cur = 0;
+  page->GetCurrentPage(&cur);
+  EXPECT_EQ(cur, 1);
+  page->NextPage();  // on the last page nothing changes
+  page->GetCurrentPage(&cur);
+  EXPECT_EQ(cur, 1);
+}
+
+TEST_F(LayoutTest, TriangleGivesShortLinesNearItsApex) {
+  std::string text = Repeat("ab ", 120);
+  auto e = MakeEngine(text.c_str(), 0, 0, 10, 10, false);
+  e->SetVertexCount(3);
+  e->SetVertex(0, 150, 0);
+  e->SetVertex(1, 300, 300);
+  e->SetVertex(2, 0, 300);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  int n = e->m_arrLineRects.GetSize();
+  ASSERT_GT(n, 5);
+  // A line's right edge carries the width it uses (plus the area's left).
+  int firstWidth = Line(*e, 0).right;
+  int lastWidth = Line(*e, n - 1).right;
+  EXPECT_GT(Line(*e, 0).top, 0);  // the apex band has no span
+  EXPECT_LT(firstWidth, 60);
+  EXPECT_GT(lastWidth, 3 * firstWidth);
+  for (int i = 0; i < n; ++i) {
+    RECT r = Line(*e, i);
+    // The line lies inside the triangle's chord at the band's top.
+    EXPECT_GE(r.left, 150 - r.top / 2 - 1) << i;
+    EXPECT_LE(r.left + r.right, 150 + r.top / 2 + 1) << i;
+  }
+}
+
+TEST_F(LayoutTest, CentredLineIsShifted) {
+  auto e = MakeEngine("<DIV ALIGN=CENTER>aaaaaaaaaaaa</DIV>next", 0, 0, 300, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->m_arrLineRects.GetSize(), 2);
+  RECT r = Line(*e, 0);
+  EXPECT_EQ(r.left, 102);  // (300 - 96) / 2
+  EXPECT_EQ(r.right, 198);
+  EXPECT_EQ(Line(*e, 1).left, 0);
+}
+
+TEST_F(LayoutTest, TooSmallAreaStopsWithoutPages) {
+  auto e = MakeEngine("some text that cannot be placed", 0, 0, 100, 5);
+  EXPECT_EQ(e->Layout(m_mem->dc()), 1);
+  WORD pages = 7;
+  e->GetPageCount(&pages);
+  EXPECT_EQ(pages, 0);
+  auto narrow = MakeEngine("abc def", 0, 0, 0, 100, true);
+  EXPECT_EQ(narrow->Layout(m_mem->dc()), 1);  // no progress over two pages
+}
+
+TEST_F(LayoutTest, EmptyAndBlankTexts) {
+  auto e = MakeEngine("   ", 0, 0, 100, 100);
+  EXPECT_EQ(e->Layout(m_mem->dc()), 13);
+  CQVTextEngine none(m_mem->dc(), FALSE);
+  EXPECT_EQ(none.Layout(m_mem->dc()), 1);
+  none.SetText("text");
+  EXPECT_EQ(none.Layout(m_mem->dc()), 1);  // no vertex
+}
+
+TEST_F(LayoutTest, TallElementsGrowTheirLine) {
+  auto e = MakeEngine("ab <FONT SIZE=7>CD</FONT> ef", 0, 0, 300, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->m_arrLineRects.GetSize(), 1);
+  RECT r = Line(*e, 0);
+  EXPECT_EQ(r.bottom - r.top, 27);  // 20 points at 96 dpi
+  auto pic = MakeEngine("ab <IMG SRC=\"p.bmp\" WIDTH=30 HEIGHT=40> cd", 0, 0, 300, 200);
+  ASSERT_EQ(pic->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(pic->m_arrLineRects.GetSize(), 1);
+  EXPECT_EQ(Line(*pic, 0).bottom, 40);
+  EXPECT_EQ(pic->m_arrLineObject[0], 1u);
+  EXPECT_EQ(pic->m_arrLineTextHeight[0], 16u);
+}
+
+TEST_F(LayoutTest, EntitiesAbbreviationsAndNumericEntities) {
+  auto e = MakeEngine("a&alpha;b&OMS;c&#233;d&schwa;e", 0, 0, 1000, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  // a, alpha, b, the 33 characters of the expansion, c, e-acute, d, e.
+  EXPECT_EQ(Line(*e, 0).right, 8 * (1 + 1 + 1 + 33 + 1 + 1 + 1 + 1));
+}
+
+TEST_F(LayoutTest, LinkAndBubbleZones) {
+  auto e = MakeEngine("ab <A HREF=\"12\">link</A> cd", 0, 0, 400, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->m_arrLinkZones.GetSize(), 1);
+  auto* link = static_cast<CQVLinkZone*>(e->m_arrLinkZones[0]);
+  EXPECT_EQ(link->m_nStartX, 24);
+  EXPECT_EQ(link->m_nEndX, 56);
+  EXPECT_EQ(link->m_nStartLine, 0);
+  EXPECT_EQ(link->m_nEndLine, 0);
+  auto b = MakeEngine("<BULLE=\"help text\">xxxx yyyy zzzz</BULLE>", 0, 0, 40, 200);
+  ASSERT_EQ(b->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(b->m_arrBubbleZones.GetSize(), 1);
+  auto* z = static_cast<CQVBubbleZone*>(b->m_arrBubbleZones[0]);
+  EXPECT_STREQ(static_cast<LPCSTR>(z->GetText()), "help text");
+  EXPECT_EQ(z->m_nStartLine, 0);
+  EXPECT_EQ(z->m_nEndLine, 2);
+  ASSERT_NE(z->m_hRegion, nullptr);
+  // Three rectangles, one on each line of the bubble text.
+  EXPECT_TRUE(PtInRegion(z->m_hRegion, 4, 8));
+  EXPECT_TRUE(PtInRegion(z->m_hRegion, 4, 24));
+  EXPECT_TRUE(PtInRegion(z->m_hRegion, 4, 40));
+  EXPECT_FALSE(PtInRegion(z->m_hRegion, 36, 40));
+  EXPECT_FALSE(PtInRegion(z->m_hRegion, 4, 50));
+}
+
+TEST_F(LayoutTest, TablesAreShownAsTextUntilTheTableStepReadsThem) {
+  // Page mode never reads tables; the table step is not part of this walk
+  // yet, so rectangle mode shows the same: "<TABLE" as text, cells skipped.
+  for (bool rect : {false, true}) {
+    auto e = MakeEngine("<TABLE><TR><TD>cell</TD></TR></TABLE>after", 0, 0, 400, 200, rect);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    EXPECT_EQ(e->m_arrTables.GetSize(), 0);
+    ASSERT_GE(e->m_arrLineRects.GetSize(), 2);
+    EXPECT_EQ(LineText(*e, 0).rfind("<TABLE>", 0), 0u);
+    EXPECT_EQ(Line(*e, 0).right, 7 * 8);  // only "<TABLE>" takes room: the cell is skipped
+    EXPECT_EQ(LineText(*e, e->m_arrLineRects.GetSize() - 1), "after");
+  }
+}
+
+TEST_F(LayoutTest, MalformedTagsAreText) {
+  auto e = MakeEngine("<FONT FACE=\"x>ab", 0, 0, 400, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(Line(*e, 0).right, 16 * 8);  // every character takes room
+  auto u = MakeEngine("<UNKNOWN>ab< c", 0, 0, 400, 200);
+  ASSERT_EQ(u->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(Line(*u, 0).right, 5 * 8);  // the unknown tag is skipped, "< c" is text
+  auto esp = MakeEngine("x<ESP=5", 0, 0, 400, 200);
+  ASSERT_EQ(esp->Layout(m_mem->dc()), 0);  // a reader that cannot move never stalls the walk
+}
+
+}  // namespace
+}  // namespace qv::textengine::test
