@@ -30,7 +30,6 @@ target_sources(qv_gdi PRIVATE
   src/user/drawedge.cpp
   src/user/loadimage.cpp
   src/user/rects.cpp
-  src/user/screen_dc.cpp
   src/user/syscolor.cpp
   src/user/sysbitmaps.cpp
 )
@@ -47,4 +46,4 @@ qv_test(qv_gdi_raster_tests SOURCES
   tests/printer_test.cpp
   tests/loadimage_test.cpp
   tests/png_test.cpp
-  DEPS qv_gdi PNG::PNG)
+  DEPS qv_gdi qv_user PNG::PNG)

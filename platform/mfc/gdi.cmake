@@ -6,4 +6,4 @@ qv_library(qv_mfc_gdi SOURCES
 
 qv_test(qv_mfc_gdi_tests SOURCES
   tests/gdi_cdc_test.cpp
-  DEPS qv_mfc_gdi qv_kernel)
+  DEPS qv_mfc_gdi qv_user qv_kernel)

@@ -1,0 +1,218 @@
+// The x11 presenter: one X window the size of the screen shows the
+// framebuffer (through MIT-SHM when the server offers it); X input events
+// become hardware input of the layer.
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+#include <string>
+
+#include "gdi/gdi.h"
+#include "user/user.h"
+
+// After our headers: Xlib defines macros (None, Bool, Status) our headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XShm.h>
+
+namespace qv::user {
+
+namespace {
+
+UINT vk_of_keysym(KeySym ks) {
+  if (ks >= XK_a && ks <= XK_z) return static_cast<UINT>('A' + (ks - XK_a));
+  if (ks >= XK_A && ks <= XK_Z) return static_cast<UINT>('A' + (ks - XK_A));
+  if (ks >= XK_0 && ks <= XK_9) return static_cast<UINT>('0' + (ks - XK_0));
+  if (ks >= XK_F1 && ks <= XK_F12) return static_cast<UINT>(VK_F1 + (ks - XK_F1));
+  switch (ks) {
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: return VK_TAB;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Left: return VK_LEFT;
+    case XK_Right: return VK_RIGHT;
+    case XK_Up: return VK_UP;
+    case XK_Down: return VK_DOWN;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    // Key messages carry the generic codes; GetKeyState follows both.
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_slash: return VK_OEM_2;
+    case XK_semicolon: return VK_OEM_1;
+  }
+  return 0;
+}
+
+class X11Presenter final : public Presenter {
+ public:
+  ~X11Presenter() override {
+    if (m_image) {
+      if (m_shm) {
+        XShmDetach(m_dpy, &m_shminfo);
+        shmdt(m_shminfo.shmaddr);
+      } else {
+        m_image->data = nullptr;  // the framebuffer is not ours to free
+      }
+      XDestroyImage(m_image);
+    }
+    if (m_gc) XFreeGC(m_dpy, m_gc);
+    if (m_dpy) XCloseDisplay(m_dpy);
+  }
+
+  bool open(std::string* error) {
+    m_dpy = XOpenDisplay(nullptr);
+    if (!m_dpy) {
+      const char* d = getenv("DISPLAY");
+      if (error) *error = std::string("x11 presenter: cannot open X display \"") + (d ? d : "") + "\"";
+      return false;
+    }
+    int scr = DefaultScreen(m_dpy);
+    Visual* vis = DefaultVisual(m_dpy, scr);
+    int depth = DefaultDepth(m_dpy, scr);
+    if (depth != 24 && depth != 32) {
+      if (error) *error = "x11 presenter: the X screen's depth is " + std::to_string(depth) + ", 24 or 32 needed";
+      return false;
+    }
+    SIZE sz = qv::gdi::screen_size();
+    m_w = sz.cx;
+    m_h = sz.cy;
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                       KeyReleaseMask | StructureNotifyMask;
+    attrs.background_pixel = BlackPixel(m_dpy, scr);
+    m_win = XCreateWindow(m_dpy, RootWindow(m_dpy, scr), 0, 0, static_cast<unsigned>(m_w),
+                          static_cast<unsigned>(m_h), 0, depth, InputOutput, vis, CWEventMask | CWBackPixel,
+                          &attrs);
+    XStoreName(m_dpy, m_win, "QVExplorerVorna2");
+    m_gc = XCreateGC(m_dpy, m_win, 0, nullptr);
+    if (XShmQueryExtension(m_dpy)) {
+      m_image = XShmCreateImage(m_dpy, vis, static_cast<unsigned>(depth), ZPixmap, nullptr, &m_shminfo,
+                                static_cast<unsigned>(m_w), static_cast<unsigned>(m_h));
+      if (m_image) {
+        m_shminfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(m_image->bytes_per_line) * m_image->height,
+                                 IPC_CREAT | 0600);
+        m_shminfo.shmaddr = m_image->data = static_cast<char*>(shmat(m_shminfo.shmid, nullptr, 0));
+        m_shminfo.readOnly = False;
+        m_shm = m_shminfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_dpy, &m_shminfo);
+        XSync(m_dpy, False);
+        shmctl(m_shminfo.shmid, IPC_RMID, nullptr);
+        if (!m_shm) {
+          XDestroyImage(m_image);
+          m_image = nullptr;
+        }
+      }
+    }
+    if (!m_image) {
+      qv::gdi::FrameBuffer fb = qv::gdi::screen_framebuffer();
+      m_image = XCreateImage(m_dpy, vis, static_cast<unsigned>(depth), ZPixmap, 0, reinterpret_cast<char*>(fb.bits),
+                             static_cast<unsigned>(m_w), static_cast<unsigned>(m_h), 32,
+                             static_cast<int>(fb.stride));
+    }
+    XMapWindow(m_dpy, m_win);
+    XSync(m_dpy, False);
+    m_dirty = RECT{0, 0, m_w, m_h};
+    return true;
+  }
+
+  const char* name() const override { return "x11"; }
+
+  void invalidate(const RECT& rc) override {
+    RECT u;
+    UnionRect(&u, &m_dirty, &rc);
+    m_dirty = u;
+  }
+
+  void flush() override {
+    RECT scr{0, 0, m_w, m_h}, d;
+    if (!IntersectRect(&d, &m_dirty, &scr)) return;
+    m_dirty = RECT{0, 0, 0, 0};
+    qv::gdi::FrameBuffer fb = qv::gdi::screen_framebuffer();
+    if (fb.width != m_w || fb.height != m_h) return;  // the screen was resized under us
+    if (m_shm) {
+      for (int y = d.top; y < d.bottom; ++y)
+        memcpy(m_image->data + y * m_image->bytes_per_line + d.left * 4, fb.bits + y * fb.stride + d.left * 4,
+               static_cast<size_t>(d.right - d.left) * 4);
+      XShmPutImage(m_dpy, m_win, m_gc, m_image, d.left, d.top, d.left, d.top, static_cast<unsigned>(d.right - d.left),
+                   static_cast<unsigned>(d.bottom - d.top), False);
+    } else {
+      m_image->data = reinterpret_cast<char*>(fb.bits);
+      XPutImage(m_dpy, m_win, m_gc, m_image, d.left, d.top, d.left, d.top, static_cast<unsigned>(d.right - d.left),
+                static_cast<unsigned>(d.bottom - d.top));
+    }
+    XFlush(m_dpy);
+  }
+
+  void pump() override {
+    while (XPending(m_dpy)) {
+      XEvent ev;
+      XNextEvent(m_dpy, &ev);
+      switch (ev.type) {
+        case Expose:
+          invalidate(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                          ev.xexpose.y + ev.xexpose.height});
+          break;
+        case MotionNotify:
+          inject_mouse_move(POINT{ev.xmotion.x, ev.xmotion.y});
+          break;
+        case ButtonPress:
+        case ButtonRelease: {
+          bool down = ev.type == ButtonPress;
+          inject_mouse_move(POINT{ev.xbutton.x, ev.xbutton.y});
+          switch (ev.xbutton.button) {
+            case Button1: inject_mouse_button(MouseButton::Left, down); break;
+            case Button2: inject_mouse_button(MouseButton::Middle, down); break;
+            case Button3: inject_mouse_button(MouseButton::Right, down); break;
+            case Button4: if (down) inject_mouse_wheel(WHEEL_DELTA); break;
+            case Button5: if (down) inject_mouse_wheel(-WHEEL_DELTA); break;
+          }
+          break;
+        }
+        case KeyPress:
+        case KeyRelease: {
+          KeySym ks = XLookupKeysym(&ev.xkey, 0);
+          if (UINT vk = vk_of_keysym(ks)) inject_key(vk, ev.type == KeyPress);
+          break;
+        }
+      }
+    }
+    flush();
+  }
+
+  int poll_interval_ms() const override { return 10; }
+
+ private:
+  Display* m_dpy = nullptr;
+  ::Window m_win = 0;
+  GC m_gc = nullptr;
+  XImage* m_image = nullptr;
+  XShmSegmentInfo m_shminfo{};
+  bool m_shm = false;
+  int m_w = 0, m_h = 0;
+  RECT m_dirty{0, 0, 0, 0};
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> make_x11_presenter(std::string* error) {
+  auto p = std::make_unique<X11Presenter>();
+  if (!p->open(error)) return nullptr;
+  return p;
+}
+
+}  // namespace qv::user
