@@ -46,7 +46,8 @@
 #define MSGF_MENU 2
 #endif
 
-// WM_SETTEXT-free button protocol used by CCmdUI on dialog controls
+// The button messages and dialog codes CCmdUI uses on controls (the control
+// library defines the same values)
 #ifndef BM_GETCHECK
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1

@@ -1,0 +1,47 @@
+#pragma once
+// CWinApp: the application, the main thread's CWinThread. A program (or a
+// test) constructs one, then calls AfxWinMain, or AfxWinInit and drives
+// InitInstance / Run itself.
+
+#include "mfc/CString.h"
+#include "mfc/CWinThread.h"
+
+class CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
+
+ public:
+  // lpszAppName null takes the program file's name without its folder and
+  // extension.
+  explicit CWinApp(LPCSTR lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  LPCSTR m_pszAppName = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+  HINSTANCE m_hPrevInstance = nullptr;
+  LPSTR m_lpCmdLine = nullptr;
+  int m_nCmdShow = SW_SHOWNORMAL;
+  LPCSTR m_pszExeName = nullptr;
+  LPCSTR m_pszProfileName = nullptr;
+  LPCSTR m_pszRegistryKey = nullptr;
+
+  virtual BOOL InitApplication();
+  BOOL OnIdle(LONG lCount) override;
+  int ExitInstance() override;
+  // +1 / -1 change the wait cursor count, 0 shows it again (see CWaitCursor).
+  virtual void DoWaitCursor(int nCode);
+
+ private:
+  CString m_strAppName;
+  CString m_strExeName;
+  CString m_strCmdLine;
+  friend BOOL AFXAPI AfxWinInit(HINSTANCE, HINSTANCE, LPSTR, int);
+};
+
+CWinApp* AFXAPI AfxGetApp();
+HINSTANCE AFXAPI AfxGetInstanceHandle();
+LPCSTR AFXAPI AfxGetAppName();
+// Sets the application's instance, command line and show command.
+BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+// AfxWinInit, InitApplication, InitInstance, then Run (or ExitInstance when
+// InitInstance fails); answers the exit code.
+int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
