@@ -1,0 +1,151 @@
+#include "BmpFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::imaging {
+
+bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
+  out = BmpLayout{};
+  if (!data) return false;
+  size_t hdrPos = 0;
+  uint64_t offBits = 0;
+  if (size >= 14 && data[0] == 'B' && data[1] == 'M') {
+    hdrPos = 14;
+    offBits = Le32(data + 10);
+  }
+  if (size < hdrPos + 4) return false;
+  uint32_t hdrSize = Le32(data + hdrPos);
+  const uint8_t* h = data + hdrPos;
+  int64_t width = 0, height = 0;
+  uint32_t clrUsed = 0;
+  if (hdrSize == sizeof(BITMAPCOREHEADER)) {
+    if (size < hdrPos + 12) return false;
+    out.core = true;
+    width = Le16(h + 4);
+    height = Le16(h + 6);
+    out.bpp = Le16(h + 10);
+    out.compression = BI_RGB;
+    out.tableEntrySize = 3;
+  } else if (hdrSize == sizeof(BITMAPINFOHEADER)) {
+    if (size < hdrPos + 40) return false;
+    width = int32_t(Le32(h + 4));
+    height = int32_t(Le32(h + 8));
+    out.bpp = Le16(h + 14);
+    out.compression = Le32(h + 16);
+    clrUsed = Le32(h + 32);
+    out.clrImportant = Le32(h + 36);
+  } else {
+    return false;
+  }
+  if (height < 0) {
+    out.topDown = true;
+    height = -height;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  out.width = int(width);
+  out.height = int(height);
+  switch (out.bpp) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+  }
+  switch (out.compression) {
+    case BI_RGB: break;
+    case BI_BITFIELDS: if (out.bpp != 16 && out.bpp != 32) return false; break;
+    case BI_RLE8: if (out.bpp != 8 || out.topDown) return false; break;
+    case BI_RLE4: if (out.bpp != 4 || out.topDown) return false; break;
+    default: return false;
+  }
+  out.stride = ((uint64_t(out.width) * out.bpp + 31) / 32) * 4;
+  out.imageSize = out.stride * uint64_t(out.height);
+  if (out.imageSize > kMaxPictureStore) return false;
+
+  size_t pos = hdrPos + hdrSize;
+  if (out.compression == BI_BITFIELDS) {
+    if (size < pos + 12) return false;
+    for (int i = 0; i < 3; ++i) out.masks[i] = Le32(data + pos + 4 * i);
+    out.hasMasks = true;
+    pos += 12;
+  }
+  // The colour count never exceeds what the bit count can address, nor 256.
+  uint32_t maxColors = out.bpp <= 8 ? (1u << out.bpp) : 256u;
+  uint32_t colors = clrUsed ? clrUsed : (out.bpp <= 8 ? (1u << out.bpp) : 0u);
+  out.colors = int(std::min(colors, maxColors));
+  out.tableOffset = pos;
+  size_t tableBytes = size_t(out.colors) * out.tableEntrySize;
+  if (size < pos + tableBytes) return false;
+
+  if (offBits) {
+    if (offBits < hdrPos + hdrSize) return false;  // rows inside the header
+    if (offBits > size) return false;
+    out.bitsOffset = size_t(offBits);
+  } else {
+    out.bitsOffset = pos + tableBytes;
+  }
+  out.bitsAvailable = size - out.bitsOffset;
+  if (out.compression == BI_RLE4 || out.compression == BI_RLE8) {
+    uint32_t given = hdrSize == 40 ? Le32(h + 20) : 0;
+    out.compressedSize = given && given <= out.bitsAvailable ? given : out.bitsAvailable;
+    if (out.compressedSize == 0) return false;
+    // Expansion is bounded by what the data can describe.
+    if (out.imageSize > uint64_t(out.compressedSize) * 4096 + (1u << 20)) return false;
+  } else if (out.imageSize > out.bitsAvailable) {
+    return false;  // rows beyond the end of the data
+  }
+  return true;
+}
+
+void ReadBmpColors(const uint8_t* data, const BmpLayout& l, RGBQUAD* out) {
+  for (int i = 0; i < l.colors; ++i) {
+    const uint8_t* e = data + l.tableOffset + size_t(i) * l.tableEntrySize;
+    out[i] = RGBQUAD{e[0], e[1], e[2], 0};
+  }
+}
+
+void DecodeBmpRle(const uint8_t* data, const BmpLayout& l, uint8_t* rows) {
+  const uint8_t* p = data + l.bitsOffset;
+  const uint8_t* end = p + l.compressedSize;
+  const bool four = l.compression == BI_RLE4;
+  int x = 0, y = 0;  // y counts store rows from the bottom
+  auto put = [&](int px, uint8_t v) {
+    if (px < 0 || px >= l.width || y < 0 || y >= l.height) return;
+    uint8_t* row = rows + size_t(y) * l.stride;
+    if (four) {
+      uint8_t& b = row[px >> 1];
+      b = (px & 1) ? uint8_t((b & 0xF0) | (v & 0x0F)) : uint8_t((b & 0x0F) | (v << 4));
+    } else {
+      row[px] = v;
+    }
+  };
+  while (end - p >= 2 && y < l.height) {
+    uint8_t n = p[0], v = p[1];
+    p += 2;
+    if (n) {
+      for (int i = 0; i < n && x < l.width; ++i, ++x)
+        put(x, four ? uint8_t((i & 1) ? (v & 0x0F) : (v >> 4)) : v);
+      continue;
+    }
+    if (v == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (v == 1) {  // end of bitmap
+      break;
+    } else if (v == 2) {  // delta
+      if (end - p < 2) break;
+      x += p[0];
+      y += p[1];
+      p += 2;
+    } else {  // absolute run of v pixels, padded to 16 bits
+      size_t bytes = four ? (size_t(v) + 1) / 2 : v;
+      size_t padded = (bytes + 1) & ~size_t(1);
+      if (size_t(end - p) < bytes) break;
+      for (int i = 0; i < v; ++i, ++x) {
+        uint8_t px = four ? uint8_t((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4)) : p[i];
+        if (x < l.width) put(x, px);
+      }
+      p += std::min(padded, size_t(end - p));
+    }
+  }
+}
+
+}  // namespace qv::imaging

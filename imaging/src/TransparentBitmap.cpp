@@ -1,0 +1,225 @@
+#include "imaging/TransparentBitmap.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/globalmem.h"
+
+namespace {
+
+// Steps 5 to 8 shared by both blits: the mask from the image (1 where the
+// key colour is), transparent pixels of the image to black, the destination
+// cleared where opaque, the image ORed in.
+void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLORREF transparent) {
+  COLORREF oldImageBk = SetBkColor(image, transparent);
+  BitBlt(mask, 0, 0, w, h, image, 0, 0, SRCCOPY);
+  SetBkColor(image, RGB(0, 0, 0));
+  COLORREF oldImageText = SetTextColor(image, RGB(255, 255, 255));
+  BitBlt(image, 0, 0, w, h, mask, 0, 0, SRCAND);
+  COLORREF oldBk = SetBkColor(hdc, RGB(255, 255, 255));
+  COLORREF oldText = SetTextColor(hdc, RGB(0, 0, 0));
+  BitBlt(hdc, x, y, w, h, mask, 0, 0, SRCAND);
+  BitBlt(hdc, x, y, w, h, image, 0, 0, SRCPAINT);
+  SetBkColor(hdc, oldBk);
+  SetTextColor(hdc, oldText);
+  SetBkColor(image, oldImageBk);
+  SetTextColor(image, oldImageText);
+}
+
+}  // namespace
+
+void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
+                           int ySrc, COLORREF transparent, HPALETTE palette) {
+  if (!hdc || width <= 0 || height <= 0) return;
+  HDC image = CreateCompatibleDC(hdc);
+  HDC mask = CreateCompatibleDC(hdc);
+  HDC source = CreateCompatibleDC(hdc);
+  HBITMAP imageBm = CreateCompatibleBitmap(hdc, width, height);
+  HBITMAP maskBm = CreateBitmap(width, height, 1, 1, nullptr);
+  if (image && mask && source && imageBm && maskBm) {
+    HGDIOBJ oldImage = SelectObject(image, imageBm);
+    if (palette) {
+      SelectPalette(hdc, palette, TRUE);
+      RealizePalette(hdc);
+      SelectPalette(image, palette, TRUE);
+      RealizePalette(image);
+    }
+    HGDIOBJ oldSource = bitmap ? SelectObject(source, bitmap) : nullptr;
+    BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
+    HGDIOBJ oldMask = SelectObject(mask, maskBm);
+    MaskAndPaint(hdc, x, y, width, height, image, mask, transparent);
+    if (oldSource) SelectObject(source, oldSource);
+    SelectObject(mask, oldMask);
+    SelectObject(image, oldImage);
+  }
+  if (source) DeleteDC(source);
+  if (mask) DeleteDC(mask);
+  if (image) DeleteDC(image);
+  if (imageBm) DeleteObject(imageBm);
+  if (maskBm) DeleteObject(maskBm);
+}
+
+void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,
+                              int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF transparent,
+                              HPALETTE palette) {
+  if (!hdc || destWidth <= 0 || destHeight <= 0) return;
+  HDC image = CreateCompatibleDC(hdc);
+  HDC mask = CreateCompatibleDC(hdc);
+  HDC source = CreateCompatibleDC(hdc);
+  HBITMAP imageBm = CreateCompatibleBitmap(hdc, std::max(srcWidth, destWidth), std::max(srcHeight, destHeight));
+  HBITMAP maskBm = CreateBitmap(destWidth, destHeight, 1, 1, nullptr);
+  if (image && mask && source && imageBm && maskBm) {
+    HGDIOBJ oldImage = SelectObject(image, imageBm);
+    PatBlt(image, 0, 0, destWidth, destHeight, WHITENESS);
+    if (palette && (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE)) {
+      SelectPalette(hdc, palette, FALSE);
+      RealizePalette(hdc);
+      SelectPalette(image, palette, FALSE);
+    }
+    HGDIOBJ oldSource = SelectObject(source, bitmap);
+    StretchBlt(image, 0, 0, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
+    HGDIOBJ oldMask = SelectObject(mask, maskBm);
+    MaskAndPaint(hdc, x, y, destWidth, destHeight, image, mask, transparent);
+    if (oldSource) SelectObject(source, oldSource);
+    SelectObject(mask, oldMask);
+    SelectObject(image, oldImage);
+  }
+  if (source) DeleteDC(source);
+  if (mask) DeleteDC(mask);
+  if (image) DeleteDC(image);
+  if (imageBm) DeleteObject(imageBm);
+  if (maskBm) DeleteObject(maskBm);
+}
+
+namespace {
+
+// Rectangles collected in blocks of 100 and merged into the result every
+// 2000 so that no single ExtCreateRegion call grows without bound.
+class RegionBuilder {
+ public:
+  RegionBuilder() { Reset(); }
+  ~RegionBuilder() {
+    if (m_result) DeleteObject(m_result);
+  }
+
+  void Add(int left, int top, int right, int bottom) {
+    if (m_rects.size() == m_rects.capacity()) m_rects.reserve(m_rects.size() + 100);
+    m_rects.push_back(RECT{left, top, right, bottom});
+    m_bounds.left = std::min<LONG>(m_bounds.left, left);
+    m_bounds.top = std::min<LONG>(m_bounds.top, top);
+    m_bounds.right = std::max<LONG>(m_bounds.right, right);
+    m_bounds.bottom = std::max<LONG>(m_bounds.bottom, bottom);
+    if (m_rects.size() == 2000) Merge();
+  }
+
+  bool Merge() {
+    std::vector<BYTE> block(sizeof(RGNDATAHEADER) + m_rects.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(block.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = DWORD(m_rects.size());
+    data->rdh.nRgnSize = 0;
+    data->rdh.rcBound = m_bounds;
+    if (!m_rects.empty())
+      std::copy(m_rects.begin(), m_rects.end(), reinterpret_cast<RECT*>(data->Buffer));
+    HRGN part = ExtCreateRegion(nullptr, DWORD(block.size()), data);
+    Reset();
+    if (!part) {
+      m_failed = true;
+      return false;
+    }
+    if (!m_result) {
+      m_result = part;
+    } else {
+      CombineRgn(m_result, m_result, part, RGN_OR);
+      DeleteObject(part);
+    }
+    return true;
+  }
+
+  HRGN Take() {
+    if (m_failed) return nullptr;
+    HRGN r = m_result;
+    m_result = nullptr;
+    return r;
+  }
+
+ private:
+  void Reset() {
+    m_rects.clear();
+    m_bounds = RECT{0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
+  }
+  std::vector<RECT> m_rects;
+  RECT m_bounds{};
+  HRGN m_result = nullptr;
+  bool m_failed = false;
+};
+
+}  // namespace
+
+HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF tolerance) {
+  if (!bitmap) return nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  if (!mem) return nullptr;
+  BITMAP bm{};
+  if (!GetObject(bitmap, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) {
+    DeleteDC(mem);
+    return nullptr;
+  }
+  BITMAPINFOHEADER bih{};
+  bih.biSize = sizeof(bih);
+  bih.biWidth = bm.bmWidth;
+  bih.biHeight = bm.bmHeight;
+  bih.biPlanes = 1;
+  bih.biBitCount = 32;
+  bih.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) {
+    if (dib) DeleteObject(dib);
+    DeleteDC(mem);
+    return nullptr;
+  }
+  HGDIOBJ oldDib = SelectObject(mem, dib);
+  HDC src = CreateCompatibleDC(mem);
+  if (!src) {
+    SelectObject(mem, oldDib);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    return nullptr;
+  }
+  HGDIOBJ oldSrc = SelectObject(src, bitmap);
+  BitBlt(mem, 0, 0, bm.bmWidth, bm.bmHeight, src, 0, 0, SRCCOPY);
+
+  const int lr = GetRValue(transparent), lg = GetGValue(transparent), lb = GetBValue(transparent);
+  const int hr = std::min(lr + GetRValue(tolerance), 255);
+  const int hg = std::min(lg + GetGValue(tolerance), 255);
+  const int hb = std::min(lb + GetBValue(tolerance), 255);
+  const size_t stride = size_t(bm.bmWidth) * 4;
+  const int w = bm.bmWidth;
+  RegionBuilder builder;
+  for (int y = 0; y < bm.bmHeight; ++y) {
+    // Picture row y is store row height - 1 - y of the bottom-up section.
+    const BYTE* row = static_cast<const BYTE*>(bits) + size_t(bm.bmHeight - 1 - y) * stride;
+    int x = 0;
+    while (x < w) {
+      auto isTransparent = [&](int px) {
+        const BYTE* p = row + size_t(px) * 4;
+        return p[2] >= lr && p[2] <= hr && p[1] >= lg && p[1] <= hg && p[0] >= lb && p[0] <= hb;
+      };
+      int x0 = x;
+      while (x < w && !isTransparent(x)) ++x;
+      if (x > x0) builder.Add(x0, y, x, y + 1);
+      while (x < w && isTransparent(x)) ++x;
+    }
+  }
+  builder.Merge();
+  HRGN result = builder.Take();
+
+  SelectObject(src, oldSrc);
+  DeleteDC(src);
+  SelectObject(mem, oldDib);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  return result;
+}

@@ -1,0 +1,143 @@
+// Transparent blits with the magenta key and regions cut from bitmaps.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "imaging/TransparentBitmap.h"
+#include "imaging_test_util.h"
+
+using namespace qv::imaging::test;
+
+namespace {
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+TEST(TransparentBlit, KeyColourLeavesTheDestination) {
+  Surface src(4, 3, RGB(10, 20, 30));
+  src.set(1, 0, kMagenta);
+  src.set(2, 1, kMagenta);
+  src.set(3, 2, RGB(255, 255, 255));
+  src.set(0, 2, RGB(0, 0, 0));
+  Surface dest(6, 5, RGB(200, 100, 50));
+  DrawTransparentBitmap(dest.dc(), 1, 1, 4, 3, src.take_out(), 0, 0, kMagenta, nullptr);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) {
+      COLORREF want = RGB(200, 100, 50);
+      if (x >= 1 && x < 5 && y >= 1 && y < 4) {
+        COLORREF s = src.at(x - 1, y - 1);
+        if (s != kMagenta) want = s;
+      }
+      EXPECT_EQ(dest.at(x, y), want) << x << "," << y;
+    }
+}
+
+TEST(TransparentBlit, SourceOffsetAndAllMagenta) {
+  Surface src(4, 4, kMagenta);
+  Surface dest(4, 4, RGB(1, 2, 3));
+  DrawTransparentBitmap(dest.dc(), 0, 0, 4, 4, src.take_out(), 0, 0, kMagenta, nullptr);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.at(x, y), RGB(1, 2, 3));
+  src.set(3, 3, RGB(9, 9, 9));
+  DrawTransparentBitmap(dest.dc(), 0, 0, 2, 2, src.take_out(), 2, 2, kMagenta, nullptr);
+  EXPECT_EQ(dest.at(1, 1), RGB(9, 9, 9));
+  EXPECT_EQ(dest.at(0, 0), RGB(1, 2, 3));
+}
+
+TEST(TransparentBlit, StretchedColumn) {
+  Surface src(1, 20, RGB(0, 128, 0));
+  for (int y = 5; y < 10; ++y) src.set(0, y, kMagenta);
+  Surface dest(210, 20, RGB(50, 50, 50));
+  StretchTransparentBitmap(dest.dc(), 5, 0, 200, 20, src.take_out(), 0, 0, 1, 20, kMagenta, nullptr);
+  for (int y = 0; y < 20; ++y)
+    for (int x : {0, 4, 5, 100, 204, 205, 209}) {
+      bool inside = x >= 5 && x < 205;
+      COLORREF want = inside && (y < 5 || y >= 10) ? RGB(0, 128, 0) : RGB(50, 50, 50);
+      EXPECT_EQ(dest.at(x, y), want) << x << "," << y;
+    }
+}
+
+// Region answers agree with the pixels at every point.
+void ExpectRegionMatches(HRGN rgn, const Surface& bm, COLORREF key, COLORREF tol) {
+  ASSERT_NE(rgn, nullptr);
+  auto inside = [&](COLORREF c) {
+    auto in = [](int v, int lo, int t) { return v >= lo && v <= std::min(lo + t, 255); };
+    return in(GetRValue(c), GetRValue(key), GetRValue(tol)) && in(GetGValue(c), GetGValue(key), GetGValue(tol)) &&
+           in(GetBValue(c), GetBValue(key), GetBValue(tol));
+  };
+  for (int y = 0; y < bm.height(); ++y)
+    for (int x = 0; x < bm.width(); ++x)
+      ASSERT_EQ(PtInRegion(rgn, x, y) != FALSE, !inside(bm.at(x, y))) << x << "," << y;
+  EXPECT_FALSE(PtInRegion(rgn, bm.width(), 0));
+}
+
+TEST(BitmapRegion, MatchesThePixels) {
+  Surface bm(37, 23, kMagenta);
+  auto noise = Noise(37 * 23, 5, 4);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      if (noise[size_t(y) * 37 + size_t(x)] == 0) bm.set(x, y, RGB(x * 6, y * 10, 7));
+  HRGN rgn = CreateRegionFromBitmap(bm.take_out(), kMagenta, 0x101010);
+  ExpectRegionMatches(rgn, bm, kMagenta, 0x101010);
+  DeleteObject(rgn);
+}
+
+TEST(BitmapRegion, ToleranceBoundaries) {
+  Surface bm(4, 1, RGB(0xC0, 0xC0, 0xC0));
+  bm.set(0, 0, RGB(0xD0, 0xD0, 0xD0));  // both ends count: transparent
+  bm.set(1, 0, RGB(0xD1, 0xC0, 0xC0));  // red beyond the range: opaque
+  bm.set(2, 0, RGB(0xBF, 0xC0, 0xC0));  // below the range: opaque
+  HRGN rgn = CreateRegionFromBitmap(bm.take_out(), RGB(0xC0, 0xC0, 0xC0), 0x101010);
+  ASSERT_NE(rgn, nullptr);
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 1, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 2, 0));
+  EXPECT_FALSE(PtInRegion(rgn, 3, 0));
+  DeleteObject(rgn);
+
+  // Red range capped at 255.
+  Surface red(2, 1, RGB(0xFF, 0, 0));
+  red.set(1, 0, RGB(0xF7, 0, 0));
+  rgn = CreateRegionFromBitmap(red.take_out(), RGB(0xF8, 0, 0), 0x101010);
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 1, 0));
+  DeleteObject(rgn);
+
+  // The key as its own tolerance: magenta exactly.
+  Surface m(3, 1, kMagenta);
+  m.set(1, 0, RGB(255, 1, 255));
+  m.set(2, 0, RGB(254, 0, 255));
+  rgn = CreateRegionFromBitmap(m.take_out(), kMagenta, kMagenta);
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 1, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 2, 0));  // red must be 255 exactly
+  DeleteObject(rgn);
+}
+
+TEST(BitmapRegion, EmptyForAllKeyAndNullForNoBitmap) {
+  Surface bm(8, 8, kMagenta);
+  HRGN rgn = CreateRegionFromBitmap(bm.take_out(), kMagenta, 0x101010);
+  ASSERT_NE(rgn, nullptr);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(rgn, &box), NULLREGION);
+  DeleteObject(rgn);
+  EXPECT_EQ(CreateRegionFromBitmap(nullptr, kMagenta, 0), nullptr);
+}
+
+TEST(BitmapRegion, WideAlternatingColumns) {
+  const int w = 3000, h = 4;
+  Surface bm(w, h, kMagenta);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; x += 2) bm.set(x, y, RGB(0, 0, 0));
+  HRGN rgn = CreateRegionFromBitmap(bm.take_out(), kMagenta, 0x101010);
+  ExpectRegionMatches(rgn, bm, kMagenta, 0x101010);
+  // 1500 rectangles per row, merged over several blocks; identical rows
+  // make one band.
+  DWORD bytes = GetRegionData(rgn, 0, nullptr);
+  std::vector<BYTE> data(bytes);
+  ASSERT_EQ(GetRegionData(rgn, bytes, reinterpret_cast<RGNDATA*>(data.data())), bytes);
+  EXPECT_EQ(reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount, DWORD(1500));
+  DeleteObject(rgn);
+}
+
+}  // namespace
