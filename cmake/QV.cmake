@@ -25,6 +25,11 @@ if(QV_SANITIZE)
   add_link_options(${QV_SAN_FLAGS})
 endif()
 
+if(QV_FUZZ)
+  # Coverage for every library, so the fuzzers see into the code they drive.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(qv_target_defaults target)
   target_compile_options(${target} PRIVATE ${QV_COMMON_WARNINGS} ${QV_CHARSET_FLAGS})
 endfunction()

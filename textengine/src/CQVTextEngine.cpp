@@ -220,9 +220,9 @@ void CQVTextEngine::FreeLayoutResults() {
   m_arrLineObject.RemoveAll();
   m_arrPageStarts.RemoveAll();
   m_arrPageFormats.RemoveAll();
-  m_arrCharHeight.RemoveAll();
-  m_arrCharDescent.RemoveAll();
-  m_arrCharObject.RemoveAll();
+  m_arrCharHeight.clear();
+  m_arrCharDescent.clear();
+  m_arrCharObject.clear();
 }
 
 CQVTextEngine::~CQVTextEngine() {

@@ -260,7 +260,7 @@ void CQVTextEngine::DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace
     m_fmtCur.m_arrFace.Add(CString(pszFace));
     m_fmtCur.m_arrCharset.Add(static_cast<WORD>(nCharset));
   }
-  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift);
+  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache);
   TEXTMETRIC tm{};
   GetTextMetrics(hdc, &tm);
   int newDesc = tm.tmDescent + tm.tmExternalLeading;
@@ -279,12 +279,12 @@ void CQVTextEngine::DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace
     m_fmtCur.m_arrFace.RemoveAt(m_fmtCur.m_arrFace.GetSize() - 1);
     m_fmtCur.m_arrCharset.RemoveAt(m_fmtCur.m_arrCharset.GetSize() - 1);
   }
-  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift);
+  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache);
 }
 
 void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
   auto& d = Shared();
-  auto select = [&]() { m_fmtCur.SelectInto(hdc, &w.slot, &w.shift); };
+  auto select = [&]() { m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache); };
   // A reader that fails drops the character where it stopped.
   auto drop = [&]() {
     if (m_nPos < m_nTextLen) ++m_nPos;
@@ -389,8 +389,8 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
     case QVTAG_TD: {
       m_nPos += 3;
       for (;;) {
-        int t = FindFrom("<TABLE");
         int e = FindFrom("</TD>");
+        int t = FindFromBefore("<TABLE", e >= 0 ? e : m_nTextLen + 1);
         if (t >= 0 && (e < 0 || t < e)) {
           m_nPos = t + 6;
           int end = FindFrom("</TABLE>");
@@ -518,6 +518,7 @@ int CQVTextEngine::Draw(HDC hdc) {
     return 1;
   }
   ++m_nWalkDepth;
+  m_fontCache.ForgetMetrics();
   HDC target = hdc;
   HDC mem = nullptr;
   HGDIOBJ oldBmp = nullptr;
@@ -571,7 +572,7 @@ int CQVTextEngine::Draw(HDC hdc) {
   if (first >= 0 && first <= last && first < nLines) {
     int seekPage = m_bRectMode ? -1 : page;
     SeekFormat(target, static_cast<int>(m_arrLineStart[first]), m_fmtCur, &seekPage);
-    m_fmtCur.SelectInto(target, &w.slot, &w.shift);
+    m_fmtCur.SelectInto(target, &w.slot, &w.shift, &m_fontCache);
     int ox = mem ? 0 : m_nMinX;
     int oy = mem ? -m_nScrollY : m_nMinY - m_nScrollY;
     for (int line = first; line <= last; ++line) {
@@ -630,7 +631,7 @@ int CQVTextEngine::Draw(HDC hdc) {
   }
   if (w.slot) {
     HGDIOBJ lastFont = SelectObject(target, w.slot);
-    if (lastFont && lastFont != w.slot) DeleteObject(lastFont);
+    if (lastFont && lastFont != w.slot && !m_fontCache.Owns(lastFont)) DeleteObject(lastFont);
   }
   if (mem) DeleteDC(mem);
   --m_nWalkDepth;

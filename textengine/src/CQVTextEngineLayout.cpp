@@ -18,17 +18,32 @@ struct CQVTextEngine::LineWalk {
   // one table lookup.
   struct Metrics {
     LOGFONT lf;
+    HGDIOBJ font;  // the engine's kept font of lf, once met (null before)
     int adv[256];
     int height[256];
     int descent;
   };
   std::vector<std::unique_ptr<Metrics>> cache;
   Metrics* cur = nullptr;
+  const CQVFontCache* fonts = nullptr;  // the engine's kept fonts
 
   void Refresh(HDC hdc) {
+    // A kept font stays alive, and stays the font of its LOGFONT, for the
+    // whole walk: its handle identifies its measures.
+    HGDIOBJ h = hdc ? GetCurrentObject(hdc, OBJ_FONT) : nullptr;
+    const bool kept = h && fonts && fonts->Owns(h);
+    if (kept) {
+      if (cur && cur->font == h) return;
+      for (auto& m : cache)
+        if (m->font == h) {
+          cur = m.get();
+          descent = cur->descent;
+          return;
+        }
+    }
     LOGFONT lf;
     std::memset(&lf, 0, sizeof(lf));
-    if (!hdc || !GetObject(GetCurrentObject(hdc, OBJ_FONT), sizeof(lf), &lf)) {
+    if (!hdc || !GetObject(h, sizeof(lf), &lf)) {
       cur = nullptr;
       TEXTMETRIC tm{};
       descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
@@ -37,11 +52,13 @@ struct CQVTextEngine::LineWalk {
     for (auto& m : cache)
       if (std::memcmp(&m->lf, &lf, sizeof(lf)) == 0) {
         cur = m.get();
+        if (kept) cur->font = h;
         descent = cur->descent;
         return;
       }
     auto m = std::make_unique<Metrics>();
     m->lf = lf;
+    m->font = kept ? h : nullptr;
     for (int i = 0; i < 256; ++i) m->adv[i] = -1;
     TEXTMETRIC tm{};
     m->descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
@@ -155,7 +172,7 @@ void CQVTextEngine::RestartLine(HDC hdc, HFONT* pSlot, int* pShift) {
   m_nLineX = 0;
   m_nBreakPos = m_nLineStartPos - 1;
   m_fmtCur = m_fmtLineStart;
-  m_fmtCur.SelectInto(hdc, pSlot, pShift);
+  m_fmtCur.SelectInto(hdc, pSlot, pShift, &m_fontCache);
 }
 
 int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
@@ -317,8 +334,8 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
 namespace {
 
 template <class Walk>
-void SelectFormat(HDC hdc, CQVTextFormat& fmt, Walk& w) {
-  fmt.SelectInto(hdc, &w.slot, &w.shift);
+void SelectFormat(HDC hdc, CQVTextFormat& fmt, Walk& w, CQVFontCache& cache) {
+  fmt.SelectInto(hdc, &w.slot, &w.shift, &cache);
   w.Refresh(hdc);
 }
 
@@ -328,9 +345,9 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
   int spanW = w.SpanWidth();
   if (nHeight > w.lineH && (nKind == QVTAG_HR || m_nLineX + nWidth < spanW)) {
     if (nKind != QVTAG_HR) {
-      m_arrCharHeight.Add(static_cast<DWORD>(nHeight));
-      m_arrCharObject.Add(1);
-      if (nKind == QVTAG_FLASH) m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      m_arrCharHeight.push_back(static_cast<DWORD>(nHeight));
+      m_arrCharObject.push_back(1);
+      if (nKind == QVTAG_FLASH) m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
     }
     RECT* test = GetLineSpan(nHeight, m_nLineY);
     int areaH = m_nMaxY - m_nMinY;
@@ -338,9 +355,9 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
     delete test;
     if (!fits) {
       SIZE sx = w.Measure(hdc, 'X');
-      m_arrCharHeight.Add(static_cast<DWORD>(sx.cy));
-      m_arrCharObject.Add(0);
-      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      m_arrCharHeight.push_back(static_cast<DWORD>(sx.cy));
+      m_arrCharObject.push_back(0);
+      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
       w.newPage = true;
     }
     GrowLine(hdc, w, nHeight);
@@ -360,7 +377,7 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
 
 int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
   auto& d = Shared();
-  auto select = [&]() { SelectFormat(hdc, m_fmtCur, w); };
+  auto select = [&]() { SelectFormat(hdc, m_fmtCur, w, m_fontCache); };
   // The character where a failed reader stopped: a character's width only,
   // or full handling (IMG, FLASH, HR and the table tag).
   auto plain = [&](bool full) -> int {
@@ -368,9 +385,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
     char c = m_pszText[m_nPos];
     SIZE sz = w.Measure(hdc, c);
     if (full) {
-      m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
-      m_arrCharObject.Add(0);
-      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
+      m_arrCharObject.push_back(0);
+      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       if (w.breakX + sz.cx < w.SpanWidth()) {
         if (c == ' ' || c == '/') w.breakX = m_nLineX;
@@ -428,9 +445,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       select();
       SIZE sz = w.Measure(hdc, static_cast<char>(code));
       m_nLineX += sz.cx;
-      m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
-      m_arrCharObject.Add(0);
-      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
+      m_arrCharObject.push_back(0);
+      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       m_fmtCur.m_arrFace.RemoveAt(m_fmtCur.m_arrFace.GetSize() - 1);
       m_fmtCur.m_arrCharset.RemoveAt(m_fmtCur.m_arrCharset.GetSize() - 1);
@@ -469,7 +486,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       int st = nKind == QVTAG_IMG ? ParseImgTag(&path, &h, &wd) : ParseFlashTag(&path, &h, &wd);
       delete[] path;
       if (st != 0) return plain(true);
-      if (nKind == QVTAG_IMG) m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      if (nKind == QVTAG_IMG) m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
       return LayoutObject(hdc, w, nKind, Clamp(wd, 0, 30000), Clamp(h, 0, 30000));
     }
     case QVTAG_LINK:
@@ -515,8 +532,8 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
     case QVTAG_TD: {
       m_nPos += 3;
       for (;;) {
-        int t = FindFrom("<TABLE");
         int e = FindFrom("</TD>");
+        int t = FindFromBefore("<TABLE", e >= 0 ? e : m_nTextLen + 1);
         if (t >= 0 && (e < 0 || t < e)) {
           m_nPos = t + 6;
           int end = FindFrom("</TABLE>");
@@ -594,9 +611,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (code == 0) return 0;
       SIZE sz = w.Measure(hdc, static_cast<char>(code));
       m_nLineX += sz.cx;
-      m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
-      m_arrCharObject.Add(0);
-      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
+      m_arrCharObject.push_back(0);
+      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       return 0;
     }
@@ -607,9 +624,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (ReadRuleTag(&cr, &thickness, &length) != 0) return plain(true);
       thickness = Clamp(thickness, 0, 30000);
       length = Clamp(length, 0, 30000);
-      m_arrCharHeight.Add(static_cast<DWORD>(thickness));
-      m_arrCharObject.Add(1);
-      m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+      m_arrCharHeight.push_back(static_cast<DWORD>(thickness));
+      m_arrCharObject.push_back(1);
+      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
       return LayoutObject(hdc, w, nKind, length, thickness);
     }
     case QVTAG_BULLE:
@@ -647,7 +664,7 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
   rc->right += shift;
   m_arrLineRects.Add(rc);
 
-  int n = m_arrCharHeight.GetSize();
+  int n = static_cast<int>(m_arrCharHeight.size());
   int tallest = -1, maxH = -1;
   long sum = 0;
   for (int i = 0; i < n; ++i) {
@@ -666,18 +683,17 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
     if (h > textH && h < running) textH = h;
     if (h > running) running = h;
   }
-  DWORD obj = (tallest >= 0 && tallest < m_arrCharObject.GetSize()) ? m_arrCharObject[tallest] : 0;
+  DWORD obj = (tallest >= 0 && tallest < static_cast<int>(m_arrCharObject.size())) ? m_arrCharObject[tallest] : 0;
   DWORD desc = 0;
-  for (int i = 0; i < m_arrCharDescent.GetSize(); ++i)
+  for (int i = 0; i < static_cast<int>(m_arrCharDescent.size()); ++i)
     if (m_arrCharDescent[i] > desc) desc = m_arrCharDescent[i];
   m_arrLineObject.Add(obj);
   m_arrLineDescent.Add(desc);
   m_arrLineTextHeight.Add(static_cast<DWORD>(textH));
-  // Emptied with a large growth step: the next line refills them without
-  // growing them a few elements at a time.
-  m_arrCharHeight.SetSize(0, 256);
-  m_arrCharDescent.SetSize(0, 256);
-  m_arrCharObject.SetSize(0, 256);
+  // Emptied keeping their storage: the next line refills them.
+  m_arrCharHeight.clear();
+  m_arrCharDescent.clear();
+  m_arrCharObject.clear();
 }
 
 int CQVTextEngine::LayoutText(HDC hdc) {
@@ -685,8 +701,10 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   if (m_nWalkDepth > 0) return 1;
   ++m_nWalkDepth;
   LineWalk w;
+  w.fonts = &m_fontCache;
+  m_fontCache.ForgetMetrics();
   m_fmtCur = m_fmtBase;
-  SelectFormat(hdc, m_fmtCur, w);
+  SelectFormat(hdc, m_fmtCur, w, m_fontCache);
   m_nPos = 0;
   m_nLineY = 0;
   FreeTables();
@@ -705,9 +723,9 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   m_arrLineTextHeight.RemoveAll();
   m_arrLineDescent.RemoveAll();
   m_arrLineObject.RemoveAll();
-  m_arrCharHeight.SetSize(0, 256);
-  m_arrCharDescent.SetSize(0, 256);
-  m_arrCharObject.SetSize(0, 256);
+  m_arrCharHeight.clear();
+  m_arrCharDescent.clear();
+  m_arrCharObject.clear();
   m_nTableIndex = 0;
   const int areaH = m_nMaxY - m_nMinY;
 
@@ -762,9 +780,9 @@ int CQVTextEngine::LayoutText(HDC hdc) {
           }
         }
         SIZE sz = w.Measure(hdc, c);
-        m_arrCharHeight.Add(static_cast<DWORD>(sz.cy));
-        m_arrCharObject.Add(0);
-        m_arrCharDescent.Add(static_cast<DWORD>(w.descent));
+        m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
+        m_arrCharObject.push_back(0);
+        m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
         if (sz.cy > w.lineH) {
           GrowLine(hdc, w, sz.cy);
           continue;
@@ -791,7 +809,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
         // changed the format after the break.
         if (!w.breakIsCur) {
           m_fmtCur = w.breakFmt;
-          SelectFormat(hdc, m_fmtCur, w);
+          SelectFormat(hdc, m_fmtCur, w, m_fontCache);
         }
         end = m_nBreakPos + 1;
       }
@@ -805,7 +823,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
 
     m_nLineY += advance;
     if (m_nLineY > areaH) {
-      m_arrCharHeight.RemoveAll();
+      m_arrCharHeight.clear();
       if (StartNewPage(hdc, 1, &w.pageSpan) != 0) {
         w.stop = true;
         w.status = 1;
@@ -819,7 +837,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
 
   if (w.slot && hdc) {
     HGDIOBJ last = SelectObject(hdc, w.slot);
-    if (last && last != w.slot) DeleteObject(last);
+    if (last && last != w.slot && !m_fontCache.Owns(last)) DeleteObject(last);
   }
   --m_nWalkDepth;
   if (w.stop) {

@@ -84,6 +84,17 @@ int CQVTextEngine::FindFrom(LPCSTR pszLiteral) const {
   return -1;
 }
 
+int CQVTextEngine::FindFromBefore(LPCSTR pszLiteral, int nLimit) const {
+  if (m_nPos > m_nTextLen) return m_nPos < nLimit ? m_nPos : -1;
+  if (m_nPos == m_nTextLen || m_nPos < 0) return -1;
+  int n = static_cast<int>(std::strlen(pszLiteral));
+  if (n == 0) return m_nPos < nLimit ? m_nPos : -1;
+  char first = Upper(pszLiteral[0]);
+  for (int p = m_nPos; p < nLimit && p + n <= m_nTextLen; ++p)
+    if (Upper(m_pszText[p]) == first && MatchAt(p, n, pszLiteral, 0)) return p;
+  return -1;
+}
+
 int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   *pnIndex = -1;
   *pnKind = 0;
@@ -91,9 +102,12 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   const char c = m_pszText[nPos];
   const auto& d = Shared();
   if (c == '&') {
+    // The second character rules out almost every name before the full match.
+    const char c1 = nPos + 1 < m_nTextLen ? m_pszText[nPos + 1] : '\0';
     int nc = d.CharCount();
     for (int i = 0; i < nc; ++i) {
       const CString& name = d.charNames[i];
+      if (name.GetLength() >= 2 && static_cast<LPCSTR>(name)[1] != c1) continue;
       if (MatchAt(nPos, name.GetLength(), name, 1)) {
         *pnIndex = i;
         *pnKind = QVTAG_ENTITY;
@@ -103,6 +117,7 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     int na = d.AbbrevCount();
     for (int i = 0; i < na; ++i) {
       const CString& name = d.abbrevNames[i];
+      if (name.GetLength() >= 2 && static_cast<LPCSTR>(name)[1] != c1) continue;
       if (MatchAt(nPos, name.GetLength(), name, 1)) {
         *pnIndex = i;
         *pnKind = QVTAG_ABBREV;
@@ -123,8 +138,10 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     return 0;
   }
   if (c != '<') return 0;
+  const char u1 = nPos + 1 < m_nTextLen ? Upper(m_pszText[nPos + 1]) : '\0';
   for (int i = 0; i < d.subInf.GetSize(); ++i) {
     const CString& tag = d.subInf[i];
+    if (tag.GetLength() >= 2 && Upper(static_cast<LPCSTR>(tag)[1]) != u1) continue;
     if (MatchAt(nPos, tag.GetLength(), tag, 0)) {
       *pnIndex = i;
       *pnKind = QVTAG_SIMPLE;
@@ -132,6 +149,7 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     }
   }
   for (const auto& k : kKindLiterals) {
+    if (k.literal[0] && k.literal[1] && Upper(k.literal[1]) != u1) continue;
     if (MatchAt(nPos, static_cast<int>(std::strlen(k.literal)), k.literal, 0)) {
       *pnKind = k.kind;
       return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/crt.h"
+#include "textengine/CQVFontCache.h"
 
 namespace {
 
@@ -13,12 +14,19 @@ void CopyArray(A& dst, const A& src) {
   dst.Copy(src);
 }
 
-void SelectReplacing(HDC hdc, HFONT* pSlot, HFONT hNew) {
-  // Put the DC's own font back (deleting the one made by the previous call),
-  // then select the new one and remember what it replaced.
+void SelectReplacing(HDC hdc, HFONT* pSlot, HFONT hNew, const CQVFontCache* pCache) {
+  // Put the DC's own font back (deleting the one made by the previous call
+  // unless the cache keeps it), then select the new one and remember what it
+  // replaced.
+  if (*pSlot && hdc && hNew) {
+    // Straight to the new font: the slot keeps the DC's own.
+    HGDIOBJ prev = SelectObject(hdc, hNew);
+    if (prev && prev != *pSlot && prev != hNew && !(pCache && pCache->Owns(prev))) DeleteObject(prev);
+    return;
+  }
   if (*pSlot && hdc) {
     HGDIOBJ prev = SelectObject(hdc, *pSlot);
-    if (prev && prev != *pSlot) DeleteObject(prev);
+    if (prev && prev != *pSlot && !(pCache && pCache->Owns(prev))) DeleteObject(prev);
     *pSlot = nullptr;
   }
   if (hNew && hdc) {
@@ -104,9 +112,20 @@ void CQVTextFormat::PopAlign() {
   if (m_arrAlign.GetSize() > 0) m_arrAlign.RemoveAt(m_arrAlign.GetSize() - 1);
 }
 
-int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift) {
-  TEXTMETRIC tm{};
-  if (hdc && GetTextMetrics(hdc, &tm)) m_nPrevDescent = tm.tmDescent + tm.tmExternalLeading;
+int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift, CQVFontCache* pCache) {
+  const HGDIOBJ hCur = hdc ? GetCurrentObject(hdc, OBJ_FONT) : nullptr;
+  if (hdc) {
+    int desc = 0;
+    if (pCache && pCache->FindDescent(hCur, hdc, &desc)) {
+      m_nPrevDescent = desc;
+    } else {
+      TEXTMETRIC tm{};
+      if (GetTextMetrics(hdc, &tm)) {
+        m_nPrevDescent = tm.tmDescent + tm.tmExternalLeading;
+        if (pCache) pCache->KeepDescent(hCur, hdc, m_nPrevDescent);
+      }
+    }
+  }
 
   const int k0 = m_arrScript.GetSize();
   LOGFONT lf;
@@ -121,11 +140,15 @@ int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift) {
 
   // The font this walk selected last is kept when the format asks for the
   // same one (a colour or cite change): creating it again changes nothing.
+  // A kept font is the same font exactly when it is the same handle.
+  HFONT hKept = pCache ? pCache->Get(lf) : nullptr;
   if (*pSlot && hdc && k0 == 0) {
     LOGFONT cur;
     std::memset(&cur, 0, sizeof(cur));
-    HGDIOBJ hCur = GetCurrentObject(hdc, OBJ_FONT);
-    if (hCur && GetObject(hCur, sizeof(cur), &cur) == sizeof(cur) && std::memcmp(&cur, &lf, sizeof(lf)) == 0) {
+    const bool same = pCache ? (hKept && hCur == hKept && pCache->Owns(hKept))
+                             : (hCur && GetObject(hCur, sizeof(cur), &cur) == sizeof(cur) &&
+                                std::memcmp(&cur, &lf, sizeof(lf)) == 0);
+    if (same) {
       SetTextColor(hdc, m_arrColor.GetSize() ? m_arrColor[m_arrColor.GetSize() - 1] : 0);
       if (m_nCite > 0) {
         SetTextColor(hdc, 0);
@@ -138,12 +161,12 @@ int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift) {
       return 0;
     }
   }
-  HFONT hFont = CreateFontIndirect(&lf);
+  HFONT hFont = pCache ? hKept : CreateFontIndirect(&lf);
   if (hFont) {
-    SelectReplacing(hdc, pSlot, hFont);
-    if (!hdc) DeleteObject(hFont);
+    SelectReplacing(hdc, pSlot, hFont, pCache);
+    if (!hdc && !(pCache && pCache->Owns(hFont))) DeleteObject(hFont);
   } else if (*pSlot && hdc) {
-    SelectReplacing(hdc, pSlot, nullptr);
+    SelectReplacing(hdc, pSlot, nullptr, pCache);
   }
 
   if (hdc) SetTextColor(hdc, m_arrColor.GetSize() ? m_arrColor[m_arrColor.GetSize() - 1] : 0);
@@ -164,8 +187,8 @@ int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift) {
     scaled /= (1 << (k > 30 ? 30 : k));
     lf.lfHeight = scaled;
     lf.lfWidth = 0;
-    HFONT hSmall = CreateFontIndirect(&lf);
-    if (hSmall) SelectReplacing(hdc, pSlot, hSmall);
+    HFONT hSmall = pCache ? pCache->Get(lf) : CreateFontIndirect(&lf);
+    if (hSmall) SelectReplacing(hdc, pSlot, hSmall, pCache);
     int m = hX;
     for (int i = 0; i < k; ++i) {
       m /= 3;

@@ -8,11 +8,14 @@
 // Status codes of every operation: 0 success, 1 nothing to do, 12 index out
 // of range, 13 markup that cannot be read.
 
+#include <vector>
+
 #include "base/bstr.h"
 #include "base/windef.h"
 #include "gdi/wingdi.h"
 #include "mfc/afxcoll.h"
 #include "mfc/CString.h"
+#include "textengine/CQVFontCache.h"
 #include "textengine/CQVTextFormat.h"
 #include "textengine/QVTextTypes.h"
 
@@ -93,6 +96,9 @@ class CQVTextEngine {
   static int IndexOfChar(LPCSTR psz, char c);
   int MatchAt(int nPos, int nLen, LPCSTR pszLiteral, int bCaseSensitive) const;
   int FindFrom(LPCSTR pszLiteral) const;
+  // FindFrom for a match starting before nLimit only (-1 otherwise): a cell
+  // looks for a nested table before its own end, not through the whole text.
+  int FindFromBefore(LPCSTR pszLiteral, int nLimit) const;
 
   // ---- Layout ----
   int LayoutArea(HDC hdc);
@@ -157,7 +163,9 @@ class CQVTextEngine {
   CArray<CQVTextFormat, const CQVTextFormat&> m_arrPageFormats;
   CPtrArray m_arrLineRects;  // RECT*
   CDWordArray m_arrLineTextHeight;
-  CDWordArray m_arrCharHeight;
+  // Per character of the line being laid out (kept storage: one entry per
+  // character, every line).
+  std::vector<DWORD> m_arrCharHeight;
   CDWordArray m_arrLineStart, m_arrLineEnd;
   int m_nCurPage;
   int m_nMaxY, m_nMinY, m_nMaxX, m_nMinX;
@@ -194,7 +202,8 @@ class CQVTextEngine {
   CPtrArray m_arrLinkZones;  // CQVLinkZone*
   CArray<CQVLight, const CQVLight&> m_arrLights;
   BOOL m_bHighlights;
-  CDWordArray m_arrCharDescent, m_arrCharObject;
+  std::vector<DWORD> m_arrCharDescent, m_arrCharObject;
+  CQVFontCache m_fontCache;
   CDWordArray m_arrLineDescent, m_arrLineObject;
 
  protected:

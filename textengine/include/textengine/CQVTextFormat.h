@@ -9,6 +9,8 @@
 #include "mfc/afxcoll.h"
 #include "mfc/CString.h"
 
+class CQVFontCache;
+
 class CQVTextFormat : public CObject {
  public:
   CQVTextFormat();
@@ -21,8 +23,10 @@ class CQVTextFormat : public CObject {
   // Creates and selects the font of the format, sets the text colour and the
   // background mode. *pSlot keeps, between calls of one walk, the font the DC
   // had before the first call; *pShift receives how far superscript text is
-  // raised. Returns 0.
-  int SelectInto(HDC hdc, HFONT* pSlot, int* pShift);
+  // raised. With a cache, the fonts come from it and stay its own; the caller
+  // selects *pSlot back at the end of the walk and deletes only a font the
+  // cache does not own. Returns 0.
+  int SelectInto(HDC hdc, HFONT* pSlot, int* pShift, CQVFontCache* pCache = nullptr);
 
   // Tag effects shared by every walk.
   void PopFontStacks();  // face, size and colour, each when not empty
