@@ -26,7 +26,6 @@ qv::HandleTable& table(qv::HandleKind kind) {
   }
 }
 
-const RGBQUAD kMonoColors[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
 
 size_t dib_stride(int width, int bpp) { return ((size_t(width) * size_t(bpp) + 31) / 32) * 4; }
 size_t ddb_stride(int width, int bpp) { return ((size_t(width) * size_t(bpp) + 15) / 16) * 2; }

@@ -52,7 +52,7 @@ std::shared_ptr<Bitmap> make_dib(int width, int height, bool top_down, int bpp,
 std::shared_ptr<Bitmap> clone_bitmap(const Bitmap& b);
 
 // The black-and-white colour table of monochrome device bitmaps.
-extern const RGBQUAD kMonoColors[2];
+inline constexpr RGBQUAD kMonoColors[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
 
 // The brush FillRect takes for (HBRUSH)(COLOR_x + 1) and real brushes alike.
 std::shared_ptr<Brush> brush_for_fill(HBRUSH h);

@@ -42,6 +42,14 @@ struct WndAccess;
 #define WF_MODALDISABLE 0x0080
 #define WF_KEEPMINIACTIVE 0x0200
 
+class CWnd;
+namespace qv::mfc {
+// Control hosting lives in qv_mfc_ole (mfc/COleControlSite.h); callers of
+// CWnd::CreateControl link that library.
+BOOL CreateControl(CWnd& wnd, REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                   CWnd* pParentWnd, UINT nID);
+}  // namespace qv::mfc
+
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
 
@@ -76,6 +84,11 @@ class CWnd : public CCmdTarget {
   // WindowProc; Default then calls the window's previous procedure.
   BOOL SubclassWindow(HWND hWnd);
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  // Creates the control of class clsid and attaches this object to its window.
+  BOOL CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID) {
+    return qv::mfc::CreateControl(*this, clsid, lpszWindowName, dwStyle, rect, pParentWnd, nID);
+  }
   HWND UnsubclassWindow();
   virtual void PreSubclassWindow() {}
 
