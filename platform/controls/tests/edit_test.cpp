@@ -1,0 +1,180 @@
+#include "ctltest.h"
+
+namespace {
+
+using ctltest::ControlTest;
+namespace tk = qv::testkit;
+
+class EditTest : public ControlTest {
+ protected:
+  std::string text(HWND e) {
+    char buf[256] = {};
+    GetWindowTextA(e, buf, sizeof(buf));
+    return buf;
+  }
+  std::pair<DWORD, DWORD> sel(HWND e) {
+    DWORD a = 0, b = 0;
+    SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    return {a, b};
+  }
+  void chord(UINT mod, UINT vk) {
+    tk::key_down(mod);
+    tk::press_key(vk);
+    tk::key_up(mod);
+  }
+};
+
+TEST_F(EditTest, TypingNotifiesAndKeepsText) {
+  HWND e = make(WC_EDIT, WS_BORDER | ES_AUTOHSCROLL, 10, 10, 150, 22, 4, "");
+  SetFocus(e);
+  ctltest::g_notes.clear();
+  tk::type_text("Abc d");
+  EXPECT_EQ(text(e), "Abc d");
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{5}, DWORD{5}));
+  auto v = codes();
+  ASSERT_EQ(v.size(), 10u);
+  EXPECT_EQ(v[0], static_cast<UINT>(EN_UPDATE));
+  EXPECT_EQ(v[1], static_cast<UINT>(EN_CHANGE));
+  EXPECT_TRUE(SendMessageA(e, EM_GETMODIFY, 0, 0));
+  tk::press_key(VK_BACK);
+  EXPECT_EQ(text(e), "Abc ");
+}
+
+TEST_F(EditTest, KeyboardSelectionAndWords) {
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 200, 22, 4, "one two three");
+  SetFocus(e);
+  tk::press_key(VK_END);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{13}, DWORD{13}));
+  tk::key_down(VK_SHIFT);
+  tk::key_down(VK_CONTROL);
+  tk::press_key(VK_LEFT);
+  tk::key_up(VK_CONTROL);
+  tk::key_up(VK_SHIFT);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{8}, DWORD{13}));
+  chord(VK_CONTROL, VK_LEFT);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{4}, DWORD{4}));
+  tk::key_down(VK_SHIFT);
+  tk::press_key(VK_HOME);
+  tk::key_up(VK_SHIFT);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{0}, DWORD{4}));
+  tk::press_key(VK_RIGHT);  // collapses to the selection's end
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{4}, DWORD{4}));
+}
+
+TEST_F(EditTest, CopyCutPaste) {
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 200, 22, 4, "hello world");
+  SetFocus(e);
+  SendMessageA(e, EM_SETSEL, 0, 5);
+  chord(VK_CONTROL, 'C');
+  EXPECT_EQ(qv::controls::paste_text(e), "hello");
+  tk::press_key(VK_END);
+  chord(VK_CONTROL, 'V');
+  EXPECT_EQ(text(e), "hello worldhello");
+  SendMessageA(e, EM_SETSEL, 0, 6);
+  chord(VK_CONTROL, 'X');
+  EXPECT_EQ(text(e), "worldhello");
+  EXPECT_EQ(qv::controls::paste_text(e), "hello ");
+  chord(VK_SHIFT, VK_INSERT);
+  EXPECT_EQ(text(e), "hello worldhello");
+  SendMessageA(e, EM_SETSEL, 0, 5);
+  chord(VK_SHIFT, VK_DELETE);
+  EXPECT_EQ(text(e), " worldhello");
+  EXPECT_TRUE(SendMessageA(e, EM_UNDO, 0, 0));
+  EXPECT_EQ(text(e), "hello worldhello");
+}
+
+namespace {
+std::string g_plugged;
+}
+
+TEST_F(EditTest, ClipboardFunctionsPlugIn) {
+  qv::controls::set_clipboard_functions([](HWND, const std::string& t) { g_plugged = "copied:" + t; },
+                                        [](HWND) { return std::string("pasted"); });
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 200, 22, 4, "abc");
+  SendMessageA(e, EM_SETSEL, 0, 2);
+  SendMessageA(e, WM_COPY, 0, 0);
+  EXPECT_EQ(g_plugged, "copied:ab");
+  SendMessageA(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(text(e), "pastedc");
+  qv::controls::set_clipboard_functions(nullptr, nullptr);
+  SendMessageA(e, EM_SETSEL, 0, 1);
+  SendMessageA(e, WM_COPY, 0, 0);
+  EXPECT_EQ(qv::controls::paste_text(e), "p");
+}
+
+TEST_F(EditTest, MouseSelectionAndDoubleClickWord) {
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 300, 22, 4, "alpha beta gamma");
+  HDC dc = GetDC(e);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE six{}, ten{};
+  GetTextExtentPoint32(dc, "alpha ", 6, &six);
+  GetTextExtentPoint32(dc, "alpha beta", 10, &ten);
+  SelectObject(dc, old);
+  ReleaseDC(e, dc);
+  POINT p = at(e, 1 + six.cx + 2, 5);
+  tk::double_click(p.x, p.y);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{6}, DWORD{10}));
+  POINT a = at(e, 1, 5), b = at(e, 1 + ten.cx, 5);
+  tk::drag(a, b);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{0}, DWORD{10}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(EditTest, LimitReadOnlyAndMessages) {
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 200, 22, 4, "");
+  SetFocus(e);
+  SendMessageA(e, EM_LIMITTEXT, 3, 0);
+  ctltest::g_notes.clear();
+  tk::type_text("abcd");
+  EXPECT_EQ(text(e), "abc");
+  EXPECT_EQ(codes().back(), static_cast<UINT>(EN_MAXTEXT));
+  SendMessageA(e, EM_SETSEL, 1, 2);
+  SendMessageA(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("X"));
+  EXPECT_EQ(text(e), "aXc");
+  SendMessageA(e, EM_SETREADONLY, TRUE, 0);
+  tk::type_text("zz");
+  EXPECT_EQ(text(e), "aXc");
+  EXPECT_TRUE(GetWindowLongA(e, GWL_STYLE) & ES_READONLY);
+  SendMessageA(e, EM_SETMODIFY, FALSE, 0);
+  EXPECT_FALSE(SendMessageA(e, EM_GETMODIFY, 0, 0));
+  EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 1);
+  SetWindowTextA(e, "line\r\nbreak");  // a single-line edit keeps the first line
+  EXPECT_EQ(text(e), "line");
+  SendMessageA(e, EM_SETSEL, 0, -1);
+  EXPECT_EQ(sel(e), std::make_pair(DWORD{0}, DWORD{4}));
+  EXPECT_EQ(SendMessageA(e, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL, DLGC_HASSETSEL);
+}
+
+TEST_F(EditTest, FocusNotificationsAndAutoScroll) {
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 40, 22, 4, "");
+  HWND other = make(WC_EDIT, 0, 10, 40, 40, 22, 5, "");
+  ctltest::g_notes.clear();
+  SetFocus(e);
+  tk::type_text("a fairly long text that does not fit");
+  EXPECT_EQ(text(e), "a fairly long text that does not fit");
+  SetFocus(other);
+  auto v = codes();
+  EXPECT_EQ(v.front(), static_cast<UINT>(EN_SETFOCUS));
+  EXPECT_NE(std::find(v.begin(), v.end(), static_cast<UINT>(EN_KILLFOCUS)), v.end());
+  // Without ES_AUTOHSCROLL the text stops at the edge.
+  SetFocus(other);
+  tk::type_text("a fairly long text");
+  char buf[64] = {};
+  GetWindowTextA(other, buf, sizeof(buf));
+  EXPECT_LT(strlen(buf), strlen("a fairly long text"));
+}
+
+TEST_F(EditTest, MultiLineLines) {
+  HWND e = make(WC_EDIT, ES_MULTILINE | ES_WANTRETURN, 10, 10, 200, 80, 4, "one\r\ntwo");
+  EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 1, 0), 5);
+  SetFocus(e);
+  tk::press_key(VK_END);
+  tk::press_key(VK_RETURN);
+  tk::type_text("x");
+  EXPECT_EQ(text(e), "one\r\nx\r\ntwo");
+  tk::press_key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 2);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The class library's control classes: the standard controls and the
+// common controls with image lists.
+#include "controls/commctrl.h"
+#include "mfc/afxwin.h"
+#include "mfc/CButton.h"
+#include "mfc/CBitmapButton.h"
+#include "mfc/CStatic.h"
+#include "mfc/CEdit.h"
+#include "mfc/CListBox.h"
+#include "mfc/CComboBox.h"
+#include "mfc/CComboBoxEx.h"
+#include "mfc/CProgressCtrl.h"
+#include "mfc/CImageList.h"
+#include "mfc/CToolBarCtrl.h"
+#include "mfc/CReBarCtrl.h"
+#include "mfc/CStatusBarCtrl.h"
