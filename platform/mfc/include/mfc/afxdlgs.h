@@ -1,0 +1,4 @@
+#pragma once
+// Dialogs and their data exchange.
+#include "mfc/CDialog.h"
+#include "mfc/afxwin.h"
