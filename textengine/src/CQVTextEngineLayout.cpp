@@ -646,6 +646,49 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
   }
 }
 
+void CQVTextEngine::LayoutPlainRun(LineWalk& w) {
+  // The characters up to the next tag, measured from the walk's table, with
+  // the state in locals: the same steps as the general loop, which takes
+  // over at a tag, an unmeasured character or one taller than the line.
+  const LineWalk::Metrics& m = *w.cur;
+  const char* const text = m_pszText;
+  const int len = m_nTextLen, spanW = w.SpanWidth(), lineH = w.lineH;
+  const DWORD desc = static_cast<DWORD>(w.descent);
+  int pos = m_nPos, x = m_nLineX, breakPos = m_nBreakPos, breakX = w.breakX;
+  bool breakSeen = false;
+  int runH = 0, runN = 0;  // the run of equal heights being counted
+  const int start = pos;
+  while (pos < len && x < spanW) {
+    const char c = text[pos];
+    if (c == '<' || c == '&') break;
+    const BYTE b = static_cast<BYTE>(c);
+    const int cx = m.adv[b], cy = m.height[b];
+    if (cx < 0 || cy > lineH) break;
+    const bool brk = c == ' ' || c == '/' || c == '-';
+    if (brk) {
+      breakPos = pos;
+      breakSeen = true;
+    }
+    if (cy != runH) {
+      m_arrCharHeight.push_back(static_cast<DWORD>(runH), runN);
+      runH = cy;
+      runN = 0;
+    }
+    ++runN;
+    if (brk && breakX + cx < spanW) breakX = c == '-' ? x + cx : x;
+    x += cx;
+    ++pos;
+  }
+  m_arrCharHeight.push_back(static_cast<DWORD>(runH), runN);
+  m_arrCharObject.push_back(0, pos - start);
+  m_arrCharDescent.push_back(desc, pos - start);
+  m_nPos = pos;
+  m_nLineX = x;
+  m_nBreakPos = breakPos;
+  w.breakX = breakX;
+  if (breakSeen) w.breakIsCur = true;
+}
+
 void CQVTextEngine::FinishLine(LineWalk& w) {
   RECT* rc = w.span;
   w.span = nullptr;
@@ -664,29 +707,35 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
   rc->right += shift;
   m_arrLineRects.Add(rc);
 
-  int n = static_cast<int>(m_arrCharHeight.size());
+  // The text height starts from the first height when that is the average,
+  // else from 1: both candidates are followed in the same pass. Within a run
+  // of equal heights only the first one can change anything, and the
+  // tallest is the last of the last run of the greatest height.
+  const int n = static_cast<int>(m_arrCharHeight.size());
+  const int first = n > 0 ? AsInt(m_arrCharHeight.runs.front().value) : 0;
   int tallest = -1, maxH = -1;
   long sum = 0;
-  for (int i = 0; i < n; ++i) {
-    int h = AsInt(m_arrCharHeight[i]);
-    sum += h;
+  int textFirst = first, textOne = 1, running = 0;
+  int index = 0;
+  for (const QVValueRuns::Run& r : m_arrCharHeight.runs) {
+    const int h = AsInt(r.value);
+    sum += static_cast<long>(h) * r.count;
+    index += r.count;
     if (h >= maxH) {
       maxH = h;
-      tallest = i;
+      tallest = index - 1;
     }
-  }
-  int textH = 1;
-  if (n > 0 && sum / n == AsInt(m_arrCharHeight[0])) textH = AsInt(m_arrCharHeight[0]);
-  int running = 0;
-  for (int i = 0; i < n; ++i) {
-    int h = AsInt(m_arrCharHeight[i]);
-    if (h > textH && h < running) textH = h;
+    if (h < running) {
+      if (h > textFirst) textFirst = h;
+      if (h > textOne) textOne = h;
+    }
     if (h > running) running = h;
   }
+  const int textH = (n > 0 && sum / n == first) ? textFirst : textOne;
   DWORD obj = (tallest >= 0 && tallest < static_cast<int>(m_arrCharObject.size())) ? m_arrCharObject[tallest] : 0;
   DWORD desc = 0;
-  for (int i = 0; i < static_cast<int>(m_arrCharDescent.size()); ++i)
-    if (m_arrCharDescent[i] > desc) desc = m_arrCharDescent[i];
+  for (const QVValueRuns::Run& r : m_arrCharDescent.runs)
+    if (r.value > desc) desc = r.value;
   m_arrLineObject.Add(obj);
   m_arrLineDescent.Add(desc);
   m_arrLineTextHeight.Add(static_cast<DWORD>(textH));
@@ -758,6 +807,11 @@ int CQVTextEngine::LayoutText(HDC hdc) {
 
       while (!w.stop && w.span && m_nLineX < w.SpanWidth() && m_nPos < m_nTextLen && !w.forced) {
         char c = m_pszText[m_nPos];
+        if (w.cur && c != '<' && c != '&') {
+          LayoutPlainRun(w);
+          if (m_nPos >= m_nTextLen || m_nLineX >= w.SpanWidth()) continue;
+          c = m_pszText[m_nPos];
+        }
         if (c == ' ' || c == '/' || c == '-') {
           m_nBreakPos = m_nPos;
           w.breakIsCur = true;

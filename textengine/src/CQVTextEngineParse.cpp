@@ -106,7 +106,7 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     const char c1 = nPos + 1 < m_nTextLen ? m_pszText[nPos + 1] : '\0';
     int nc = d.CharCount();
     for (int i = 0; i < nc; ++i) {
-      const CString& name = d.charNames[i];
+      const CString& name = d.charNames.GetData()[i];  // no copy
       if (name.GetLength() >= 2 && static_cast<LPCSTR>(name)[1] != c1) continue;
       if (MatchAt(nPos, name.GetLength(), name, 1)) {
         *pnIndex = i;
@@ -116,7 +116,7 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     }
     int na = d.AbbrevCount();
     for (int i = 0; i < na; ++i) {
-      const CString& name = d.abbrevNames[i];
+      const CString& name = d.abbrevNames.GetData()[i];
       if (name.GetLength() >= 2 && static_cast<LPCSTR>(name)[1] != c1) continue;
       if (MatchAt(nPos, name.GetLength(), name, 1)) {
         *pnIndex = i;
@@ -140,7 +140,7 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   if (c != '<') return 0;
   const char u1 = nPos + 1 < m_nTextLen ? Upper(m_pszText[nPos + 1]) : '\0';
   for (int i = 0; i < d.subInf.GetSize(); ++i) {
-    const CString& tag = d.subInf[i];
+    const CString& tag = d.subInf.GetData()[i];
     if (tag.GetLength() >= 2 && Upper(static_cast<LPCSTR>(tag)[1]) != u1) continue;
     if (MatchAt(nPos, tag.GetLength(), tag, 0)) {
       *pnIndex = i;

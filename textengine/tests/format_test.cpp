@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine_fixture.h"
+#include "textengine/CQVFontCache.h"
 #include "textengine/CQVTextFormat.h"
 
 namespace qv::textengine::test {
@@ -119,6 +120,69 @@ TEST_F(FormatTest, CopiesAreIndependentAndLongFacesAreCut) {
   EXPECT_EQ(std::strlen(lf.lfFaceName), 31u);
   EXPECT_EQ(lf.lfHeight, -20);  // a negative size is a height used as given
   Release(slot);
+}
+
+TEST_F(FormatTest, FontCacheKeepsOneFontPerLogfontUpToItsLimit) {
+  CQVFontCache cache;
+  LOGFONT lf{};
+  lf.lfHeight = -16;
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT a = cache.Get(lf);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(cache.Get(lf), a);
+  EXPECT_TRUE(cache.Owns(a));
+  lf.lfWeight = FW_BOLD;
+  HFONT b = cache.Get(lf);
+  EXPECT_NE(b, a);
+  EXPECT_TRUE(cache.Owns(b));
+  // Past the limit a font is made for the caller, who deletes it.
+  HFONT last = nullptr;
+  for (int i = 0; i < 100 && !last; ++i) {
+    lf.lfHeight = -20 - i;
+    HFONT h = cache.Get(lf);
+    ASSERT_NE(h, nullptr);
+    if (!cache.Owns(h)) last = h;
+  }
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(DeleteObject(last));
+  // Descents are remembered per DC until forgotten.
+  int d = 0;
+  EXPECT_FALSE(cache.FindDescent(a, m_mem->dc(), &d));
+  cache.KeepDescent(a, m_mem->dc(), 4);
+  EXPECT_TRUE(cache.FindDescent(a, m_mem->dc(), &d));
+  EXPECT_EQ(d, 4);
+  cache.ForgetMetrics();
+  EXPECT_FALSE(cache.FindDescent(a, m_mem->dc(), &d));
+}
+
+TEST_F(FormatTest, SelectIntoWithACacheReusesTheFontAndKeepsTheSlot) {
+  CQVTextFormat f;
+  LOGFONT base{};
+  base.lfHeight = -16;
+  std::strcpy(base.lfFaceName, "Arial");
+  f.Reset(base, 0, 0xFFFFFF);
+  CQVFontCache cache;
+  HDC dc = m_mem->dc();
+  HGDIOBJ own = GetCurrentObject(dc, OBJ_FONT);
+  HFONT slot = nullptr;
+  int shift = 0;
+  f.SelectInto(dc, &slot, &shift, &cache);
+  HGDIOBJ plain = GetCurrentObject(dc, OBJ_FONT);
+  EXPECT_EQ(slot, own);
+  EXPECT_TRUE(cache.Owns(plain));
+  ++f.m_nBold;
+  f.SelectInto(dc, &slot, &shift, &cache);
+  HGDIOBJ bold = GetCurrentObject(dc, OBJ_FONT);
+  EXPECT_NE(bold, plain);
+  --f.m_nBold;
+  f.SelectInto(dc, &slot, &shift, &cache);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), plain);
+  EXPECT_EQ(slot, own);
+  // Both kept fonts are still alive: the cache owns them, not the slot.
+  LOGFONT lf{};
+  EXPECT_NE(GetObject(bold, sizeof(lf), &lf), 0);
+  EXPECT_EQ(lf.lfWeight, 700);
+  EXPECT_EQ(SelectObject(dc, slot), plain);
 }
 
 }  // namespace

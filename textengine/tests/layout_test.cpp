@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 
@@ -202,6 +203,51 @@ TEST_F(LayoutTest, MalformedTagsAreText) {
   EXPECT_EQ(Line(*u, 0).right, 5 * 8);  // the unknown tag is skipped, "< c" is text
   auto esp = MakeEngine("x<ESP=5", 0, 0, 400, 200);
   ASSERT_EQ(esp->Layout(m_mem->dc()), 0);  // a reader that cannot move never stalls the walk
+}
+
+TEST_F(LayoutTest, WalksKeepTheirFontsAndGiveTheDcItsOwnFontBack) {
+  // Many format changes: the walks select the engine's kept fonts and put
+  // the DC's own font back at their end; laying out again gives the same
+  // lines, and the DC's font outlives the engine.
+  HDC dc = m_mem->dc();
+  HFONT own = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ before = SelectObject(dc, own);
+  std::string markup;
+  for (int i = 0; i < 40; ++i)
+    markup += "word <B>bold</B> <I>it <U>under</U></I> <FONT SIZE=\"" + std::to_string(8 + i % 6) +
+              "\">sized</FONT> x<SUP>2</SUP> ";
+  {
+    auto e = MakeEngine(markup.c_str(), 0, 0, 300, 2000, true);
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), own);
+    const int lines = e->m_arrLineRects.GetSize();
+    ASSERT_GT(lines, 10);
+    std::vector<RECT> first;
+    for (int i = 0; i < lines; ++i) first.push_back(Line(*e, i));
+    ASSERT_EQ(e->Layout(dc), 0);
+    ASSERT_EQ(e->m_arrLineRects.GetSize(), lines);
+    for (int i = 0; i < lines; ++i) {
+      RECT r = Line(*e, i);
+      EXPECT_EQ(std::memcmp(&r, &first[i], sizeof(r)), 0) << "line " << i;
+    }
+    ASSERT_EQ(e->Draw(dc), 0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), own);
+  }
+  LOGFONT lf{};
+  EXPECT_EQ(GetObject(own, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+  SelectObject(dc, before);
+  EXPECT_TRUE(DeleteObject(own));
+}
+
+TEST_F(LayoutTest, ACellLooksForANestedTableOnlyBeforeItsEnd) {
+  // The cell ends before the later table: the walk goes on from the cell's
+  // end, and the text between is laid out.
+  auto e = MakeEngine("<TR><TD>a</TD></TR> middle text <TABLE>", 0, 0, 400, 200);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  std::string all;
+  for (int i = 0; i < e->m_arrLineRects.GetSize(); ++i) all += LineText(*e, i);
+  EXPECT_NE(all.find("middle text"), std::string::npos);
 }
 
 }  // namespace

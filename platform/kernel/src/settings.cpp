@@ -22,9 +22,13 @@ namespace {
 std::mutex g_mutex;
 std::map<std::string, std::string> g_overrides;  // by upper-cased name
 
-// platform.ini, re-read when its path, size or time changes.
+// platform.ini, re-read when its path, size or time changes. The file's
+// path is built again only when the prefix root changes: fonts read a
+// setting each time one is made.
 struct IniCache {
-  fs::path path;
+  std::string root;  // the prefix root the file path was built from
+  fs::path file;
+  std::string path;  // the file whose contents doc holds
   off_t size = -1;
   struct timespec mtime {};
   profile::Document doc;
@@ -37,16 +41,21 @@ std::string upper(std::string_view name) {
 }
 
 std::optional<std::string> from_ini(std::string_view name) {
-  fs::path path = prefix::root() / "platform.ini";
+  const fs::path root = prefix::root();
+  if (root.native() != g_ini.root || g_ini.file.empty()) {
+    g_ini.root = root.native();
+    g_ini.file = root / "platform.ini";
+  }
+  const fs::path& path = g_ini.file;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  if (path != g_ini.path || st.st_size != g_ini.size || st.st_mtim.tv_sec != g_ini.mtime.tv_sec ||
+  if (path.native() != g_ini.path || st.st_size != g_ini.size || st.st_mtim.tv_sec != g_ini.mtime.tv_sec ||
       st.st_mtim.tv_nsec != g_ini.mtime.tv_nsec) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buf;
     buf << in.rdbuf();
     g_ini.doc = profile::Document::parse(buf.str());
-    g_ini.path = path;
+    g_ini.path = path.native();
     g_ini.size = st.st_size;
     g_ini.mtime = st.st_mtim;
   }

@@ -38,6 +38,41 @@ enum QVTagKind : WORD {
 // The registered "WM_HYPERLINK" message number (registered at start-up).
 UINT QVGetHyperlinkMessage();
 
+// A list of values stored as runs of equal values: the per-character
+// measures of a line repeat the same height and descent for every character
+// of a font.
+struct QVValueRuns {
+  struct Run {
+    DWORD value;
+    int count;
+  };
+  std::vector<Run> runs;
+  int count = 0;
+
+  void push_back(DWORD v) { push_back(v, 1); }
+  void push_back(DWORD v, int n) {
+    if (n <= 0) return;
+    if (!runs.empty() && runs.back().value == v)
+      runs.back().count += n;
+    else
+      runs.push_back(Run{v, n});
+    count += n;
+  }
+  void clear() {
+    runs.clear();
+    count = 0;
+  }
+  size_t size() const { return static_cast<size_t>(count); }
+  // The value at index i (0 <= i < size()).
+  DWORD operator[](int i) const {
+    for (const Run& r : runs) {
+      if (i < r.count) return r.value;
+      i -= r.count;
+    }
+    return 0;
+  }
+};
+
 class CQVTextEngine {
  public:
   CQVTextEngine(HDC hdc = nullptr, BOOL bCheckFace = FALSE);
@@ -163,9 +198,8 @@ class CQVTextEngine {
   CArray<CQVTextFormat, const CQVTextFormat&> m_arrPageFormats;
   CPtrArray m_arrLineRects;  // RECT*
   CDWordArray m_arrLineTextHeight;
-  // Per character of the line being laid out (kept storage: one entry per
-  // character, every line).
-  std::vector<DWORD> m_arrCharHeight;
+  // Per character of the line being laid out.
+  QVValueRuns m_arrCharHeight;
   CDWordArray m_arrLineStart, m_arrLineEnd;
   int m_nCurPage;
   int m_nMaxY, m_nMinY, m_nMaxX, m_nMinX;
@@ -202,7 +236,7 @@ class CQVTextEngine {
   CPtrArray m_arrLinkZones;  // CQVLinkZone*
   CArray<CQVLight, const CQVLight&> m_arrLights;
   BOOL m_bHighlights;
-  std::vector<DWORD> m_arrCharDescent, m_arrCharObject;
+  QVValueRuns m_arrCharDescent, m_arrCharObject;
   CQVFontCache m_fontCache;
   CDWordArray m_arrLineDescent, m_arrLineObject;
 
@@ -224,6 +258,7 @@ class CQVTextEngine {
   int LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind);
   int LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, int nHeight);
   int GrowLine(HDC hdc, LineWalk& w, int nHeight);
+  void LayoutPlainRun(LineWalk& w);
   void FinishLine(LineWalk& w);
   void BuildBubbleRegions();
   // Drawing of the elements of one line (CQVTextEngineDraw.cpp).

@@ -1,0 +1,43 @@
+#pragma once
+// The fonts an engine's walks select, kept by LOGFONT for the engine's life:
+// a walk changes the font at almost every tag, and making a font object each
+// time cost more than measuring the text. The fonts are only ever selected
+// for the length of a walk, which selects the DC's own font back at its end,
+// so none is in a DC when the cache deletes them.
+
+#include <vector>
+
+#include "base/windef.h"
+#include "gdi/wingdi.h"
+
+class CQVFontCache {
+ public:
+  CQVFontCache() = default;
+  CQVFontCache(const CQVFontCache&) = delete;
+  CQVFontCache& operator=(const CQVFontCache&) = delete;
+  ~CQVFontCache();
+
+  // The font of lf: a kept one, or a new one kept from now on. When the cache
+  // is full the new font is not kept: the caller owns it (Owns says which).
+  HFONT Get(const LOGFONT& lf);
+  // Whether the font is one of the kept ones (the caller must not delete it).
+  bool Owns(HGDIOBJ h) const;
+
+  // The descent plus external leading of a kept font in a DC, remembered
+  // until ForgetMetrics (called when a walk starts: the test-face switch may
+  // have changed the metrics in between).
+  bool FindDescent(HGDIOBJ h, HDC hdc, int* pDescent) const;
+  void KeepDescent(HGDIOBJ h, HDC hdc, int nDescent);
+  void ForgetMetrics();
+
+ private:
+  struct Entry {
+    LOGFONT lf;
+    HFONT font;
+    HDC descentDc;  // the DC the descent was read in, null when not read
+    int descent;
+  };
+  static constexpr size_t kLimit = 64;
+  std::vector<Entry> m_entries;
+  size_t m_last = 0;  // the entry found last: a walk asks for one font many times
+};
