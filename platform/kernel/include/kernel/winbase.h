@@ -441,3 +441,7 @@ struct Entry {
 std::vector<Entry> read_all();
 std::filesystem::path file();
 }  // namespace qv::eventlog
+
+// Wait objects, threads and processes.
+#include "kernel/processapi.h"
+#include "kernel/synchapi.h"
