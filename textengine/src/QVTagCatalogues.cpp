@@ -253,12 +253,22 @@ void DumpEntityWithoutChar(const CString& strName) {
   // Names already written to the dump of the current directory.
   static std::set<std::string> written;
   static std::string writtenDir;
-  std::filesystem::path host;
-  std::string dir;
-  if (qv::prefix::to_host("dumpTagIso.txt", host)) dir = host.string();
-  if (dir != writtenDir) {
-    written.clear();
-    writtenDir = dir;
+  // Mapping the dump's name to a host path walks the file system; the walks
+  // meet the same unknown entities over and over, so it is mapped again only
+  // when the prefix root or the current directory has changed.
+  static std::string mappedFor;
+  std::string key = qv::prefix::root().string();
+  key += '\n';
+  key += qv::prefix::current_directory();
+  if (key != mappedFor) {
+    mappedFor = key;
+    std::filesystem::path host;
+    std::string dir;
+    if (qv::prefix::to_host("dumpTagIso.txt", host)) dir = host.string();
+    if (dir != writtenDir) {
+      written.clear();
+      writtenDir = dir;
+    }
   }
   std::string name(static_cast<LPCSTR>(strName), static_cast<size_t>(strName.GetLength()));
   if (!written.insert(name).second) return;

@@ -6,6 +6,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/winerror.h"
 #include "gdi/gdi.h"
@@ -64,47 +69,128 @@ std::shared_ptr<DC> dc_from_handle(HDC hdc) {
   return dc;
 }
 
+namespace {
+
+// Exact (v + 127) / 255 for v <= 255 * 255, without a division.
+inline uint32_t div255(uint32_t v) { return ((v + 127) * 0x8081u) >> 23; }
+
+// One row of a glyph mask onto a 32-bpp 0x00RRGGBB surface. Empty groups of
+// four pixels are skipped and fully covered ones are plain stores; the rest
+// are blended four at a time with the same rounding as the scalar tail.
+void blend_row32(uint8_t* dst, const uint8_t* m, int len, uint32_t solid, uint32_t cb, uint32_t cg,
+                 uint32_t cr) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi32(-1);
+  const __m128i rgb_lanes = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i a_lanes = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i c16 = _mm_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i r128 = _mm_set1_epi16(128);
+  const __m128i solid4 = _mm_set1_epi32(int(solid));
+  for (; i + 4 <= len; i += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, m + i, 4);
+    if (!m4) continue;
+    uint8_t* p = dst + 4 * i;
+    if (m4 == 0xFFFFFFFFu) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), solid4);
+      continue;
+    }
+    __m128i mk = _mm_cvtsi32_si128(int(m4));
+    mk = _mm_unpacklo_epi8(mk, mk);
+    __m128i a32 = _mm_unpacklo_epi16(mk, mk);  // each pixel's coverage in all four bytes
+    // The unused byte keeps its value under partial coverage and becomes 0
+    // under full coverage, like the scalar path.
+    __m128i full = _mm_cmpeq_epi32(a32, ones);
+    a32 = _mm_or_si128(_mm_and_si128(a32, rgb_lanes), _mm_and_si128(full, a_lanes));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i alo = _mm_unpacklo_epi8(a32, zero), ahi = _mm_unpackhi_epi8(a32, zero);
+    __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+    __m128i vlo = _mm_add_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)), _mm_mullo_epi16(c16, alo));
+    __m128i vhi = _mm_add_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)), _mm_mullo_epi16(c16, ahi));
+    // (v + 127) / 255 exactly for v <= 255 * 255.
+    vlo = _mm_add_epi16(vlo, r128);
+    vhi = _mm_add_epi16(vhi, r128);
+    vlo = _mm_srli_epi16(_mm_add_epi16(vlo, _mm_srli_epi16(vlo, 8)), 8);
+    vhi = _mm_srli_epi16(_mm_add_epi16(vhi, _mm_srli_epi16(vhi, 8)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(vlo, vhi));
+  }
+#endif
+  for (; i < len; ++i) {
+    const uint32_t a = m[i];
+    if (!a) continue;
+    uint8_t* p = dst + 4 * i;
+    if (a == 255) {
+      std::memcpy(p, &solid, 4);
+      continue;
+    }
+    const uint32_t na = 255 - a;
+    p[0] = uint8_t(div255(p[0] * na + cb * a));
+    p[1] = uint8_t(div255(p[1] * na + cg * a));
+    p[2] = uint8_t(div255(p[2] * na + cr * a));
+  }
+}
+
+}  // namespace
+
 void blend_mask(DC& dc, int x, int y, const uint8_t* mask, int w, int h, ptrdiff_t pitch, COLORREF c,
                 const RECT* extra_clip) {
   const Surface& s = dc.surface();
   if (!s.valid() || !mask || w <= 0 || h <= 0) return;
   int sx = x + dc.dc_org.x, sy = y + dc.dc_org.y;
-  Region r(sx, sy, sx + w, sy + h);
+  RECT g{sx, sy, sx + w, sy + h};
   if (extra_clip) {
-    RECT e = *extra_clip;
-    e.left += dc.dc_org.x;
-    e.right += dc.dc_org.x;
-    e.top += dc.dc_org.y;
-    e.bottom += dc.dc_org.y;
-    r.intersect(e);
+    // A reversed clip rectangle counts as its normalised form, as in Region.
+    const RECT& e = *extra_clip;
+    g.left = std::max(g.left, std::min(e.left, e.right) + dc.dc_org.x);
+    g.top = std::max(g.top, std::min(e.top, e.bottom) + dc.dc_org.y);
+    g.right = std::min(g.right, std::max(e.left, e.right) + dc.dc_org.x);
+    g.bottom = std::min(g.bottom, std::max(e.top, e.bottom) + dc.dc_org.y);
   }
-  r.intersect(dc.clip());
+  if (g.left >= g.right || g.top >= g.bottom) return;
   COLORREF rgb = dc.resolve(c);
-  uint32_t raw = dc.pixel_of(c);
   const uint32_t cr = GetRValue(rgb), cg = GetGValue(rgb), cb = GetBValue(rgb);
   bool std32 = s.bpp == 32 && s.masks[0] == 0x00FF0000 && s.masks[1] == 0x0000FF00 && s.masks[2] == 0xFF;
+  const Region& clip = dc.clip();
+  if (std32) {
+    // Little-endian B, G, R, 0 as stored by the full-coverage case.
+    const uint8_t solid_bytes[4] = {uint8_t(cb), uint8_t(cg), uint8_t(cr), 0};
+    uint32_t solid;
+    std::memcpy(&solid, solid_bytes, 4);
+    auto blend_box = [&](int x1, int y1, int x2, int y2) {
+      for (int py = y1; py < y2; ++py)
+        blend_row32(s.row(py) + 4 * x1, mask + (py - sy) * pitch + (x1 - sx), x2 - x1, solid, cb, cg, cr);
+    };
+    // A glyph is one rectangle; with the usual rectangular clip no region is
+    // needed to intersect it.
+    if (clip.count() == 1) {
+      const RECT cb1 = clip.box();
+      const int x1 = std::max(g.left, cb1.left), y1 = std::max(g.top, cb1.top);
+      const int x2 = std::min(g.right, cb1.right), y2 = std::min(g.bottom, cb1.bottom);
+      if (x1 < x2 && y1 < y2) blend_box(x1, y1, x2, y2);
+      return;
+    }
+    Region r(g);
+    r.intersect(clip);
+    int n = 0;
+    const pixman_box32_t* b = r.boxes(&n);
+    for (int i = 0; i < n; ++i) blend_box(b[i].x1, b[i].y1, b[i].x2, b[i].y2);
+    return;
+  }
+  Region r(g);
+  r.intersect(clip);
+  uint32_t raw = dc.pixel_of(c);
   int n = 0;
   const pixman_box32_t* b = r.boxes(&n);
   for (int i = 0; i < n; ++i)
     for (int py = b[i].y1; py < b[i].y2; ++py) {
       const uint8_t* m = mask + (py - sy) * pitch;
-      uint8_t* row = s.row(py);
       for (int px = b[i].x1; px < b[i].x2; ++px) {
         uint32_t a = m[px - sx];
         if (!a) continue;
-        if (std32) {
-          uint8_t* p = row + 4 * px;
-          if (a == 255) {
-            p[0] = uint8_t(cb);
-            p[1] = uint8_t(cg);
-            p[2] = uint8_t(cr);
-            p[3] = 0;
-          } else {
-            p[0] = uint8_t((p[0] * (255 - a) + cb * a + 127) / 255);
-            p[1] = uint8_t((p[1] * (255 - a) + cg * a + 127) / 255);
-            p[2] = uint8_t((p[2] * (255 - a) + cr * a + 127) / 255);
-          }
-        } else if (s.bpp >= 16) {
+        if (s.bpp >= 16) {
           if (a == 255) {
             s.put(px, py, raw);
             continue;
