@@ -1,6 +1,6 @@
 // The "Edit" class: single-line edits with horizontal scrolling, and
 // multi-line edits (lines split at CR LF, vertical scrolling by the caret;
-// no word wrap). The caret is drawn by the control and blinks on a timer.
+// no word wrap). The focused edit owns the thread's caret.
 
 #include <cctype>
 #include <cstring>
@@ -12,8 +12,6 @@
 namespace qv::controls {
 namespace {
 
-constexpr UINT_PTR kCaretTimer = 0x7E01;
-constexpr UINT kBlinkMs = 530;
 constexpr size_t kDefaultLimit = 0x7FFFFFFE;
 constexpr int kMargin = 1;
 
@@ -23,7 +21,7 @@ struct EditState {
   size_t limit = kDefaultLimit;
   bool modified = false;
   bool focused = false;
-  bool caret_on = false;
+  int caret_h = 0;  // height of the caret the edit created (0: none)
   bool selecting = false;  // left button down, extending the selection
   HFONT font = nullptr;
   int scroll_x = 0;   // pixels scrolled to the left
@@ -161,10 +159,25 @@ void scroll_caret(HWND h, EditState* s) {
 
 void invalidate(HWND h) { InvalidateRect(h, nullptr, TRUE); }
 
+// Keeps the caret of a focused edit at the insertion point, one line high.
+void update_caret(HWND h, EditState* s, HDC dc, const Metrics& m) {
+  if (!s->focused) return;
+  if (s->caret_h != m.line_h) {
+    if (!CreateCaret(h, nullptr, 1, m.line_h)) return;
+    s->caret_h = m.line_h;
+    POINT p = caret_pos(h, s, dc, m);
+    SetCaretPos(p.x, p.y);
+    ShowCaret(h);
+    return;
+  }
+  POINT p = caret_pos(h, s, dc, m);
+  SetCaretPos(p.x, p.y);
+}
+
 void restart_blink(HWND h, EditState* s) {
   if (!s->focused) return;
-  s->caret_on = true;
-  SetTimer(h, kCaretTimer, kBlinkMs, nullptr);
+  DC d(h, s->font);
+  update_caret(h, s, d.dc, metrics(h, s));
 }
 
 void set_selection(HWND h, EditState* s, size_t anchor, size_t caret) {
@@ -300,10 +313,7 @@ void paint(HWND h, EditState* s, HDC dc) {
       TextOut(dc, xa, y, part.c_str(), static_cast<int>(part.size()));
     }
   }
-  if (s->focused && s->caret_on) {
-    POINT p = caret_pos(h, s, dc, m);
-    PatBlt(dc, p.x, p.y, 1, m.line_h, DSTINVERT);
-  }
+  update_caret(h, s, dc, m);
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, old_font);
 }
@@ -501,14 +511,15 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return static_cast<LRESULT>(s->text.size());
     case WM_SETFOCUS:
       s->focused = true;
+      s->caret_h = 0;
       restart_blink(h, s);
       invalidate(h);
       notify_command(h, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focused = false;
-      s->caret_on = false;
-      KillTimer(h, kCaretTimer);
+      if (s->caret_h) DestroyCaret();
+      s->caret_h = 0;
       if (s->selecting) {
         s->selecting = false;
         if (GetCapture() == h) ReleaseCapture();
@@ -516,13 +527,6 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       invalidate(h);
       notify_command(h, EN_KILLFOCUS);
       return 0;
-    case WM_TIMER:
-      if (wp == kCaretTimer) {
-        s->caret_on = !s->caret_on;
-        invalidate(h);
-        return 0;
-      }
-      return DefWindowProcA(h, msg, wp, lp);
     case WM_ENABLE:
       invalidate(h);
       return 0;

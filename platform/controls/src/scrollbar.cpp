@@ -1,6 +1,7 @@
 // The "ScrollBar" class: arrows, track and thumb; reports WM_VSCROLL or
 // WM_HSCROLL to its parent, repeating while an arrow or the track is held;
-// and SetScrollInfo & co. for SB_CTL.
+// SetScrollInfo & co. (windowing layer) reach it with SB_CTL through its
+// SBM_ messages.
 
 #include "common.h"
 
@@ -318,66 +319,8 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// SB_CTL calls reach only our scroll bar controls.
-bool is_scrollbar(HWND h) {
-  char cls[16] = {};
-  return h && GetClassNameA(h, cls, sizeof(cls)) && ieq(cls, WC_SCROLLBAR);
-}
-
-bool ctl_only(HWND h, int bar) {
-  if (bar == SB_CTL && is_scrollbar(h)) return true;
-  // The windowing layer draws the standard bars of other windows.
-  SetLastError(bar == SB_CTL ? ERROR_INVALID_PARAMETER : ERROR_CALL_NOT_IMPLEMENTED);
-  return false;
-}
-
 }  // namespace
 
 void register_scrollbar_class() { register_control_class(WC_SCROLLBAR, scrollbar_proc, CS_DBLCLKS, nullptr, nullptr); }
 
 }  // namespace qv::controls
-
-using qv::controls::ctl_only;
-
-int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw) {
-  if (!ctl_only(hwnd, bar)) return 0;
-  return static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
-}
-
-BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si) {
-  if (!ctl_only(hwnd, bar)) return FALSE;
-  return static_cast<BOOL>(SendMessageA(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si)));
-}
-
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
-  if (!ctl_only(hwnd, bar)) return 0;
-  return static_cast<int>(SendMessageA(hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
-}
-
-int GetScrollPos(HWND hwnd, int bar) {
-  if (!ctl_only(hwnd, bar)) return 0;
-  return static_cast<int>(SendMessageA(hwnd, SBM_GETPOS, 0, 0));
-}
-
-BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
-  if (!ctl_only(hwnd, bar)) return FALSE;
-  SendMessageA(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(min), max);
-  return TRUE;
-}
-
-BOOL GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max) {
-  if (!ctl_only(hwnd, bar)) return FALSE;
-  SendMessageA(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(min), reinterpret_cast<LPARAM>(max));
-  return TRUE;
-}
-
-BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-  if (!ctl_only(hwnd, bar)) return FALSE;
-  ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
-  return TRUE;
-}
-
-BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
-  if (!ctl_only(hwnd, static_cast<int>(bar))) return FALSE;
-  return static_cast<BOOL>(SendMessageA(hwnd, SBM_ENABLE_ARROWS, arrows, 0));
-}

@@ -424,8 +424,9 @@ TEST_F(ScrollBarTest, ArrowsRepeatThumbAndInfo) {
   EXPECT_TRUE(GetScrollInfo(sb, SB_CTL, &got));
   EXPECT_EQ(got.nMax, 99);
   EXPECT_EQ(got.nPage, 10u);
+  // The parent has no standard bars to report.
   EXPECT_EQ(GetScrollInfo(parent, SB_VERT, &got), FALSE);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SCROLLBARS));
 }
 
 }  // namespace

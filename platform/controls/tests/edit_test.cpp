@@ -40,6 +40,33 @@ TEST_F(EditTest, TypingNotifiesAndKeepsText) {
   EXPECT_EQ(text(e), "Abc ");
 }
 
+TEST_F(EditTest, FocusedEditOwnsTheCaret) {
+  HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 150, 22, 4, "");
+  HWND other = make(WC_EDIT, ES_AUTOHSCROLL, 10, 40, 150, 22, 5, "");
+  POINT p0, p1;
+  SetFocus(e);
+  ASSERT_TRUE(GetCaretPos(&p0));
+  tk::type_text("ab");
+  ASSERT_TRUE(GetCaretPos(&p1));
+  EXPECT_GT(p1.x, p0.x);
+  EXPECT_EQ(p1.y, p0.y);
+  // The caret is on at the insertion point, and blinks off.
+  POINT sp{p1.x, p1.y + 2};
+  ClientToScreen(e, &sp);
+  tk::run_until_idle();
+  EXPECT_EQ(tk::pixel(sp.x, sp.y), RGB(0, 0, 0));
+  tk::advance(GetCaretBlinkTime());
+  EXPECT_EQ(tk::pixel(sp.x, sp.y), GetSysColor(COLOR_WINDOW));
+  // Focus moves: the other edit's caret replaces it.
+  SetFocus(other);
+  EXPECT_FALSE(ShowCaret(e));
+  EXPECT_TRUE(HideCaret(other));
+  ShowCaret(other);
+  SetFocus(nullptr);
+  POINT p;
+  EXPECT_FALSE(GetCaretPos(&p));
+}
+
 TEST_F(EditTest, KeyboardSelectionAndWords) {
   HWND e = make(WC_EDIT, ES_AUTOHSCROLL, 10, 10, 200, 22, 4, "one two three");
   SetFocus(e);

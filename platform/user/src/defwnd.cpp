@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "base/winerror.h"
+#include "caret_internal.h"
 #include "internal.h"
 
 namespace qv::user {
@@ -193,8 +194,7 @@ void nc_paint(HWND hwnd, const Region* rgn) {
     draw_button(dc, g.max, HTMAXBUTTON, w->nc_pressed == HTMAXBUTTON);
     draw_button(dc, g.min, HTMINBUTTON, w->nc_pressed == HTMINBUTTON);
   }
-  if (!IsRectEmpty(&g.vscroll)) FillRect(dc, &g.vscroll, GetSysColorBrush(COLOR_SCROLLBAR));
-  if (!IsRectEmpty(&g.hscroll)) FillRect(dc, &g.hscroll, GetSysColorBrush(COLOR_SCROLLBAR));
+  paint_window_scrollbars(hwnd, dc, g.vscroll, g.hscroll);
   if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
     RECT grip{g.vscroll.left, g.hscroll.top, g.vscroll.right, g.hscroll.bottom};
     FillRect(dc, &grip, GetSysColorBrush(COLOR_BTNFACE));
@@ -461,6 +461,8 @@ LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         send_message(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
       } else if (ht >= HTLEFT && ht <= HTBOTTOMRIGHT) {
         send_message(hwnd, WM_SYSCOMMAND, SC_SIZE + (ht - HTLEFT + WMSZ_LEFT), lp);
+      } else if (ht == HTVSCROLL || ht == HTHSCROLL) {
+        send_message(hwnd, WM_SYSCOMMAND, (ht == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) + ht, lp);
       } else if (ht == HTCLOSE || ht == HTMAXBUTTON || ht == HTMINBUTTON) {
         w->nc_pressed = ht;
         nc_paint(hwnd, nullptr);
@@ -492,6 +494,11 @@ LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
         case SC_MOVE:
         case SC_SIZE: move_size_loop(hwnd, wp); return 0;
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+          track_window_scrollbar(hwnd, (wp & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                                 POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+          return 0;
       }
       // SC_KEYMENU and the rest: there is no system menu to open.
       return 0;

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/winerror.h"
 #include "internal.h"
+#include "kernel/synchapi.h"
 
 namespace qv::user {
 
@@ -36,6 +37,20 @@ UINT g_dblclick_ms = 500;
 HWND g_focus = nullptr, g_active = nullptr, g_capture = nullptr;
 HWND g_track = nullptr;
 bool g_track_nc = false;
+
+// Hover tracking: the window, its area, the hover time, when WM_MOUSEHOVER
+// is due and the rectangle the mouse must stay in (screen coordinates).
+HWND g_hover = nullptr;
+bool g_hover_nc = false;
+UINT g_hover_ms = 400;
+uint64_t g_hover_due = 0;
+RECT g_hover_rect{};
+constexpr int kHoverSize = 4;  // SM_CXMOUSEHOVER, SM_CYMOUSEHOVER
+
+void start_hover_at(POINT pt) {
+  g_hover_rect = RECT{pt.x - kHoverSize / 2, pt.y - kHoverSize / 2, pt.x + kHoverSize / 2 + 1, pt.y + kHoverSize / 2 + 1};
+  g_hover_due = qv::clock::now_ms() + g_hover_ms;
+}
 
 struct LastClick {
   int button = -1;
@@ -123,6 +138,19 @@ void queue_input(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD time, POINT pt
     q->input.push_back(MSG{hwnd, msg, wp, lp, time, pt});
   }
   q->cv.notify_all();
+  qv::sync::wake_waiters();
+}
+
+// A move: hover tracking ends when the mouse leaves the window's area and
+// starts again when it leaves the hover rectangle.
+void check_hover(HWND target, int ht, POINT pt) {
+  if (!g_hover) return;
+  bool inside = target == g_hover && (g_hover_nc ? ht != HTCLIENT : ht == HTCLIENT);
+  if (!inside) {
+    g_hover = nullptr;
+    return;
+  }
+  if (!PtInRect(&g_hover_rect, pt)) start_hover_at(pt);
 }
 
 void check_leave(HWND target, int ht) {
@@ -161,7 +189,10 @@ void cook_mouse(const RawInput& ev) {
   int ht = HTCLIENT;
   HWND target = g_capture;
   if (!target) target = window_from_point_ht(ev.pt, &ht);
-  if (ev.kind == RawInput::Move) check_leave(target, ht);
+  if (ev.kind == RawInput::Move) {
+    check_hover(target, ht, ev.pt);
+    check_leave(target, ht);
+  }
   if (!target) return;
   auto w = get_window(target);
   if (!w) return;
@@ -455,6 +486,7 @@ void forget_window(HWND hwnd) {
   if (g_active == hwnd) g_active = nullptr;
   if (g_capture == hwnd) g_capture = nullptr;
   if (g_track == hwnd) g_track = nullptr;
+  if (g_hover == hwnd) g_hover = nullptr;
   if (g_last_click.hwnd == hwnd) g_last_click = LastClick{};
 }
 
@@ -657,27 +689,85 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
     return FALSE;
   }
   if (tme->dwFlags & TME_QUERY) {
-    tme->dwFlags = g_track ? (TME_LEAVE | (g_track_nc ? TME_NONCLIENT : 0)) : 0;
-    tme->hwndTrack = g_track;
+    HWND h = g_track ? g_track : g_hover;
+    DWORD f = 0;
+    if (g_track) f |= TME_LEAVE | (g_track_nc ? TME_NONCLIENT : 0);
+    if (g_hover && g_hover == h) f |= TME_HOVER | (g_hover_nc ? TME_NONCLIENT : 0);
+    tme->dwFlags = f;
+    tme->hwndTrack = h;
+    tme->dwHoverTime = g_hover == h && h ? g_hover_ms : 0;
     return TRUE;
-  }
-  if (tme->dwFlags & TME_HOVER) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
   }
   if (tme->dwFlags & TME_CANCEL) {
-    if (g_track == tme->hwndTrack) g_track = nullptr;
+    if ((tme->dwFlags & TME_LEAVE) && g_track == tme->hwndTrack) g_track = nullptr;
+    if ((tme->dwFlags & TME_HOVER) && g_hover == tme->hwndTrack) g_hover = nullptr;
     return TRUE;
   }
-  if (!(tme->dwFlags & TME_LEAVE)) return TRUE;
+  if (!(tme->dwFlags & (TME_LEAVE | TME_HOVER))) return TRUE;
   if (!own_window(tme->hwndTrack)) return FALSE;
-  g_track = tme->hwndTrack;
-  g_track_nc = tme->dwFlags & TME_NONCLIENT;
+  bool nc = tme->dwFlags & TME_NONCLIENT;
   int ht = HTNOWHERE;
   HWND under = window_from_point_ht(g_cursor, &ht);
-  check_leave(under, ht);
+  if (tme->dwFlags & TME_HOVER) {
+    bool inside = under == tme->hwndTrack && (nc ? ht != HTCLIENT : ht == HTCLIENT);
+    g_hover = inside ? tme->hwndTrack : nullptr;
+    g_hover_nc = nc;
+    g_hover_ms = tme->dwHoverTime == HOVER_DEFAULT || tme->dwHoverTime == 0 ? 400 : tme->dwHoverTime;
+    if (inside) start_hover_at(g_cursor);
+  }
+  if (tme->dwFlags & TME_LEAVE) {
+    g_track = tme->hwndTrack;
+    g_track_nc = nc;
+    check_leave(under, ht);
+  }
   return TRUE;
 }
+
+namespace qv::user {
+
+std::optional<uint64_t> hover_due() {
+  if (!g_hover) return std::nullopt;
+  auto w = get_window(g_hover);
+  if (!w || w->thread != current_thread_id()) return std::nullopt;
+  return g_hover_due;
+}
+
+bool take_hover(HWND filter, UINT min, UINT max, bool remove, MSG* out) {
+  auto due = hover_due();
+  uint64_t now = qv::clock::now_ms();
+  if (!due || *due > now) return false;
+  UINT msg = g_hover_nc ? WM_NCMOUSEHOVER : WM_MOUSEHOVER;
+  if (!(min == 0 && max == 0) && (msg < min || msg > max)) return false;
+  if (filter && filter != g_hover && !IsChild(filter, g_hover)) return false;
+  POINT pt;
+  {
+    std::lock_guard lock(g_input_m);
+    pt = g_cursor;
+  }
+  WPARAM wp;
+  LPARAM lp;
+  if (g_hover_nc) {
+    int ht = HTNOWHERE;
+    window_from_point_ht(pt, &ht);
+    wp = static_cast<WPARAM>(ht);
+    lp = MAKELPARAM(pt.x, pt.y);
+  } else {
+    POINT c = pt;
+    ScreenToClient(g_hover, &c);
+    wp = 0;
+    if (g_sync[VK_LBUTTON] & 0x80) wp |= MK_LBUTTON;
+    if (g_sync[VK_RBUTTON] & 0x80) wp |= MK_RBUTTON;
+    if (g_sync[VK_MBUTTON] & 0x80) wp |= MK_MBUTTON;
+    if (g_sync[VK_SHIFT] & 0x80) wp |= MK_SHIFT;
+    if (g_sync[VK_CONTROL] & 0x80) wp |= MK_CONTROL;
+    lp = MAKELPARAM(c.x, c.y);
+  }
+  *out = MSG{g_hover, msg, wp, lp, static_cast<DWORD>(now), pt};
+  if (remove) g_hover = nullptr;  // one WM_MOUSEHOVER per TrackMouseEvent
+  return true;
+}
+
+}  // namespace qv::user
 
 UINT GetDoubleClickTime() { return g_dblclick_ms; }
 BOOL SetDoubleClickTime(UINT ms) {
@@ -741,15 +831,7 @@ BOOL MessageBeep(UINT type) {
 
 // Cursors and icons -----------------------------------------------------------------------
 
-namespace {
-
-struct CursorObject : qv::HandleObject {
-  uintptr_t id = 0;  // system cursor or icon id, 0 for created ones
-  POINT hot{0, 0};
-  int width = 32, height = 32;
-  std::vector<uint8_t> and_plane, xor_plane;
-};
-
+namespace qv::user {
 qv::HandleTable& cursor_table() {
   static qv::HandleTable t(qv::HandleKind::Cursor);
   return t;
@@ -758,6 +840,9 @@ qv::HandleTable& icon_table() {
   static qv::HandleTable t(qv::HandleKind::Icon);
   return t;
 }
+}  // namespace qv::user
+
+namespace {
 
 std::mutex g_cursor_m;
 
@@ -775,9 +860,9 @@ HANDLE load_system(qv::HandleTable& table, std::map<uintptr_t, HANDLE>& cache, u
 }  // namespace
 
 HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) {
-  if (inst || !IS_INTRESOURCE(name)) {
-    // Cursor resources come with the resource library, which has none yet.
-    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  if (inst) return static_cast<HCURSOR>(load_module_image(inst, name, true, 0, 0));
+  if (!IS_INTRESOURCE(name)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   uintptr_t id = reinterpret_cast<uintptr_t>(name);
@@ -792,8 +877,9 @@ HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) {
 }
 
 HICON LoadIconA(HINSTANCE inst, LPCSTR name) {
-  if (inst || !IS_INTRESOURCE(name)) {
-    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  if (inst) return static_cast<HICON>(load_module_image(inst, name, false, 0, 0));
+  if (!IS_INTRESOURCE(name)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   uintptr_t id = reinterpret_cast<uintptr_t>(name);
@@ -844,7 +930,7 @@ BOOL DestroyCursor(HCURSOR h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (c->id) return TRUE;  // shared system cursors stay
+  if (c->id || c->shared) return TRUE;  // shared system and module cursors stay
   if (g_cursor_handle == h) g_cursor_handle = nullptr;
   cursor_table().remove(qv::handle_value(h));
   return TRUE;
@@ -853,7 +939,7 @@ BOOL DestroyCursor(HCURSOR h) {
 BOOL DestroyIcon(HICON h) {
   auto c = icon_table().get_as<CursorObject>(qv::handle_value(h));
   if (!c) return DestroyCursor(h);
-  if (c->id) return TRUE;
+  if (c->id || c->shared) return TRUE;
   icon_table().remove(qv::handle_value(h));
   return TRUE;
 }

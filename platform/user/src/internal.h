@@ -183,6 +183,28 @@ void update_sync_key_state(const MSG& msg);
 int hit_test(HWND hwnd, POINT screen);
 HWND window_from_point_ht(POINT screen, int* ht);
 void record_beep(UINT type);
+// Hover tracking (TrackMouseEvent with TME_HOVER) of a window of the
+// calling thread: when its WM_MOUSEHOVER is due, and taking it.
+std::optional<uint64_t> hover_due();
+bool take_hover(HWND filter, UINT min, UINT max, bool remove, MSG* out);
+
+// Cursors and icons --------------------------------------------------------
+struct CursorObject : qv::HandleObject {
+  uintptr_t id = 0;  // system cursor or icon id, 0 for created and loaded ones
+  bool shared = false;  // loaded from a module by LoadCursor/LoadIcon: DestroyIcon keeps it
+  POINT hot{0, 0};
+  int width = 32, height = 32;
+  std::vector<uint8_t> and_plane, xor_plane;  // CreateCursor's monochrome planes
+  // Loaded images: colour pixels (0x00RRGGBB, top-down) and the AND mask
+  // (1: the screen shows through), width * height each.
+  std::vector<uint32_t> color;
+  std::vector<uint8_t> mask;
+};
+qv::HandleTable& cursor_table();
+qv::HandleTable& icon_table();
+// An icon or cursor group of a module as a cursor or icon object: the image
+// closest to cx x cy (0: the system size). Null with the last error set.
+HANDLE load_module_image(HINSTANCE inst, LPCSTR name, bool cursor, int cx, int cy);
 
 // Hooks --------------------------------------------------------------------
 LRESULT call_cbt_hook(int code, WPARAM wp, LPARAM lp);

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/winerror.h"
 #include "internal.h"
+#include "kernel/synchapi.h"
 
 namespace qv::user {
 
@@ -172,6 +173,7 @@ bool send_cross_thread(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LP
     target->sent.push_back(sm);
   }
   target->cv.notify_all();
+  qv::sync::wake_waiters();
   if (notify) return true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
@@ -211,6 +213,7 @@ std::optional<uint64_t> next_timer_due() {
   std::optional<uint64_t> best;
   for (auto& t : q.timers)
     if (!best || t.due < *best) best = t.due;
+  if (auto h = hover_due(); h && (!best || *h < *best)) best = h;
   return best;
 }
 
@@ -331,6 +334,11 @@ bool peek_impl(MSG* out, HWND filter, UINT min, UINT max, UINT flags) {
       return true;
     }
   }
+  if (take_hover(filter, min, max, remove, out)) {
+    q.msg_time = out->time;
+    q.msg_pos = out->pt;
+    return true;
+  }
   if (range_has(min, max, WM_TIMER) && !q.timers.empty()) {
     uint64_t now = qv::clock::now_ms();
     Timer* best = nullptr;
@@ -427,6 +435,7 @@ BOOL post_to(const std::shared_ptr<ThreadQueue>& q, HWND hwnd, UINT msg, WPARAM 
     q->posted.push_back(MSG{hwnd, msg, wp, lp, GetTickCount(), pt});
   }
   q->cv.notify_all();
+  qv::sync::wake_waiters();  // MsgWaitForMultipleObjects
   return TRUE;
 }
 }  // namespace

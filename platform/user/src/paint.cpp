@@ -9,6 +9,7 @@
 
 #include "base/winerror.h"
 #include "gdi/gdi.h"
+#include "caret_internal.h"
 #include "internal.h"
 #include "objects.h"
 
@@ -540,6 +541,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   auto w = own_window(hwnd);
   if (!w || !ps) return nullptr;
   *ps = PAINTSTRUCT{};
+  caret_begin_paint(hwnd);
   send_ncpaint(w);
   if (!get_window(hwnd)) return nullptr;
   Region u = client_update(*w);
@@ -566,6 +568,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   if (!ps) return FALSE;
   ReleaseDC(hwnd, ps->hdc);
+  caret_end_paint(hwnd);
   return TRUE;
 }
 
@@ -593,7 +596,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   if (!locked(*w) && !moved.empty() && (dx || dy)) {
     Region dest = moved;
     dest.offset(co.left, co.top);
+    caret_begin_paint(hwnd);  // the caret's inverted pixels must not travel
     copy_screen_pixels(dest, dx, dy);
+    caret_end_paint(hwnd);
   }
   // What was to be painted moves with the pixels.
   RECT cw = w->client;
@@ -642,9 +647,41 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip) {
                         SW_INVALIDATE | SW_ERASE | (rc ? 0 : SW_SCROLLCHILDREN)) != ERROR;
 }
 
-BOOL ScrollDC(HDC, int, int, const RECT*, const RECT*, HRGN, LPRECT) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+// Logical coordinates of the DC. The bits of lprcScroll (default: the clip
+// box) move by (dx, dy); only pixels inside lprcClip (default: lprcScroll)
+// change. The update region is the part of the scroll rectangle, inside the
+// clip rectangle, that the moved bits do not cover.
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN hrgn_update, LPRECT rc_update) {
+  RECT box;
+  if (GetClipBox(hdc, &box) == ERROR) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  RECT src = scroll ? *scroll : box;
+  RECT clp = clip ? *clip : src;
+  RECT shifted = src;
+  OffsetRect(&shifted, dx, dy);
+  RECT dest{};
+  IntersectRect(&dest, &shifted, &clp);
+  if (!IsRectEmpty(&dest) && (dx || dy)) {
+    if (!BitBlt(hdc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, hdc, dest.left - dx,
+                dest.top - dy, SRCCOPY))
+      return FALSE;
+  }
+  RECT area{};
+  IntersectRect(&area, &src, &clp);
+  Region invalid(area);
+  invalid.subtract(Region(dest));
+  if (hrgn_update) {
+    auto ro = qv::gdi::get_region(hrgn_update);
+    if (!ro) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    ro->rgn = invalid;
+  }
+  if (rc_update) *rc_update = invalid.empty() ? RECT{0, 0, 0, 0} : invalid.box();
+  return TRUE;
 }
 
 BOOL LockWindowUpdate(HWND hwnd) {

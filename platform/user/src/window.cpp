@@ -10,6 +10,7 @@
 #include <map>
 
 #include "base/winerror.h"
+#include "caret_internal.h"
 #include "internal.h"
 #include "objects.h"
 
@@ -553,6 +554,8 @@ void free_window(const std::shared_ptr<Window>& w) {
   }
   send_message(w->hwnd, WM_NCDESTROY, 0, 0);
   kill_window_timers(w->hwnd);
+  caret_window_destroyed(w->hwnd);
+  scrollbars_window_destroyed(w->hwnd);
   forget_window(w->hwnd);
   release_window_dcs(w->hwnd);
   if (auto p = get_window(w->parent)) unlink_child(*p, w->hwnd);

@@ -396,28 +396,8 @@ typedef struct tagCOMPAREITEMSTRUCT {
 #define CBN_SELENDCANCEL 10
 
 // ---------------------------------------------------------------------------
-// Scroll bars
-#define SB_HORZ 0
-#define SB_VERT 1
-#define SB_CTL 2
-#define SB_BOTH 3
-
-#define SB_LINEUP 0
-#define SB_LINELEFT 0
-#define SB_LINEDOWN 1
-#define SB_LINERIGHT 1
-#define SB_PAGEUP 2
-#define SB_PAGELEFT 2
-#define SB_PAGEDOWN 3
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_LEFT 6
-#define SB_BOTTOM 7
-#define SB_RIGHT 7
-#define SB_ENDSCROLL 8
-
+// Scroll bar controls: their styles. SB_, SBM_, SIF_, ESB_, SCROLLINFO and
+// SetScrollInfo & co. are the windowing layer's (user/winuser.h).
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
 #define SBS_TOPALIGN 0x0002L
@@ -428,49 +408,3 @@ typedef struct tagCOMPAREITEMSTRUCT {
 #define SBS_SIZEBOXBOTTOMRIGHTALIGN 0x0004L
 #define SBS_SIZEBOX 0x0008L
 #define SBS_SIZEGRIP 0x0010L
-
-#define SBM_SETPOS 0x00E0
-#define SBM_GETPOS 0x00E1
-#define SBM_SETRANGE 0x00E2
-#define SBM_SETRANGEREDRAW 0x00E6
-#define SBM_GETRANGE 0x00E3
-#define SBM_ENABLE_ARROWS 0x00E4
-#define SBM_SETSCROLLINFO 0x00E9
-#define SBM_GETSCROLLINFO 0x00EA
-
-#define SIF_RANGE 0x0001
-#define SIF_PAGE 0x0002
-#define SIF_POS 0x0004
-#define SIF_DISABLENOSCROLL 0x0008
-#define SIF_TRACKPOS 0x0010
-#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
-
-#define ESB_ENABLE_BOTH 0x0000
-#define ESB_DISABLE_BOTH 0x0003
-#define ESB_DISABLE_LEFT 0x0001
-#define ESB_DISABLE_RIGHT 0x0002
-#define ESB_DISABLE_UP 0x0001
-#define ESB_DISABLE_DOWN 0x0002
-
-typedef struct tagSCROLLINFO {
-  UINT cbSize;
-  UINT fMask;
-  int nMin;
-  int nMax;
-  UINT nPage;
-  int nPos;
-  int nTrackPos;
-} SCROLLINFO, *LPSCROLLINFO;
-typedef const SCROLLINFO* LPCSCROLLINFO;
-
-// Scroll bar controls (SB_CTL). The standard bars of windows with
-// WS_VSCROLL / WS_HSCROLL (SB_VERT, SB_HORZ) belong to the windowing layer:
-// here they fail with ERROR_CALL_NOT_IMPLEMENTED.
-int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
-BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
-int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
-int GetScrollPos(HWND hWnd, int nBar);
-BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
-BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
-BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
-BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);

@@ -58,6 +58,14 @@ void clear_beeps();
 // The cursor SetCursor set last and the ShowCursor counter.
 HCURSOR current_cursor();
 
+// --- Icon images ---------------------------------------------------------------
+// Decodes one image of an icon or cursor resource (a DIB whose height counts
+// the XOR and AND masks; 1, 4, 8, 24 or 32 bits, uncompressed): colour
+// pixels 0x00RRGGBB and the AND mask (1: transparent), top-down. False for
+// damaged or unsupported data.
+bool decode_icon_image(const uint8_t* data, size_t size, int* width, int* height, std::vector<uint32_t>* color,
+                       std::vector<uint8_t>* mask);
+
 // --- Timers ------------------------------------------------------------------
 // The earliest due time (tick ms) of the calling thread's timers.
 std::optional<uint64_t> next_timer_due();

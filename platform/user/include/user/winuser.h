@@ -8,6 +8,7 @@
 #include "base/winerror.h"
 #include "gdi/usergdi.h"
 #include "gdi/wingdi.h"
+#include "kernel/synchapi.h"
 #include "user/atoms.h"
 #include "user/winmsg.h"
 
@@ -821,6 +822,20 @@ BOOL InSendMessage();
 DWORD InSendMessageEx(LPVOID lpReserved);
 BOOL ReplyMessage(LRESULT lResult);
 DWORD GetQueueStatus(UINT flags);
+// Waits on kernel objects (kernel/synchapi.h) and on the thread's queue:
+// WAIT_OBJECT_0 + nCount when input of a kind in dwWakeMask (QS_*) is in
+// the queue (without MWMO_INPUTAVAILABLE: posted messages and input that
+// arrived since the call began; sent messages, paint and due timers always
+// count; the caller's PeekMessage handles sent messages). MWMO_WAITALL waits for
+// every object and then for the queue. Under the virtual clock a finite
+// time-out follows virtual time, as for WaitForMultipleObjects.
+#define MWMO_WAITALL 0x0001
+#define MWMO_ALERTABLE 0x0002
+#define MWMO_INPUTAVAILABLE 0x0004
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask);
+DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
+                                  DWORD dwFlags);
 BOOL GetInputState();
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -873,6 +888,28 @@ BOOL SwapMouseButton(BOOL fSwap);
 // Cursors and icons
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+// With an instance: the RT_GROUP_CURSOR / RT_GROUP_ICON resource of that
+// module (the image nearest the system size), one shared object per
+// resource that DestroyCursor/DestroyIcon leave alone. Failures:
+// ERROR_RESOURCE_DATA_NOT_FOUND (a module without resources),
+// ERROR_RESOURCE_NAME_NOT_FOUND, ERROR_INVALID_DATA (no readable image).
+// IMAGE_ICON and IMAGE_CURSOR of a module or of the system, sized cx x cy
+// (0: the system size); IMAGE_BITMAP goes to the GDI's LoadImage;
+// LR_LOADFROMFILE for icons and cursors fails with ERROR_CALL_NOT_IMPLEMENTED.
+HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+// Draws a loaded icon or cursor: the destination is ANDed with the mask,
+// then XORed with the image (DI_MASK or DI_IMAGE alone copy that one),
+// stretched to cx x cy (0: the image's size, or the system icon size with
+// DI_DEFAULTSIZE). System and CreateCursor cursors have no image to draw and
+// fail with ERROR_CALL_NOT_IMPLEMENTED, as does a flicker-free brush.
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT lpPoint);
@@ -996,3 +1033,96 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThrea
 BOOL UnhookWindowsHookEx(HHOOK hhk);
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 #define SetWindowsHookEx SetWindowsHookExA
+
+// ---------------------------------------------------------------------------
+// Carets: one per thread, shown by inverting its rectangle in the owner's
+// client area; it blinks every GetCaretBlinkTime() ms on the platform clock
+// (INFINITE: no blinking). A bitmap of (HBITMAP)1 makes a gray caret.
+BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hWnd);
+BOOL HideCaret(HWND hWnd);
+BOOL SetCaretPos(int X, int Y);
+BOOL GetCaretPos(LPPOINT lpPoint);
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT uMSeconds);
+
+// ---------------------------------------------------------------------------
+// Scroll bars: the standard bars of windows with WS_VSCROLL / WS_HSCROLL
+// (SB_VERT, SB_HORZ) and scroll bar controls (SB_CTL, through their SBM_
+// messages).
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_SETRANGEREDRAW 0x00E6
+#define SBM_GETRANGE 0x00E3
+#define SBM_ENABLE_ARROWS 0x00E4
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
+
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+#define ESB_DISABLE_LEFT 0x0001
+#define ESB_DISABLE_RIGHT 0x0002
+#define ESB_DISABLE_UP 0x0001
+#define ESB_DISABLE_DOWN 0x0002
+#define ESB_DISABLE_LTUP ESB_DISABLE_LEFT
+#define ESB_DISABLE_RTDN ESB_DISABLE_RIGHT
+
+typedef struct tagSCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
+// Positions are kept within [nMin, nMax - max(nPage - 1, 0)]. Without
+// SIF_DISABLENOSCROLL a window bar with nothing to scroll is hidden (its
+// style bit goes and the frame is recalculated); with it, it is disabled.
+int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
+
+#ifndef ERROR_NO_SCROLLBARS
+#define ERROR_NO_SCROLLBARS 1447L
+#endif
+#ifndef ERROR_INVALID_SCROLLBAR_RANGE
+#define ERROR_INVALID_SCROLLBAR_RANGE 1448L
+#endif
