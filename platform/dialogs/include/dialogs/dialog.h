@@ -71,20 +71,6 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18);
 #define IDHELP 9
 #endif
 
-// Dialog codes (WM_GETDLGCODE); the same group as the controls' header.
-#ifndef DLGC_BUTTON
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
-#endif
 
 // Dialog messages
 #define DM_GETDEFID (WM_USER + 0)

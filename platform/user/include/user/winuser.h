@@ -8,6 +8,7 @@
 #include "base/winerror.h"
 #include "gdi/usergdi.h"
 #include "gdi/wingdi.h"
+#include "user/ownerdraw.h"
 #include "kernel/synchapi.h"
 #include "user/atoms.h"
 #include "user/winmsg.h"
