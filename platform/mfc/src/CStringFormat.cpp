@@ -95,7 +95,7 @@ struct ArgValue {
 
 [[noreturn]] void bad_format() { AfxThrowMemoryException(); }
 
-// Classifies a printf specification (flags, width, precision, size, type)
+// Classifies a printf conversion (flags, width, precision, size, type)
 // and rewrites it for this platform's printf: Windows' 'l' integers are 32
 // bits, I64 is 'll', and wide strings are converted before formatting.
 ArgKind classify(std::string& spec) {
