@@ -126,12 +126,16 @@ std::string cp1252_to_utf8(std::string_view s) {
   return out;
 }
 
-std::string utf8_to_cp1252(std::string_view s, char replacement, bool* lossy) {
+namespace {
+
+// Encodes the code points that decode(text, i) yields as cp1252 bytes.
+template <class Text, class Decode>
+std::string encode_cp1252(Text s, Decode decode, char replacement, bool* lossy) {
   std::string out;
   out.reserve(s.size());
   bool lost = false;
   for (size_t i = 0; i < s.size();) {
-    long cp = decode_utf8(s, i);
+    long cp = decode(s, i);
     int b = cp < 0 ? -1 : unicode_to_cp1252(static_cast<char32_t>(cp));
     if (b < 0) {
       lost = true;
@@ -142,6 +146,12 @@ std::string utf8_to_cp1252(std::string_view s, char replacement, bool* lossy) {
   }
   if (lossy) *lossy = lost;
   return out;
+}
+
+}  // namespace
+
+std::string utf8_to_cp1252(std::string_view s, char replacement, bool* lossy) {
+  return encode_cp1252(s, decode_utf8, replacement, lossy);
 }
 
 std::u16string cp1252_to_utf16(std::string_view s) {
@@ -152,21 +162,7 @@ std::u16string cp1252_to_utf16(std::string_view s) {
 }
 
 std::string utf16_to_cp1252(std::u16string_view s, char replacement, bool* lossy) {
-  std::string out;
-  out.reserve(s.size());
-  bool lost = false;
-  for (size_t i = 0; i < s.size();) {
-    long cp = decode_utf16(s, i);
-    int b = cp < 0 ? -1 : unicode_to_cp1252(static_cast<char32_t>(cp));
-    if (b < 0) {
-      lost = true;
-      out += replacement;
-    } else {
-      out += static_cast<char>(b);
-    }
-  }
-  if (lossy) *lossy = lost;
-  return out;
+  return encode_cp1252(s, decode_utf16, replacement, lossy);
 }
 
 std::string utf16_to_utf8(std::u16string_view s) {
