@@ -13,6 +13,7 @@
 #include "archive/ContainerWriter.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CArchive.h"
+#include "dialogs/msgbox.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ int32_t I32At(const std::string& s, size_t at) {
 
 class ArchiveFile : public ::testing::Test {
  protected:
-  void SetUp() override { qv::archive::RecordedArchiveMessages().clear(); }
+  void SetUp() override { qv::dialogs::clear_answered_message_boxes(); }
   void Write(const std::string& bytes) { prefix.write(kPath, bytes); }
   std::string Messages() {
     std::string all;
-    for (auto& m : qv::archive::RecordedArchiveMessages()) all += m + "\n";
+    for (auto& m : qv::dialogs::answered_message_boxes()) all += m.text + "\n";
     return all;
   }
   qv::ScopedTestPrefix prefix;
@@ -255,7 +256,7 @@ TEST_F(ArchiveFile, WrongMagicIsRefused) {
   for (const std::string& bytes : {std::string(""), std::string("QV"), std::string("QVX\x01\0\0\0", 7),
                                    std::string("qvf"), std::string("GIF89a")}) {
     SCOPED_TRACE(bytes);
-    qv::archive::RecordedArchiveMessages().clear();
+    qv::dialogs::clear_answered_message_boxes();
     Write(bytes);
     CQVArchiveFile f;
     EXPECT_EQ(f.Open(kPath, QV_ARCHIVE_READ), 0);

@@ -17,6 +17,7 @@
 #include "kernel/winbase.h"
 #include "mfc/CArchive.h"
 #include "qvzipunzip/IQVZipUnzip.h"
+#include "dialogs/msgbox.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(SampleFormules, EveryStreamUnpacksToAPicture) {
     file.CloseArchive();
   }
   CoUninitialize();
-  EXPECT_TRUE(qv::archive::RecordedArchiveMessages().empty());
+  EXPECT_TRUE(qv::dialogs::answered_message_boxes().empty());
 }
 
 }  // namespace

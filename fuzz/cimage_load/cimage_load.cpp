@@ -7,6 +7,7 @@
 #include "imaging/CImage.h"
 #include "imaging/ImagingMessage.h"
 #include "kernel/test_prefix.h"
+#include "dialogs/msgbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qv::ScopedTestPrefix* prefix = new qv::ScopedTestPrefix;
@@ -24,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     img.GetImpl()->StretchDrawDC(dc, 0, 0, 16, 16, 0, 0, -1, -1);
     img.SaveAs("C:\\out.bmp", 0);
   }
-  qv::imaging::RecordedImagingMessages().clear();
+  qv::dialogs::clear_answered_message_boxes();
   return 0;
 }

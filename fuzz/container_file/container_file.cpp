@@ -10,6 +10,7 @@
 #include "archive/ArchiveMessage.h"
 #include "archive/CQVArchiveFile.h"
 #include "kernel/test_prefix.h"
+#include "dialogs/msgbox.h"
 
 namespace {
 
@@ -64,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CQVArchiveFile f;
     if (f.Open(path, QV_ARCHIVE_READ)) ReadAll(f);
   }
-  qv::archive::RecordedArchiveMessages().clear();
+  qv::dialogs::clear_answered_message_boxes();
   return 0;
 }

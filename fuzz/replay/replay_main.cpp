@@ -9,8 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Message boxes a replayed input raises are answered at once (qv::dialogs)
+// instead of waiting for a user. Weak: a target without message boxes does
+// not link the dialogs layer.
+namespace qv::dialogs {
+void set_unattended_message_boxes(bool on) __attribute__((weak));
+}
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  if (qv::dialogs::set_unattended_message_boxes) qv::dialogs::set_unattended_message_boxes(true);
   size_t count = 0;
   for (int i = 1; i < argc; ++i) {
     fs::path root(argv[i]);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialogs/msgbox.h"
 #include "imaging/CImage.h"
 #include "imaging/CImageImplGIF.h"
 #include "imaging/ImagingMessage.h"
@@ -18,7 +19,7 @@ namespace {
 
 class CImageTest : public ::testing::Test {
  protected:
-  void SetUp() override { RecordedImagingMessages().clear(); }
+  void SetUp() override { qv::dialogs::clear_answered_message_boxes(); }
   qv::ScopedTestPrefix m_prefix;
 };
 
@@ -34,11 +35,13 @@ TEST_F(CImageTest, ExtensionTable) {
 
 TEST_F(CImageTest, UnknownTypesShowTheMessageAndStayInvalid) {
   for (const char* name : {"C:\\a.jpeg", "C:\\a.png", "C:\\a.xpm", "C:\\noext"}) {
-    RecordedImagingMessages().clear();
+    qv::dialogs::clear_answered_message_boxes();
     CImage img{CString(name)};
     EXPECT_FALSE(img.IsValid()) << name;
-    ASSERT_EQ(RecordedImagingMessages().size(), 1u) << name;
-    EXPECT_EQ(RecordedImagingMessages()[0], "Unrecognized CImage format");
+    auto shown = qv::dialogs::answered_message_boxes();
+    ASSERT_EQ(shown.size(), 1u) << name;
+    EXPECT_EQ(shown[0].text, "Unrecognized CImage format");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
     EXPECT_EQ(img.GetWidth(), 0);
     EXPECT_EQ(img.GetIndexAt(0, 0), -1);
     EXPECT_FALSE(img.SaveAs("C:\\b.bmp", 0));
@@ -92,8 +95,9 @@ TEST_F(CImageTest, PixelOperations) {
   EXPECT_EQ(pal.GetIndexAt(3, 0), 0);
   // A second palette: the message, then the new palette.
   ASSERT_TRUE(pal.SetPaletteTriples(2, rgb));
-  ASSERT_EQ(RecordedImagingMessages().size(), 1u);
-  EXPECT_EQ(RecordedImagingMessages()[0], "CImageImpl::imagePalette already exists!");
+  auto shown = qv::dialogs::answered_message_boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "CImageImpl::imagePalette already exists!");
 }
 
 TEST_F(CImageTest, OwnPaletteGivenBackAfterAChange) {

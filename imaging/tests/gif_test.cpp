@@ -10,6 +10,7 @@
 #include "imaging/ImagingMessage.h"
 #include "imaging_test_util.h"
 #include "kernel/test_prefix.h"
+#include "dialogs/msgbox.h"
 
 using namespace qv::imaging;
 using namespace qv::imaging::test;
@@ -18,7 +19,7 @@ namespace {
 
 class GifTest : public ::testing::Test {
  protected:
-  void SetUp() override { RecordedImagingMessages().clear(); }
+  void SetUp() override { qv::dialogs::clear_answered_message_boxes(); }
   CString Put(const Bytes& b, const char* name = "C:\\pic.gif") {
     m_prefix.write(name, std::string(b.begin(), b.end()));
     return CString(name);
@@ -337,8 +338,8 @@ TEST_F(GifTest, WriteRefusesDeepPicturesAndReportsFailures) {
   CImage deep(CString("C:\\d.gif"), 2);
   deep.Create(2, 2, 24, -1);
   EXPECT_FALSE(deep.SaveAs("C:\\d.gif", 2));
-  ASSERT_FALSE(RecordedImagingMessages().empty());
-  EXPECT_EQ(RecordedImagingMessages().back(), "GIF Images must be 8 bit or less");
+  ASSERT_FALSE(qv::dialogs::answered_message_boxes().empty());
+  EXPECT_EQ(qv::dialogs::answered_message_boxes().back().text, "GIF Images must be 8 bit or less");
 
   CImage noPalette(CString("C:\\n.gif"), 2);
   noPalette.Create(2, 2, 8, -1);
@@ -349,7 +350,8 @@ TEST_F(GifTest, WriteRefusesDeepPicturesAndReportsFailures) {
   BYTE grey[2] = {0, 255};
   ok.SetPaletteArrays(2, grey, nullptr, nullptr);
   EXPECT_FALSE(ok.SaveAs("C:\\no such folder\\o.gif", 2));
-  EXPECT_EQ(RecordedImagingMessages().back(), "Can't open GIF for writing");
+  ASSERT_FALSE(qv::dialogs::answered_message_boxes().empty());
+  EXPECT_EQ(qv::dialogs::answered_message_boxes().back().text, "Can't open GIF for writing");
 }
 
 TEST_F(GifTest, RoundTripsPixelForPixel) {

@@ -16,7 +16,7 @@ if(TARGET qv_mfc_wnd AND TARGET qv_dialogs)
     tests/dialogs_menu_test.cpp
     tests/dialogs_frame_test.cpp
     tests/dialogs_pagesetup_test.cpp
-    DEPS qv_mfc_dialogs qv_testkit)
+    DEPS qv_mfc_dialogs qv_mfc_controls qv_testkit)
   if(TARGET qv_dialogs_testres)
     add_dependencies(qv_mfc_dialogs_tests qv_dialogs_testres)
     target_compile_definitions(qv_mfc_dialogs_tests PRIVATE

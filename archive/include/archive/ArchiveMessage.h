@@ -1,10 +1,7 @@
 #pragma once
-// The developer message boxes of the container reader. The platform has no
-// message box yet: the text goes to stderr and into a record that tests
-// read. Once ::MessageBox exists this is the one place that calls it.
-
-#include <string>
-#include <vector>
+// The developer message boxes of the container reader: the application's
+// message box (caption "QVExplorerVorna2", no owner). Tests read what was
+// shown from qv::dialogs::answered_message_boxes (dialogs/msgbox.h).
 
 #include "base/windef.h"
 
@@ -14,10 +11,8 @@
 
 namespace qv::archive {
 
-// Shows text with the given MB_ style; returns IDOK (1).
+// Shows text with the given MB_ style; returns the button chosen (0 when
+// the box could not be shown).
 int ArchiveMessageBox(LPCSTR text, UINT type);
-
-// Every text shown so far (kept to the last 1000); tests clear it.
-std::vector<std::string>& RecordedArchiveMessages();
 
 }  // namespace qv::archive

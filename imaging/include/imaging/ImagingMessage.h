@@ -1,20 +1,14 @@
 #pragma once
-// The developer message boxes of the picture classes. The platform has no
-// message box yet: the text goes to stderr and into a record that tests read.
-// Once ::MessageBox exists this is the one place that calls it.
-
-#include <string>
-#include <vector>
+// The developer message boxes of the picture classes: the application's
+// message box (caption "QVExplorerVorna2", no owner). Tests read what was
+// shown from qv::dialogs::answered_message_boxes (dialogs/msgbox.h).
 
 #include "base/windef.h"
 
 namespace qv::imaging {
 
-// Shows text (caption "QVExplorerVorna2") with the given MB_ style; returns
-// IDOK (1).
+// Shows text with the given MB_ style; returns the button chosen (0 when
+// the box could not be shown).
 int ImagingMessageBox(LPCSTR text, UINT type);
-
-// Every text shown so far (kept to the last 1000); tests clear it.
-std::vector<std::string>& RecordedImagingMessages();
 
 }  // namespace qv::imaging

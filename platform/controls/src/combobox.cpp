@@ -1,6 +1,7 @@
 // The "ComboBox" class: drop-down lists (CBS_DROPDOWNLIST) and drop-down
-// combo boxes with an edit (CBS_DROPDOWN); the list is a "ComboLBox" popup
-// that holds the mouse capture while it is open.
+// combo boxes with an edit (CBS_DROPDOWN), whose list is a "ComboLBox" popup
+// that holds the mouse capture while it is open, and simple combo boxes
+// (CBS_SIMPLE): an edit above a list that is always shown, as a child.
 
 #include "listbox.h"
 
@@ -30,6 +31,7 @@ struct ComboState {
 
 DWORD st(HWND h) { return style_of(h); }
 UINT kind(HWND h) { return st(h) & 3; }
+bool simple(HWND h) { return kind(h) == CBS_SIMPLE; }
 bool owner_draw(HWND h) { return (st(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool has_strings(HWND h) { return !owner_draw(h) || (st(h) & CBS_HASSTRINGS); }
 
@@ -89,7 +91,7 @@ void close_list(HWND h, ComboState* s, bool ok) {
 }
 
 void open_list(HWND h, ComboState* s, bool from_mouse) {
-  if (s->dropped || !s->list) return;
+  if (s->dropped || !s->list || simple(h)) return;  // a simple combo box's list is always shown
   notify(h, CBN_DROPDOWN);
   RECT wr;
   GetWindowRect(h, &wr);
@@ -181,6 +183,10 @@ LRESULT CALLBACK combo_edit_proc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
 void paint(HWND h, ComboState* s, HDC dc) {
   RECT rc;
   GetClientRect(h, &rc);
+  if (simple(h)) {  // the edit and the list cover it; only the gap between them shows
+    if (HBRUSH bg = ctl_color(h, dc, WM_CTLCOLOREDIT)) FillRect(dc, &rc, bg);
+    return;
+  }
   bool enabled = IsWindowEnabled(h) != FALSE;
   HGDIOBJ old = SelectObject(dc, font_or_default(s->font));
   HBRUSH bg = ctl_color(h, dc, kind(h) == CBS_DROPDOWNLIST && !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
@@ -231,6 +237,14 @@ void paint(HWND h, ComboState* s, HDC dc) {
 }
 
 void layout(HWND h, ComboState* s) {
+  if (simple(h)) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    int fh = std::min<int>(s->field_height, rc.bottom);
+    if (s->edit) MoveWindow(s->edit, 0, 0, rc.right, fh, TRUE);
+    if (s->list) MoveWindow(s->list, 0, fh, rc.right, std::max<int>(rc.bottom - fh, 0), TRUE);
+    return;
+  }
   if (!s->edit) return;
   RECT f = field_rect(h);
   MoveWindow(s->edit, f.left + 1, f.top + 1, std::max(f.right - f.left - 2, 0), std::max(f.bottom - f.top - 2, 0), TRUE);
@@ -251,16 +265,16 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-      if (kind(h) == CBS_SIMPLE) return -1;  // not used by the program
-      DWORD ls = WS_POPUP | WS_BORDER | LBS_NOTIFY | LBS_COMBOBOX;
+      DWORD ls = (simple(h) ? WS_CHILD | WS_VISIBLE | WS_VSCROLL : WS_POPUP) | WS_BORDER | LBS_NOTIFY | LBS_COMBOBOX;
       if (st(h) & CBS_SORT) ls |= LBS_SORT;
       if (st(h) & CBS_OWNERDRAWFIXED) ls |= LBS_OWNERDRAWFIXED;
       if (st(h) & CBS_OWNERDRAWVARIABLE) ls |= LBS_OWNERDRAWVARIABLE;
       if (st(h) & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
-      s->list = CreateWindowExA(WS_EX_TOOLWINDOW, "ComboLBox", "", ls, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
+      s->list = CreateWindowExA(simple(h) ? 0 : WS_EX_TOOLWINDOW, "ComboLBox", "", ls, 0, 0, 10, 10, h,
+                                simple(h) ? reinterpret_cast<HMENU>(1000) : nullptr, nullptr, nullptr);
       if (!s->list) return -1;
-      SendMessageA(s->list, kListSetCombo, reinterpret_cast<WPARAM>(h), 0);
-      if (kind(h) == CBS_DROPDOWN) {
+      SendMessageA(s->list, kListSetCombo, reinterpret_cast<WPARAM>(h), simple(h) ? 1 : 0);
+      if (kind(h) != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
         s->edit = CreateWindowExA(0, WC_EDIT, "", es, 0, 0, 10, 10, h, reinterpret_cast<HMENU>(1001), nullptr, nullptr);
         if (!s->edit) return -1;
@@ -269,7 +283,8 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       s->field_height = field_height(h, s);
       s->drop_height = std::max(cs->cy - s->field_height, 0);
-      SetWindowPos(h, nullptr, 0, 0, cs->cx, s->field_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      // A simple combo box keeps its height: the list fills what the edit leaves.
+      if (!simple(h)) SetWindowPos(h, nullptr, 0, 0, cs->cx, s->field_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       layout(h, s);
       return 0;
     }
@@ -366,6 +381,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         close_list(h, s, true);
         return 0;
       }
+      if (simple(h)) return 0;
       POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       RECT b = button_rect(h);
       if (kind(h) == CBS_DROPDOWNLIST || PtInRect(&b, p)) {

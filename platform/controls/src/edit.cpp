@@ -1,9 +1,11 @@
 // The "Edit" class: single-line edits with horizontal scrolling, and
-// multi-line edits (lines split at CR LF, vertical scrolling by the caret;
-// no word wrap). The focused edit owns the thread's caret.
+// multi-line edits (lines split at CR LF and, without ES_AUTOHSCROLL,
+// wrapped at word breaks to the formatting rectangle; vertical scrolling by
+// the caret). The focused edit owns the thread's caret.
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common.h"
@@ -39,13 +41,7 @@ bool multiline(HWND h) { return (st(h) & ES_MULTILINE) != 0; }
 size_t sel_start(const EditState* s) { return std::min(s->caret, s->anchor); }
 size_t sel_end(const EditState* s) { return std::max(s->caret, s->anchor); }
 
-// Line starts (offsets) of the text; lines end at "\r\n" (or a lone "\n").
-std::vector<size_t> line_starts(const std::string& t) {
-  std::vector<size_t> v{0};
-  for (size_t i = 0; i < t.size(); ++i)
-    if (t[i] == '\n') v.push_back(i + 1);
-  return v;
-}
+// The end of the hard line that starts at start (before "\r\n" or a lone "\n").
 size_t line_end(const std::string& t, size_t start) {
   size_t e = t.find('\n', start);
   if (e == std::string::npos) return t.size();
@@ -123,12 +119,81 @@ struct DC {
   }
 };
 
+// The lines as shown: each hard line (up to CR LF) and, in a multi-line
+// edit without ES_AUTOHSCROLL, its pieces wrapped at the last blank that
+// fits the formatting rectangle (a word longer than the width is cut).
+// The blanks at a wrap belong to the line they end but are not shown.
+struct Lines {
+  std::vector<size_t> starts, ends;
+  size_t end_at(size_t line_start) const { return ends[static_cast<size_t>(line_of(starts, line_start))]; }
+};
+
+Lines lines_of(HWND h, const EditState* s) {
+  Lines L;
+  const std::string& t = s->text;
+  const bool wrap = multiline(h) && !(st(h) & ES_AUTOHSCROLL);
+  std::vector<int> dx;
+  std::optional<DC> d;
+  int avail = 0;
+  if (wrap) {
+    d.emplace(h, s->font);
+    Metrics m = metrics(h, const_cast<EditState*>(s));
+    avail = m.fmt.right - m.fmt.left;
+  }
+  size_t a = 0;
+  while (true) {
+    size_t e = line_end(t, a);
+    if (wrap && avail > 0 && e > a) {
+      std::string piece = shown(s, t.substr(a, e - a));
+      dx.assign(piece.size(), 0);
+      int fit = 0;
+      SIZE sz{};
+      GetTextExtentExPoint(d->dc, piece.c_str(), static_cast<int>(piece.size()), 0x7FFFFFFF, &fit, dx.data(), &sz);
+      size_t from = 0;
+      int base = 0;
+      while (from < piece.size()) {
+        size_t k = from;
+        while (k < piece.size() && dx[k] - base <= avail) ++k;
+        if (k == piece.size()) break;
+        size_t cut = k;
+        // The last blank that fits: the line ends there, the next starts after the blanks.
+        size_t blank = piece.rfind(' ', k);
+        if (blank != std::string::npos && blank >= from) {
+          size_t next = blank + 1;
+          while (next < piece.size() && piece[next] == ' ') ++next;
+          if (next >= piece.size()) break;  // only blanks follow: no new line for them
+          L.starts.push_back(a + from);
+          L.ends.push_back(a + blank);
+          base = dx[next - 1];
+          from = next;
+          continue;
+        }
+        if (cut == from) cut = from + 1;  // at least one character per line
+        L.starts.push_back(a + from);
+        L.ends.push_back(a + cut);
+        base = dx[cut - 1];
+        from = cut;
+      }
+      L.starts.push_back(a + from);
+      L.ends.push_back(e);
+    } else {
+      L.starts.push_back(a);
+      L.ends.push_back(e);
+    }
+    size_t nl = t.find('\n', a);
+    if (nl == std::string::npos) break;
+    a = nl + 1;
+  }
+  return L;
+}
+
 // Client position of the caret (top of its line).
 POINT caret_pos(HWND h, EditState* s, HDC dc, const Metrics& m) {
-  auto starts = line_starts(s->text);
+  Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
   int ln = line_of(starts, s->caret);
   size_t ls = starts[static_cast<size_t>(ln)];
-  std::string line = s->text.substr(ls, line_end(s->text, ls) - ls);
+  std::string line = s->text.substr(ls, L.end_at(ls) - ls);
   int x = m.fmt.left - s->scroll_x + align_offset(h, dc, s, line, m) + text_width(dc, s, line, s->caret - ls);
   int y = m.fmt.top + (ln - s->top_line) * m.line_h;
   return POINT{x, y};
@@ -137,7 +202,8 @@ POINT caret_pos(HWND h, EditState* s, HDC dc, const Metrics& m) {
 void scroll_caret(HWND h, EditState* s) {
   DC d(h, s->font);
   Metrics m = metrics(h, s);
-  auto starts = line_starts(s->text);
+  Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
   int ln = line_of(starts, s->caret);
   if (multiline(h)) {
     int rows = std::max((m.fmt.bottom - m.fmt.top) / m.line_h, 1);
@@ -149,7 +215,7 @@ void scroll_caret(HWND h, EditState* s) {
     return;
   }
   size_t ls = starts[static_cast<size_t>(ln)];
-  std::string line = s->text.substr(ls, line_end(s->text, ls) - ls);
+  std::string line = s->text.substr(ls, L.end_at(ls) - ls);
   int cx = align_offset(h, d.dc, s, line, m) + text_width(d.dc, s, line, s->caret - ls);
   int avail = m.fmt.right - m.fmt.left;
   if (cx - s->scroll_x < 0) s->scroll_x = std::max(cx - avail / 3, 0);
@@ -266,12 +332,13 @@ size_t word_right(const std::string& t, size_t p) {
 size_t pos_from_point(HWND h, EditState* s, POINT pt) {
   DC d(h, s->font);
   Metrics m = metrics(h, s);
-  auto starts = line_starts(s->text);
+  Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
   int ln = multiline(h) ? s->top_line + (pt.y - m.fmt.top) / m.line_h : 0;
   if (pt.y < m.fmt.top && multiline(h)) ln = s->top_line - 1;
   ln = std::clamp(ln, 0, static_cast<int>(starts.size()) - 1);
   size_t ls = starts[static_cast<size_t>(ln)];
-  std::string line = s->text.substr(ls, line_end(s->text, ls) - ls);
+  std::string line = s->text.substr(ls, L.end_at(ls) - ls);
   int x = pt.x - m.fmt.left + s->scroll_x - align_offset(h, d.dc, s, line, m);
   return ls + index_at(d.dc, s, line, x);
 }
@@ -289,14 +356,15 @@ void paint(HWND h, EditState* s, HDC dc) {
   HRGN clip = CreateRectRgn(m.fmt.left, m.fmt.top, m.fmt.right, m.fmt.bottom);
   ExtSelectClipRgn(dc, clip, RGN_AND);
   DeleteObject(clip);
-  auto starts = line_starts(s->text);
+  Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
   bool show_sel = s->focused || (st(h) & ES_NOHIDESEL);
   size_t sa = sel_start(s), sb = sel_end(s);
   SetBkMode(dc, TRANSPARENT);
   for (int ln = s->top_line; ln < static_cast<int>(starts.size()); ++ln) {
     int y = m.fmt.top + (ln - s->top_line) * m.line_h;
     if (y >= m.fmt.bottom) break;
-    size_t ls = starts[static_cast<size_t>(ln)], le = line_end(s->text, ls);
+    size_t ls = starts[static_cast<size_t>(ln)], le = L.end_at(ls);
     std::string line = s->text.substr(ls, le - ls);
     std::string d = shown(s, line);
     int x0 = m.fmt.left - s->scroll_x + align_offset(h, dc, s, line, m);
@@ -327,7 +395,8 @@ void key_down(HWND h, EditState* s, UINT vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   bool readonly = (st(h) & ES_READONLY) != 0;
   size_t n = s->text.size();
-  auto starts = line_starts(s->text);
+  Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
   auto move = [&](size_t to) {
     if (!shift && s->caret != s->anchor && (vk == VK_LEFT || vk == VK_RIGHT) && !ctrl)
       to = vk == VK_LEFT ? sel_start(s) : sel_end(s);
@@ -355,7 +424,7 @@ void key_down(HWND h, EditState* s, UINT vk) {
     }
     case VK_END: {
       int ln = line_of(starts, s->caret);
-      move(ctrl ? n : line_end(s->text, starts[static_cast<size_t>(ln)]));
+      move(ctrl ? n : L.end_at(starts[static_cast<size_t>(ln)]));
       break;
     }
     case VK_UP:
@@ -623,28 +692,32 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_GETLIMITTEXT:
       return static_cast<LRESULT>(s->limit);
     case EM_GETLINECOUNT:
-      return multiline(h) ? static_cast<LRESULT>(line_starts(s->text).size()) : 1;
+      return multiline(h) ? static_cast<LRESULT>(lines_of(h, s).starts.size()) : 1;
     case EM_LINEINDEX: {
-      auto starts = line_starts(s->text);
+      Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
       int ln = static_cast<int>(wp) < 0 ? line_of(starts, s->caret) : static_cast<int>(wp);
       if (ln >= static_cast<int>(starts.size())) return -1;
       return static_cast<LRESULT>(starts[static_cast<size_t>(ln)]);
     }
     case EM_LINEFROMCHAR: {
-      auto starts = line_starts(s->text);
+      Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
       size_t pos = static_cast<int>(wp) < 0 ? s->caret : std::min(static_cast<size_t>(wp), s->text.size());
       return line_of(starts, pos);
     }
     case EM_LINELENGTH: {
-      auto starts = line_starts(s->text);
+      Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
       size_t pos = static_cast<int>(wp) < 0 ? s->caret : std::min(static_cast<size_t>(wp), s->text.size());
       size_t ls = starts[static_cast<size_t>(line_of(starts, pos))];
-      return static_cast<LRESULT>(line_end(s->text, ls) - ls);
+      return static_cast<LRESULT>(L.end_at(ls) - ls);
     }
     case EM_GETLINE: {
-      auto starts = line_starts(s->text);
+      Lines L = lines_of(h, s);
+  const auto& starts = L.starts;
       if (!lp || wp >= starts.size()) return 0;
-      size_t ls = starts[wp], len = line_end(s->text, ls) - ls;
+      size_t ls = starts[wp], len = L.end_at(ls) - ls;
       auto* buf = reinterpret_cast<char*>(lp);
       size_t cap = *reinterpret_cast<WORD*>(buf);
       size_t n = std::min(len, cap);
@@ -716,7 +789,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_CHARFROMPOS: {
       POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       size_t pos = pos_from_point(h, s, p);
-      int ln = line_of(line_starts(s->text), pos);
+      int ln = line_of(lines_of(h, s).starts, pos);
       return MAKELONG(static_cast<WORD>(pos), static_cast<WORD>(ln));
     }
     default:

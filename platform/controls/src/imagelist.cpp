@@ -359,7 +359,8 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE hi, LPCSTR name, int cx, int cGrow, CO
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;
   }
-  HBITMAP hbm = static_cast<HBITMAP>(LoadImage(hi, name, IMAGE_BITMAP, 0, 0, flags | LR_CREATEDIBSECTION));
+  // A module's bitmap resource or a file (the windowing layer's LoadImage).
+  HBITMAP hbm = static_cast<HBITMAP>(LoadImageA(hi, name, IMAGE_BITMAP, 0, 0, flags | LR_CREATEDIBSECTION));
   if (!hbm) return nullptr;
   BITMAP bm{};
   GetObject(hbm, sizeof(bm), &bm);

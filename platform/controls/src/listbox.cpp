@@ -28,6 +28,7 @@ struct ListState {
   bool focused = false;
   bool tracking = false;
   HWND combo = nullptr;      // the combo box of a drop-down list
+  bool combo_simple = false;  // ... of a simple combo box: a child, always shown
   bool ignore_first_up = false;
   bool redraw = true;
   bool thumb_drag = false;  // dragging the scroll bar's thumb
@@ -439,6 +440,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcA(h, msg, wp, lp);
     case kListSetCombo:
       s->combo = reinterpret_cast<HWND>(wp);
+      s->combo_simple = lp != 0;
       if (st(h) & LBS_OWNERDRAWFIXED) measure(h, s, -1);
       return 0;
     case kListTrack:
@@ -506,6 +508,15 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       RECT rc;
       GetClientRect(h, &rc);
+      if (s->combo_simple) {  // a click selects at once; the keyboard stays with the combo box
+        bool outside;
+        int i = item_at(h, s, p.y, &outside);
+        if (!outside && i >= 0 && i != s->cur) {
+          select_single(h, s, i);
+          SendMessageA(s->combo, WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
+        }
+        return 0;
+      }
       if (s->combo) {
         if (!PtInRect(&rc, p)) {
           s->tracking = false;
@@ -530,6 +541,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         thumb_move(h, s, p);
         return 0;
       }
+      if (s->combo_simple) return 0;
       if (s->combo) {
         if (PtInRect(&rc, p)) {
           int i = item_at(h, s, p.y);

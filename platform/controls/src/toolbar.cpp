@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common.h"
+#include "resource/resource.h"
 
 namespace qv::controls {
 namespace {
@@ -41,7 +42,9 @@ struct ToolbarState {
   int indent = 0;
   int max_text_rows = 1;
   UINT struct_size = sizeof(TBBUTTON);
+  bool owns_images = false;  // made by TB_ADDBITMAP: destroyed with the toolbar
 };
+
 
 DWORD st(HWND h) { return style_of(h); }
 HWND target(HWND h, ToolbarState* s) { return s->notify ? s->notify : notify_target(h); }
@@ -434,6 +437,59 @@ LRESULT set_state_bits(HWND h, ToolbarState* s, int id, BYTE bits, bool on) {
   return TRUE;
 }
 
+// TB_ADDBITMAP: the images of a bitmap (an HBITMAP, or a module's bitmap
+// resource) appended to the toolbar's image list, made at the bitmap size
+// when there is none. Button-face grey is transparent, as toolbar bitmaps
+// are drawn. Returns the index of the first image, or -1.
+LRESULT add_bitmap(HWND h, ToolbarState* s, int count, const TBADDBITMAP* tb) {
+  if (!tb || count <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (tb->hInst == HINST_COMMCTRL) {  // the standard button bitmaps are not provided
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return -1;
+  }
+  HBITMAP hbm = tb->hInst ? static_cast<HBITMAP>(LoadImageA(tb->hInst, MAKEINTRESOURCEA(tb->nID), IMAGE_BITMAP, 0, 0,
+                                                            LR_CREATEDIBSECTION))
+                          : reinterpret_cast<HBITMAP>(tb->nID);
+  BITMAP bm{};
+  if (!hbm || !GetObject(hbm, sizeof bm, &bm)) return -1;
+  if (!s->images) {
+    s->images = ImageList_Create(s->bitmap.cx, s->bitmap.cy, ILC_COLOR24 | ILC_MASK, count, 4);
+    s->owns_images = s->images != nullptr;
+  }
+  int first = s->images ? ImageList_GetImageCount(s->images) : -1;
+  int added = s->images ? ImageList_AddMasked(s->images, hbm, RGB(192, 192, 192)) : -1;
+  if (tb->hInst) DeleteObject(hbm);
+  if (added < 0) return -1;
+  layout(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+  return first;
+}
+
+// TB_ADDSTRING from a string resource: items each begin with the string's
+// first character, which also ends the list doubled ("/New/Open//").
+LRESULT add_resource_strings(HWND h, ToolbarState* s, HINSTANCE inst, UINT id) {
+  auto text = qv::resource::load_string(reinterpret_cast<HMODULE>(inst), id);
+  if (!text || text->empty()) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return -1;
+  }
+  const char sep = (*text)[0];
+  int first = static_cast<int>(s->strings.size());
+  size_t pos = 1;
+  while (pos < text->size()) {
+    size_t end = text->find(sep, pos);
+    if (end == pos) break;  // the doubled separator ends the list
+    if (end == std::string::npos) end = text->size();
+    s->strings.emplace_back(*text, pos, end - pos);
+    pos = end + 1;
+  }
+  layout(h, s);
+  return first;
+}
+
 LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* s = get_state<ToolbarState>(h);
   if (!s) {
@@ -444,6 +500,7 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_NCDESTROY:
       set_state<ToolbarState>(h, nullptr);
+      if (s->owns_images) ImageList_Destroy(s->images);
       delete s;
       return DefWindowProcA(h, msg, wp, lp);
     case WM_ERASEBKGND:
@@ -552,10 +609,7 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case TB_INSERTBUTTONA:
       return insert_buttons(h, s, static_cast<int>(wp), 1, reinterpret_cast<const BYTE*>(lp));
     case TB_ADDSTRINGA: {
-      if (wp) {  // strings from a resource: the resource library is not reached from here
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return -1;
-      }
+      if (wp) return add_resource_strings(h, s, reinterpret_cast<HINSTANCE>(wp), static_cast<UINT>(LOWORD(lp)));
       if (!lp) return -1;
       int first = static_cast<int>(s->strings.size());
       const char* p = reinterpret_cast<const char*>(lp);
@@ -610,6 +664,7 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       HIMAGELIST* slot = msg == TB_SETIMAGELIST ? &s->images : msg == TB_SETHOTIMAGELIST ? &s->hot_images : &s->disabled_images;
       HIMAGELIST old = *slot;
       *slot = reinterpret_cast<HIMAGELIST>(lp);
+      if (msg == TB_SETIMAGELIST) s->owns_images = false;  // the old list goes back to the caller
       if (msg == TB_SETIMAGELIST && s->images) {
         int cx = 0, cy = 0;
         ImageList_GetIconSize(s->images, &cx, &cy);
@@ -762,11 +817,12 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case TB_GETTEXTROWS:
       return s->max_text_rows;
     case TB_ADDBITMAP:
+      return add_bitmap(h, s, static_cast<int>(wp), reinterpret_cast<const TBADDBITMAP*>(lp));
     case TB_REPLACEBITMAP:
     case TB_LOADIMAGES:
-      // Bitmaps of modules: the program gives its images as image lists.
+      // Replacing bitmaps and the standard images are not provided.
       SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-      return msg == TB_ADDBITMAP ? -1 : FALSE;
+      return FALSE;
     case TB_SETTOOLTIPS:  // tool tips are not shown; the window is accepted and not used
       return 0;
     case TB_GETTOOLTIPS:

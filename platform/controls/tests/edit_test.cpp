@@ -204,4 +204,67 @@ TEST_F(EditTest, MultiLineLines) {
   EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 2);
 }
 
+// A multi-line edit without ES_AUTOHSCROLL wraps at blanks to its width; a
+// word wider than the edit is cut; with ES_AUTOHSCROLL lines only end at
+// CR LF.
+TEST_F(EditTest, MultiLineWordWrap) {
+  HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  auto lines_of = [&](HWND e) {
+    std::vector<std::string> out;
+    int n = static_cast<int>(SendMessageA(e, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char buf[256] = {};
+      *reinterpret_cast<WORD*>(buf) = sizeof buf - 1;
+      LRESULT len = SendMessageA(e, EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+      out.emplace_back(buf, static_cast<size_t>(len));
+    }
+    return out;
+  };
+  auto width_of = [&](const std::string& t) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE sz{};
+    GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<int>(sz.cx);
+  };
+  const std::string text = "le coeur pompe le sang dans les arteres\r\nveines";
+  HWND e = make(WC_EDIT, ES_MULTILINE, 10, 10, 90, 200, 4, text.c_str());
+  SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  RECT fmt{};
+  SendMessageA(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
+  auto lines = lines_of(e);
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines.back(), "veines");
+  std::string joined;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_LE(width_of(lines[i]), fmt.right - fmt.left) << lines[i];
+    EXPECT_NE(lines[i].front(), ' ');
+    joined += (joined.empty() ? "" : " ") + lines[i];
+  }
+  EXPECT_EQ(joined, "le coeur pompe le sang dans les arteres");
+  // The caret moves down through the wrapped lines.
+  SetFocus(e);
+  SendMessageA(e, EM_SETSEL, 0, 0);
+  tk::press_key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 1);
+
+  HWND word = make(WC_EDIT, ES_MULTILINE, 10, 220, 40, 100, 5, "anticonstitutionnellement");
+  SendMessageA(word, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  auto pieces = lines_of(word);
+  ASSERT_GT(pieces.size(), 1u);
+  std::string whole;
+  for (auto& p : pieces) whole += p;
+  EXPECT_EQ(whole, "anticonstitutionnellement");
+
+  HWND scrolls = make(WC_EDIT, ES_MULTILINE | ES_AUTOHSCROLL, 10, 330, 90, 100, 6, text.c_str());
+  SendMessageA(scrolls, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  EXPECT_EQ(SendMessageA(scrolls, EM_GETLINECOUNT, 0, 0), 2);
+  DestroyWindow(e);
+  DestroyWindow(word);
+  DestroyWindow(scrolls);
+  DeleteObject(font);
+}
+
 }  // namespace

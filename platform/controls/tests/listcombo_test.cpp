@@ -275,6 +275,46 @@ TEST_F(ListComboTest, DropDownWithEdit) {
   SendMessageA(c, CB_LIMITTEXT, 2, 0);
 }
 
+// A simple combo box: an edit above a list that is always shown; a click in
+// the list selects at once, arrows in the edit move the selection.
+TEST_F(ListComboTest, SimpleComboBox) {
+  HWND c = make(WC_COMBOBOX, CBS_SIMPLE, 10, 10, 120, 150, 23);
+  ASSERT_NE(c, nullptr);
+  add(c, CB_ADDSTRING, {"alpha", "beta", "gamma"});
+  RECT wr;
+  GetWindowRect(c, &wr);
+  EXPECT_EQ(wr.bottom - wr.top, 150);  // keeps its height
+  HWND list = nullptr, edit = nullptr;
+  for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassNameA(k, cls, sizeof cls);
+    if (strcmp(cls, "ComboLBox") == 0) list = k;
+    if (strcmp(cls, "Edit") == 0) edit = k;
+  }
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(IsWindowVisible(list));
+  EXPECT_TRUE(SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0));
+  EXPECT_EQ(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  RECT er, lr;
+  GetWindowRect(edit, &er);
+  GetWindowRect(list, &lr);
+  EXPECT_LE(er.bottom, lr.top);
+  int ih = item_height(list);
+  ctltest::g_notes.clear();
+  tk::click(lr.left + 10, lr.top + 2 + ih + ih / 2);  // the second item
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(codes(), std::vector<UINT>{CBN_SELCHANGE});
+  char buf[32] = {};
+  GetWindowTextA(c, buf, sizeof buf);
+  EXPECT_STREQ(buf, "beta");
+  SetFocus(c);
+  tk::press_key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 2);
+  GetWindowTextA(c, buf, sizeof buf);
+  EXPECT_STREQ(buf, "gamma");
+}
+
 TEST_F(ListComboTest, OwnerDrawComboSendsComboDrawItems) {
   HWND c = make(WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 10, 10, 120, 150, 23);
   add(c, CB_ADDSTRING, {"one", "two"});

@@ -2,17 +2,23 @@
 // the window that emptied it last. Delayed formats are rendered by the
 // owner on demand (WM_RENDERFORMAT) and all at once before the owner is
 // destroyed (WM_RENDERALLFORMATS, caught with a CBT hook on the owner's
-// thread).
+// thread). With a presenter that has a host clipboard (x11), a change made
+// here takes the host clipboard and offers CF_TEXT to other programs, and
+// opening the clipboard while another program holds the host clipboard
+// reads its text in as CF_TEXT.
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/crt.h"
 #include "base/globalmem.h"
+#include "controls/controls.h"
 #include "dialogs/clipboard.h"
+#include "dialogs/dialog.h"
 #include "user/user.h"
 
 namespace {
@@ -31,6 +37,8 @@ struct Clipboard {
   UINT rendering = 0;  // format asked of the owner right now
   bool rendering_all = false;
   DWORD sequence = 0;
+  DWORD sequence_at_open = 0;
+  std::string imported;  // the host text read in last
   std::map<UINT, std::string> names;
 };
 
@@ -84,6 +92,53 @@ void watch_owner_thread() {
   if (!t_hook) t_hook = SetWindowsHookExA(WH_CBT, destroy_hook, nullptr, 0);
 }
 
+// The CF_TEXT text (rendered by the owner when delayed), up to its NUL and
+// within its memory block.
+std::optional<std::string> current_text() {
+  auto& c = cb();
+  Entry* e = find(CF_TEXT);
+  if (!e) return std::nullopt;
+  if (!e->data && c.owner && IsWindow(c.owner) && !c.rendering) {
+    c.rendering = CF_TEXT;
+    SendMessageA(c.owner, WM_RENDERFORMAT, CF_TEXT, 0);
+    c.rendering = 0;
+    e = find(CF_TEXT);
+  }
+  if (!e || !e->data) return std::nullopt;
+  HGLOBAL h = reinterpret_cast<HGLOBAL>(e->data);
+  auto* p = static_cast<const char*>(GlobalLock(h));
+  if (!p) return std::nullopt;
+  size_t size = GlobalSize(h);
+  std::string text(p, strnlen(p, size));
+  GlobalUnlock(h);
+  return text;
+}
+
+// Reads in the host clipboard's text when another program holds it.
+void import_host_text() {
+  auto& c = cb();
+  auto text = qv::user::presenter()->foreign_clipboard_text();
+  if (!text || (*text == c.imported && find(CF_TEXT))) return;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text->size() + 1);
+  char* p = h ? static_cast<char*>(GlobalLock(h)) : nullptr;
+  if (!p) {
+    if (h) GlobalFree(h);
+    return;
+  }
+  memcpy(p, text->data(), text->size());
+  p[text->size()] = 0;
+  GlobalUnlock(h);
+  HWND old = c.owner;
+  if (old && IsWindow(old)) SendMessageA(old, WM_DESTROYCLIPBOARD, 0, 0);
+  auto entries = std::move(c.entries);
+  c.entries.clear();
+  for (auto& e : entries) free_data(e.format, e.data);
+  c.owner = nullptr;
+  c.entries.push_back(Entry{CF_TEXT, h});
+  c.imported = std::move(*text);
+  ++c.sequence;
+}
+
 bool require_open() {
   if (is_open_here()) return true;
   SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
@@ -103,9 +158,14 @@ BOOL OpenClipboard(HWND hwnd) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  bool nested = c.open;
   c.open = true;
   c.opener = hwnd;
   c.open_thread = tid;
+  if (!nested) {
+    import_host_text();
+    c.sequence_at_open = c.sequence;
+  }
   return TRUE;
 }
 
@@ -115,6 +175,11 @@ BOOL CloseClipboard() {
   c.open = false;
   c.opener = nullptr;
   c.open_thread = 0;
+  // Changed here: other programs see this clipboard now.
+  if (c.sequence != c.sequence_at_open) {
+    c.imported.clear();
+    qv::user::presenter()->offer_clipboard_text(current_text);
+  }
   return TRUE;
 }
 
@@ -171,7 +236,10 @@ HANDLE GetClipboardData(UINT format) {
   return e ? e->data : nullptr;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return find(format) ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT format) {
+  if (!cb().open) import_host_text();
+  return find(format) ? TRUE : FALSE;
+}
 
 int CountClipboardFormats() { return static_cast<int>(cb().entries.size()); }
 
@@ -212,3 +280,34 @@ HWND GetClipboardOwner() {
 HWND GetOpenClipboardWindow() { return cb().open ? cb().opener : nullptr; }
 
 DWORD GetClipboardSequenceNumber() { return cb().sequence; }
+
+namespace qv::dialogs {
+
+// Not file-local: a component library that carries a copy of this layer
+// then hands over the program's own functions, never pointers into itself.
+void copy_edit_text(HWND owner, const std::string& text) {
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (char* p = h ? static_cast<char*>(GlobalLock(h)) : nullptr) {
+    memcpy(p, text.data(), text.size());
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    if (!SetClipboardData(CF_TEXT, h)) GlobalFree(h);
+  } else if (h) {
+    GlobalFree(h);
+  }
+  CloseClipboard();
+}
+
+std::string paste_edit_text(HWND owner) {
+  if (!OpenClipboard(owner)) return {};
+  std::string text;
+  if (GetClipboardData(CF_TEXT)) text = current_text().value_or(std::string());
+  CloseClipboard();
+  return text;
+}
+
+void install_clipboard() { qv::controls::set_clipboard_functions(copy_edit_text, paste_edit_text); }
+
+}  // namespace qv::dialogs

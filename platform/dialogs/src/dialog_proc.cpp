@@ -184,6 +184,8 @@ INT_PTR run_modal(HWND dlg, HWND owner) {
 
 bool register_classes() {
   static bool ok = [] {
+    install_clipboard();
+    install_menu_hooks();
     if (!qv::controls::register_classes()) return false;
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
@@ -199,6 +201,13 @@ bool register_classes() {
   }();
   return ok;
 }
+
+namespace {
+// At start-up (only pointers are set: other libraries' objects may not be
+// made yet): edit controls use this clipboard, and menu bars are drawn and
+// tracked before the first dialog or menu is made.
+[[maybe_unused]] const bool g_hooks_at_start = (install_clipboard(), install_menu_hooks(), true);
+}  // namespace
 
 }  // namespace qv::dialogs
 

@@ -61,6 +61,15 @@ HWND modal_owner(HWND parent);
 
 // "#32768", the class of popup menu windows (menu_track.cpp).
 bool register_menu_class();
+// Gives the windowing layer the menu bar's painter and loop (set_menu_hooks).
+void install_menu_hooks();
+// What install_clipboard and install_menu_hooks hand over (not file-local,
+// so that a component library carrying a copy of this layer hands over the
+// program's functions rather than pointers into itself).
+void copy_edit_text(HWND owner, const std::string& text);
+std::string paste_edit_text(HWND owner);
+void track_menu_bar(HWND hwnd, bool mouse, POINT pt, UINT key);
+UINT menu_command_state(HMENU menu, UINT cmd);
 
 // Control text helpers
 std::string window_text(HWND hwnd);

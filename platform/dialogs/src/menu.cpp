@@ -510,6 +510,7 @@ BOOL SetMenu(HWND hwnd, HMENU h) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
     return FALSE;
   }
+  register_classes();  // the windowing layer draws and tracks the bar through the menu hooks
   SetWindowLongPtrA(hwnd, GWLP_ID, reinterpret_cast<LONG_PTR>(h));
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   paint_menu_bar(hwnd);

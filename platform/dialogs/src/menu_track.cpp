@@ -37,7 +37,34 @@ struct Tracking {
   bool done = false;
   bool chosen = false;
   UINT id = 0;
+  // A drop-down of a window's menu bar: the bar's items (menu positions and
+  // screen rectangles), the one whose drop-down this is, and how the
+  // drop-down ended: another bar item to open, or back to the bar.
+  HWND bar_owner = nullptr;
+  std::vector<std::pair<int, RECT>> bar_items;
+  int bar_index = -1;
+  int bar_next = -1;
+  bool bar_next_pressed = false;  // chosen with a click, not reached by moving
+  bool bar_back = false;
   bool notify() const { return !(flags & TPM_NONOTIFY); }
+  int bar_slot(int index) const {
+    for (size_t i = 0; i < bar_items.size(); ++i)
+      if (bar_items[i].first == index) return static_cast<int>(i);
+    return -1;
+  }
+  // The bar item under a screen point (menu position), or -1.
+  int bar_hit(POINT pt) const {
+    for (const auto& [index, r] : bar_items)
+      if (PtInRect(&r, pt)) return index;
+    return -1;
+  }
+  // The bar item next to the current one, wrapping around.
+  int bar_step(int dir) const {
+    int n = static_cast<int>(bar_items.size());
+    int slot = bar_slot(bar_index);
+    if (n == 0 || slot < 0) return -1;
+    return bar_items[static_cast<size_t>(((slot + dir) % n + n) % n)].first;
+  }
 };
 
 Tracking* g_track = nullptr;
@@ -353,6 +380,18 @@ void on_mouse(const MSG& m) {
   size_t level;
   int index;
   bool inside = hit(m.pt, &level, &index);
+  if (!inside && g_track->bar_owner) {
+    int over = g_track->bar_hit(m.pt);
+    bool press = m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN || m.message == WM_RBUTTONDOWN ||
+                 m.message == WM_NCRBUTTONDOWN;
+    if (over >= 0 && over != g_track->bar_index && (press || m.message == WM_MOUSEMOVE)) {
+      g_track->bar_next = over;  // the drop-down follows the pointer along the bar
+      g_track->bar_next_pressed = press;
+      g_track->done = true;
+      return;
+    }
+    if (over >= 0 && !press) return;
+  }
   switch (m.message) {
     case WM_MOUSEMOVE:
       if (!inside || index < 0) return;
@@ -406,20 +445,34 @@ void on_key(UINT vk) {
     case VK_UP:
       select(top, step_selection(p, vk == VK_DOWN ? 1 : -1), false);
       return;
-    case VK_RIGHT:
-      open_sub(top, true);
+    case VK_RIGHT: {
+      const MenuEntry* e = entry_at(top, p.sel);
+      if (e && e->sub && !e->disabled()) {
+        open_sub(top, true);
+      } else if (g_track->bar_owner) {
+        g_track->bar_next = g_track->bar_step(1);
+        g_track->done = true;
+      }
       return;
+    }
     case VK_LEFT:
-      if (top > 0) close_above(top - 1);
+      if (top > 0) {
+        close_above(top - 1);
+      } else if (g_track->bar_owner) {
+        g_track->bar_next = g_track->bar_step(-1);
+        g_track->done = true;
+      }
       return;
     case VK_RETURN:
       if (p.sel >= 0) choose(top, p.sel);
       return;
     case VK_ESCAPE:
-      if (top > 0)
+      if (top > 0) {
         close_above(top - 1);
-      else
+      } else {
+        g_track->bar_back = g_track->bar_owner != nullptr;
         g_track->done = true;
+      }
       return;
     case VK_MENU:
     case VK_F10:
@@ -471,7 +524,56 @@ bool is_mouse(UINT msg) {
   return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
 }
 
+// The tracking loop: messages go to the menu until it is done.
+void run_loop(Tracking& t) {
+  const HWND owner = t.owner;
+  HWND root = t.stack.front().hwnd;
+  SetCapture(root);
+  bool idle_sent = false;
+  while (!t.done) {
+    if (!IsWindow(owner) || GetCapture() != root) break;
+    MSG m;
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      idle_sent = false;
+      if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        break;
+      }
+      if (is_mouse(m.message)) {
+        on_mouse(m);
+      } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+        TranslateMessage(&m);
+        on_key(static_cast<UINT>(m.wParam));
+      } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+        on_char(static_cast<BYTE>(m.wParam));
+      } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
+        // Menus act on key presses only.
+      } else {
+        DispatchMessageA(&m);
+      }
+      continue;
+    }
+    if (!idle_sent && t.notify()) {
+      idle_sent = true;
+      SendMessageA(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(root));
+      continue;
+    }
+    if (!qv::user::modal_idle()) WaitMessage();
+  }
+  if (GetCapture() == root) ReleaseCapture();
+}
+
 }  // namespace
+
+void install_menu_hooks() {
+  qv::user::MenuHooks hooks;
+  hooks.paint_bar = paint_menu_bar;
+  hooks.track_bar = track_menu_bar;
+  hooks.command_state = menu_command_state;
+  qv::user::set_menu_hooks(hooks);
+}
+
+UINT menu_command_state(HMENU menu, UINT cmd) { return GetMenuState(menu, cmd, MF_BYCOMMAND); }
 
 bool register_menu_class() {
   WNDCLASSA wc{};
@@ -484,10 +586,18 @@ bool register_menu_class() {
   return GetClassInfoA(nullptr, "#32768", &existing) != FALSE;
 }
 
-void paint_menu_bar(HWND hwnd) {
-  HMENU menu = GetMenu(hwnd);
-  auto m = get_menu(menu);
-  if (!m) return;
+namespace {
+
+// The bar band of a window in window coordinates, and its items (menu
+// positions with their rectangles in window coordinates). Separators,
+// owner-drawn and bitmap items take no room.
+struct BarLayout {
+  RECT band{};
+  std::vector<std::pair<int, RECT>> items;
+};
+
+BarLayout bar_layout(HWND hwnd, HDC dc, const MenuObject& m) {
+  BarLayout b;
   RECT wr;
   GetWindowRect(hwnd, &wr);
   POINT origin{0, 0};
@@ -495,24 +605,230 @@ void paint_menu_bar(HWND hwnd) {
   RECT cr;
   GetClientRect(hwnd, &cr);
   int cy = GetSystemMetrics(SM_CYMENU);
-  RECT band{origin.x - wr.left, origin.y - wr.top - cy, origin.x - wr.left + cr.right, origin.y - wr.top};
-  HDC dc = GetWindowDC(hwnd);
-  if (!dc) return;
-  FillRect(dc, &band, GetSysColorBrush(COLOR_MENU));
+  b.band = RECT{origin.x - wr.left, origin.y - wr.top - cy, origin.x - wr.left + cr.right, origin.y - wr.top};
   HGDIOBJ old = SelectObject(dc, menu_font());
-  SetBkMode(dc, TRANSPARENT);
-  int x = band.left;
-  for (const auto& e : m->items) {
+  int x = b.band.left;
+  for (size_t i = 0; i < m.items.size() && x < b.band.right; ++i) {
+    const auto& e = m.items[i];
     if (e.separator() || (e.type & (MFT_OWNERDRAW | MFT_BITMAP))) continue;
     SIZE s = text_size(dc, strip_amp(e.text));
-    RECT r{x, band.top, x + s.cx + 16, band.bottom};
-    SetTextColor(dc, GetSysColor(e.disabled() ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-    DrawText(dc, e.text.c_str(), static_cast<int>(e.text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    RECT r{x, b.band.top, x + s.cx + 16, b.band.bottom};
+    b.items.emplace_back(static_cast<int>(i), r);
     x = r.right;
-    if (x >= band.right) break;
+  }
+  SelectObject(dc, old);
+  return b;
+}
+
+// Draws the bar with item `hot` highlighted (-1: none).
+void draw_bar(HWND hwnd, int hot) {
+  auto m = get_menu(GetMenu(hwnd));
+  if (!m) return;
+  HDC dc = GetWindowDC(hwnd);
+  if (!dc) return;
+  BarLayout b = bar_layout(hwnd, dc, *m);
+  FillRect(dc, &b.band, GetSysColorBrush(COLOR_MENU));
+  HGDIOBJ old = SelectObject(dc, menu_font());
+  SetBkMode(dc, TRANSPARENT);
+  for (auto [index, r] : b.items) {
+    const auto& e = m->items[static_cast<size_t>(index)];
+    bool is_hot = index == hot;
+    if (is_hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(e.disabled() ? COLOR_GRAYTEXT : is_hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    DrawText(dc, e.text.c_str(), static_cast<int>(e.text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
+}
+
+// The bar items in screen coordinates.
+std::vector<std::pair<int, RECT>> bar_items_on_screen(HWND hwnd, const MenuObject& m) {
+  HDC dc = GetWindowDC(hwnd);
+  if (!dc) return {};
+  BarLayout b = bar_layout(hwnd, dc, m);
+  ReleaseDC(hwnd, dc);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  for (auto& [index, r] : b.items) OffsetRect(&r, wr.left, wr.top);
+  return b.items;
+}
+
+// The bar waits for a key with an item highlighted (Alt or F10 alone):
+// arrows move, Enter, Down and Up open, a letter opens its item, Escape,
+// Alt, F10 or a click elsewhere leave. Answers the item to open, or -1.
+int bar_keyboard(Tracking& t, const MenuObject& m) {
+  SetCapture(t.bar_owner);
+  int result = -1;
+  bool done = false;
+  while (!done) {
+    draw_bar(t.bar_owner, t.bar_index);
+    if (!IsWindow(t.bar_owner) || GetCapture() != t.bar_owner) break;
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!qv::user::modal_idle()) WaitMessage();
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        TranslateMessage(&msg);
+        switch (msg.wParam) {
+          case VK_LEFT:
+          case VK_RIGHT: t.bar_index = t.bar_step(msg.wParam == VK_RIGHT ? 1 : -1); break;
+          case VK_RETURN:
+          case VK_DOWN:
+          case VK_UP: result = t.bar_index; done = true; break;
+          case VK_ESCAPE:
+          case VK_MENU:
+          case VK_F10: done = true; break;
+        }
+        break;
+      case WM_CHAR:
+      case WM_SYSCHAR: {
+        char up = static_cast<char>(std::toupper(static_cast<BYTE>(msg.wParam)));
+        for (auto& [index, r] : t.bar_items)
+          if (mnemonic_of(m.items[static_cast<size_t>(index)].text) == up) {
+            result = index;
+            break;
+          }
+        if (result < 0) MessageBeep(0);
+        done = result >= 0;
+        break;
+      }
+      case WM_LBUTTONDOWN:
+      case WM_NCLBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+        result = t.bar_hit(msg.pt);
+        done = true;
+        break;
+      default:
+        if (is_mouse(msg.message) || (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)) break;
+        DispatchMessageA(&msg);
+    }
+  }
+  if (GetCapture() == t.bar_owner) ReleaseCapture();
+  return result;
+}
+
+}  // namespace
+
+// The menu bar's modal loop: drop-downs under the bar items, moving along
+// the bar with the arrows or the pointer; a bar item without a drop-down is
+// a command of its own.
+void track_menu_bar(HWND hwnd, bool mouse, POINT pt, UINT key) {
+  HMENU menu = GetMenu(hwnd);
+  auto m = get_menu(menu);
+  if (!m || g_track || !IsWindowEnabled(hwnd)) return;
+  Tracking t;
+  t.owner = hwnd;
+  t.bar_owner = hwnd;
+  t.bar_items = bar_items_on_screen(hwnd, *m);
+  if (t.bar_items.empty()) return;
+  bool keyboard_bar = false;
+  if (mouse) {
+    t.bar_index = t.bar_hit(pt);
+  } else if (key == 0) {
+    t.bar_index = t.bar_items.front().first;
+    keyboard_bar = true;
+  } else {
+    char up = static_cast<char>(std::toupper(static_cast<BYTE>(key)));
+    for (auto& [index, r] : t.bar_items)
+      if (mnemonic_of(m->items[static_cast<size_t>(index)].text) == up) {
+        t.bar_index = index;
+        break;
+      }
+    if (t.bar_index < 0) {
+      LRESULT r = SendMessageA(hwnd, WM_MENUCHAR, MAKEWPARAM(key, 0), reinterpret_cast<LPARAM>(menu));
+      if (HIWORD(r) != MNC_EXECUTE && HIWORD(r) != MNC_SELECT) {
+        MessageBeep(0);
+        return;
+      }
+      t.bar_index = LOWORD(r);
+      if (t.bar_slot(t.bar_index) < 0) return;
+    }
+  }
+  if (t.bar_index < 0) return;
+  Tracking* outer = g_track;
+  g_track = &t;
+  SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageA(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  bool from_keyboard = !mouse;
+  bool moved = false;
+  while (IsWindow(hwnd) && t.bar_index >= 0 && !t.chosen) {
+    if (keyboard_bar) {
+      t.bar_index = bar_keyboard(t, *m);
+      keyboard_bar = false;
+      from_keyboard = true;
+      if (t.bar_index < 0) break;
+    }
+    int slot = t.bar_slot(t.bar_index);
+    if (slot < 0 || static_cast<size_t>(t.bar_index) >= m->items.size()) break;
+    const MenuEntry e = m->items[static_cast<size_t>(t.bar_index)];
+    draw_bar(hwnd, t.bar_index);
+    if (!e.sub) {
+      // Reached by moving along the bar, an item without a drop-down is
+      // only highlighted; opened, it is a command.
+      if (moved) {
+        keyboard_bar = true;
+        moved = false;
+        continue;
+      }
+      if (!e.disabled()) {
+        t.chosen = true;
+        t.id = e.id;
+      }
+      break;
+    }
+    RECT r = t.bar_items[static_cast<size_t>(slot)].second;
+    t.done = false;
+    t.bar_next = -1;
+    t.bar_next_pressed = false;
+    t.bar_back = false;
+    if (!open_popup(e.sub, r.left, r.bottom, 0, t.bar_index, nullptr)) break;
+    if (from_keyboard) {
+      auto sm = get_menu(e.sub);
+      for (size_t i = 0; sm && i < sm->items.size(); ++i)
+        if (!sm->items[i].separator()) {
+          select(0, static_cast<int>(i), false);
+          break;
+        }
+    }
+    run_loop(t);
+    if (!t.stack.empty()) close_above(0);
+    if (!t.stack.empty()) {
+      Popup p = t.stack.front();
+      t.stack.clear();
+      DestroyWindow(p.hwnd);
+      if (IsWindow(hwnd)) SendMessageA(hwnd, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(p.menu), 0);
+    }
+    if (t.chosen) break;
+    if (t.bar_back) {
+      keyboard_bar = true;
+    } else if (t.bar_next >= 0) {
+      t.bar_index = t.bar_next;
+      moved = !t.bar_next_pressed;
+    } else {
+      break;
+    }
+  }
+  g_track = outer;
+  if (IsWindow(hwnd)) {
+    draw_bar(hwnd, -1);
+    SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);
+    if (t.chosen) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(t.id, 0), 0);
+  }
+}
+
+void paint_menu_bar(HWND hwnd) {
+  int hot = -1;
+  if (g_track && g_track->bar_owner == hwnd) hot = g_track->bar_index;
+  draw_bar(hwnd, hot);
 }
 
 }  // namespace qv::dialogs
@@ -544,42 +860,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   }
   const RECT* avoid = tpm && tpm->cbSize >= sizeof(TPMPARAMS) ? &tpm->rcExclude : nullptr;
   bool opened = !t.done && open_popup(menu, x, y, flags, 0, avoid);
-  if (opened) {
-    HWND root = t.stack.front().hwnd;
-    SetCapture(root);
-    bool idle_sent = false;
-    while (!t.done) {
-      if (!IsWindow(owner) || GetCapture() != root) break;
-      MSG m;
-      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        idle_sent = false;
-        if (m.message == WM_QUIT) {
-          PostQuitMessage(static_cast<int>(m.wParam));
-          break;
-        }
-        if (is_mouse(m.message)) {
-          on_mouse(m);
-        } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-          TranslateMessage(&m);
-          on_key(static_cast<UINT>(m.wParam));
-        } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
-          on_char(static_cast<BYTE>(m.wParam));
-        } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
-          // Menus act on key presses only.
-        } else {
-          DispatchMessageA(&m);
-        }
-        continue;
-      }
-      if (!idle_sent && t.notify()) {
-        idle_sent = true;
-        SendMessageA(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(root));
-        continue;
-      }
-      if (!qv::user::modal_idle()) WaitMessage();
-    }
-    if (GetCapture() == root) ReleaseCapture();
-  }
+  if (opened) run_loop(t);
   if (!t.stack.empty()) close_above(0);
   if (!t.stack.empty()) {
     Popup p = t.stack.front();

@@ -2,7 +2,11 @@
 // buttons centred under it and a simple drawn icon.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "dialogs/msgbox.h"
@@ -177,7 +181,31 @@ INT_PTR CALLBACK box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
+std::atomic<bool> g_unattended{false};
+std::mutex g_answered_m;
+std::deque<AnsweredMessageBox> g_answered;
+constexpr size_t kAnsweredKept = 1000;
+
+int default_button(UINT type) {
+  auto buttons = buttons_of(type);
+  size_t def = (type & MB_DEFMASK) >> 8;
+  return buttons[def < buttons.size() ? def : 0];
+}
+
 }  // namespace
+
+void set_unattended_message_boxes(bool on) { g_unattended = on; }
+bool unattended_message_boxes() { return g_unattended; }
+
+std::vector<AnsweredMessageBox> answered_message_boxes() {
+  std::lock_guard lock(g_answered_m);
+  return {g_answered.begin(), g_answered.end()};
+}
+
+void clear_answered_message_boxes() {
+  std::lock_guard lock(g_answered_m);
+  g_answered.clear();
+}
 
 }  // namespace qv::dialogs
 
@@ -186,6 +214,24 @@ int MessageBoxExA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type, WORD) {
   if (hwnd && !IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
+  }
+  if (!qv::user::modal_scripted()) {
+    const char* shown_caption = caption ? caption : "Error";
+    if (g_unattended) {
+      int answer = default_button(type);
+      std::fprintf(stderr, "[message box, answered %d] %s: %s\n", answer, shown_caption, text ? text : "");
+      std::lock_guard lock(g_answered_m);
+      if (g_answered.size() >= kAnsweredKept) g_answered.pop_front();
+      g_answered.push_back({hwnd, text ? text : "", shown_caption, type, answer});
+      return answer;
+    }
+    // Nobody can see or answer a box on the headless screen: waiting for
+    // input there would never end.
+    if (std::string_view(qv::user::presenter()->name()) == "headless") {
+      std::fprintf(stderr, "[message box refused on the headless screen] %s: %s\n", shown_caption, text ? text : "");
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return 0;
+    }
   }
   if (!register_classes()) return 0;
   Box box;

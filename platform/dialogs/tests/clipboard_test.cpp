@@ -134,4 +134,24 @@ TEST_F(ClipboardTest, OwnerDestructionRendersAllFormats) {
   CloseClipboard();
 }
 
+// Edit controls copy and paste through this clipboard.
+TEST_F(ClipboardTest, EditControlsUseTheClipboard) {
+  HWND edit = CreateWindowExA(0, WC_EDIT, "Cœur et poumons", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24,
+                              owner, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageA(edit, EM_SETSEL, 0, 4);
+  SendMessageA(edit, WM_COPY, 0, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(text_of(GetClipboardData(CF_TEXT)), "Cœur");
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, text_block("Foie"));
+  CloseClipboard();
+  SendMessageA(edit, EM_SETSEL, 0, 4);
+  SendMessageA(edit, WM_PASTE, 0, 0);
+  char buf[64];
+  GetWindowTextA(edit, buf, sizeof buf);
+  EXPECT_STREQ(buf, "Foie et poumons");
+  DestroyWindow(edit);
+}
+
 }  // namespace

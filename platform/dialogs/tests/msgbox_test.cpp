@@ -142,4 +142,49 @@ TEST_F(MessageBoxTest, NothingElseRunsInsideTheOwner) {
   EXPECT_EQ(owner_clicks, 0);
 }
 
+// Who answers a box: a test script, else unattended mode, else nobody on the
+// headless screen (refused at once instead of waiting for ever).
+TEST_F(MessageBoxTest, UnattendedAnswersAndHeadlessRefusal) {
+  const bool was = qv::dialogs::unattended_message_boxes();
+  qv::dialogs::set_unattended_message_boxes(true);
+  qv::dialogs::clear_answered_message_boxes();
+  struct Case {
+    UINT type;
+    int expected;
+  } cases[] = {
+      {MB_OK, IDOK},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+      {MB_OKCANCEL | MB_DEFBUTTON4, IDOK},  // no fourth button: the first
+      {MB_ABORTRETRYIGNORE | MB_ICONHAND, IDABORT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageBoxA(nullptr, "Texte", "Titre", c.type), c.expected) << c.type;
+  EXPECT_EQ(MessageBoxA(nullptr, "Sans titre", nullptr, MB_OK), IDOK);
+  auto answered = qv::dialogs::answered_message_boxes();
+  ASSERT_EQ(answered.size(), 6u);
+  EXPECT_EQ(answered[1].text, "Texte");
+  EXPECT_EQ(answered[1].caption, "Titre");
+  EXPECT_EQ(answered[1].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+  EXPECT_EQ(answered[1].answer, IDNO);
+  EXPECT_EQ(answered[5].caption, "Error");
+  EXPECT_EQ(FindWindowA(nullptr, "Titre"), nullptr);  // never shown
+
+  // A script still drives a real box.
+  int result = 0;
+  Seen s = run_box(nullptr, "Vrai", "Scripted", MB_YESNO, [](HWND) { qv::testkit::press_key(VK_RETURN); }, &result);
+  EXPECT_NE(s.box, nullptr);
+  EXPECT_EQ(result, IDYES);
+  EXPECT_EQ(s.caption, "Scripted");
+  EXPECT_EQ(qv::dialogs::answered_message_boxes().size(), 6u);
+
+  // Attended, headless, no script: refused.
+  qv::dialogs::set_unattended_message_boxes(false);
+  SetLastError(0);
+  EXPECT_EQ(MessageBoxA(nullptr, "Personne", "Refus", MB_OKCANCEL), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(qv::dialogs::answered_message_boxes().size(), 6u);
+  qv::dialogs::set_unattended_message_boxes(was);
+  qv::dialogs::clear_answered_message_boxes();
+}
+
 }  // namespace

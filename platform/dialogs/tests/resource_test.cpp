@@ -88,4 +88,72 @@ TEST_F(ResourceDialogTest, LoadMenuFromModule) {
   EXPECT_EQ(LoadMenuA(module, MAKEINTRESOURCEA(601)), nullptr);
 }
 
+// Bitmaps and tool-bar texts of a module: LoadImage, image lists and the
+// tool bar's TB_ADDBITMAP and TB_ADDSTRING.
+TEST_F(ResourceDialogTest, BitmapsAndToolBarTextsFromModule) {
+  HBITMAP bmp = static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(800), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObject(bmp, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 32);
+  EXPECT_EQ(bm.bmHeight, 15);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  EXPECT_EQ(GetPixel(mem, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 20, 5), RGB(0, 0, 255));
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  SetLastError(0);
+  EXPECT_EQ(LoadImageA(module, MAKEINTRESOURCEA(899), IMAGE_BITMAP, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+
+  HIMAGELIST list = ImageList_LoadImageA(module, MAKEINTRESOURCEA(800), 16, 1, RGB(192, 192, 192), IMAGE_BITMAP, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(list, &cx, &cy);
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 15);
+  // Drawn on white: the grey frame is transparent.
+  HDC screen = GetDC(nullptr);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
+  ReleaseDC(nullptr, screen);
+  old = SelectObject(mem, canvas);
+  RECT all{0, 0, 16, 15};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ImageList_Draw(list, 1, mem, 0, 0, ILD_TRANSPARENT);
+  EXPECT_EQ(GetPixel(mem, 0, 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, 5, 5), RGB(0, 0, 255));
+  SelectObject(mem, old);
+  DeleteObject(canvas);
+  DeleteDC(mem);
+  ImageList_Destroy(list);
+
+  HWND tb = CreateWindowExA(0, TOOLBARCLASSNAME, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, owner, nullptr, nullptr,
+                            nullptr);
+  ASSERT_NE(tb, nullptr);
+  SendMessageA(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  TBADDBITMAP add{module, 800};
+  EXPECT_EQ(SendMessageA(tb, TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&add)), 0);
+  EXPECT_EQ(SendMessageA(tb, TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&add)), 2);
+  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageA(tb, TB_GETIMAGELIST, 0, 0));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 4);
+  TBADDBITMAP standard{HINST_COMMCTRL, 0};
+  EXPECT_EQ(SendMessageA(tb, TB_ADDBITMAP, 15, reinterpret_cast<LPARAM>(&standard)), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+
+  EXPECT_EQ(SendMessageA(tb, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>("Premier\0")), 0);
+  EXPECT_EQ(SendMessageA(tb, TB_ADDSTRINGA, reinterpret_cast<WPARAM>(module), 801), 1);
+  EXPECT_EQ(SendMessageA(tb, TB_ADDSTRINGA, reinterpret_cast<WPARAM>(module), 899), -1);
+  TBBUTTON buttons[2] = {{0, 10, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 1}, {1, 11, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 2}};
+  ASSERT_TRUE(SendMessageA(tb, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(buttons)));
+  char text[32] = {};
+  SendMessageA(tb, TB_GETBUTTONTEXTA, 10, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "Nouveau");
+  SendMessageA(tb, TB_GETBUTTONTEXTA, 11, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "Ouvrir");
+  DestroyWindow(tb);  // destroys the image list it made
+}
+
 }  // namespace

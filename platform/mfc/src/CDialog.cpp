@@ -179,16 +179,4 @@ void CDialog::SetDefID(UINT nID) { ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0); 
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }
 void CDialog::MapDialogRect(LPRECT lpRect) const { ::MapDialogRect(m_hWnd, lpRect); }
 
-void CDialog::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-  if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU &&
-      AfxRouteMenuOwnerDraw(WM_DRAWITEM, reinterpret_cast<LPARAM>(lpDrawItemStruct)))
-    return;
-  CWnd::OnDrawItem(nIDCtl, lpDrawItemStruct);
-}
 
-void CDialog::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU &&
-      AfxRouteMenuOwnerDraw(WM_MEASUREITEM, reinterpret_cast<LPARAM>(lpMeasureItemStruct)))
-    return;
-  CWnd::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
-}

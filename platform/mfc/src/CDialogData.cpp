@@ -122,3 +122,90 @@ void AFXAPI DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
   snprintf(buf, sizeof buf, "Enter an integer between %d and %d.", minVal, maxVal);
   fail_with(pDX, buf);
 }
+
+// List and combo boxes -----------------------------------------------------------
+
+namespace {
+
+CString item_text(HWND h, UINT len_msg, UINT text_msg, LRESULT index) {
+  CString s;
+  LRESULT n = ::SendMessageA(h, len_msg, static_cast<WPARAM>(index), 0);
+  if (n > 0) {
+    ::SendMessageA(h, text_msg, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(s.GetBuffer(static_cast<int>(n) + 1)));
+    s.ReleaseBuffer(static_cast<int>(n));
+  }
+  return s;
+}
+
+bool is_drop_list(HWND h) { return (::GetWindowLongA(h, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST; }
+
+// The combo box's text: its edit field's, or the selected item's for a drop-down list.
+CString combo_text(HWND h) {
+  if (!is_drop_list(h)) return text_of(h);
+  LRESULT sel = ::SendMessageA(h, CB_GETCURSEL, 0, 0);
+  return sel == CB_ERR ? CString() : item_text(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel);
+}
+
+}  // namespace
+
+void AFXAPI DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate)
+    index = static_cast<int>(::SendMessageA(h, LB_GETCURSEL, 0, 0));
+  else
+    ::SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    LRESULT sel = ::SendMessageA(h, LB_GETCURSEL, 0, 0);
+    value = sel == LB_ERR ? CString() : item_text(h, LB_GETTEXTLEN, LB_GETTEXT, sel);
+  } else {
+    // Without an item that starts with it the selection stays as it was.
+    ::SendMessageA(h, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(LPCSTR(value)));
+  }
+}
+
+void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    DDX_LBString(pDX, nIDC, value);
+    return;
+  }
+  LRESULT i = ::SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(LPCSTR(value)));
+  if (i != LB_ERR) ::SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+}
+
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate)
+    index = static_cast<int>(::SendMessageA(h, CB_GETCURSEL, 0, 0));
+  else
+    ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    value = combo_text(h);
+  } else if (::SendMessageA(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(LPCSTR(value))) ==
+             CB_ERR) {
+    // No item starts with it: the edit field shows it as it is.
+    if (!is_drop_list(h)) ::SetWindowTextA(h, value);
+  }
+}
+
+void AFXAPI DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    value = combo_text(h);
+    return;
+  }
+  LRESULT i = ::SendMessageA(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(LPCSTR(value)));
+  if (i != CB_ERR)
+    ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  else if (!is_drop_list(h))
+    ::SetWindowTextA(h, value);
+}

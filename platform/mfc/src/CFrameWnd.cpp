@@ -10,9 +10,6 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 namespace {
 
-// Accelerator flags of the table entries.
-constexpr uint8_t kVirtKey = 0x01, kShift = 0x04, kControl = 0x08, kAlt = 0x10;
-
 class CMenuCmdUI : public CCmdUI {
  public:
   void Enable(BOOL bOn) override {
@@ -76,7 +73,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   HICON icon = ::LoadIconA(hInst, MAKEINTRESOURCEA(nIDResource));
   LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
                                    reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
-  if (auto acc = qv::resource::load_accelerators(hInst, MAKEINTRESOURCEA(nIDResource))) m_accelerators = *acc;
+  // A frame without accelerators is fine: LoadFrame does not fail for it.
+  if (!m_hAccelTable) m_hAccelTable = ::LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(nIDResource));
   LPCSTR menu = qv::resource::find_data(hInst, MAKEINTRESOURCEA(nIDResource), RT_MENU).empty()
                     ? nullptr
                     : MAKEINTRESOURCEA(nIDResource);
@@ -146,28 +144,16 @@ void CFrameWnd::SetMessageText(LPCSTR lpszText) {
     w->SetWindowText(lpszText);
 }
 
-BOOL CFrameWnd::TranslateAccelerator(const MSG* pMsg) {
-  if (m_accelerators.empty()) return FALSE;
-  bool virt_msg = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
-  bool char_msg = pMsg->message == WM_CHAR || pMsg->message == WM_SYSCHAR;
-  if (!virt_msg && !char_msg) return FALSE;
-  bool shift = ::GetKeyState(VK_SHIFT) & 0x8000, ctrl = ::GetKeyState(VK_CONTROL) & 0x8000,
-       alt = ::GetKeyState(VK_MENU) & 0x8000;
-  for (const auto& a : m_accelerators) {
-    bool virt = a.flags & kVirtKey;
-    if (virt != virt_msg || a.key != pMsg->wParam) continue;
-    if (virt && (((a.flags & kShift) != 0) != shift || ((a.flags & kControl) != 0) != ctrl ||
-                 ((a.flags & kAlt) != 0) != alt))
-      continue;
-    if (!virt && ((a.flags & kAlt) != 0) != alt) continue;
-    ::SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
-    return TRUE;
-  }
-  return FALSE;
+BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName) {
+  if (m_hAccelTable || !lpszResourceName) return FALSE;  // only one table
+  m_hAccelTable = ::LoadAcceleratorsA(AfxGetResourceHandle(), lpszResourceName);
+  return m_hAccelTable != nullptr;
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && TranslateAccelerator(pMsg)) return TRUE;
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable &&
+      ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg))
+    return TRUE;
   return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -186,16 +172,4 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
   }
 }
 
-void CFrameWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-  if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU &&
-      AfxRouteMenuOwnerDraw(WM_DRAWITEM, reinterpret_cast<LPARAM>(lpDrawItemStruct)))
-    return;
-  CWnd::OnDrawItem(nIDCtl, lpDrawItemStruct);
-}
 
-void CFrameWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU &&
-      AfxRouteMenuOwnerDraw(WM_MEASUREITEM, reinterpret_cast<LPARAM>(lpMeasureItemStruct)))
-    return;
-  CWnd::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
-}

@@ -4,9 +4,11 @@
 #include <unordered_map>
 
 #include "base/winerror.h"
+#include "gdi/gdi.h"
 #include "gdi/font.h"
 #include "mfc/CDC.h"
 #include "mfc/CException.h"
+#include "resource/resource.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
@@ -171,20 +173,22 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC) {
 // Bitmaps ------------------------------------------------------------------------
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) {
-  if (!IS_INTRESOURCE(lpszResourceName)) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  // The bitmap resource of the resource module.
+  if (!lpszResourceName) return FALSE;
+  SetLastError(ERROR_SUCCESS);
+  auto bytes = qv::resource::find_bitmap(reinterpret_cast<HMODULE>(AfxGetResourceHandle()), lpszResourceName);
+  if (bytes.empty()) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return FALSE;
   }
-  return LoadBitmap(static_cast<UINT>(reinterpret_cast<uintptr_t>(lpszResourceName)));
+  return Attach(qv::gdi::create_bitmap_from_bmp(bytes.data(), bytes.size(), 0));
 }
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource) {
-  if (nIDResource < OBM_LFARROWI || nIDResource > OBM_SIZE) {
-    // Bitmaps of the program's resources come with the resource library.
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
-  }
-  return LoadOEMBitmap(nIDResource);
+  if (LoadBitmap(MAKEINTRESOURCE(nIDResource))) return TRUE;
+  // The system's bitmaps by their OBM_ ids, as the class library's callers use them.
+  if (nIDResource >= OBM_LFARROWI && nIDResource <= OBM_SIZE) return LoadOEMBitmap(nIDResource);
+  return FALSE;
 }
 
 BOOL CBitmap::LoadOEMBitmap(UINT nIDBitmap) {

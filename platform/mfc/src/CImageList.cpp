@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "resource/resource.h"
+
 IMPLEMENT_DYNCREATE(CImageList, CObject)
 
 namespace {
@@ -30,10 +32,10 @@ BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask) {
   return Create(MAKEINTRESOURCE(nBitmapID), cx, nGrow, crMask);
 }
 
-BOOL CImageList::Create(LPCSTR, int, int, COLORREF) {
-  // Bitmap resources live in the resource library, which this layer does not reach.
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+BOOL CImageList::Create(LPCSTR lpszBitmapID, int cx, int nGrow, COLORREF crMask) {
+  // The bitmap resource of the resource module, cut into images cx wide.
+  return Attach(ImageList_LoadImageA(AfxGetResourceHandle(), lpszBitmapID, cx, nGrow, crMask, IMAGE_BITMAP,
+                                     LR_CREATEDIBSECTION));
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {

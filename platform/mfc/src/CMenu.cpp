@@ -32,6 +32,7 @@ std::map<HMENU, CMenu*>& temporary() {
 void install() {
   static bool done = [] {
     AfxSetMenuFromHandle(&CMenu::FromHandle);
+    AfxSetMenuOwnerDrawRoute(&AfxRouteMenuOwnerDraw, &CMenu::DeleteTempMap);
     return true;
   }();
   (void)done;
@@ -40,10 +41,16 @@ void install() {
 // The window classes turn menu handles into CMenu objects from the start.
 const bool g_installed = (install(), true);
 
+// Whether h has an item of that id: a command id, or for an item that
+// opens a submenu the submenu's handle (what WM_MEASUREITEM carries as the
+// id of such an item).
 bool directly_holds(HMENU h, UINT id) {
   int n = ::GetMenuItemCount(h);
-  for (int i = 0; i < n; ++i)
-    if (!::GetSubMenu(h, i) && ::GetMenuItemID(h, i) == id) return true;
+  for (int i = 0; i < n; ++i) {
+    HMENU sub = ::GetSubMenu(h, i);
+    UINT item = sub ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(sub)) : ::GetMenuItemID(h, i);
+    if (item == id) return true;
+  }
   return false;
 }
 

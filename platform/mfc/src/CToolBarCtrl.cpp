@@ -1,6 +1,7 @@
 #include "mfc/CToolBarCtrl.h"
 
 #include "CtlCreate.h"
+#include "resource/resource.h"
 
 IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
 
@@ -11,8 +12,13 @@ BOOL CToolBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UIN
 }
 
 int CToolBarCtrl::AddString(UINT nStringID) {
-  // The control refuses resource strings the same way (ERROR_CALL_NOT_IMPLEMENTED).
-  return static_cast<int>(SendMessage(TB_ADDSTRING, 1, nStringID));
+  // A string of the resource module ("/New/Open//": see TB_ADDSTRING).
+  HINSTANCE inst = AfxGetResourceHandle();
+  if (!inst) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);  // the program itself has no resources
+    return -1;
+  }
+  return static_cast<int>(SendMessage(TB_ADDSTRING, reinterpret_cast<WPARAM>(inst), nStringID));
 }
 
 namespace {

@@ -163,6 +163,7 @@ BOOL AFXAPI AfxUnlockTempMaps(BOOL bDeleteTemps) {
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
     CGdiObject::DeleteTempMap();
+    qv::mfc::delete_menu_temp_map();
   }
   return TRUE;
 }

@@ -12,6 +12,8 @@ using qv::mfc::wnd_state;
 namespace {
 
 std::atomic<CMenu* (*)(HMENU)> g_menu_from_handle{nullptr};
+std::atomic<BOOL (*)(UINT, LPARAM)> g_menu_owner_draw{nullptr};
+std::atomic<void (*)()> g_menu_delete_temp_map{nullptr};
 
 CPoint point_of(LPARAM lParam) { return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
 
@@ -39,6 +41,16 @@ class CTestCmdUI : public CCmdUI {
 }  // namespace
 
 void AFXAPI AfxSetMenuFromHandle(CMenu* (*pfn)(HMENU)) { g_menu_from_handle = pfn; }
+void AFXAPI AfxSetMenuOwnerDrawRoute(BOOL (*pfnRoute)(UINT, LPARAM), void (*pfnDeleteTempMap)()) {
+  g_menu_owner_draw = pfnRoute;
+  g_menu_delete_temp_map = pfnDeleteTempMap;
+}
+
+namespace qv::mfc {
+void delete_menu_temp_map() {
+  if (auto pfn = g_menu_delete_temp_map.load()) pfn();
+}
+}  // namespace qv::mfc
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT lResult = 0;
@@ -245,12 +257,20 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
 }
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-  if (lpDrawItemStruct && lpDrawItemStruct->CtlType != ODT_MENU && ReflectLastMsg(lpDrawItemStruct->hwndItem)) return;
+  if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU) {
+    auto route = g_menu_owner_draw.load();
+    if (route && route(WM_DRAWITEM, reinterpret_cast<LPARAM>(lpDrawItemStruct))) return;
+  } else if (lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem)) {
+    return;
+  }
   Default();
 }
 
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType != ODT_MENU) {
+  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU) {
+    auto route = g_menu_owner_draw.load();
+    if (route && route(WM_MEASUREITEM, reinterpret_cast<LPARAM>(lpMeasureItemStruct))) return;
+  } else if (lpMeasureItemStruct) {
     CWnd* pChild = GetDescendantWindow(static_cast<int>(lpMeasureItemStruct->CtlID), TRUE);
     if (pChild && pChild->SendChildNotifyLastMsg()) return;
   }

@@ -99,11 +99,6 @@ static CWnd* descendant_window(HWND hWnd, int nID, BOOL bOnlyPerm) {
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const { return descendant_window(m_hWnd, nID, bOnlyPerm); }
 
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
-  HWND h = ::GetDlgItem(m_hWnd, nID);
-  return h ? ::SendMessageA(h, message, wParam, lParam) : 0;
-}
-
 void CWnd::SetDlgItemText(int nID, LPCSTR lpszString) {
   if (HWND h = ::GetDlgItem(m_hWnd, nID)) ::SetWindowTextA(h, lpszString);
 }

@@ -27,5 +27,7 @@ WndThreadState& wnd_state();
 // The thread's message pump and idle test when no CWinThread runs it.
 BOOL pump_message();
 BOOL is_idle_message(MSG* pMsg);
+// Frees the temporary CMenu objects when the menu classes are linked in.
+void delete_menu_temp_map();
 
 }  // namespace qv::mfc

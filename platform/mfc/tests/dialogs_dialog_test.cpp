@@ -144,4 +144,99 @@ TEST_F(MfcDialogTest, InvalidNumberKeepsTheDialogOpen) {
   (void)focus_after;
 }
 
+// List and combo boxes exchange their selection's index or text.
+class CListsDialog : public CDialog {
+ public:
+  int m_listIndex = 0, m_dropIndex = 0;
+  CString m_listText, m_listExact, m_dropText, m_editText;
+  bool m_byIndex = true;
+  BOOL OnInitDialog() override {
+    for (int id : {201, 203})
+      for (const char* s : {"Artère", "Artériole", "Veine"})
+        SendDlgItemMessage(id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (int id : {202, 204})
+      for (const char* s : {"Coeur", "Cœur", "Poumon"})
+        SendDlgItemMessage(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    if (m_byIndex) {
+      DDX_LBIndex(pDX, 201, m_listIndex);
+      DDX_CBIndex(pDX, 202, m_dropIndex);
+    } else {
+      DDX_LBString(pDX, 201, m_listText);
+      DDX_LBStringExact(pDX, 203, m_listExact);
+      DDX_CBString(pDX, 202, m_dropText);
+      DDX_CBStringExact(pDX, 204, m_editText);
+    }
+  }
+};
+
+TEST_F(MfcDialogTest, ListAndComboBoxExchange) {
+  using namespace qv::resource;
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION;
+  t.cx = 200, t.cy = 120;
+  auto lb = [](uint32_t id, int16_t y) {
+    DialogItem it = item(kClassListBox, "", id, WS_BORDER | WS_VSCROLL, 4, y);
+    it.cy = 30;
+    return it;
+  };
+  auto cb = [](uint32_t id, uint32_t style, int16_t y) {
+    DialogItem it = item(kClassComboBox, "", id, style | WS_VSCROLL, 100, y);
+    it.cy = 60;
+    return it;
+  };
+  t.items = {lb(201, 4), cb(202, CBS_DROPDOWNLIST, 4), lb(203, 40), cb(204, CBS_DROPDOWN, 40)};
+  auto bytes = write_dialog_template(t);
+  CListsDialog dlg;
+  dlg.m_listIndex = 2;
+  dlg.m_dropIndex = 1;
+  ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(bytes.data())));
+  HWND h = dlg.m_hWnd;
+  EXPECT_EQ(::SendDlgItemMessageA(h, 201, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendDlgItemMessageA(h, 202, CB_GETCURSEL, 0, 0), 1);
+  SendDlgItemMessageA(h, 201, LB_SETCURSEL, 0, 0);
+  SendDlgItemMessageA(h, 202, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  ASSERT_TRUE(dlg.UpdateData(TRUE));
+  EXPECT_EQ(dlg.m_listIndex, 0);
+  EXPECT_EQ(dlg.m_dropIndex, -1);
+
+  struct Case {
+    const char *list, *exact, *drop, *edit;    // loaded
+    int list_sel, exact_sel, drop_sel, edit_sel;  // selections shown
+    const char* edit_shown;                     // the editable combo's text
+    const char* list_saved;
+  } cases[] = {
+      // A prefix selects the first match; the exact forms need the whole
+      // text; no match leaves a selection as it was.
+      {"Art", "Art", "Pou", "Pou", 0, -1, 2, -1, "Pou", "Artère"},
+      {"artériole", "artériole", "cœur", "cœur", 1, 1, 1, 1, "Cœur", "Artériole"},
+      {"Aorte", "Veine", "Aorte", "Foie", 1, 2, 1, -2, "Foie", "Artériole"},
+  };
+  dlg.m_byIndex = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    dlg.m_listText = c.list;
+    dlg.m_listExact = c.exact;
+    dlg.m_dropText = c.drop;
+    dlg.m_editText = c.edit;
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(SendDlgItemMessageA(h, 201, LB_GETCURSEL, 0, 0), c.list_sel);
+    EXPECT_EQ(SendDlgItemMessageA(h, 203, LB_GETCURSEL, 0, 0), c.exact_sel);
+    EXPECT_EQ(SendDlgItemMessageA(h, 202, CB_GETCURSEL, 0, 0), c.drop_sel);
+    if (c.edit_sel != -2) {
+      EXPECT_EQ(SendDlgItemMessageA(h, 204, CB_GETCURSEL, 0, 0), c.edit_sel);
+    }
+    char buf[64];
+    GetDlgItemTextA(h, 204, buf, sizeof buf);
+    EXPECT_STREQ(buf, c.edit_shown);
+    // Saved back: the selected items' texts (empty without one), the edit field's text.
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_listText, CString(c.list_saved));
+    EXPECT_EQ(dlg.m_editText, CString(c.edit_shown));
+  }
+  dlg.DestroyWindow();
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
+#include "mfc/CImageList.h"
+#include "mfc/CToolBarCtrl.h"
 #include "mfc/afxext.h"
 #include "resource/resource.h"
 #include "testkit/testkit.h"
@@ -200,6 +202,32 @@ TEST_F(MfcFrameTest, ToolBarInReBarFollowsCommandState) {
   EXPECT_TRUE(frame->m_tools.SendMessage(TB_ISBUTTONCHECKED, 11) != 0);
   EXPECT_FALSE(frame->m_tools.SendMessage(TB_ISBUTTONENABLED, 12) != 0);
   frame->DestroyWindow();
+}
+
+// Bitmaps, image lists and tool-bar texts of the resource module.
+TEST_F(MfcFrameTest, ResourcesOfTheResourceModule) {
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.LoadBitmap(800));
+  BITMAP bm{};
+  ASSERT_TRUE(bmp.GetBitmap(&bm));
+  EXPECT_EQ(bm.bmWidth, 32);
+  EXPECT_EQ(bm.bmHeight, 15);
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(899));
+  CBitmap arrow;
+  EXPECT_TRUE(arrow.LoadBitmap(OBM_MNARROW));  // a system bitmap by its id
+
+  CImageList list;
+  ASSERT_TRUE(list.Create(800, 16, 1, RGB(192, 192, 192)));
+  EXPECT_EQ(list.GetImageCount(), 2);
+
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP, CRect(0, 0, 200, 60), nullptr, 0));
+  CToolBarCtrl tb;
+  ASSERT_TRUE(tb.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), &parent, 5));
+  EXPECT_EQ(tb.AddString(801), 0);
+  tb.DestroyWindow();
+  parent.DestroyWindow();
 }
 
 }  // namespace

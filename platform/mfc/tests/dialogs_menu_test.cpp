@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "controls/commctrl.h"
 #include "dialogs/dialogs.h"
 #include "mfc/CDialog.h"
 #include "mfc/CMenu.h"
+#include "mfc/CWinThread.h"
 #include "resource/templates.h"
 #include "testkit/testkit.h"
 
@@ -77,6 +82,47 @@ TEST(MfcMenu, OwnerDrawnItemsReachThePermanentMenu) {
   EXPECT_EQ(menu.last_data, 0x5151u);
   owner.DestroyWindow();
   qv::testkit::run_until_idle();
+}
+
+// Any window owning the popup routes its owner-drawn items, not only dialogs
+// and frames.
+TEST(MfcMenu, OwnerDrawnItemsReachTheMenuThroughAPlainWindow) {
+  qv::testkit::VirtualClock clock;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 200),
+                             nullptr, 0));
+  CCountingMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_OWNERDRAW, 9, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(0x7373)));
+  qv::testkit::on_modal_idle([] { qv::testkit::press_key(VK_ESCAPE); });
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 50, 50, &owner), 0);
+  qv::testkit::on_modal_idle(nullptr);
+  EXPECT_EQ(menu.measured, 1);
+  EXPECT_GE(menu.drawn, 1);
+  EXPECT_EQ(menu.last_data, 0x7373u);
+  owner.DestroyWindow();
+  qv::testkit::run_until_idle();
+}
+
+// The idle processing frees temporary menu objects with the other
+// temporary maps.
+TEST(MfcMenu, IdleProcessingFreesTemporaryMenus) {
+  HMENU h = ::CreatePopupMenu();
+  CMenu* first = CMenu::FromHandle(h);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CMenu::FromHandle(h), first);
+  CWinThread thread;
+  thread.OnIdle(0);
+  thread.OnIdle(1);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(first));  // freed
+#endif
+  CMenu* second = CMenu::FromHandle(h);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->m_hMenu, h);
+  EXPECT_TRUE(::IsMenu(h));
+  CMenu::DeleteTempMap();
+  EXPECT_TRUE(::DestroyMenu(h));
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ POINT client_point(HWND hwnd, int x, int y) {
 void on_modal_idle(std::function<void()> script) {
   g_script = std::move(script);
   g_idle_spins = 0;
+  qv::user::set_modal_scripted(static_cast<bool>(g_script));
   qv::user::set_modal_idle_hook(idle_hook);
 }
 

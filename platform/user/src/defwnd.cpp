@@ -208,7 +208,12 @@ void nc_paint(HWND hwnd, const Region* rgn) {
     DrawEdge(dc, &e, (w->ex_style & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
   }
   ReleaseDC(hwnd, dc);
+  if (w->id && !(w->style & WS_CHILD) && menu_hooks().paint_bar) menu_hooks().paint_bar(hwnd);
 }
+
+// Alt opens the menu bar when it goes up with no other key pressed since it
+// went down.
+thread_local bool t_alt_alone = false;
 
 // The modal loop of SC_MOVE and SC_SIZE: follows the mouse until the left
 // button is released (Escape puts the window back).
@@ -466,6 +471,8 @@ LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (ht == HTCLOSE || ht == HTMAXBUTTON || ht == HTMINBUTTON) {
         w->nc_pressed = ht;
         nc_paint(hwnd, nullptr);
+      } else if (ht == HTMENU) {
+        send_message(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lp);
       }
       return 0;
     }
@@ -500,17 +507,45 @@ LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                                  POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
           return 0;
       }
-      // SC_KEYMENU and the rest: there is no system menu to open.
+      // The menu bar's loop (a window without a menu bar has nothing to
+      // open: there is no system menu).
+      if ((wp & 0xFFF0) == SC_KEYMENU || (wp & 0xFFF0) == SC_MOUSEMENU) {
+        HMENU bar = (w->style & WS_CHILD) ? nullptr : reinterpret_cast<HMENU>(w->id);
+        bool mouse = (wp & 0xFFF0) == SC_MOUSEMENU;
+        if (bar && menu_hooks().track_bar)
+          menu_hooks().track_bar(hwnd, mouse, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)},
+                                 mouse ? 0 : static_cast<UINT>(lp));
+        else if (!mouse && lp) {
+          // Alt with a letter and no menu to take it: the window may take
+          // the mnemonic itself (a menu bar of its own); else a beep.
+          // wParam: the character and MF_SYSMENU (0x2000); a high word of
+          // 0 in the answer is MNC_IGNORE.
+          LRESULT r = send_message(hwnd, WM_MENUCHAR, MAKEWPARAM(static_cast<WORD>(lp), 0x2000), 0);
+          if (HIWORD(r) == 0) MessageBeep(0);
+        }
+      }
       return 0;
     case WM_SYSKEYDOWN:
+      t_alt_alone = wp == VK_MENU;
       if (wp == VK_F4 && (HIWORD(lp) & KF_ALTDOWN))
         send_message(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-      if (wp == VK_MENU || wp == VK_F10)
-        send_message(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    case WM_KEYDOWN:
+      t_alt_alone = false;
       return 0;
+    case WM_SYSCHAR:
+      t_alt_alone = false;
+      // Alt with a character: the menu bar's item of that mnemonic.
+      if ((HIWORD(lp) & KF_ALTDOWN) && wp != VK_SPACE && wp != VK_ESCAPE)
+        send_message(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp));
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      bool alone = wp == VK_MENU && t_alt_alone;
+      t_alt_alone = false;
+      if (alone || wp == VK_F10) send_message(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
     case WM_CANCELMODE:
       if (capture_window() == hwnd) ReleaseCapture();
       return 0;

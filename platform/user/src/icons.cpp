@@ -218,7 +218,22 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
 }
 
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  if (type == IMAGE_BITMAP) return LoadImage(inst, name, type, cx, cy, flags);  // the GDI's
+  if (type == IMAGE_BITMAP) {
+    // Files and system bitmaps are the GDI's; a module's bitmaps come from
+    // its resources.
+    if (!inst || (flags & LR_LOADFROMFILE)) return LoadImage(inst, name, type, cx, cy, flags);
+    if (flags & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_VGACOLOR)) {
+      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+      return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    auto bytes = qv::resource::find_bitmap(reinterpret_cast<HMODULE>(inst), name);
+    if (bytes.empty()) {
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return nullptr;
+    }
+    return qv::gdi::create_bitmap_from_bmp(bytes.data(), bytes.size(), flags, cx, cy);
+  }
   if (type != IMAGE_ICON && type != IMAGE_CURSOR) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;

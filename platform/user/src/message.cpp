@@ -230,6 +230,12 @@ void set_modal_idle_hook(std::function<bool()> hook) {
   g_idle_hook = std::move(hook);
 }
 
+namespace {
+std::atomic<bool> g_modal_scripted{false};
+}
+void set_modal_scripted(bool scripted) { g_modal_scripted = scripted; }
+bool modal_scripted() { return g_modal_scripted; }
+
 bool modal_idle() {
   std::function<bool()> hook;
   {

@@ -5,14 +5,19 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "base/codepage.h"
 #include "gdi/gdi.h"
 #include "user/user.h"
 
 // After our headers: Xlib defines macros (None, Bool, Status) our headers use as names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
@@ -100,6 +105,12 @@ class X11Presenter final : public Presenter {
                           static_cast<unsigned>(m_h), 0, depth, InputOutput, vis, CWEventMask | CWBackPixel,
                           &attrs);
     XStoreName(m_dpy, m_win, "QVExplorerVorna2");
+    m_clipboard = XInternAtom(m_dpy, "CLIPBOARD", False);
+    m_utf8 = XInternAtom(m_dpy, "UTF8_STRING", False);
+    m_targets = XInternAtom(m_dpy, "TARGETS", False);
+    m_text = XInternAtom(m_dpy, "TEXT", False);
+    m_incr = XInternAtom(m_dpy, "INCR", False);
+    m_property = XInternAtom(m_dpy, "QV_CLIPBOARD", False);
     m_gc = XCreateGC(m_dpy, m_win, 0, nullptr);
     if (XShmQueryExtension(m_dpy)) {
       m_image = XShmCreateImage(m_dpy, vis, static_cast<unsigned>(depth), ZPixmap, nullptr, &m_shminfo,
@@ -189,14 +200,139 @@ class X11Presenter final : public Presenter {
           if (UINT vk = vk_of_keysym(ks)) inject_key(vk, ev.type == KeyPress);
           break;
         }
+        case SelectionRequest:
+          answer_selection_request(ev.xselectionrequest);
+          break;
+        case SelectionClear:
+          // Another program took the clipboard (unless this is the news of a
+          // loss we have made up for since).
+          if (ev.xselectionclear.selection == m_clipboard && XGetSelectionOwner(m_dpy, m_clipboard) != m_win) {
+            m_provide = nullptr;
+            m_own = false;
+          }
+          break;
       }
     }
     flush();
   }
 
+  bool offer_clipboard_text(std::function<std::optional<std::string>()> provide) override {
+    XSetSelectionOwner(m_dpy, m_clipboard, m_win, CurrentTime);
+    m_own = XGetSelectionOwner(m_dpy, m_clipboard) == m_win;
+    m_provide = m_own ? std::move(provide) : nullptr;
+    XFlush(m_dpy);
+    return m_own;
+  }
+
+  std::optional<std::string> foreign_clipboard_text() override {
+    // The server knows first when another program took the clipboard.
+    ::Window owner = XGetSelectionOwner(m_dpy, m_clipboard);
+    if (owner == m_win) return std::nullopt;
+    m_own = false;
+    m_provide = nullptr;
+    if (owner == 0) return std::nullopt;
+    for (Atom target : {m_utf8, static_cast<Atom>(XA_STRING)}) {
+      if (auto text = convert_selection(target)) return text;
+    }
+    return std::nullopt;
+  }
+
   int poll_interval_ms() const override { return 10; }
 
  private:
+  // Largest text handed over in one property (no INCR transfers).
+  size_t max_transfer() const {
+    long words = XExtendedMaxRequestSize(m_dpy);
+    if (words == 0) words = XMaxRequestSize(m_dpy);
+    return static_cast<size_t>(words) * 4 - 1024;
+  }
+
+  void answer_selection_request(const XSelectionRequestEvent& req) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = req.display;
+    reply.requestor = req.requestor;
+    reply.selection = req.selection;
+    reply.target = req.target;
+    reply.time = req.time;
+    reply.property = 0;  // refused unless answered below
+    Atom prop = req.property ? req.property : req.target;
+    if (req.selection == m_clipboard && m_own && m_provide) {
+      if (req.target == m_targets) {
+        Atom list[] = {m_targets, m_utf8, static_cast<Atom>(XA_STRING), m_text};
+        XChangeProperty(m_dpy, req.requestor, prop, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list), 4);
+        reply.property = prop;
+      } else if (req.target == m_utf8 || req.target == m_text || req.target == XA_STRING) {
+        if (auto text = m_provide()) {
+          std::string data;
+          if (req.target == XA_STRING) {
+            data.reserve(text->size());
+            for (unsigned char c : *text) {
+              char16_t u = cp1252_to_unicode(c);
+              data += u < 0x100 ? static_cast<char>(u) : '?';
+            }
+          } else {
+            data = cp1252_to_utf8(*text);
+          }
+          if (data.size() <= max_transfer()) {
+            Atom type = req.target == XA_STRING ? static_cast<Atom>(XA_STRING) : m_utf8;
+            XChangeProperty(m_dpy, req.requestor, prop, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+            reply.property = prop;
+          } else {
+            fprintf(stderr, "x11 presenter: clipboard text of %zu bytes is too large to hand over\n", data.size());
+          }
+        }
+      }
+    }
+    XSendEvent(m_dpy, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(m_dpy);
+  }
+
+  // Asks the clipboard's owner for its text as `target` and waits (1 s at
+  // most) for the answer.
+  std::optional<std::string> convert_selection(Atom target) {
+    XDeleteProperty(m_dpy, m_win, m_property);
+    XConvertSelection(m_dpy, m_clipboard, target, m_property, m_win, CurrentTime);
+    XFlush(m_dpy);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    XEvent ev;
+    while (!XCheckTypedWindowEvent(m_dpy, m_win, SelectionNotify, &ev)) {
+      if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (ev.xselection.property == 0) return std::nullopt;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long max_words = static_cast<long>(max_transfer() / 4);
+    if (XGetWindowProperty(m_dpy, m_win, m_property, 0, max_words, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+      return std::nullopt;
+    std::optional<std::string> out;
+    if (data && format == 8 && type != m_incr && after == 0) {
+      std::string_view bytes(reinterpret_cast<const char*>(data), count);
+      if (type == m_utf8) {
+        out = utf8_to_cp1252(bytes);
+      } else if (type == XA_STRING) {
+        std::string t;
+        t.reserve(bytes.size());
+        for (unsigned char c : bytes) {
+          int b = unicode_to_cp1252(c);
+          t += static_cast<char>(b < 0 ? '?' : b);
+        }
+        out = std::move(t);
+      }
+    }
+    if (data) XFree(data);
+    return out;
+  }
+
+  Atom m_clipboard = 0, m_utf8 = 0, m_targets = 0, m_text = 0, m_incr = 0, m_property = 0;
+  bool m_own = false;
+  std::function<std::optional<std::string>()> m_provide;
   Display* m_dpy = nullptr;
   ::Window m_win = 0;
   GC m_gc = nullptr;

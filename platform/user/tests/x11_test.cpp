@@ -1,11 +1,6 @@
 // The x11 presenter under Xvfb: a shown window appears in an X screenshot,
 // and a click sent with xdotool reaches its WM_LBUTTONDOWN handler.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,66 +10,15 @@
 #include <vector>
 
 #include "kernel/settings.h"
+#include "testkit/xvfb.h"
 #include "wintest.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace wintest;
 
-bool on_path(const char* prog) {
-  std::string cmd = std::string("command -v ") + prog + " >/dev/null 2>&1";
-  return system(cmd.c_str()) == 0;
-}
-
-bool exists(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0;
-}
-
-class Xvfb {
- public:
-  bool start() {
-    for (int n = 90; n < 300; ++n) {
-      if (exists("/tmp/.X11-unix/X" + std::to_string(n)) || exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display = ":" + std::to_string(n);
-      std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      posix_spawn_file_actions_t fa;
-      posix_spawn_file_actions_init(&fa);
-      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-      int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&fa);
-      if (rc != 0) return false;
-      for (int i = 0; i < 100; ++i) {
-        if (exists("/tmp/.X11-unix/X" + std::to_string(n))) return true;
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-          pid = 0;
-          break;  // lost the race for this number: try the next
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      stop();
-    }
-    return false;
-  }
-  void stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      int status;
-      waitpid(pid, &status, 0);
-      pid = 0;
-    }
-  }
-  ~Xvfb() { stop(); }
-  std::string display;
-  pid_t pid = 0;
-};
+using qv::testkit::on_path;
+using qv::testkit::Xvfb;
 
 // One pixel of an XWD dump (32 bits per pixel, as Xvfb writes at depth 24).
 bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out) {
@@ -125,7 +69,7 @@ TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
   std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("DISPLAY", x.display().c_str(), 1);
   qv::settings::set_override("Presenter", "x11");
   qv::user::set_presenter(nullptr);
   std::string why;
@@ -149,7 +93,7 @@ TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
 
   std::string dump = std::string(getenv("QV_BINARY_DIR") ? getenv("QV_BINARY_DIR") : "/tmp") + "/x11_test_" +
                      std::to_string(getpid()) + ".xwd";
-  std::string cmd = "xwd -root -silent -display " + x.display + " > " + dump;
+  std::string cmd = "xwd -root -silent -display " + x.display() + " > " + dump;
   ASSERT_EQ(0, system(cmd.c_str()));
   COLORREF c = 0;
   ASSERT_TRUE(xwd_pixel(dump, 150, 150, &c));

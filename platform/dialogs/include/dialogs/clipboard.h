@@ -1,7 +1,8 @@
 #pragma once
 // The clipboard of the process: formats, ownership, delayed rendering.
-// Other programs do not see it yet (offering CF_TEXT to X clients through
-// the x11 presenter's selections is a later step).
+// With the x11 presenter, CF_TEXT is also exchanged with other X programs
+// through the CLIPBOARD selection; with the headless one the clipboard stays
+// inside the process.
 
 #include "user/winuser.h"
 

@@ -144,7 +144,12 @@ namespace qv::dialogs {
 HWND create_dialog_indirect(std::span<const uint8_t> bytes, HINSTANCE inst, HWND parent, DLGPROC proc, LPARAM param);
 
 // Registers "#32770" (and the menu class "#32768") once per process, with
-// the standard and common controls. False when a class cannot be made.
+// the standard and common controls, and plugs the layer into the windowing
+// layer (menu bar hooks) and into the edit controls (the clipboard; see
+// install_clipboard); the hooks are set at start-up too. False when a class
+// cannot be made.
 bool register_classes();
+// Makes the edit controls copy and paste through this clipboard (CF_TEXT).
+void install_clipboard();
 
 }  // namespace qv::dialogs

@@ -40,8 +40,38 @@
 #define IDC_MSGBOX_TEXT 0xFFFF
 
 // Returns the id of the button chosen, or 0 when the box cannot be made.
-// A null caption shows "Error".
+// A null caption shows "Error". Who answers (see qv::dialogs below): a test
+// script when one drives the modal loops; else, in unattended mode, the
+// default button at once; else a box nobody could see (the headless screen)
+// is refused: 0 with ERROR_NOT_SUPPORTED and the text on stderr, never a
+// wait that nothing can end; else the user.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD wLanguageId);
 #define MessageBox MessageBoxA
 #define MessageBoxEx MessageBoxExA
+
+#include <string>
+#include <vector>
+
+namespace qv::dialogs {
+
+// A message box answered in unattended mode.
+struct AnsweredMessageBox {
+  HWND owner = nullptr;
+  std::string text;
+  std::string caption;  // as shown ("Error" for a null caption)
+  UINT type = 0;
+  int answer = 0;  // the default button
+};
+
+// Unattended mode (test mains and the fuzz replay driver turn it on): a box
+// that no modal script answers is not shown; it answers its default button
+// (MB_DEFBUTTONn, the first when out of range), writes its caption and text
+// to stderr and is recorded.
+void set_unattended_message_boxes(bool on);
+bool unattended_message_boxes();
+// The boxes answered so far, oldest first (the last 1000 are kept).
+std::vector<AnsweredMessageBox> answered_message_boxes();
+void clear_answered_message_boxes();
+
+}  // namespace qv::dialogs

@@ -47,8 +47,6 @@ class CDialog : public CWnd {
   // parent, or the main window), and the clean-up after the loop.
   virtual CWnd* PreModal();
   virtual void PostModal();
-  void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) override;
-  void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
 
   LPCSTR m_lpszTemplateName = nullptr;  // an id (MAKEINTRESOURCE) or a copy of the name
   LPCDLGTEMPLATE m_lpDialogTemplate = nullptr;
@@ -70,5 +68,15 @@ void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 // Subclasses the control into rControl the first time.
 void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+// List and combo boxes: the selection's index (-1 for none), or its text.
+// Loading a text selects the first item that starts with it (…Exact: that
+// equals it, case-insensitively); without one the selection stays as it
+// was, and a combo box with an edit field shows the text as it is.
+void AFXAPI DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value);
 void AFXAPI DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
 void AFXAPI DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);

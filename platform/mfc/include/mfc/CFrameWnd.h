@@ -43,6 +43,8 @@ class CFrameWnd : public CWnd {
   CWnd* GetActiveView() const;
   void SetActiveView(CWnd* pViewNew) { m_pViewActive = pViewNew; }
   HMENU GetDefaultMenu() const { return m_hMenuDefault; }
+  // The frame's accelerator table from the resource module (once).
+  BOOL LoadAccelTable(LPCSTR lpszResourceName);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -53,12 +55,9 @@ class CFrameWnd : public CWnd {
   void OnSize(UINT nType, int cx, int cy) override;
   void OnClose() override;
   void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
-  void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) override;
-  void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
-  BOOL TranslateAccelerator(const MSG* pMsg);
 
   HMENU m_hMenuDefault = nullptr;
-  std::vector<qv::resource::Accelerator> m_accelerators;
+  HACCEL m_hAccelTable = nullptr;  // the frame's accelerators (LoadFrame / LoadAccelTable)
   UINT m_nIDHelp = 0;
   CWnd* m_pViewActive = nullptr;
   bool m_inRecalc = false;

@@ -165,7 +165,12 @@ class CWnd : public CCmdTarget {
   CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
   int GetDlgCtrlID() const;
   int SetDlgCtrlID(int nID);
-  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // Inline: the dialogs layer's SendDlgItemMessage macro renames it in some
+  // sources and not in others.
+  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    HWND h = ::GetDlgItem(m_hWnd, nID);
+    return h ? ::SendMessageA(h, message, wParam, lParam) : 0;
+  }
   void SetDlgItemText(int nID, LPCSTR lpszString);
   int GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const;
   int GetDlgItemText(int nID, CString& rString) const;
@@ -399,6 +404,10 @@ BOOL AFXAPI AfxRegisterDefaultWndClass();
 // The menu classes install the wrapper that turns an HMENU into a CMenu for
 // the menu handlers.
 void AFXAPI AfxSetMenuFromHandle(CMenu* (*pfn)(HMENU));
+// ... and the routing of owner-drawn menu items to their CMenu objects
+// (OnMeasureItem/OnDrawItem with ODT_MENU) and the freeing of temporary CMenu
+// objects that the idle processing does with the other temporary maps.
+void AFXAPI AfxSetMenuOwnerDrawRoute(BOOL (*pfnRoute)(UINT, LPARAM), void (*pfnDeleteTempMap)());
 // Temporary window objects live while the count is positive (idle
 // processing frees them when it is zero).
 void AFXAPI AfxLockTempMaps();

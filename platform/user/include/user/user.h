@@ -31,6 +31,27 @@ DWORD current_thread_id();
 // seconds of real time instead of hanging.
 bool modal_idle();
 void set_modal_idle_hook(std::function<bool()> hook);
+// Whether a test script drives the modal loops (the test kit says so while
+// it has one): modal boxes nobody else could answer are then shown.
+void set_modal_scripted(bool scripted);
+bool modal_scripted();
+
+// --- Menus -------------------------------------------------------------------
+// Menus live in the dialogs layer, which installs these when it registers
+// its classes; without them a window's menu bar is neither drawn nor
+// tracked, and accelerators do not look at menus.
+struct MenuHooks {
+  // Draws the menu bar of a top-level window (after the rest of WM_NCPAINT).
+  void (*paint_bar)(HWND hwnd) = nullptr;
+  // The menu bar's modal loop, from DefWindowProc's WM_SYSCOMMAND:
+  // SC_MOUSEMENU with the screen point pressed, or SC_KEYMENU with the
+  // mnemonic character (0: Alt or F10 alone).
+  void (*track_bar)(HWND hwnd, bool mouse, POINT screen, UINT key) = nullptr;
+  // GetMenuState(menu, cmd, MF_BYCOMMAND): 0xFFFFFFFF when not in the menu.
+  UINT (*command_state)(HMENU menu, UINT cmd) = nullptr;
+};
+void set_menu_hooks(const MenuHooks& hooks);
+const MenuHooks& menu_hooks();
 
 // --- Input -------------------------------------------------------------------
 // Hardware input as the mouse and keyboard driver would report it: events
@@ -84,6 +105,18 @@ class Presenter {
   // Milliseconds of real time to wait at most before calling pump() again
   // while a thread waits for messages (0: no host events to read).
   virtual int poll_interval_ms() const { return 0; }
+  // The host's clipboard (the x11 presenter's CLIPBOARD selection; the
+  // headless presenter has none and answers false / nullopt). Texts are
+  // Windows-1252. offer_clipboard_text makes this process the host
+  // clipboard's owner: other programs asking for text get what `provide`
+  // answers (called on the thread that pumps; nullopt refuses).
+  virtual bool offer_clipboard_text(std::function<std::optional<std::string>()> provide) {
+    (void)provide;
+    return false;
+  }
+  // The text another program holds on the host clipboard; nullopt when
+  // this process owns it, nobody does, or the owner gives no text.
+  virtual std::optional<std::string> foreign_clipboard_text() { return std::nullopt; }
 };
 
 // The presenter the setting "Presenter" names ("headless", the default, or

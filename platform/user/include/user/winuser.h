@@ -886,6 +886,35 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT uInterval);
 BOOL SwapMouseButton(BOOL fSwap);
 
+// Accelerator tables. LoadAccelerators reads the module's RT_ACCELERATOR
+// resource (one shared table per resource, which DestroyAcceleratorTable
+// leaves alone). TranslateAccelerator matches WM_KEYDOWN/WM_SYSKEYDOWN
+// against FVIRTKEY entries (Shift, Ctrl and Alt exactly as flagged) and
+// WM_CHAR/WM_SYSCHAR against character entries (Alt as flagged), and sends
+// WM_COMMAND (HIWORD(wParam) 1, lParam 0) to hWnd. For a command of the
+// window's menu it sends WM_INITMENU first, and sends nothing when the item
+// is disabled or grayed or the window is minimized (the key still counts as
+// translated).
+typedef struct tagACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+} ACCEL, *LPACCEL;
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+HACCEL LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName);
+HACCEL CreateAcceleratorTableA(LPACCEL paccel, int cAccel);
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+int CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
+int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+#define LoadAccelerators LoadAcceleratorsA
+#define CreateAcceleratorTable CreateAcceleratorTableA
+#define CopyAcceleratorTable CopyAcceleratorTableA
+#define TranslateAccelerator TranslateAcceleratorA
+
 // Cursors and icons
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
@@ -895,7 +924,9 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 // ERROR_RESOURCE_DATA_NOT_FOUND (a module without resources),
 // ERROR_RESOURCE_NAME_NOT_FOUND, ERROR_INVALID_DATA (no readable image).
 // IMAGE_ICON and IMAGE_CURSOR of a module or of the system, sized cx x cy
-// (0: the system size); IMAGE_BITMAP goes to the GDI's LoadImage;
+// (0: the system size); IMAGE_BITMAP of a module is its RT_BITMAP resource
+// (LR_CREATEDIBSECTION and LR_MONOCHROME honoured, cx/cy stretch), files
+// and system bitmaps go to the GDI's LoadImage;
 // LR_LOADFROMFILE for icons and cursors fails with ERROR_CALL_NOT_IMPLEMENTED.
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 #define DI_MASK 0x0001
