@@ -2,15 +2,19 @@
 // 500 KB and 1 MB) in an 800-pixel-wide area, and runs, in the same process,
 // a bare FreeType loop with a 256-entry advance cache that measures the same
 // bytes and breaks them into 800-pixel lines. Throughput is in characters
-// (bytes of markup) per second; the ratios are printed at the end.
+// (bytes of markup) per second; the ratios to the bare loop are printed at
+// the end.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QVCatalogueWriter.h"
 #include "font/face_catalog.h"
@@ -90,6 +95,7 @@ World& world() {
 }
 
 std::map<std::string, double> g_rates;
+std::map<std::string, uint32_t> g_digests;
 
 void Record(benchmark::State& state, const char* what, size_t chars) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chars));
@@ -110,6 +116,18 @@ void BM_Layout(benchmark::State& state) {
   WORD lines = 0;
   e.GetLineCount(&lines);
   state.counters["lines"] = lines;
+  // A digest of where the lines end and lie, to check that a faster version
+  // lays out the same.
+  uint32_t digest = 2166136261u;
+  auto mix = [&](long v) { digest = (digest ^ static_cast<uint32_t>(v)) * 16777619u; };
+  for (int i = 0; i < e.m_arrLineEnd.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineEnd[i]));
+  for (int i = 0; i < e.m_arrLineRects.GetSize(); ++i) {
+    const auto* r = static_cast<const RECT*>(e.m_arrLineRects[i]);
+    for (long v : {r->left, r->top, r->right, r->bottom}) mix(v);
+  }
+  for (int i = 0; i < e.m_arrLineTextHeight.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineTextHeight[i]));
+  for (int i = 0; i < e.m_arrLineDescent.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineDescent[i]));
+  state.counters["digest"] = digest;
   Record(state, "layout", text.size());
 }
 
@@ -187,6 +205,50 @@ BENCHMARK(BM_BareFreeType)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMill
 BENCHMARK(BM_Layout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 
+// The console output, plus each run's rate kept by name ("BM_Layout/500");
+// with repetitions, the median stands for the size.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  RateReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      auto it = r.counters.find("chars/s");
+      if (it == r.counters.end()) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      g_rates[name] = it->second.value;
+      auto digest = r.counters.find("digest");
+      if (digest != r.counters.end()) g_digests[name] = static_cast<uint32_t>(digest->second.value);
+    }
+  }
+};
+
+// How many times slower than the bare loop layout and drawing are, per size.
+void PrintRatios() {
+  std::printf("\n%-8s %14s %14s %14s %12s %12s %14s\n", "KB", "bare chars/s", "layout", "draw", "layout/bare",
+              "draw/bare", "layout digest");
+  for (const char* kb : {"100", "500", "1024"}) {
+    auto rate = [&](const char* what) {
+      auto it = g_rates.find(std::string(what) + "/" + kb);
+      return it == g_rates.end() ? 0.0 : it->second;
+    };
+    const double bare = rate("BM_BareFreeType"), layout = rate("BM_Layout"), draw = rate("BM_Draw");
+    auto times = [&](double r) { return r > 0 && bare > 0 ? bare / r : 0.0; };
+    auto digest = g_digests.find(std::string("BM_Layout/") + kb);
+    std::printf("%-8s %14.4g %14.4g %14.4g %11.1fx %11.1fx %14.8x\n", kb, bare, layout, draw, times(layout),
+                times(draw), digest == g_digests.end() ? 0u : digest->second);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintRatios();
+  return 0;
+}

@@ -6,11 +6,20 @@ CQVFontCache::~CQVFontCache() {
   for (const Entry& e : m_entries) DeleteObject(e.font);
 }
 
+namespace {
+
+// The fields in which a walk's fonts usually differ are compared first.
+bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
+  return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+         std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+}  // namespace
+
 HFONT CQVFontCache::Get(const LOGFONT& lf) {
-  if (m_last < m_entries.size() && std::memcmp(&m_entries[m_last].lf, &lf, sizeof(lf)) == 0)
-    return m_entries[m_last].font;
+  if (m_last < m_entries.size() && SameLogFont(m_entries[m_last].lf, lf)) return m_entries[m_last].font;
   for (size_t i = 0; i < m_entries.size(); ++i)
-    if (std::memcmp(&m_entries[i].lf, &lf, sizeof(lf)) == 0) {
+    if (SameLogFont(m_entries[i].lf, lf)) {
       m_last = i;
       return m_entries[i].font;
     }
@@ -22,22 +31,23 @@ HFONT CQVFontCache::Get(const LOGFONT& lf) {
   return h;
 }
 
-bool CQVFontCache::Owns(HGDIOBJ h) const {
-  if (!h) return false;
+const CQVFontCache::Entry* CQVFontCache::Find(HGDIOBJ h) const {
+  if (!h) return nullptr;
+  // The font asked for last is the one a walk has just selected.
+  if (m_last < m_entries.size() && m_entries[m_last].font == h) return &m_entries[m_last];
   for (const Entry& e : m_entries)
-    if (e.font == h) return true;
-  return false;
+    if (e.font == h) return &e;
+  return nullptr;
 }
 
+bool CQVFontCache::Owns(HGDIOBJ h) const { return Find(h) != nullptr; }
+
 bool CQVFontCache::FindDescent(HGDIOBJ h, HDC hdc, int* pDescent) const {
-  if (!h || !hdc) return false;
-  for (const Entry& e : m_entries)
-    if (e.font == h) {
-      if (e.descentDc != hdc) return false;
-      *pDescent = e.descent;
-      return true;
-    }
-  return false;
+  if (!hdc) return false;
+  const Entry* e = Find(h);
+  if (!e || e->descentDc != hdc) return false;
+  *pDescent = e->descent;
+  return true;
 }
 
 void CQVFontCache::KeepDescent(HGDIOBJ h, HDC hdc, int nDescent) {

@@ -7,11 +7,31 @@
 
 namespace {
 
+// Whether two elements are already equal; strings only when they share
+// their buffer (anything else is simply assigned).
+template <class T>
+inline bool Same(const T& a, const T& b) {
+  return a == b;
+}
+inline bool Same(const CString& a, const CString& b) { return static_cast<LPCSTR>(a) == static_cast<LPCSTR>(b); }
+
 template <class A>
-void CopyArray(A& dst, const A& src) {
-  // Copy keeps the destination's storage when it is large enough: the walks
-  // copy formats at every break opportunity.
-  dst.Copy(src);
+[[gnu::always_inline]] inline void CopyArray(A& dst, const A& src) {
+  // The walks copy formats at every line and break opportunity, mostly onto
+  // a format that differs in one stack or not at all: equal arrays are left
+  // alone, and storage is kept (emptying with RemoveAt keeps it too).
+  const int n = src.GetSize();
+  if (dst.GetSize() == n) {
+    const auto* s = src.GetData();
+    const auto* d = dst.GetData();
+    int i = 0;
+    while (i < n && Same(d[i], s[i])) ++i;
+    if (i == n) return;
+  }
+  if (n == 0)
+    dst.RemoveAt(0, dst.GetSize());
+  else
+    dst.Copy(src);
 }
 
 void SelectReplacing(HDC hdc, HFONT* pSlot, HFONT hNew, const CQVFontCache* pCache) {
@@ -128,14 +148,16 @@ int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift, CQVFontCache* 
   }
 
   const int k0 = m_arrScript.GetSize();
-  LOGFONT lf;
-  std::memset(&lf, 0, sizeof(lf));
+  LOGFONT lf{};
   int n = m_arrSize.GetSize() ? m_arrSize[m_arrSize.GetSize() - 1] : 12;
   lf.lfHeight = n > 0 ? -MulDiv(n, GetDeviceCaps(hdc, LOGPIXELSY), 72) : n;
   lf.lfWeight = m_nBold > 0 ? 700 : 400;
   lf.lfItalic = m_nItalic > 0 ? 1 : 0;
   lf.lfUnderline = m_nUnderline > 0 ? 1 : 0;
-  QVCopyFaceName(lf, m_arrFace.GetSize() ? static_cast<LPCSTR>(m_arrFace[m_arrFace.GetSize() - 1]) : "News Gothic MT");
+  // The rest of the face stays zero, as QVCopyFaceName leaves it.
+  const LPCSTR face =
+      m_arrFace.GetSize() ? static_cast<LPCSTR>(m_arrFace.GetData()[m_arrFace.GetSize() - 1]) : "News Gothic MT";
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   lf.lfCharSet = static_cast<BYTE>(m_arrCharset.GetSize() ? m_arrCharset[m_arrCharset.GetSize() - 1] : DEFAULT_CHARSET);
 
   // The font this walk selected last is kept when the format asks for the

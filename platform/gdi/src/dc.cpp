@@ -37,6 +37,8 @@ const Region& DC::clip() {
       c.offset(dc_org.x, dc_org.y);
       m_clip.intersect(c);
     }
+    m_clip_single = m_clip.count() == 1;
+    if (m_clip_single) m_clip_box = m_clip.box();
     m_clip_valid = true;
   }
   return m_clip;
@@ -63,10 +65,45 @@ uint32_t DC::pixel_of(COLORREF c) const {
   return s.pixel_of_rgb(resolve(c));
 }
 
+namespace {
+
+// The DC found last by this thread. A thread calls the GDI many times in a
+// row on one DC (a text walk sets colours, modes and fonts around every
+// measure), and the table lookup locks a mutex and copies a reference. The
+// entry holds a reference, so a DC deleted by another thread stays valid
+// memory for a call of this thread that is using it; DeleteDC marks it, and
+// a marked entry is never returned.
+struct DCCache {
+  uint32_t value = 0;
+  std::shared_ptr<DC> dc;
+};
+thread_local DCCache t_dcCache;
+
+const std::shared_ptr<DC>* find_dc(HDC hdc) {
+  DCCache& c = t_dcCache;
+  const uint32_t v = qv::handle_value(hdc);
+  if (v && v == c.value && c.dc && !c.dc->deleted.load(std::memory_order_relaxed)) return &c.dc;
+  // The DC table holds nothing but DCs.
+  auto obj = table(qv::HandleKind::DC).get(v);
+  if (!obj) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  c.value = v;
+  c.dc = std::static_pointer_cast<DC>(std::move(obj));
+  return &c.dc;
+}
+
+}  // namespace
+
 std::shared_ptr<DC> dc_from_handle(HDC hdc) {
-  auto dc = table(qv::HandleKind::DC).get_as<DC>(qv::handle_value(hdc));
-  if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-  return dc;
+  const std::shared_ptr<DC>* dc = find_dc(hdc);
+  return dc ? *dc : nullptr;
+}
+
+DC* dc_for_call(HDC hdc) {
+  const std::shared_ptr<DC>* dc = find_dc(hdc);
+  return dc ? dc->get() : nullptr;
 }
 
 namespace {
@@ -153,7 +190,6 @@ void blend_mask(DC& dc, int x, int y, const uint8_t* mask, int w, int h, ptrdiff
   COLORREF rgb = dc.resolve(c);
   const uint32_t cr = GetRValue(rgb), cg = GetGValue(rgb), cb = GetBValue(rgb);
   bool std32 = s.bpp == 32 && s.masks[0] == 0x00FF0000 && s.masks[1] == 0x0000FF00 && s.masks[2] == 0xFF;
-  const Region& clip = dc.clip();
   if (std32) {
     // Little-endian B, G, R, 0 as stored by the full-coverage case.
     const uint8_t solid_bytes[4] = {uint8_t(cb), uint8_t(cg), uint8_t(cr), 0};
@@ -165,22 +201,22 @@ void blend_mask(DC& dc, int x, int y, const uint8_t* mask, int w, int h, ptrdiff
     };
     // A glyph is one rectangle; with the usual rectangular clip no region is
     // needed to intersect it.
-    if (clip.count() == 1) {
-      const RECT cb1 = clip.box();
+    if (const RECT* single = dc.clip_rect()) {
+      const RECT cb1 = *single;
       const int x1 = std::max(g.left, cb1.left), y1 = std::max(g.top, cb1.top);
       const int x2 = std::min(g.right, cb1.right), y2 = std::min(g.bottom, cb1.bottom);
       if (x1 < x2 && y1 < y2) blend_box(x1, y1, x2, y2);
       return;
     }
     Region r(g);
-    r.intersect(clip);
+    r.intersect(dc.clip());
     int n = 0;
     const pixman_box32_t* b = r.boxes(&n);
     for (int i = 0; i < n; ++i) blend_box(b[i].x1, b[i].y1, b[i].x2, b[i].y2);
     return;
   }
   Region r(g);
-  r.intersect(clip);
+  r.intersect(dc.clip());
   uint32_t raw = dc.pixel_of(c);
   int n = 0;
   const pixman_box32_t* b = r.boxes(&n);
@@ -328,7 +364,10 @@ BOOL DeleteDC(HDC hdc) {
   if (dc->bitmap_obj && dc->bitmap_obj->selected_in == qv::handle_value(hdc)) dc->bitmap_obj->selected_in = 0;
   for (auto& s : dc->saved)
     if (s.bitmap_obj && s.bitmap_obj->selected_in == qv::handle_value(hdc)) s.bitmap_obj->selected_in = 0;
+  dc->deleted = true;
   table(qv::HandleKind::DC).remove(qv::handle_value(hdc));
+  // Free it now when this thread's cache was the last to hold it.
+  if (t_dcCache.dc == dc) t_dcCache = DCCache{};
   return TRUE;
 }
 
@@ -365,7 +404,7 @@ BOOL RestoreDC(HDC hdc, int n) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  auto dc = dc_from_handle(hdc);
+  const DC* dc = dc_for_call(hdc);
   if (!dc) return 0;
   const DC::Device& d = dc->device;
   bool printer = d.printer;
@@ -432,7 +471,7 @@ int GetMapMode(HDC hdc) { return dc_from_handle(hdc) ? MM_TEXT : 0; }
 
 namespace {
 BOOL set_point(HDC hdc, POINT DCAttributes::*field, int x, int y, LPPOINT old, bool offset) {
-  auto dc = dc_from_handle(hdc);
+  DC* dc = dc_for_call(hdc);
   if (!dc) return FALSE;
   POINT& p = (*dc).*field;
   if (old) *old = p;
@@ -446,7 +485,7 @@ BOOL set_point(HDC hdc, POINT DCAttributes::*field, int x, int y, LPPOINT old, b
   return TRUE;
 }
 BOOL get_point(HDC hdc, POINT DCAttributes::*field, LPPOINT out) {
-  auto dc = dc_from_handle(hdc);
+  const DC* dc = dc_for_call(hdc);
   if (!dc || !out) return FALSE;
   *out = (*dc).*field;
   return TRUE;
@@ -509,7 +548,7 @@ BOOL GetDCOrgEx(HDC hdc, LPPOINT lppt) {
 namespace {
 template <class T, class V>
 T swap_attr(HDC hdc, T DCAttributes::*field, V value, T fail) {
-  auto dc = dc_from_handle(hdc);
+  DC* dc = dc_for_call(hdc);
   if (!dc) return fail;
   T old = (*dc).*field;
   (*dc).*field = static_cast<T>(value);
@@ -517,7 +556,7 @@ T swap_attr(HDC hdc, T DCAttributes::*field, V value, T fail) {
 }
 template <class T>
 T get_attr(HDC hdc, T DCAttributes::*field, T fail) {
-  auto dc = dc_from_handle(hdc);
+  const DC* dc = dc_for_call(hdc);
   return dc ? (*dc).*field : fail;
 }
 }  // namespace
@@ -569,7 +608,8 @@ int GetPolyFillMode(HDC hdc) { return get_attr(hdc, &DCAttributes::poly_fill_mod
 // Object selection --------------------------------------------------------------
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
-  auto dc = dc_from_handle(hdc);
+  // The clip region case looks up the same DC again, which keeps it cached.
+  DC* dc = dc_for_call(hdc);
   if (!dc) return nullptr;
   uint32_t v = qv::handle_value(h);
   switch (qv::handle_kind(v)) {
@@ -625,7 +665,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
-  auto dc = dc_from_handle(hdc);
+  const DC* dc = dc_for_call(hdc);
   if (!dc) return nullptr;
   switch (type) {
     case OBJ_PEN: return dc->pen;

@@ -8,6 +8,7 @@
 // Regions given to the clip functions are in device coordinates, as on
 // Windows.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -126,6 +127,8 @@ struct DC : qv::HandleObject, DCAttributes {
   enum class Type { Memory, Display, Printer, Info };
   Type type = Type::Memory;
   HDC handle = nullptr;
+  // Set by DeleteDC: a thread's cached lookup may outlive the handle.
+  std::atomic<bool> deleted{false};
   // The surface drawn into: the selected bitmap (memory and printer DCs) or
   // the screen's framebuffer.
   std::shared_ptr<Bitmap> target;
@@ -155,6 +158,12 @@ struct DC : qv::HandleObject, DCAttributes {
   // region and clip region combined. Cached; clip_changed() invalidates.
   const Region& clip();
   void clip_changed() { m_clip_valid = false; }
+  // The effective clip when it is one rectangle, else null: glyph drawing
+  // asks at every glyph.
+  const RECT* clip_rect() {
+    clip();
+    return m_clip_single ? &m_clip_box : nullptr;
+  }
   // The raw pixel of the surface for a COLORREF (RGB, PALETTEINDEX through
   // the selected palette, PALETTERGB, DIBINDEX).
   uint32_t pixel_of(COLORREF c) const;
@@ -164,10 +173,16 @@ struct DC : qv::HandleObject, DCAttributes {
  private:
   Region m_clip;
   bool m_clip_valid = false;
+  bool m_clip_single = false;
+  RECT m_clip_box{};
 };
 
 // The DC of a handle, or null (also sets ERROR_INVALID_HANDLE).
 std::shared_ptr<DC> dc_from_handle(HDC hdc);
+// The same without taking a reference, for a call that looks up no other DC
+// until it returns: the thread's lookup cache keeps the DC alive until its
+// next lookup of another handle.
+DC* dc_for_call(HDC hdc);
 
 // Text drawing primitives. (x, y) and rectangles are device coordinates;
 // extra_clip (device coordinates) further limits the output when given.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "base/winerror.h"
 #include "gdi/gdi.h"
 #include "gdi/wingdi.h"
 #include "gdi_test_util.h"
@@ -103,6 +106,23 @@ TEST(DCTest, BitmapSelectionRules) {
   DeleteDC(a);
   EXPECT_FALSE(DeleteDC(a));
   EXPECT_EQ(SetTextColor(a, 0), CLR_INVALID);
+}
+
+TEST(DCTest, EachThreadSeesDeletionsAndItsOwnDCs) {
+  // Lookups are cached per thread: alternating DCs must keep their own
+  // state, and a DC deleted elsewhere must be refused here at once.
+  TestDC a(1, 1), b(1, 1);
+  SetTextColor(a.dc(), RGB(1, 0, 0));
+  SetTextColor(b.dc(), RGB(0, 2, 0));
+  EXPECT_EQ(GetTextColor(a.dc()), RGB(1, 0, 0));
+  EXPECT_EQ(GetTextColor(b.dc()), RGB(0, 2, 0));
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), RGB(0, 0, 0));
+  std::thread([dc] { EXPECT_TRUE(DeleteDC(dc)); }).join();
+  EXPECT_EQ(GetTextColor(dc), CLR_INVALID);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(DeleteDC(dc));
 }
 
 TEST(DCTest, DeletingASelectedPenKeepsTheDCWorking) {

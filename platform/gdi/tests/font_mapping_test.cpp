@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "font/encoding.h"
@@ -291,6 +292,18 @@ TEST(FontMapping, DeletedSelectedFontFallsBackToSystemFont) {
   DeleteObject(h);
   EXPECT_EQ(fonttest::extent(c.dc(), "a").cx, 9);  // the bold 16-pixel system font
   SelectObject(c.dc(), old);
+}
+
+TEST(FontMapping, AFontDeletedOnAnotherThreadCannotBeSelected) {
+  // SelectObject remembers the fonts this thread checked last.
+  Canvas c(10, 10);
+  HFONT h = fonttest::make_font(FontSpec{});
+  HGDIOBJ old = SelectObject(c.dc(), h);
+  ASSERT_NE(old, nullptr);
+  SelectObject(c.dc(), old);
+  std::thread([h] { EXPECT_TRUE(DeleteObject(h)); }).join();
+  EXPECT_EQ(SelectObject(c.dc(), h), nullptr);
+  EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_FONT), old);
 }
 
 struct EnumResult {

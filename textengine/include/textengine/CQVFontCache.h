@@ -37,6 +37,8 @@ class CQVFontCache {
     HDC descentDc;  // the DC the descent was read in, null when not read
     int descent;
   };
+  const Entry* Find(HGDIOBJ h) const;
+
   static constexpr size_t kLimit = 64;
   std::vector<Entry> m_entries;
   size_t m_last = 0;  // the entry found last: a walk asks for one font many times

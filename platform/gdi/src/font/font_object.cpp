@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -197,7 +198,27 @@ std::shared_ptr<FontObject> font_object(HGDIOBJ h) {
   return std::static_pointer_cast<FontObject>(font_table().get(qv::handle_value(h)));
 }
 
-bool is_font(HGDIOBJ h) { return font_object(h) != nullptr; }
+bool is_font(HGDIOBJ h) {
+  // SelectObject asks at every font change of a text walk, which goes back
+  // and forth between a few fonts: the fonts this thread found last are kept
+  // (with a reference, so a kept entry is never a freed object) and checked
+  // before the locked table. A deleted font is looked up again.
+  struct Recent {
+    uint32_t value = 0;
+    std::shared_ptr<FontObject> font;
+  };
+  static thread_local std::array<Recent, 8> t_recent;
+  static thread_local size_t t_next = 0;
+  const uint32_t v = qv::handle_value(h);
+  if (!v) return false;
+  for (const Recent& r : t_recent)
+    if (r.value == v && r.font && !r.font->deleted.load(std::memory_order_relaxed)) return true;
+  auto f = font_object(h);
+  if (!f) return false;
+  t_recent[t_next] = Recent{v, std::move(f)};
+  t_next = (t_next + 1) % t_recent.size();
+  return true;
+}
 
 int font_get_object(HGDIOBJ h, int cb, void* out) {
   FontLock lock(font_mutex());

@@ -7,28 +7,6 @@ namespace qv::gdi {
 
 namespace {
 
-// The DC of a handle, through a one-entry cache per thread: measuring is
-// called once per run of text, many times on one DC. The cache holds no
-// reference: once DeleteDC drops the table's, the entry is dead. The DC
-// table holds nothing but DCs, so no dynamic cast is needed.
-std::shared_ptr<DC> find_dc(HDC hdc) {
-  static thread_local uint32_t t_value = 0;
-  static thread_local std::weak_ptr<DC> t_dc;
-  const uint32_t v = qv::handle_value(hdc);
-  if (v && v == t_value) {
-    if (auto dc = t_dc.lock()) return dc;
-  }
-  auto obj = table(qv::HandleKind::DC).get(v);
-  if (!obj) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  auto dc = std::static_pointer_cast<DC>(obj);
-  t_value = v;
-  t_dc = dc;
-  return dc;
-}
-
 // The font selected in a DC, through a one-entry cache per thread (a DC
 // keeps its font across many calls; the cache keeps the object alive, so
 // the call needs no reference of its own). A deleted font is looked up
@@ -51,7 +29,7 @@ FontObject* selected_font(const DC& dc) {
 }  // namespace
 
 bool TextContext::open(HDC hdc, bool measureOnly) {
-  dc = find_dc(hdc);
+  dc = dc_from_handle(hdc);
   if (!dc) return false;
   font = selected_font(*dc);
   if (!font) {
