@@ -21,6 +21,12 @@ struct CQVTextEngine::DrawWalk {
   int selLo = -1;
   int selHi = -1;
   int cellCounter = 0;
+  int table = -1;  // the table whose cells the "</TD" tags draw
+  // Where table records are drawn from: the area's corner when drawing
+  // straight into the target of an engine that is not a cell (tables and
+  // cells hold layout coordinates), nothing in the snapshot.
+  int tableDx = 0;
+  int tableDy = 0;
 };
 
 namespace {
@@ -117,34 +123,6 @@ int CQVTextEngine::DrawRule(HDC hdc, COLORREF cr, int x, int y, int nPenWidth, i
   return 0;
 }
 
-int CQVTextEngine::DrawPicture(HDC hdc, LPCSTR pszPath, int x, int y, int nHeight, int nWidth, int nLineHeight) {
-  if (!pszPath) return 1;
-  CString path(pszPath);
-  if (m_bNoThumbnails && path.GetLength() >= m_strThumbPrefix.GetLength() &&
-      path.Left(m_strThumbPrefix.GetLength()).CompareNoCase(m_strThumbPrefix) == 0)
-    return 0;
-  if (path.IsEmpty()) return 1;
-  const CQVEnginePicture* pic = nullptr;
-  for (int i = 0; i < m_arrPictures.GetSize() && !pic; ++i) {
-    auto* e = static_cast<QV_PICTURE_ENTRY*>(m_arrPictures[i]);
-    if (e->pPicture->GetFileName() == path) pic = e->pPicture;
-  }
-  if (!pic || pic->GetWidth() < 1) {
-    DrawPicturePlaceholder(hdc, pszPath, x, y, nHeight, nWidth);
-    return pic ? 0 : 13;
-  }
-  int lo = m_nSelAnchor < m_nSelEnd ? m_nSelAnchor : m_nSelEnd;
-  int hi = m_nSelAnchor < m_nSelEnd ? m_nSelEnd : m_nSelAnchor;
-  if (lo != -1 && m_nPos > lo && m_nPos < hi) {
-    RECT rc{x, y, x + pic->GetWidth(), y + nLineHeight};
-    HBRUSH br = CreateSolidBrush(m_crSelBack);
-    FillRect(hdc, &rc, br);
-    DeleteObject(br);
-  }
-  pic->StretchDraw(hdc, x, y, pic->GetWidth(), pic->GetHeight());
-  return 0;
-}
-
 int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage) {
   (void)hdc;
   if (pnPage && *pnPage != -1 && *pnPage >= 0 && *pnPage < m_arrPageFormats.GetSize()) {
@@ -152,6 +130,7 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
     return 0;
   }
   auto& d = Shared();
+  ForgetFinds();
   fmt = m_fmtBase;
   bool inDefault = false;
   CQVTextFormat saved;
@@ -225,10 +204,28 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
           break;
         }
         case QVTAG_BULLE: st = ParseBubbleTag(FALSE); break;
-        case QVTAG_TABLE: ++m_nPos; break;  // not read: shown as text
-        case QVTAG_A_END:
+        case QVTAG_TABLE: {
+          // A table that layout read is skipped as the walks skip it; any
+          // other "<TABLE" is text.
+          const int table = FindTableAt(m_nPos);
+          if (table < 0) {
+            ++m_nPos;
+            break;
+          }
+          m_nTableIndex = table + 1;
+          m_nPos += 6;
+          SkipToRow();
+          break;
+        }
         case QVTAG_TR:
-        case QVTAG_TD: m_nPos += 4; break;
+          m_nPos += 4;
+          SkipToCell();
+          break;
+        case QVTAG_TD:
+          m_nPos += 3;
+          SkipCellContent();
+          break;
+        case QVTAG_A_END: m_nPos += 4; break;
         case QVTAG_TR_END:
         case QVTAG_TD_END: m_nPos += 5; break;
         case QVTAG_TABLE_END:
@@ -375,44 +372,46 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       select();
       m_nPos += 4;
       break;
-    case QVTAG_TABLE_END:
-      m_nPos += 8;
-      ++m_nTableIndex;
-      break;
-    case QVTAG_TR: {
-      m_nPos += 4;
-      int p = FindFrom("<TD");
-      if (p >= 0 && p <= m_nTextLen) m_nPos = p;
-      break;
-    }
-    case QVTAG_TR_END: m_nPos += 5; break;
-    case QVTAG_TD: {
-      m_nPos += 3;
-      for (;;) {
-        int e = FindFrom("</TD>");
-        int t = FindFromBefore("<TABLE", e >= 0 ? e : m_nTextLen + 1);
-        if (t >= 0 && (e < 0 || t < e)) {
-          m_nPos = t + 6;
-          int end = FindFrom("</TABLE>");
-          if (end < 0) break;
-          m_nPos = end + 8;
-          continue;
-        }
-        if (e >= 0) m_nPos = e;
-        break;
+    case QVTAG_TABLE: {
+      // Only a table that layout read comes here (Draw shows any other
+      // "<TABLE" as text).
+      const int table = FindTableAt(m_nPos);
+      m_nPos += 6;
+      SkipToRow();
+      w.cellCounter = 0;
+      w.table = table;
+      m_nTableIndex = table;
+      if (table >= 0 && m_arrTables.GetSize() > 0) {
+        OffsetViewportOrgEx(hdc, w.tableDx, w.tableDy, nullptr);
+        FillTable(hdc, table);
+        OffsetViewportOrgEx(hdc, -w.tableDx, -w.tableDy, nullptr);
       }
       break;
     }
+    case QVTAG_TABLE_END:
+      m_nPos += 8;
+      ++m_nTableIndex;
+      w.table = -1;
+      break;
+    case QVTAG_TR:
+      m_nPos += 4;
+      SkipToCell();
+      break;
+    case QVTAG_TR_END: m_nPos += 5; break;
+    case QVTAG_TD:
+      m_nPos += 3;
+      SkipCellContent();
+      break;
     case QVTAG_TD_END:
-      if (m_nTableIndex < m_arrTables.GetSize()) {
-        auto* t = static_cast<QV_TABLE*>(m_arrTables[m_nTableIndex]);
-        if (w.cellCounter < t->arrCells.GetSize()) {
-          CQVTextFormat keep = m_fmtCur;
-          static_cast<CQVTextEngine*>(t->arrCells[w.cellCounter])->Draw(hdc);
-          m_fmtCur = keep;
-          select();
-          ++w.cellCounter;
-        }
+      if (w.table >= 0 && w.table < m_arrTables.GetSize() &&
+          w.cellCounter < static_cast<QV_TABLE*>(m_arrTables[w.table])->arrCells.GetSize()) {
+        CQVTextFormat keep = m_fmtCur;
+        OffsetViewportOrgEx(hdc, w.tableDx, w.tableDy, nullptr);
+        DrawTableCell(hdc, w.table, w.cellCounter);
+        OffsetViewportOrgEx(hdc, -w.tableDx, -w.tableDy, nullptr);
+        m_fmtCur = keep;
+        select();
+        ++w.cellCounter;
       }
       m_nPos += 5;
       break;
@@ -519,6 +518,7 @@ int CQVTextEngine::Draw(HDC hdc) {
   }
   ++m_nWalkDepth;
   m_fontCache.ForgetMetrics();
+  ForgetFinds();
   HDC target = hdc;
   HDC mem = nullptr;
   HGDIOBJ oldBmp = nullptr;
@@ -534,8 +534,9 @@ int CQVTextEngine::Draw(HDC hdc) {
   }
   m_nPos = 0;
   m_nTableIndex = 0;
-  if (m_bHighlights)
-    for (int i = 0; i < m_arrLights.GetSize(); ++i) m_arrLights.ElementAt(i).Fill(target, m_nScrollY);
+  // Highlights under the text, moved as the lines are and kept in the area.
+  PaintHighlights(target, mem ? -m_nMinX : 0, mem ? -m_nScrollY : m_nMinY - m_nScrollY,
+                  mem ? RECT{0, 0, boxW, boxH} : RECT{m_nMinX, m_nMinY, m_nMaxX, m_nMaxY});
 
   int nLines = m_arrLineRects.GetSize();
   if (m_arrLineStart.GetSize() < nLines) nLines = m_arrLineStart.GetSize();
@@ -575,6 +576,10 @@ int CQVTextEngine::Draw(HDC hdc) {
     m_fmtCur.SelectInto(target, &w.slot, &w.shift, &m_fontCache);
     int ox = mem ? 0 : m_nMinX;
     int oy = mem ? -m_nScrollY : m_nMinY - m_nScrollY;
+    if (!mem && !m_bIsCell) {
+      w.tableDx = m_nMinX;
+      w.tableDy = m_nMinY;
+    }
     for (int line = first; line <= last; ++line) {
       int start = static_cast<int>(m_arrLineStart[line]);
       int end = static_cast<int>(m_arrLineEnd[line]);
@@ -602,8 +607,13 @@ int CQVTextEngine::Draw(HDC hdc) {
         char c = m_pszText[m_nPos];
         int index;
         WORD kind;
-        if ((c == '<' || c == '&') && ParseTagAt(m_nPos, &index, &kind) &&
-            !(kind == QVTAG_TABLE && m_nTableIndex >= m_arrTables.GetSize())) {
+        if ((c == '<' || c == '&') && ParseTagAt(m_nPos, &index, &kind)) {
+          if (kind == QVTAG_TABLE && FindTableAt(m_nPos) < 0) {
+            // A table layout did not read: its "<" is a character of the run
+            // and the rest of the tag text, as layout placed them.
+            ++m_nPos;
+            continue;
+          }
           flush();
           DrawKind(target, w, index, kind);
           if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;

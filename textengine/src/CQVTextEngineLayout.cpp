@@ -2,6 +2,7 @@
 // pages, or a scrolling rectangle), gives each line the height of its
 // tallest element, cuts pages, and records link and bubble zones.
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,15 +15,32 @@ using qv::textengine::Shared;
 
 struct CQVTextEngine::LineWalk {
   // Measures of the fonts met by this walk, keyed by their LOGFONT and filled
-  // on first use with the DC's own extent call, so that each character costs
-  // one table lookup.
+  // when the font is first met by one extent call over every byte (the same
+  // widths as one call per character), so that each character costs one
+  // table lookup.
   struct Metrics {
     LOGFONT lf;
     HGDIOBJ font;  // the engine's kept font of lf, once met (null before)
     int adv[256];
-    int height[256];
+    int height;  // every character's: the extent call gives the cell height
     int descent;
   };
+  static void Fill(HDC hdc, Metrics& m) {
+    static const auto kAllBytes = [] {
+      std::array<char, 256> a{};
+      for (int i = 0; i < 256; ++i) a[static_cast<size_t>(i)] = static_cast<char>(i);
+      return a;
+    }();
+    int ends[256];
+    SIZE sz{};
+    if (GetTextExtentExPoint(hdc, kAllBytes.data(), 256, -1, nullptr, ends, &sz)) {
+      for (int i = 0; i < 256; ++i) m.adv[i] = ends[i] - (i ? ends[i - 1] : 0);
+      m.height = sz.cy;
+    } else {
+      std::memset(m.adv, 0, sizeof(m.adv));
+      m.height = 0;
+    }
+  }
   std::vector<std::unique_ptr<Metrics>> cache;
   Metrics* cur = nullptr;
   const CQVFontCache* fonts = nullptr;  // the engine's kept fonts
@@ -31,9 +49,9 @@ struct CQVTextEngine::LineWalk {
     // A kept font stays alive, and stays the font of its LOGFONT, for the
     // whole walk: its handle identifies its measures.
     HGDIOBJ h = hdc ? GetCurrentObject(hdc, OBJ_FONT) : nullptr;
+    if (h && cur && cur->font == h) return;  // only kept fonts are recorded
     const bool kept = h && fonts && fonts->Owns(h);
     if (kept) {
-      if (cur && cur->font == h) return;
       for (auto& m : cache)
         if (m->font == h) {
           cur = m.get();
@@ -59,7 +77,7 @@ struct CQVTextEngine::LineWalk {
     auto m = std::make_unique<Metrics>();
     m->lf = lf;
     m->font = kept ? h : nullptr;
-    for (int i = 0; i < 256; ++i) m->adv[i] = -1;
+    Fill(hdc, *m);
     TEXTMETRIC tm{};
     m->descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
     cur = m.get();
@@ -73,13 +91,7 @@ struct CQVTextEngine::LineWalk {
       GetTextExtentPoint32(hdc, &c, 1, &sz);
       return sz;
     }
-    BYTE b = static_cast<BYTE>(c);
-    if (cur->adv[b] < 0) {
-      GetTextExtentPoint32(hdc, &c, 1, &sz);
-      cur->adv[b] = sz.cx;
-      cur->height[b] = sz.cy;
-    }
-    return SIZE{cur->adv[b], cur->height[b]};
+    return SIZE{cur->adv[static_cast<BYTE>(c)], cur->height};
   }
   // The break format is m_fmtCur itself until a tag changes m_fmtCur.
   bool breakIsCur = false;
@@ -107,6 +119,12 @@ struct CQVTextEngine::LineWalk {
   int status = 0;
   bool newPage = false;  // GrowLine moves the line to the next page
   bool cut = false;      // the line was cut inside a word
+  // Tables: the count at the line's start (a line laid out again reads its
+  // table again), whether the last one read waits for its "</TABLE>", and
+  // where the cell being skipped began.
+  int lineTableCount = 0;
+  bool tableOpen = false;
+  int cellStart = -1;
 
   int SpanWidth() const { return span ? span->right - span->left : 0; }
 };
@@ -116,6 +134,18 @@ namespace {
 int Clamp(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
 
 inline int AsInt(DWORD v) { return static_cast<int>(v); }
+
+// What the plain-run loop does at a byte besides measuring it: nothing, note
+// a break opportunity before it (space, slash) or after it (hyphen), or stop
+// (a tag or an entity starts).
+enum : BYTE { kPlain, kBreakBefore, kBreakAfter, kTagStart };
+constexpr std::array<BYTE, 256> kCharKind = [] {
+  std::array<BYTE, 256> k{};
+  k[' '] = k['/'] = kBreakBefore;
+  k['-'] = kBreakAfter;
+  k['<'] = k['&'] = kTagStart;
+  return k;
+}();
 
 }  // namespace
 
@@ -227,10 +257,10 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   RefreshTextPointer();
 
   int n = m_arrVertX.GetSize() < m_arrVertY.GetSize() ? m_arrVertX.GetSize() : m_arrVertY.GetSize();
-  m_nMaxY = 0;
-  m_nMinY = 60000;
-  m_nMaxX = 0;
-  m_nMinX = 60000;
+  // The bounding box starts from the first vertex: a table cell far down a
+  // long article lies well beyond any fixed starting value.
+  m_nMaxY = m_nMinY = n > 0 ? AsInt(m_arrVertY[0]) : 0;
+  m_nMaxX = m_nMinX = n > 0 ? AsInt(m_arrVertX[0]) : 0;
   for (int i = 0; i < n; ++i) {
     int x = AsInt(m_arrVertX[i]), y = AsInt(m_arrVertY[i]);
     if (y > m_nMaxY) m_nMaxY = y;
@@ -311,6 +341,14 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
       m_pCurLink = z;
     else
       delete z;
+  }
+  while (m_arrTables.GetSize() > w.lineTableCount) {
+    auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
+    m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) delete static_cast<CQVTextEngine*>(t->arrCells[c]);
+    delete t;
+    w.tableOpen = false;
+    m_nRow = m_nCol = 0;
   }
   RestartLine(hdc, &w.slot, &w.shift);
   w.Refresh(hdc);
@@ -503,51 +541,64 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       }
       return 0;
     case QVTAG_TABLE: {
-      // Tables are read in rectangle mode by the table step; until it reads
-      // this one, the tag is laid out as text, as in page mode.
+      // A table always starts a line: after other content the line ends
+      // before the tag, which the next line reads again.
+      if (m_nLineX != 0) {
+        setBreakBefore();
+        w.TakeBreakFormat(m_fmtCur);
+        w.forced = true;
+        return 0;
+      }
       RECT rc = w.span ? *w.span : RECT{};
       if (ReadTableTag(rc) != 0) return plain(true);
+      w.tableOpen = true;
+      SkipToRow();
       return 0;
     }
     case QVTAG_TABLE_END:
       m_nPos += 8;
+      if (w.tableOpen && m_arrTables.GetSize() > 0) {
+        // A stray "</TABLE>" finishes nothing: only the table read last,
+        // once.
+        w.tableOpen = false;
+        auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
+        const int height = FinishTable(hdc, t);
+        select();  // the cells' layouts used the same device context
+        if (height > w.lineH) w.lineH = height;
+        m_arrCharHeight.push_back(static_cast<DWORD>(height), t->nCols);
+        m_arrCharObject.push_back(0, t->nCols);
+        m_arrCharDescent.push_back(static_cast<DWORD>(w.descent), t->nCols);
+        if (w.span) {
+          const long long bottom = static_cast<long long>(w.span->top) + m_nCellPadding + t->nBorder + height + 2;
+          w.span->bottom = bottom > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<int>(bottom);
+        }
+        m_nLineX = w.SpanWidth();
+      }
       m_nBreakPos = m_nPos - 1;
       w.breakX = m_nLineX;
       w.TakeBreakFormat(m_fmtCur);
       w.forced = true;
       m_nRow = m_nCol = 0;
       return 0;
-    case QVTAG_TR: {
+    case QVTAG_TR:
       m_nPos += 4;
       m_nCol = 0;
-      int p = FindFrom("<TD");
-      if (p >= 0 && p <= m_nTextLen) m_nPos = p;
+      SkipToCell();
       return 0;
-    }
     case QVTAG_TR_END:
       m_nPos += 5;
       m_nCol = 0;
-      ++m_nRow;
+      if (m_nRow < QV_TABLE_MAX_SLOTS + 1) ++m_nRow;
       return 0;
-    case QVTAG_TD: {
+    case QVTAG_TD:
+      w.cellStart = m_nPos;
       m_nPos += 3;
-      for (;;) {
-        int e = FindFrom("</TD>");
-        int t = FindFromBefore("<TABLE", e >= 0 ? e : m_nTextLen + 1);
-        if (t >= 0 && (e < 0 || t < e)) {
-          m_nPos = t + 6;
-          int end = FindFrom("</TABLE>");
-          if (end < 0) break;
-          m_nPos = end + 8;
-          continue;
-        }
-        if (e >= 0) m_nPos = e;
-        break;
-      }
-      if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
+      SkipCellContent();
       return 0;
-    }
     case QVTAG_TD_END:
+      // Cells belong to the table read last, while it is open.
+      if (w.tableOpen) ReadCellEnd(w.cellStart >= 0 ? w.cellStart : m_nPos, m_nPos);
+      w.cellStart = -1;
       m_nPos += 5;
       return 0;
     case QVTAG_SPAN:
@@ -649,39 +700,30 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
 void CQVTextEngine::LayoutPlainRun(LineWalk& w) {
   // The characters up to the next tag, measured from the walk's table, with
   // the state in locals: the same steps as the general loop, which takes
-  // over at a tag, an unmeasured character or one taller than the line.
+  // over at a tag, or at once when the font is taller than the line (all of
+  // a font's characters have its height).
   const LineWalk::Metrics& m = *w.cur;
+  if (m.height > w.lineH) return;
   const char* const text = m_pszText;
-  const int len = m_nTextLen, spanW = w.SpanWidth(), lineH = w.lineH;
-  const DWORD desc = static_cast<DWORD>(w.descent);
+  const int len = m_nTextLen, spanW = w.SpanWidth();
   int pos = m_nPos, x = m_nLineX, breakPos = m_nBreakPos, breakX = w.breakX;
   bool breakSeen = false;
-  int runH = 0, runN = 0;  // the run of equal heights being counted
   const int start = pos;
   while (pos < len && x < spanW) {
-    const char c = text[pos];
-    if (c == '<' || c == '&') break;
-    const BYTE b = static_cast<BYTE>(c);
-    const int cx = m.adv[b], cy = m.height[b];
-    if (cx < 0 || cy > lineH) break;
-    const bool brk = c == ' ' || c == '/' || c == '-';
-    if (brk) {
+    const BYTE b = static_cast<BYTE>(text[pos]);
+    const int cx = m.adv[b];
+    if (const BYTE kind = kCharKind[b]) {
+      if (kind == kTagStart) break;
       breakPos = pos;
       breakSeen = true;
+      if (breakX + cx < spanW) breakX = kind == kBreakAfter ? x + cx : x;
     }
-    if (cy != runH) {
-      m_arrCharHeight.push_back(static_cast<DWORD>(runH), runN);
-      runH = cy;
-      runN = 0;
-    }
-    ++runN;
-    if (brk && breakX + cx < spanW) breakX = c == '-' ? x + cx : x;
     x += cx;
     ++pos;
   }
-  m_arrCharHeight.push_back(static_cast<DWORD>(runH), runN);
+  m_arrCharHeight.push_back(static_cast<DWORD>(m.height), pos - start);
   m_arrCharObject.push_back(0, pos - start);
-  m_arrCharDescent.push_back(desc, pos - start);
+  m_arrCharDescent.push_back(static_cast<DWORD>(w.descent), pos - start);
   m_nPos = pos;
   m_nLineX = x;
   m_nBreakPos = breakPos;
@@ -752,6 +794,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   LineWalk w;
   w.fonts = &m_fontCache;
   m_fontCache.ForgetMetrics();
+  ForgetFinds();
   m_fmtCur = m_fmtBase;
   SelectFormat(hdc, m_fmtCur, w, m_fontCache);
   m_nPos = 0;
@@ -778,8 +821,10 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   m_nTableIndex = 0;
   const int areaH = m_nMaxY - m_nMinY;
 
+  m_nRow = m_nCol = 0;
   while (!w.stop) {
     w.breakIsCur = true;
+    w.lineTableCount = m_arrTables.GetSize();
     m_fmtLineStart = m_fmtCur;
     w.lineStartInDefault = w.inDefault;
     if (w.inDefault) w.lineStartSaved = w.savedFmt;
@@ -906,8 +951,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
     m_arrPageFormats.Add(m_fmtCur);
   }
   BuildBubbleRegions();
-  // Highlight regions are built from character positions by the highlight
-  // step; lights keep the region they have until then.
+  RebuildHighlightRegions();
   return 0;
 }
 

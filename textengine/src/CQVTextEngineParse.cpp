@@ -1,7 +1,8 @@
 // The tag parser: what stands at a "<" or "&" of the markup, and the readers
-// of the tags that carry attributes (FONT, IMG, FLASH, A HREF, A NAME, BULLE,
-// SPAN, ESP, DIV, HR). Every reader stays inside the text: positions are
-// checked against m_nTextLen before any character is read.
+// of the tags that carry attributes (FONT, IMG, FLASH, A HREF, A NAME,
+// BULLE; SPAN, ESP, DIV and HR are in CQVTextEngineBlock.cpp). Every reader
+// stays inside the text: positions are checked against m_nTextLen before any
+// character is read.
 
 #include <cstdlib>
 #include <cstring>
@@ -305,6 +306,9 @@ int CQVTextEngine::ParseFlashTag(char** ppszPath, int* pnHeight, int* pnWidth) {
 }
 
 namespace {
+// End tags the readers look for (one literal each, for the remembered searches).
+const char kLinkEnd[] = "</A>";
+const char kBubbleEnd[] = "</BULLE>";
 // Position of the first '"' followed by '>' at or after p, or -1.
 int FindQuoteGt(const char* t, int len, int p) {
   for (int i = p; i + 1 < len; ++i)
@@ -316,7 +320,7 @@ int FindQuoteGt(const char* t, int len, int p) {
 int CQVTextEngine::ParseLinkTag() {
   delete m_pCurLink;
   m_pCurLink = nullptr;
-  if (FindFrom("</A>") < 0) return 13;
+  if (FindFromMemo(kLinkEnd) < 0) return 13;
   if (!MatchAt(m_nPos, 9, "<A HREF=\"", 0)) return 13;
   int e = FindQuoteGt(m_pszText, m_nTextLen, m_nPos + 9);
   if (e < 0) return 13;
@@ -331,7 +335,7 @@ int CQVTextEngine::ParseLinkTag() {
 }
 
 int CQVTextEngine::ParseAnchorTag(CString& strName) {
-  if (FindFrom("</A>") < 0) return 13;
+  if (FindFromMemo(kLinkEnd) < 0) return 13;
   if (!MatchAt(m_nPos, 9, "<A NAME=\"", 0)) return 13;
   int e = FindQuoteGt(m_pszText, m_nTextLen, m_nPos + 9);
   if (e < 0) return 13;
@@ -342,7 +346,7 @@ int CQVTextEngine::ParseAnchorTag(CString& strName) {
 }
 
 int CQVTextEngine::ParseBubbleTag(BOOL bOpenZone) {
-  if (FindFrom("</BULLE>") < 0) return 13;
+  if (FindFromMemo(kBubbleEnd) < 0) return 13;
   if (!MatchAt(m_nPos, 8, "<BULLE=\"", 0)) return 13;
   int e = FindQuoteGt(m_pszText, m_nTextLen, m_nPos + 8);
   if (e < 0) return 13;
@@ -355,157 +359,4 @@ int CQVTextEngine::ParseBubbleTag(BOOL bOpenZone) {
   }
   m_nPos += 8 + len + 2;
   return 0;
-}
-
-int CQVTextEngine::ReadSpanTag(CQVTextFormat& fmt) {
-  if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 6, "<SPAN ", 0)) return 13;
-  int start = m_nPos;
-  CString face = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
-  int size = fmt.m_arrSize.GetSize() ? fmt.m_arrSize[fmt.m_arrSize.GetSize() - 1]
-                                     : (m_arrSizes.GetSize() >= 3 ? static_cast<int>(m_arrSizes[2]) : 12);
-  COLORREF cr = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
-  m_nPos += 6;
-  if (MatchAt(m_nPos, 7, "STYLE=\"", 0)) {
-    m_nPos += 7;
-    if (MatchAt(m_nPos, 13, "Font-family: ", 0)) {
-      int s = m_nPos + 13;
-      int e = s;
-      while (e < m_nTextLen && m_pszText[e] != ';') ++e;
-      if (e < m_nTextLen) {
-        face = CString(m_pszText + s, e - s);
-        m_nPos = e + 2;
-      } else {
-        e = s;
-        while (e < m_nTextLen && m_pszText[e] != '"') ++e;
-        if (e >= m_nTextLen) {
-          m_nPos = start;
-          return 13;
-        }
-        face = CString(m_pszText + s, e - s);
-        m_nPos = e + 2;
-      }
-    }
-    if (MatchAt(m_nPos, 11, "Font-Size: ", 0)) {
-      int s = m_nPos + 11;
-      int e = s;
-      while (e < m_nTextLen && m_pszText[e] != 'p') ++e;
-      if (e >= m_nTextLen) {
-        m_nPos = start;
-        return 13;
-      }
-      size = static_cast<int>(Atol(m_pszText + s, e - s));
-      m_nPos = e + 4;
-    }
-    if (MatchAt(m_nPos, 8, "Color: #", 0)) {
-      int s = m_nPos + 8;
-      if (s + 6 > m_nTextLen) {
-        m_nPos = start;
-        return 13;
-      }
-      int e = s;
-      while (e < m_nTextLen && m_pszText[e] != '"') ++e;
-      if (e >= m_nTextLen) {
-        m_nPos = start;
-        return 13;
-      }
-      cr = RGB(HexPair(m_pszText + s), HexPair(m_pszText + s + 2), HexPair(m_pszText + s + 4));
-      m_nPos = e + 2;
-    }
-  }
-  if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
-  fmt.m_arrFace.Add(face);
-  fmt.m_arrSize.Add(static_cast<short>(size));
-  fmt.m_arrColor.Add(cr);
-  return 0;
-}
-
-int CQVTextEngine::ReadSpaceTag(HDC /*hdc*/, int* pnWidth) {
-  if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 5, "<ESP=", 0)) return 13;
-  m_nPos += 5;
-  int e = m_nPos;
-  while (e < m_nTextLen && m_pszText[e] != '>') ++e;
-  if (e >= m_nTextLen) return 13;
-  *pnWidth = static_cast<int>(Atol(m_pszText + m_nPos, e - m_nPos));
-  m_nPos = e + 1;
-  return 0;
-}
-
-int CQVTextEngine::ReadDivTag(CQVTextFormat& fmt) {
-  if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 11, "<DIV ALIGN=", 0)) return 13;
-  m_nPos += 11;
-  int e = m_nPos;
-  while (e < m_nTextLen && m_pszText[e] != '>') ++e;
-  if (e >= m_nTextLen) return 13;
-  CString v(m_pszText + m_nPos, e - m_nPos);
-  m_nPos = e + 1;
-  v.Remove('"');
-  if (v.CompareNoCase("LEFT") == 0)
-    fmt.m_arrAlign.Add(0);
-  else if (v.CompareNoCase("CENTER") == 0)
-    fmt.m_arrAlign.Add(1);
-  else if (v.CompareNoCase("RIGHT") == 0)
-    fmt.m_arrAlign.Add(2);
-  else
-    return 13;
-  return 0;
-}
-
-int CQVTextEngine::ReadRuleTag(COLORREF* pcr, int* pnThickness, int* pnLength) {
-  if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 4, "<HR ", 0)) return 13;
-  int start = m_nPos;
-  int thickness = 2, length = 25;
-  COLORREF cr = 0;
-  m_nPos += 4;
-  // SIZE= then WIDTH=: each number ends at a space, or at ">" to end the tag.
-  const char* names[2] = {"SIZE=", "WIDTH="};
-  int* values[2] = {&thickness, &length};
-  for (int k = 0; k < 2; ++k) {
-    int nl = static_cast<int>(std::strlen(names[k]));
-    if (!MatchAt(m_nPos, nl, names[k], 0)) continue;
-    int s = m_nPos + nl;
-    int sp = s, gt = s;
-    while (sp < m_nTextLen && m_pszText[sp] != ' ') ++sp;
-    while (gt < m_nTextLen && m_pszText[gt] != '>') ++gt;
-    if (sp < m_nTextLen && sp < gt) {
-      *values[k] = static_cast<int>(Atol(m_pszText + s, sp - s));
-      m_nPos = sp + 1;
-    } else if (gt < m_nTextLen) {
-      *values[k] = static_cast<int>(Atol(m_pszText + s, gt - s));
-      m_nPos = gt + 1;
-      *pcr = cr;
-      *pnThickness = thickness;
-      *pnLength = length;
-      return 0;
-    } else {
-      m_nPos = start;
-      return 13;
-    }
-  }
-  if (MatchAt(m_nPos, 8, "COLOR=\"#", 0)) {
-    int s = m_nPos + 8;
-    if (s + 6 >= m_nTextLen || m_pszText[s + 6] != '"') {
-      m_nPos = start;
-      return 13;
-    }
-    cr = RGB(HexPair(m_pszText + s), HexPair(m_pszText + s + 2), HexPair(m_pszText + s + 4));
-    m_nPos = s + 8;
-  }
-  if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
-  *pcr = cr;
-  *pnThickness = thickness;
-  *pnLength = length;
-  return 0;
-}
-
-int CQVTextEngine::GetAlignShift(const CQVTextFormat& fmt, int nWidth) const {
-  if (fmt.m_arrAlign.GetSize() == 0) return 0;
-  switch (fmt.m_arrAlign[fmt.m_arrAlign.GetSize() - 1]) {
-    case 1: return (m_nMaxX - nWidth) / 2;
-    case 2: return m_nMaxX - nWidth;
-    default: return 0;
-  }
 }

@@ -8,6 +8,7 @@
 
 #include "base/codepage.h"
 #include "com/storage.h"
+#include "dialogs/msgbox.h"
 #include "kernel/prefix.h"
 #include "kernel/winbase.h"
 #include "mfc/CArchive.h"
@@ -292,17 +293,8 @@ void DumpEntityWithoutChar(const CString& strName) {
   }
 }
 
-std::vector<std::string>& RecordedMessages() {
-  static std::vector<std::string> messages;
-  return messages;
-}
-
-int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT /*nType*/) {
-  // No message box in the platform yet: never drop the text silently.
-  std::string text = pszText ? pszText : "";
-  std::fprintf(stderr, "[textengine message] %s: %s\n", pszCaption ? pszCaption : "", text.c_str());
-  if (RecordedMessages().size() < 1000) RecordedMessages().push_back(text);
-  return 1;  // IDOK
+int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
+  return ::MessageBoxA(nullptr, pszText, pszCaption, nType);
 }
 
 }  // namespace qv::textengine

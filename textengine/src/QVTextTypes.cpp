@@ -62,8 +62,8 @@ CQVBubbleZone::~CQVBubbleZone() {
 }
 
 void CQVBubbleZone::SetTextSpan(LPCSTR pFirst, LPCSTR pEnd) {
-  m_pText = pFirst;
-  m_nTextLen = static_cast<int>(pEnd - pFirst);
+  m_nTextLen = pFirst && pEnd > pFirst ? static_cast<int>(pEnd - pFirst) : 0;
+  m_strText = m_nTextLen ? CString(pFirst, m_nTextLen) : CString();
 }
 
 int CQVBubbleZone::SetRegion(HRGN hRgn, int nTop, int nBottom) {
@@ -78,7 +78,7 @@ int CQVBubbleZone::SetRegion(HRGN hRgn, int nTop, int nBottom) {
 
 BOOL CQVBubbleZone::HitTest(POINT pt) const { return m_hRegion && PtInRegion(m_hRegion, pt.x, pt.y); }
 
-CString CQVBubbleZone::GetText() const { return m_pText ? CString(m_pText, m_nTextLen) : CString(); }
+CString CQVBubbleZone::GetText() const { return m_strText; }
 
 CQVLinkZone::CQVLinkZone() : m_hRegion(CreateRectRgn(0, 0, 0, 0)) {}
 

@@ -28,7 +28,7 @@ TEST_F(CorpusTest, EveryKindOccursAndEveryArticleLaysOutAndDraws) {
                    {"schwa", 0, "News Gothic MT", 0}, {"nbsp", 0xA0, "News Gothic MT", 0}},
                   {{"HTA", "HTA", "hypertension artérielle"}, {"ECG", "ECG", "électrocardiogramme"}});
   std::set<int> kinds;
-  for (const char* name : {"coeur.txt", "sang.txt", "malformed.txt", "coupures.txt"}) {
+  for (const char* name : {"coeur.txt", "sang.txt", "malformed.txt", "coupures.txt", "tableaux.txt"}) {
     std::string text = Read(name);
     ASSERT_FALSE(text.empty()) << name;
     for (bool rect : {false, true}) {

@@ -6,6 +6,7 @@
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
+#include "dialogs/msgbox.h"
 
 namespace qv::textengine::test {
 
@@ -78,7 +79,7 @@ void EngineTest::TearDown() {
   EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);
   m_prefix.reset();
   qv::gdi::set_test_font(false);
-  qv::textengine::RecordedMessages().clear();
+  qv::dialogs::clear_answered_message_boxes();
 }
 
 void EngineTest::WriteCatalogues(const std::vector<CharEntry>& chars, const std::vector<AbbrevEntry>& abbrevs,

@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 #include "textengine/QVTagCatalogues.h"
+#include "dialogs/msgbox.h"
 
 namespace qv::textengine::test {
 namespace {
@@ -128,10 +129,13 @@ TEST_F(EngineObjectTest, SizeStepsAndDataPath) {
   EXPECT_STREQ(static_cast<LPCSTR>(e.m_strDataPath), "c:\\windows\\");
 }
 
-TEST_F(EngineObjectTest, MessageBoxesAreRecorded) {
-  qv::textengine::EngineMessageBox("Erreur de tableau sur cellule: x", "Vorna", 0);
-  ASSERT_EQ(qv::textengine::RecordedMessages().size(), 1u);
-  EXPECT_EQ(qv::textengine::RecordedMessages()[0], "Erreur de tableau sur cellule: x");
+TEST_F(EngineObjectTest, MessageBoxesAreShown) {
+  qv::dialogs::clear_answered_message_boxes();
+  EXPECT_EQ(qv::textengine::EngineMessageBox("Erreur de tableau sur cellule: x", "Vorna", MB_OK), IDOK);
+  auto shown = qv::dialogs::answered_message_boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Erreur de tableau sur cellule: x");
+  EXPECT_EQ(shown[0].caption, "Vorna");
 }
 
 }  // namespace

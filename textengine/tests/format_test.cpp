@@ -1,4 +1,5 @@
 #include <cstring>
+#include <initializer_list>
 
 #include "engine_fixture.h"
 #include "textengine/CQVFontCache.h"
@@ -120,6 +121,31 @@ TEST_F(FormatTest, CopiesAreIndependentAndLongFacesAreCut) {
   EXPECT_EQ(std::strlen(lf.lfFaceName), 31u);
   EXPECT_EQ(lf.lfHeight, -20);  // a negative size is a height used as given
   Release(slot);
+}
+
+TEST_F(FormatTest, AssignmentReplacesEveryStackWhateverTheTargetHeld) {
+  // Assignment leaves equal stacks alone and keeps storage: check that the
+  // result is the source in every case of size and content.
+  auto make = [](std::initializer_list<short> sizes, std::initializer_list<WORD> scripts, const char* face) {
+    CQVTextFormat f;
+    for (short s : sizes) f.m_arrSize.Add(s);
+    for (WORD w : scripts) f.m_arrScript.Add(w);
+    if (face) f.m_arrFace.Add(face);
+    return f;
+  };
+  const CQVTextFormat sources[] = {make({}, {}, nullptr), make({12}, {1}, "Arial"), make({12, 14}, {1, 2}, "Arial"),
+                                   make({14}, {2}, "Arial"), make({12}, {}, "Symbol")};
+  for (const CQVTextFormat& src : sources)
+    for (const CQVTextFormat& start : sources) {
+      CQVTextFormat dst(start);
+      dst = src;
+      ASSERT_EQ(dst.m_arrSize.GetSize(), src.m_arrSize.GetSize());
+      for (int i = 0; i < src.m_arrSize.GetSize(); ++i) EXPECT_EQ(dst.m_arrSize[i], src.m_arrSize[i]);
+      ASSERT_EQ(dst.m_arrScript.GetSize(), src.m_arrScript.GetSize());
+      for (int i = 0; i < src.m_arrScript.GetSize(); ++i) EXPECT_EQ(dst.m_arrScript[i], src.m_arrScript[i]);
+      ASSERT_EQ(dst.m_arrFace.GetSize(), src.m_arrFace.GetSize());
+      for (int i = 0; i < src.m_arrFace.GetSize(); ++i) EXPECT_EQ(dst.m_arrFace[i], src.m_arrFace[i]);
+    }
 }
 
 TEST_F(FormatTest, FontCacheKeepsOneFontPerLogfontUpToItsLimit) {

@@ -180,19 +180,6 @@ TEST_F(LayoutTest, LinkAndBubbleZones) {
   EXPECT_FALSE(PtInRegion(z->m_hRegion, 4, 50));
 }
 
-TEST_F(LayoutTest, TablesAreShownAsTextUntilTheTableStepReadsThem) {
-  // Page mode never reads tables; the table step is not part of this walk
-  // yet, so rectangle mode shows the same: "<TABLE" as text, cells skipped.
-  for (bool rect : {false, true}) {
-    auto e = MakeEngine("<TABLE><TR><TD>cell</TD></TR></TABLE>after", 0, 0, 400, 200, rect);
-    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
-    EXPECT_EQ(e->m_arrTables.GetSize(), 0);
-    ASSERT_GE(e->m_arrLineRects.GetSize(), 2);
-    EXPECT_EQ(LineText(*e, 0).rfind("<TABLE>", 0), 0u);
-    EXPECT_EQ(Line(*e, 0).right, 7 * 8);  // only "<TABLE>" takes room: the cell is skipped
-    EXPECT_EQ(LineText(*e, e->m_arrLineRects.GetSize() - 1), "after");
-  }
-}
 
 TEST_F(LayoutTest, MalformedTagsAreText) {
   auto e = MakeEngine("<FONT FACE=\"x>ab", 0, 0, 400, 200);

@@ -8,6 +8,7 @@
 // Status codes of every operation: 0 success, 1 nothing to do, 12 index out
 // of range, 13 markup that cannot be read.
 
+#include <memory>
 #include <vector>
 
 #include "base/bstr.h"
@@ -154,9 +155,19 @@ class CQVTextEngine {
   int GetDescent(HDC hdc) const;
   void DrawSelectedRun(HDC hdc, LPCSTR pszText, int nCount, RECT rc, UINT nFormat);
 
-  // ---- Tables (read in rectangle mode by a later step; see ReadTableTag) ----
+  // ---- Tables (CQVTextEngineTable*.cpp; read in rectangle mode only) ----
   int ReadTableTag(const RECT& rcLine);
+  int ReadCellEnd(int nCellStart, int nCellEnd);
+  int LayoutCell(HDC hdc, int nOriginX, int nOriginY);
   int IsTableText(BOOL* pb) const;
+  // The table read at the "<TABLE" that starts at nPos (its index in
+  // m_arrTables), or -1 when layout read none there. Walks and hit testing
+  // find their table this way: nested tables belong to the cell engines and
+  // are never counted by the outer text.
+  int FindTableAt(int nPos) const;
+  // Cell i of a table, or null when the cell lies outside the grid (it was
+  // reported and is neither laid out nor drawn).
+  static CQVTextEngine* GetTableCell(const QV_TABLE* pTable, int nCell);
 
   // ---- Selection ----
   int GetSelectionStart(int* pn) const { *pn = m_nSelAnchor; return 0; }
@@ -167,9 +178,51 @@ class CQVTextEngine {
 
   // ---- Pictures ----
   int ExtractFormulas(const CString& strText);
+  int ExtractFormulaPicture(const CString& strName);
+  // Lists the picture of a full path once (case-insensitive), unless it is a
+  // thumbnail and thumbnails are off.
+  void AddPicture(const CString& strPath, int nNumber, int nType);
   int LoadPictures();
   int GetPictureSize(LPCSTR pszPath, int* pnWidth, int* pnHeight) const;
   int DrawPicturePlaceholder(HDC hdc, LPCSTR pszPath, int x, int y, int nHeight, int nWidth);
+
+  // ---- Hit testing (CQVTextEngineHitTest.cpp) ----
+  // Modes of HitTest and OnSelectionChange.
+  enum { QV_HIT_ASK = 1, QV_HIT_START = 2, QV_HIT_EXTEND = 4 };
+  int HitTest(HDC hdc, int x, int y, int* pnPos, WORD nMode);
+  int GetLinkAt(HDC hdc, int x, int y, BSTR* pbstrTarget);
+  // Kinds: 0 nothing, 1 picture, 2 Flash movie, 3 word, 4 hyperlink.
+  int GetObjectAt(HDC hdc, int x, int y, BSTR* pbstr, int* pnKind, int* pnPos);
+  int GetBubbleAt(POINT pt, CString& strText, int* pnIndex, RECT* prc);
+  static int GetWordAt(CString& strWord, const CString& strText, int* pnPos);
+  int LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int nPos, WORD nMode);
+
+  // ---- Highlights (CQVTextEngineHighlights.cpp) ----
+  int GetRangeRegion(int nStart, int nEnd, HRGN hRgn);
+  // Gives every highlight the region of its range (after each layout).
+  void RebuildHighlightRegions();
+  // Fills the highlights' regions moved by (dx, dy), inside rcClip only.
+  void PaintHighlights(HDC hdc, int dx, int dy, const RECT& rcClip);
+
+  // ---- Plain text and word search (CQVTextEnginePlainText.cpp) ----
+  int MarkupToPlainText(BSTR* pbstr);
+  static int FindWordPositions(const CString& strText, const CString& strWord, CDWordArray* pPositions);
+  int GetSelectedText(BSTR* pbstr, int bPlain);
+
+  // ---- Scrolling and paging measures (CQVTextEngineScroll.cpp) ----
+  int OffsetVertical(int dy);
+  int ScrollLineDown();
+  int ScrollLineUp();
+  int SetScrollByLine(BOOL bByLine);
+  int ScrollToLine(int nLine);
+  int ScrollToCharPos(int nPos, int* pnTopLine);
+  int ScrollToY(int y);
+  int GetNextPageBreak(int y, int* pnBreak);
+
+  // ---- Single-line markup (CQVTextEngineMarkup.cpp) ----
+  int DrawMarkup(HDC hdc, BSTR bstrMarkup, int left, int top, int right, int bottom);
+  int DrawMarkupInRect(HDC hdc, BSTR bstrMarkup, int* left, int* top, int* right, int* bottom);
+  int MeasureMarkup(HDC hdc, BSTR bstrMarkup, int* left, int* top, int* right, int* bottom);
 
   // Number of living engines in the process.
   static int GetLivingCount();
@@ -267,4 +320,38 @@ class CQVTextEngine {
   void DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace, int nCharset, bool bOwnFont);
   int ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHeight, int* pnWidth, bool bFlash);
   void ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const;
+  // Table steps shared by the walks (CQVTextEngineTable*.cpp).
+  int FinishTable(HDC hdc, QV_TABLE* pTable);
+  void ReportTableError(int nCellStart, int nCellEnd);
+  void SkipCellContent();
+  // Forward searches of the walks, remembered per literal while the text is
+  // the same: a walk asks again from later positions, and a tag repeated
+  // without its end tag would otherwise cost a scan of the rest of the text
+  // each time. Forgotten at the start of every walk.
+  struct FindMemo {
+    LPCSTR literal = nullptr;
+    LPCSTR text = nullptr;
+    int len = -1;
+    int from = -1;
+    int found = -1;
+  };
+  mutable FindMemo m_findMemo[8];
+  mutable int m_nNextMemo = 0;
+  int FindFromMemo(LPCSTR pszLiteral) const;
+  void ForgetFinds() const;
+  void SkipToRow();
+  void SkipToCell();
+  void FillTable(HDC hdc, int nTable);
+  int DrawTableCell(HDC hdc, int nTable, int nCell);
+  void DrawCellFrame(HDC hdc, const QV_TABLE* pTable, int nCell);
+  // The measuring walk of hit testing and position location
+  // (CQVTextEngineHitTest.cpp), and the formats it keeps at line starts.
+  struct MeasureWalk;
+  void MeasureElement(HDC hdc, MeasureWalk& w);
+  void StartLineWalk(HDC hdc, MeasureWalk& w, int nLine);
+  void EndLineWalk(HDC hdc, MeasureWalk& w);
+  std::shared_ptr<struct QVFormatMarks> m_pFormatMarks;
+  // Single-line markup walk (CQVTextEngineMarkup.cpp).
+  struct MarkupWalk;
+  int WalkMarkup(HDC hdc, MarkupWalk& w);
 };

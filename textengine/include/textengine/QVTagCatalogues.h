@@ -46,9 +46,8 @@ void FreeSharedData();
 // current directory; each name is written once and the file stays small.
 void DumpEntityWithoutChar(const CString& strName);
 
-// The engine's message boxes. The platform has no message box yet: the text
-// is logged on stderr and recorded (tests read the record). Returns IDOK.
+// The engine's message boxes (no owner); returns the button chosen. Tests
+// read what was shown from qv::dialogs::answered_message_boxes.
 int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType);
-std::vector<std::string>& RecordedMessages();
 
 }  // namespace qv::textengine

@@ -7,6 +7,7 @@
 #include "base/bstr.h"
 #include "base/windef.h"
 #include "gdi/wingdi.h"
+#include "imaging/CImage.h"
 #include "mfc/afxcoll.h"
 #include "mfc/CString.h"
 
@@ -30,19 +31,30 @@ struct QV_FONTDESC {
   BSTR bstrFaceName;
 };
 
+// A table of the text (read by layout in rectangle mode). Grid slot of row r
+// and column c: r * nCols + c; the grid never holds more than
+// QV_TABLE_MAX_SLOTS slots, so a slot fits the 16-bit slot arrays.
+#define QV_TABLE_MAX_SLOTS 65535
+// arrCellSlot value of a cell that lies outside the grid.
+#define QV_TABLE_NO_SLOT 0xFFFF
 struct QV_TABLE {
   RECT rcTable{};
-  CPtrArray arrCells;  // CQVTextEngine*, owned
+  CPtrArray arrCells;  // CQVTextEngine*, owned, in the order of their "</TD"
   CWordArray arrOccupied;
   int nRows = 0;
   int nCols = 0;
-  CWordArray arrSlotHeight;
+  // Row height of each slot; during layout also the bottom edge of a
+  // row-spanning cell (an absolute position, hence 32 bits).
+  CDWordArray arrSlotHeight;
   CWordArray arrColWidth;
   int nBorder = 0;
   CWordArray arrColWidthSet;
   CWordArray arrCellSlot;
   CWordArray arrColSpan;
   CWordArray arrRowSpan;
+  int nTextPos = -1;      // position of the table's "<TABLE" in the engine's text
+  BOOL bFinished = FALSE;  // its "</TABLE>" was laid out
+  BOOL bErrorShown = FALSE;  // the table error was reported (once a table)
 };
 
 // A picture of the engine's list: a device-independent bitmap read from its
@@ -72,9 +84,11 @@ class CQVEnginePicture {
   CString m_strFileName;
 };
 
+// A picture of the engine's list (GIF, JPEG or BMP), known by the full path
+// its CImage was loaded from.
 struct QV_PICTURE_ENTRY {
   int nNumber = 0;
-  CQVEnginePicture* pPicture = nullptr;  // owned
+  CImage* pPicture = nullptr;  // owned
   CString strName;
 };
 
@@ -117,7 +131,9 @@ class CQVBubbleZone {
 
   HRGN m_hRegion = nullptr;
   int m_nTextLen = 0;
-  LPCSTR m_pText = nullptr;
+  // A copy of the bubble text: the engine's text can be replaced (SetText,
+  // the single-line walks) while the zone lives.
+  CString m_strText;
   int m_nEndLine = 0;
   int m_nStartLine = 0;
   int m_nRight = -1;

@@ -1,0 +1,188 @@
+// Lays out and draws a long article made of paragraphs and tables (widths,
+// spans, borders, a nested table every few tables) at 100 KB, 500 KB and
+// 1 MB in an 800-pixel-wide rectangle, and, as the anchor in the same run,
+// lays out a plain article (the same paragraphs, no tables) of the same
+// size. Drawing draws the whole article once: the view is as tall as the
+// text, so every line and every cell is walked (the device context clips).
+// The time per KB of each size is printed at the end: linear growth keeps
+// it flat.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVCatalogueWriter.h"
+#include "gdi/font.h"
+#include "gdi/wingdi.h"
+#include "kernel/test_prefix.h"
+#include "registry/winreg.h"
+#include "textengine/CQVTextEngine.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+const char kParagraph[] =
+    "Le <B>coeur</B> est un muscle creux qui assure la circulation du sang dans l'organisme. "
+    "Il bat environ <I>70 fois</I> par minute au repos.<BR>";
+
+std::string Table(int n) {
+  std::string t;
+  switch (n % 4) {
+    case 0:
+      t = "<TABLE BORDER=1 WIDTH=\"90%\"><TR><TD WIDTH=30%>Valeur</TD><TD>Norme</TD><TD>Unit\xE9</TD></TR>";
+      for (int r = 0; r < 4; ++r)
+        t += "<TR><TD>Fr\xE9quence " + std::to_string(r) + "</TD><TD>60 \xE0 100</TD><TD>bpm</TD></TR>";
+      t += "</TABLE>";
+      break;
+    case 1:
+      t = "<TABLE BORDER=2><TR><TD COLSPAN=2>Examens du sang</TD></TR>"
+          "<TR><TD ROWSPAN=2>NFS</TD><TD>h\xE9maties, leucocytes, plaquettes</TD></TR>"
+          "<TR><TD>vitesse de s\xE9dimentation</TD></TR></TABLE>";
+      break;
+    case 2:
+      t = "<TABLE WIDTH=400><TR><TD>Pression art\xE9rielle</TD><TD>"
+          "<TABLE BORDER=1><TR><TD>systolique</TD><TD>diastolique</TD></TR>"
+          "<TR><TD>120</TD><TD>80</TD></TR></TABLE></TD></TR></TABLE>";
+      break;
+    default:
+      t = "<TABLE BORDER=1><TR><TD>a</TD><TD>b</TD><TD>c</TD><TD>d</TD></TR>"
+          "<TR><TD>un texte plus long qui occupe plusieurs lignes dans sa cellule</TD><TD>e</TD><TD>f</TD>"
+          "<TD>g</TD></TR></TABLE>";
+      break;
+  }
+  return t;
+}
+
+std::string Article(size_t bytes, bool tables) {
+  std::string text;
+  for (int n = 0; text.size() < bytes; ++n) {
+    text += kParagraph;
+    if (tables) text += Table(n);
+    else text += kParagraph;
+  }
+  // Cut after the last complete block.
+  size_t end = tables ? text.rfind("</TABLE>", bytes) : text.rfind("<BR>", bytes);
+  if (end != std::string::npos) text.resize(end + (tables ? 8 : 4));
+  return text;
+}
+
+struct World {
+  std::unique_ptr<qv::ScopedTestPrefix> prefix;
+  HDC dc = nullptr;
+  World() {
+    qv::gdi::set_test_font(false);
+    prefix = std::make_unique<qv::ScopedTestPrefix>();
+    HKEY h = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    const char data[] = "C:\\data\\";
+    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
+    RegCloseKey(h);
+    prefix->write("C:\\data\\GUI\\keep.txt", "");
+    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", {{"alpha", 0x61, "Symbol", 2}});
+    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -kHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bmp);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+std::map<std::string, double> g_msPerKb;
+
+void Keep(benchmark::State& state, const char* name, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.counters["KB"] = static_cast<double>(bytes) / 1024.0;
+  (void)name;
+}
+
+void LayoutArticle(benchmark::State& state, bool tables) {
+  World& w = world();
+  const std::string text = Article(static_cast<size_t>(state.range(0)) * 1024, tables);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  e.SetRect(0, 0, kWidth, kHeight);
+  for (auto _ : state) benchmark::DoNotOptimize(e.Layout(w.dc));
+  int cells = 0;
+  for (int i = 0; i < e.m_arrTables.GetSize(); ++i) cells += static_cast<QV_TABLE*>(e.m_arrTables[i])->arrCells.GetSize();
+  state.counters["tables"] = e.m_arrTables.GetSize();
+  state.counters["cells"] = cells;
+  Keep(state, tables ? "layout" : "plain", text.size());
+}
+
+void BM_PlainLayout(benchmark::State& state) { LayoutArticle(state, false); }
+void BM_TablesLayout(benchmark::State& state) { LayoutArticle(state, true); }
+
+void BM_TablesDraw(benchmark::State& state) {
+  World& w = world();
+  const std::string text = Article(static_cast<size_t>(state.range(0)) * 1024, true);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  // One view as tall as the text: one Draw walks every line and cell.
+  e.SetRect(0, 0, kWidth, 0x3FFFFFFF);
+  e.Layout(w.dc);
+  for (auto _ : state) benchmark::DoNotOptimize(e.Draw(w.dc));
+  WORD lines = 0;
+  e.GetLineCount(&lines);
+  state.counters["lines"] = lines;
+  Keep(state, "draw", text.size());
+}
+
+BENCHMARK(BM_PlainLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesDraw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+class PerKbReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions, the median stands for the size.
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      auto kb = r.counters.find("KB");
+      if (kb == r.counters.end() || kb->second.value <= 0) continue;
+      const double ms = r.GetAdjustedRealTime();  // in the run's unit (ms)
+      g_msPerKb[r.run_name.str()] = ms / kb->second.value;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  PerKbReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nTime per KB of markup (flat = linear growth):\n");
+  for (const char* name : {"BM_PlainLayout", "BM_TablesLayout", "BM_TablesDraw"}) {
+    std::printf("  %-16s", name);
+    for (const char* size : {"100", "500", "1024"}) {
+      auto it = g_msPerKb.find(std::string(name) + "/" + size);
+      if (it != g_msPerKb.end()) std::printf("  %5s KB: %.4f ms/KB", size, it->second);
+    }
+    std::printf("\n");
+  }
+  for (const char* size : {"100", "500", "1024"}) {
+    auto t = g_msPerKb.find(std::string("BM_TablesLayout/") + size);
+    auto p = g_msPerKb.find(std::string("BM_PlainLayout/") + size);
+    if (t != g_msPerKb.end() && p != g_msPerKb.end() && p->second > 0)
+      std::printf("  tables layout / plain layout at %s KB: %.2f\n", size, t->second / p->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

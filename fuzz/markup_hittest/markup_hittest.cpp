@@ -1,0 +1,133 @@
+// Feeds markup to the tagged-text engine, lays it out, then asks what lies
+// under a grid of points (every mode), locates positions, highlights ranges,
+// converts the markup to plain text and searches its words. The first input
+// byte chooses the area; the rest is the markup, cut at 4 KB, and the number
+// of points and positions is fixed, so every input runs in bounded time.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "QVCatalogueWriter.h"
+#include "gdi/font.h"
+#include "gdi/wingdi.h"
+#include "kernel/test_prefix.h"
+#include "registry/winreg.h"
+#include "textengine/CQVTextEngine.h"
+
+namespace {
+
+struct World {
+  std::unique_ptr<qv::ScopedTestPrefix> prefix;
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  std::unique_ptr<CQVTextEngine> keeper;  // keeps the catalogues loaded
+  World() {
+    qv::gdi::set_test_font(true);
+    prefix = std::make_unique<qv::ScopedTestPrefix>();
+    HKEY h = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    const char data[] = "C:\\data\\";
+    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
+    RegCloseKey(h);
+    prefix->write("C:\\data\\GUI\\keep.txt", "");
+    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", {{"alpha", 0x61, "Symbol", 2},
+                                                            {"oelig", 0x9C, "News Gothic MT", 0},
+                                                            {"nbsp", 0xA0, "News Gothic MT", 0},
+                                                            {"schwa", 0, "News Gothic MT", 0}});
+    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {{"OMS", "OMS", "Organisation mondiale"}});
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateCompatibleBitmap(dc, 320, 240);
+    SelectObject(dc, bmp);
+    keeper = std::make_unique<CQVTextEngine>(dc, FALSE);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  World& w = world();
+  const uint8_t mode = data[0];
+  std::string markup(reinterpret_cast<const char*>(data + 1), size - 1 > 4096 ? 4096 : size - 1);
+  CString text(markup.data(), static_cast<int>(markup.size()));
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(text);
+  int width = 40 + (mode & 7) * 40;
+  if (mode & 0x80) {
+    e.SetRect(5, 5, 5 + width, 120);
+  } else if (mode & 0x40) {
+    e.SetVertexCount(3);
+    e.SetVertex(0, 5 + width / 2, 0);
+    e.SetVertex(1, 5 + width, 200);
+    e.SetVertex(2, 5, 200);
+  } else {
+    e.SetVertexCount(4);
+    e.SetVertex(0, 5, 5);
+    e.SetVertex(1, 5 + width, 5);
+    e.SetVertex(2, 5 + width, 120);
+    e.SetVertex(3, 5, 120);
+  }
+  e.Layout(w.dc);
+  if (mode & 0x20) {
+    e.ScrollLineDown();
+    e.ScrollLineDown();
+  } else if (!(mode & 0x80)) {
+    e.NextPage();
+  }
+  // A grid of points over and around the area, in every mode.
+  static const WORD kModes[3] = {1, 2, 4};
+  int k = 0;
+  for (int y = -8; y < 140; y += 13)
+    for (int x = -8; x < width + 20; x += 17) {
+      int pos = -2;
+      e.HitTest(w.dc, x, y, &pos, kModes[k++ % 3]);
+      if (pos < -1 || pos > e.m_nTextLen) __builtin_trap();
+    }
+  BSTR b = nullptr;
+  int kind = 0, pos = 0;
+  for (int y = 0; y < 120; y += 23) {
+    if (e.GetObjectAt(w.dc, 10 + y, y, &b, &kind, &pos) == 0 && b) SysFreeString(b);
+    b = nullptr;
+    CString s;
+    int index = 0;
+    RECT rc{};
+    e.GetBubbleAt(POINT{10 + y, y}, s, &index, &rc);
+  }
+  const int len = e.m_nTextLen;
+  for (int i = 0; i < 24 && len > 0; ++i) {
+    int p = static_cast<int>((static_cast<long long>(i) * 7919) % (len + 1));
+    int x = 0, y = 0, line = 0;
+    e.LocatePosition(w.dc, &x, &y, &line, p, static_cast<WORD>(i & 1));
+    e.SetSelectionStart(p);
+    e.SetSelectionEnd(p + (i % 5) * 3 > len ? len : p + (i % 5) * 3);
+    if (i % 3) e.AddHighlight(0x00FFFF);
+    else e.RemoveHighlight();
+  }
+  e.Draw(w.dc);
+  e.SetSelectionStart(len / 4);
+  e.SetSelectionEnd(len / 2);
+  if (e.GetSelectedText(&b, 1) == 0) SysFreeString(b);
+  b = text.AllocSysString();
+  if (b && e.MarkupToPlainText(&b) == 0 && b) {
+    CString plain(b);
+    CDWordArray found;
+    CString word = plain.Left(plain.GetLength() < 5 ? plain.GetLength() : 5);
+    CQVTextEngine::FindWordPositions(text, word, &found);
+  }
+  SysFreeString(b);
+  int l = 0, t = 0, r = 100, bt = 20;
+  BSTR m = text.AllocSysString();
+  if (m) {
+    e.MeasureMarkup(w.dc, m, &l, &t, &r, &bt);
+    e.DrawMarkup(w.dc, m, 0, 0, 300, 20);
+    SysFreeString(m);
+  }
+  return 0;
+}

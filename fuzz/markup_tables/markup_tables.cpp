@@ -1,0 +1,102 @@
+// Feeds markup with tables to the tagged-text engine in rectangle mode:
+// layout, then drawing at a few scroll positions, on a memory DC with the
+// test face. The first input byte chooses the area width, the border fill
+// and whether the rest is raw markup or a list of table tokens (each byte
+// one token, so that random bytes make deep, wide and ragged tables). Input
+// is cut at 16 KB of markup so that every input runs in bounded time.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "QVCatalogueWriter.h"
+#include "dialogs/msgbox.h"
+#include "gdi/font.h"
+#include "gdi/wingdi.h"
+#include "kernel/test_prefix.h"
+#include "registry/winreg.h"
+#include "textengine/CQVTextEngine.h"
+
+namespace {
+
+struct World {
+  std::unique_ptr<qv::ScopedTestPrefix> prefix;
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  std::unique_ptr<CQVTextEngine> keeper;  // keeps the catalogues loaded
+  World() {
+    // The table error box answers itself.
+    qv::dialogs::set_unattended_message_boxes(true);
+    qv::gdi::set_test_font(true);
+    prefix = std::make_unique<qv::ScopedTestPrefix>();
+    HKEY h = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    const char data[] = "C:\\data\\";
+    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
+    RegCloseKey(h);
+    prefix->write("C:\\data\\GUI\\keep.txt", "");
+    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", {{"alpha", 0x61, "Symbol", 2}});
+    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {{"OMS", "OMS", "Organisation mondiale"}});
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateCompatibleBitmap(dc, 320, 240);
+    SelectObject(dc, bmp);
+    keeper = std::make_unique<CQVTextEngine>(dc, FALSE);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+const char* const kTokens[] = {
+    "<TABLE>", "<TABLE BORDER=1>", "<TABLE BORDER=\"3\" WIDTH=\"50%\">", "<TABLE WIDTH=120>", "<table>",
+    "</TABLE>", "</table>", "<TR>", "</TR>", "<tr>", "<TD>", "</TD>", "<td>", "</td>",
+    "<TD COLSPAN=2>", "<TD COLSPAN=40>", "<TD ROWSPAN=3>", "<TD ROWSPAN=999999999>", "<TD WIDTH=30%>",
+    "<TD WIDTH=\"500\">", "<TD COLSPAN=0 ROWSPAN=-2>", "text ", "longerwordwithoutbreak", " ", "<BR>",
+    "<B>", "</B>", "<FONT SIZE=7>", "</FONT>", "<IMG SRC=\"p.gif\" WIDTH=30 HEIGHT=60>", "<HR SIZE=3 WIDTH=40>",
+    "<ESP=20>", "<DIV ALIGN=CENTER>", "</DIV>", "<A HREF=\"1\">", "</A>", "&alpha;", "<BULLE=\"b\">", "</BULLE>",
+    "<SPAN STYLE=\"Color: #FF0000\">", "</SPAN>", "<TABLE", "<TD", "</TD", ">",
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  World& w = world();
+  const uint8_t mode = data[0];
+  std::string markup;
+  if (mode & 0x80) {
+    constexpr size_t kCount = sizeof(kTokens) / sizeof(kTokens[0]);
+    for (size_t i = 1; i < size && markup.size() < 16384; ++i) markup += kTokens[data[i] % kCount];
+  } else {
+    markup.assign(reinterpret_cast<const char*>(data + 1), size - 1 > 16384 ? 16384 : size - 1);
+  }
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(markup.data(), static_cast<int>(markup.size())));
+  e.m_bFillTables = (mode & 0x40) != 0;
+  const int width = 40 + (mode & 7) * 40;
+  e.SetRect(5 * ((mode >> 3) & 1), 5, 5 + width, 200);
+  if (mode & 0x20) {
+    e.SetSelectionStart(static_cast<int>(markup.size() / 3));
+    e.SetSelectionEnd(static_cast<int>(markup.size() / 2));
+  }
+  e.Draw(w.dc);  // not laid out: lays out
+  e.Draw(w.dc);
+  for (int i = 0; i < e.m_arrTables.GetSize(); ++i) {
+    const auto* t = static_cast<const QV_TABLE*>(e.m_arrTables[i]);
+    if (e.FindTableAt(t->nTextPos) != i) __builtin_trap();
+  }
+  WORD pages = 0;
+  e.GetPageCount(&pages);
+  for (int i = 0; i < pages && i < 4; ++i) {
+    e.NextPage();
+    e.Draw(w.dc);
+  }
+  // Damaged tables are reported as table errors, never as a lack of memory.
+  for (const auto& box : qv::dialogs::answered_message_boxes())
+    if (box.text.find("memory") != std::string::npos) __builtin_trap();
+  qv::dialogs::clear_answered_message_boxes();
+  return 0;
+}

@@ -1,0 +1,363 @@
+// Tables with the fixed-metric test face (16-pixel lines, 8-pixel
+// characters): grid size, column widths, spans, cell rectangles, nested
+// tables, the table error, frames and fills.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "dialogs/msgbox.h"
+#include "textengine/QVTagCatalogues.h"
+
+namespace qv::textengine::test {
+namespace {
+
+// The texts of the message boxes shown so far.
+std::vector<std::string> RecordedMessages() {
+  std::vector<std::string> texts;
+  for (const auto& box : qv::dialogs::answered_message_boxes()) texts.push_back(box.text);
+  return texts;
+}
+
+class TableTest : public EngineTest {
+ protected:
+  std::unique_ptr<CQVTextEngine> LaidOut(const std::string& markup, int width = 400, int height = 300) {
+    auto e = MakeEngine(markup.c_str(), 0, 0, width, height, true);
+    EXPECT_EQ(e->Layout(m_mem->dc()), 0);
+    return e;
+  }
+  static QV_TABLE* Table(const CQVTextEngine& e, int i) { return static_cast<QV_TABLE*>(e.m_arrTables[i]); }
+  static CQVTextEngine* Cell(const QV_TABLE* t, int i) { return static_cast<CQVTextEngine*>(t->arrCells[i]); }
+  static RECT CellRect(const QV_TABLE* t, int i) {
+    RECT rc{};
+    Cell(t, i)->GetRect(&rc.left, &rc.top, &rc.right, &rc.bottom);
+    return rc;
+  }
+};
+
+TEST_F(TableTest, BorderAndPercentWidthGiveTheGridAndCellRectangles) {
+  auto e = LaidOut("<TABLE BORDER=1 WIDTH=\"50%\"><TR><TD>a</TD><TD>b</TD></TR></TABLE>after");
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  QV_TABLE* t = Table(*e, 0);
+  EXPECT_EQ(t->nRows, 1);
+  EXPECT_EQ(t->nCols, 2);
+  EXPECT_EQ(t->nBorder, 1);
+  EXPECT_EQ(t->arrColWidth[0], 100);
+  EXPECT_EQ(t->arrColWidth[1], 100);
+  ASSERT_EQ(t->arrCells.GetSize(), 2);
+  EXPECT_STREQ(static_cast<LPCSTR>(Cell(t, 0)->m_strText), "a");
+  EXPECT_EQ(Cell(t, 0)->m_startPosForTable, 36);  // just after "<TD>"
+  // Border 1: half border 0; padding 2 on the outer sides, 2 inside.
+  const RECT c0 = CellRect(t, 0), c1 = CellRect(t, 1);
+  EXPECT_EQ(c0.left, 4);
+  EXPECT_EQ(c0.top, 4);
+  EXPECT_EQ(c0.right, 98);
+  EXPECT_EQ(c1.left, 102);
+  EXPECT_EQ(c1.right, 196);  // the last column gives back the padding
+  // Row height: one 16-pixel line from top 2 (padding taken back) + B + 4.
+  EXPECT_EQ(t->arrSlotHeight[0], 23u);
+  EXPECT_EQ(c0.bottom, 4 + 23);
+  EXPECT_EQ(c1.bottom, 4 + 23);
+  EXPECT_EQ(t->rcTable.left, 0);
+  EXPECT_EQ(t->rcTable.top, 0);
+  EXPECT_EQ(t->rcTable.right, 198);
+  EXPECT_EQ(t->rcTable.bottom, 2 + 1 + 23 + 2);
+  // The table is one line as high as itself; the text goes on below.
+  ASSERT_EQ(e->m_arrLineRects.GetSize(), 2);
+  EXPECT_EQ(Line(*e, 0).bottom, 28);
+  EXPECT_EQ(Line(*e, 1).top, 28);
+  EXPECT_EQ(LineText(*e, 1), "after");
+}
+
+TEST_F(TableTest, ColumnsComeFromTheWidestRowAndWidthsFromCellAttributes) {
+  auto e = LaidOut(
+      "<TABLE><TR><TD WIDTH=30%>a</TD><TD>b</TD><TD>c</TD></TR>"
+      "<TR><TD WIDTH=60>d</TD><TD>e</TD></TR></TABLE>",
+      300);
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  QV_TABLE* t = Table(*e, 0);
+  EXPECT_EQ(t->nRows, 2);
+  EXPECT_EQ(t->nCols, 3);
+  EXPECT_EQ(t->arrColWidth[0], 90);   // 30% of 300; the later 60 pixels do not shrink it
+  EXPECT_EQ(t->arrColWidth[1], 105);  // the other 210 shared
+  EXPECT_EQ(t->arrColWidth[2], 105);
+  EXPECT_EQ(t->arrOccupied[3], 1);
+  EXPECT_EQ(t->arrOccupied[4], 1);
+  EXPECT_EQ(t->arrOccupied[5], 0);  // the second row leaves its last slot empty
+  ASSERT_EQ(t->arrCellSlot.GetSize(), 5);
+  EXPECT_EQ(t->arrCellSlot[3], 3);
+  EXPECT_EQ(t->arrCellSlot[4], 4);
+}
+
+TEST_F(TableTest, SpansCoverTheirColumnsAndRows) {
+  auto e = LaidOut("<TABLE><TR><TD COLSPAN=2>wide</TD></TR><TR><TD ROWSPAN=2>a</TD><TD>b</TD></TR>"
+                   "<TR><TD>c</TD><TD>d</TD></TR></TABLE>");
+  QV_TABLE* t = Table(*e, 0);
+  ASSERT_EQ(t->nCols, 2);
+  EXPECT_EQ(t->arrColSpan[0], 2);
+  const RECT wide = CellRect(t, 0);
+  EXPECT_EQ(wide.left, 4);
+  EXPECT_EQ(wide.right, 398);  // spans both columns; not in the last column, so no padding taken
+  // ROWSPAN stores the span and marks the slot below; the next cell stays in
+  // its row.
+  EXPECT_EQ(t->arrRowSpan[2], 2);
+  EXPECT_EQ(t->arrOccupied[4], 1);
+  EXPECT_EQ(t->arrCellSlot[2], 3);
+}
+
+TEST_F(TableTest, SpansAreClampedToTheGrid) {
+  auto e = LaidOut("<TABLE><TR><TD COLSPAN=9>a</TD></TR><TR><TD ROWSPAN=7>b</TD><TD>c</TD></TR></TABLE>");
+  QV_TABLE* t = Table(*e, 0);
+  ASSERT_EQ(t->nRows, 2);
+  ASSERT_EQ(t->nCols, 2);
+  EXPECT_EQ(t->arrColSpan[0], 2);
+  EXPECT_EQ(t->arrRowSpan[2], 1);
+  EXPECT_TRUE(RecordedMessages().empty());
+  for (int i = 0; i < t->arrCells.GetSize(); ++i) EXPECT_NE(CQVTextEngine::GetTableCell(t, i), nullptr);
+}
+
+TEST_F(TableTest, ACellPushedOutsideTheGridIsReportedOnceAndSkipped) {
+  auto e = LaidOut("<TABLE BORDER=2><TR><TD COLSPAN=3>x</TD><TD>y</TD></TR></TABLE>");
+  QV_TABLE* t = Table(*e, 0);
+  ASSERT_EQ(t->nCols, 2);
+  ASSERT_EQ(t->arrCells.GetSize(), 2);
+  ASSERT_EQ(RecordedMessages().size(), 1u);
+  const std::string box = RecordedMessages()[0];
+  // Damaged markup, not a lack of memory.
+  EXPECT_EQ(box, "Erreur de tableau sur cellule: <TD>y");
+  EXPECT_EQ(t->arrCellSlot[1], QV_TABLE_NO_SLOT);
+  EXPECT_EQ(CQVTextEngine::GetTableCell(t, 1), nullptr);
+  // The table still draws: the first cell's frame is there.
+  EXPECT_EQ(e->Draw(m_mem->dc()), 0);
+  const RECT c0 = CellRect(t, 0);
+  EXPECT_EQ(m_mem->Pixel(c0.left - 3, (c0.top + c0.bottom) / 2), 0x000000u);
+  EXPECT_EQ(RecordedMessages().size(), 1u);
+}
+
+TEST_F(TableTest, ARaggedTableIsReportedOnceAndItsValidCellsRead) {
+  // The cells after the wide one and its neighbour are pushed out of the
+  // grid: one box for the table, one for the next damaged table, none
+  // claiming a lack of memory.
+  std::string markup = "<TABLE><TR><TD COLSPAN=3>x</TD><TD>a</TD><TD>b</TD><TD>c</TD></TR><TR><TD>d</TD></TR></TABLE>";
+  markup += " - " + markup;
+  auto e = LaidOut("<TABLE><TR><TD>ok</TD></TR></TABLE> - " + markup);
+  ASSERT_EQ(e->m_arrTables.GetSize(), 3);
+  const auto boxes = RecordedMessages();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box, "Erreur de tableau sur cellule: <TD>b");
+    EXPECT_EQ(box.find("memory"), std::string::npos);
+  }
+  // What is valid is read: the wide cell and the second row's cell.
+  QV_TABLE* t = Table(*e, 1);
+  ASSERT_EQ(t->arrCells.GetSize(), 5);
+  EXPECT_NE(CQVTextEngine::GetTableCell(t, 0), nullptr);
+  EXPECT_NE(CQVTextEngine::GetTableCell(t, 1), nullptr);
+  for (int i = 2; i < 4; ++i) EXPECT_EQ(CQVTextEngine::GetTableCell(t, i), nullptr);
+  ASSERT_NE(CQVTextEngine::GetTableCell(t, 4), nullptr);
+  EXPECT_STREQ(static_cast<LPCSTR>(CQVTextEngine::GetTableCell(t, 4)->m_strText), "d");
+  EXPECT_EQ(e->Draw(m_mem->dc()), 0);
+  EXPECT_EQ(RecordedMessages().size(), 2u);
+}
+
+TEST_F(TableTest, UnreadableTablesAreText) {
+  // A row with unequal "<td" and "</td" counts; a grid larger than the slot
+  // numbers address; page mode.
+  std::string huge = "<TABLE><TR>";
+  for (int i = 0; i < 300; ++i) huge += "<TD></TD>";
+  huge += "</TR>";
+  for (int i = 0; i < 300; ++i) huge += "<TR></TR>";
+  huge += "</TABLE>";
+  for (const std::string& markup : {std::string("<TABLE><TR><TD>a<TD>b</TD></TR></TABLE>"), huge}) {
+    auto e = LaidOut(markup);
+    EXPECT_EQ(e->m_arrTables.GetSize(), 0);
+    EXPECT_EQ(LineText(*e, 0).rfind("<TABLE>", 0), 0u);
+  }
+  auto page = MakeEngine("<TABLE><TR><TD>cell</TD></TR></TABLE>after", 0, 0, 400, 200, false);
+  ASSERT_EQ(page->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(page->m_arrTables.GetSize(), 0);
+  EXPECT_EQ(LineText(*page, 0).rfind("<TABLE>", 0), 0u);
+  EXPECT_EQ(Line(*page, 0).right, 7 * 8);  // only "<TABLE>" takes room: the cell is skipped
+  // Drawn as layout placed it: "<TABLE>" as text.
+  ASSERT_EQ(page->Draw(m_mem->dc()), 0);
+  for (int ch = 0; ch < 7; ++ch) {
+    bool ink = false;
+    for (int y = 0; y < 16 && !ink; ++y)
+      for (int x = ch * 8; x < ch * 8 + 8 && !ink; ++x) ink = m_mem->Pixel(x, y) == 0x000000u;
+    EXPECT_TRUE(ink) << "character " << ch;
+  }
+}
+
+TEST_F(TableTest, ATableAlwaysStartsALine) {
+  auto e = LaidOut("before<TABLE><TR><TD>a</TD></TR></TABLE>");
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  ASSERT_EQ(e->m_arrLineRects.GetSize(), 2);
+  EXPECT_EQ(LineText(*e, 0), "before");
+  EXPECT_EQ(Table(*e, 0)->rcTable.top, 16);
+  EXPECT_EQ(Table(*e, 0)->nTextPos, 6);
+  EXPECT_EQ(e->FindTableAt(6), 0);
+  EXPECT_EQ(e->FindTableAt(0), -1);
+}
+
+TEST_F(TableTest, ATableFollowedAtOnceByAnotherCountsBothInItsExtent) {
+  auto e = LaidOut("<TABLE><TR><TD>a</TD></TR></TABLE><TABLE><TR><TD>b</TD><TD>c</TD></TR></TABLE>");
+  ASSERT_GE(e->m_arrTables.GetSize(), 1);
+  QV_TABLE* t = Table(*e, 0);
+  EXPECT_EQ(t->nRows, 2);
+  EXPECT_EQ(t->nCols, 2);
+}
+
+TEST_F(TableTest, ANestedTableBelongsToItsCell) {
+  const std::string markup =
+      "<TABLE BORDER=2><TR><TD><TABLE BORDER=1><TR><TD>in1</TD><TD>in2</TD></TR></TABLE></TD>"
+      "<TD>right</TD></TR></TABLE> xx <TABLE WIDTH=100><TR><TD>second</TD></TR></TABLE>";
+  auto e = LaidOut(markup);
+  // The outer text reads two tables; the nested one is its cell's.
+  ASSERT_EQ(e->m_arrTables.GetSize(), 2);
+  QV_TABLE* outer = Table(*e, 0);
+  EXPECT_EQ(outer->nCols, 2);
+  ASSERT_EQ(outer->arrCells.GetSize(), 2);
+  CQVTextEngine* cell = Cell(outer, 0);
+  BOOL nested = FALSE;
+  cell->IsTableText(&nested);
+  EXPECT_TRUE(nested);
+  ASSERT_EQ(cell->m_arrTables.GetSize(), 1);
+  QV_TABLE* inner = Table(*cell, 0);
+  EXPECT_EQ(inner->nCols, 2);
+  EXPECT_STREQ(static_cast<LPCSTR>(Cell(inner, 1)->m_strText), "in2");
+  // The cell's area was enlarged by 2 on the left, top and bottom, 3 on the right.
+  // Its box before: left 0 + 2h(2) + 2 + p(2) = 6; right 200 - h(1) - 2 = 197; top 2h + 2 + p = 6.
+  EXPECT_EQ(cell->m_nMinX, 4);
+  EXPECT_EQ(cell->m_nMaxX, 200);
+  EXPECT_EQ(cell->m_nMinY, 4);
+  // The second, narrower table has its own right edge and position.
+  QV_TABLE* second = Table(*e, 1);
+  EXPECT_EQ(second->nTextPos, static_cast<int>(markup.find("<TABLE WIDTH=100>")));
+  EXPECT_EQ(e->FindTableAt(second->nTextPos), 1);
+  EXPECT_EQ(e->FindTableAt(static_cast<int>(markup.find("<TABLE BORDER=1>"))), -1);
+  EXPECT_EQ(second->arrColWidth[0], 100);
+  EXPECT_EQ(second->rcTable.right, 100 - 2 - 2 + 2 + 2);
+  EXPECT_LT(second->rcTable.right, outer->rcTable.right);
+  EXPECT_GT(second->rcTable.top, outer->rcTable.bottom);
+}
+
+TEST_F(TableTest, RowSpanningCellsFarDownTheArticleKeepTheirHeight) {
+  // Tall pictures put the table about 90000 pixels down; the bottom of the
+  // row-spanning cell is carried into its last row.
+  std::string markup;
+  for (int i = 0; i < 3; ++i) markup += "<IMG SRC=\"x.bmp\" WIDTH=10 HEIGHT=30000><BR>";
+  markup += "<TABLE><TR><TD>a</TD><TD ROWSPAN=2>l1<BR>l2<BR>l3<BR>l4<BR>l5<BR>l6</TD></TR>"
+            "<TR><TD>b</TD></TR></TABLE>";
+  auto e = LaidOut(markup, 400, 200000);
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  QV_TABLE* t = Table(*e, 0);
+  ASSERT_GT(t->rcTable.top, 65536);
+  CQVTextEngine* tall = Cell(t, 1);
+  // The cell is laid out where it is, whatever its distance from the top.
+  int l, top, r, b;
+  tall->GetRect(&l, &top, &r, &b);
+  EXPECT_EQ(tall->m_nMinY, top);
+  ASSERT_EQ(tall->m_arrLineRects.GetSize(), 6);
+  // Both rows together hold the six lines of the spanning cell.
+  const int rows = static_cast<int>(t->arrSlotHeight[0] + t->arrSlotHeight[2]);
+  EXPECT_GE(rows, 6 * 16);
+  EXPECT_GE(b - top, 6 * 16);
+  EXPECT_GE(t->rcTable.bottom - t->rcTable.top, 6 * 16);
+}
+
+TEST_F(TableTest, FramesAndFillAreDrawnAroundTheCells) {
+  auto e = MakeEngine("<TABLE BORDER=2><TR><TD>a</TD><TD>b</TD></TR></TABLE>", 0, 0, 200, 200, true);
+  e->m_bFillTables = TRUE;
+  e->m_crGrid = RGB(0, 200, 0);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->Draw(m_mem->dc()), 0);
+  QV_TABLE* t = Table(*e, 0);
+  const RECT c0 = CellRect(t, 0), c1 = CellRect(t, 1);
+  // B 2: h 1, q 0. Cell 0 (row 0, column 0): box (l-2-h, t-2-h) to (r+1+q, b-2-p-h).
+  const int midY = (c0.top + c0.bottom) / 2;
+  EXPECT_EQ(m_mem->Pixel(c0.left - 3, midY), 0x000000u);      // left side
+  EXPECT_EQ(m_mem->Pixel(c0.right + 1, midY), 0x000000u);     // right side
+  EXPECT_EQ(m_mem->Pixel(c0.left + 10, c0.top - 3), 0x000000u);  // top side
+  EXPECT_EQ(m_mem->Pixel(c1.right + 2, midY), 0x000000u);     // last column: right side moved by h
+  // The background is the grid colour between frames, the text on top.
+  EXPECT_EQ(m_mem->Pixel(c0.left + 40, midY), RGB(0, 200, 0));
+  EXPECT_EQ(m_mem->Pixel(t->rcTable.right + 3, midY), 0xFFFFFFu);
+  // A second drawing gives the same pixels.
+  auto first = m_mem->Snapshot();
+  ASSERT_EQ(e->Draw(m_mem->dc()), 0);
+  EXPECT_EQ(m_mem->Snapshot(), first);
+}
+
+TEST_F(TableTest, AnEmptyCellKeepsItsFrame) {
+  auto e = LaidOut("<TABLE BORDER=2><TR><TD>a</TD><TD></TD></TR><TR><TD>b</TD><TD>c</TD></TR></TABLE>", 200);
+  QV_TABLE* t = Table(*e, 0);
+  ASSERT_EQ(t->arrCells.GetSize(), 4);
+  EXPECT_EQ(Cell(t, 1)->m_arrPageStarts.GetSize(), 0);  // nothing to lay out
+  ASSERT_EQ(e->Draw(m_mem->dc()), 0);
+  // Its box runs over the whole first row: the frame's right side is there.
+  const RECT c1 = CellRect(t, 1), c0 = CellRect(t, 0);
+  EXPECT_EQ(c1.bottom - c1.top, c0.bottom - c0.top);
+  EXPECT_EQ(m_mem->Pixel(c1.right + 2, (c0.top + c0.bottom) / 2), 0x000000u);
+}
+
+TEST_F(TableTest, TablesDrawAtTheAreaCorner) {
+  // An area away from the corner of the device context: the table's cells
+  // and frames move with the text.
+  auto e = MakeEngine("<TABLE BORDER=2><TR><TD>a</TD></TR></TABLE>", 50, 40, 250, 200, true);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->Draw(m_mem->dc()), 0);
+  const RECT c0 = CellRect(Table(*e, 0), 0);
+  EXPECT_EQ(m_mem->Pixel(50 + c0.left - 3, 40 + (c0.top + c0.bottom) / 2), 0x000000u);
+  EXPECT_EQ(m_mem->Pixel(c0.left - 3, (c0.top + c0.bottom) / 2), 0xFFFFFFu);
+  // The cell's text: the first black pixels of "a" lie inside the cell box.
+  bool ink = false;
+  for (int y = 40 + c0.top; y < 40 + c0.top + 16 && !ink; ++y)
+    for (int x = 50 + c0.left; x < 50 + c0.left + 8 && !ink; ++x) ink = m_mem->Pixel(x, y) == 0x000000u;
+  EXPECT_TRUE(ink);
+}
+
+TEST_F(TableTest, ALineLaidOutAgainReadsItsTableOnce) {
+  // A tall character between the rows makes the table's line grow and be
+  // laid out again from its start.
+  auto e = LaidOut("<TABLE><TR><TD>a</TD></TR><FONT SIZE=7>X</FONT><TR><TD>b</TD></TR></TABLE>");
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  EXPECT_EQ(Table(*e, 0)->arrCells.GetSize(), 2);
+}
+
+TEST_F(TableTest, StrayTableTagsFinishNothing) {
+  auto e = LaidOut("<TABLE><TR><TD>a</TD></TR></TABLE> text </TD> more </TABLE> end");
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  QV_TABLE* t = Table(*e, 0);
+  EXPECT_EQ(t->arrCells.GetSize(), 1);
+  const int tableBottom = t->rcTable.bottom;
+  ASSERT_GE(e->m_arrLineRects.GetSize(), 2);
+  EXPECT_EQ(Line(*e, 1).bottom - Line(*e, 1).top, 16);
+  EXPECT_EQ(t->rcTable.bottom, tableBottom);
+}
+
+TEST_F(TableTest, TheTableArticleOfTheCorpusReadsEveryTable) {
+  const char* src = std::getenv("QV_SOURCE_DIR");
+  std::ifstream in(std::string(src ? src : QV_SOURCE_ROOT) + "/data/corpus/tableaux.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_FALSE(ss.str().empty());
+  auto e = LaidOut(ss.str(), 400, 300);
+  // Six tables in the text; the nested one is its cell's; one cell is pushed
+  // outside its grid.
+  ASSERT_EQ(e->m_arrTables.GetSize(), 6);
+  int nested = 0;
+  for (int i = 0; i < e->m_arrTables.GetSize(); ++i) {
+    QV_TABLE* t = Table(*e, i);
+    EXPECT_TRUE(t->bFinished) << i;
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) nested += Cell(t, c)->m_arrTables.GetSize();
+  }
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(RecordedMessages().size(), 1u);
+  EXPECT_EQ(e->Draw(m_mem->dc()), 0);
+}
+
+}  // namespace
+}  // namespace qv::textengine::test
