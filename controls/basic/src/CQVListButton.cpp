@@ -1,0 +1,142 @@
+#include "basic/CQVListButton.h"
+
+#include <initializer_list>
+
+#include "imaging/TransparentBitmap.h"
+#include "gdi/font.h"
+#include "gdi/usergdi.h"
+
+namespace {
+
+HBITMAP LoadBmp(LPCSTR path) {
+  if (!path || !*path) return nullptr;
+  return static_cast<HBITMAP>(LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
+}
+
+SIZE BitmapSize(HBITMAP h) {
+  BITMAP bm{};
+  if (!h || !::GetObject(h, sizeof bm, &bm)) return SIZE{0, 0};
+  return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+CFont* MakeFont(int height, int width) {
+  auto* font = new CFont;
+  font->CreateFont(height, width, 0, 0, 700, 0, 0, 0, 0, 3, 2, 1, 0x12, "Tahoma");
+  return font;
+}
+
+}  // namespace
+
+CQVListButton::CQVListButton() : m_pFirstLetterFont(MakeFont(-11, 10)), m_pCaptionFont(MakeFont(-10, 0)) {}
+
+CQVListButton::~CQVListButton() {
+  // A button destroyed without WM_DESTROY (never created) frees here.
+  FreeArrows();
+}
+
+void CQVListButton::FreeArrows() {
+  for (HBITMAP* h : {&m_hArrow, &m_hDroppedArrow, &m_hDroppedBack}) {
+    if (*h) DeleteObject(*h);
+    *h = nullptr;
+  }
+  delete m_pFirstLetterFont;
+  m_pFirstLetterFont = nullptr;
+  delete m_pCaptionFont;
+  m_pCaptionFont = nullptr;
+}
+
+void CQVListButton::UpdateSkin(COLORREF hot, CString normal, CString selected, CString rollover, CString disabled,
+                               COLORREF disabledText) {
+  CString folder = SkinFolder(hot, disabledText);
+  if (normal.IsEmpty()) {
+    normal = "boutonlistnor.bmp";
+    selected = "boutonlistsel.bmp";
+    rollover = "boutonlistrol.bmp";
+    disabled = "boutonlistdes.bmp";
+  }
+  normal = folder + normal;
+  selected = folder + selected;
+  rollover = folder + rollover;
+  disabled = folder + disabled;
+  LoadStateBitmaps(normal, selected, rollover, disabled);
+  LoadArrowBitmaps(folder + "flechelist.bmp", folder + "flechelistdown.bmp", folder + "flechelistdownFond.bmp");
+  if (HasWindow()) SetShapeFromBitmap(normal, kKeyColour);
+}
+
+BOOL CQVListButton::LoadArrowBitmaps(LPCSTR arrow, LPCSTR droppedArrow, LPCSTR droppedBackground) {
+  for (HBITMAP* h : {&m_hArrow, &m_hDroppedArrow, &m_hDroppedBack}) {
+    if (*h) DeleteObject(*h);
+    *h = nullptr;
+  }
+  m_hArrow = LoadBmp(arrow);
+  m_hDroppedArrow = LoadBmp(droppedArrow);
+  m_hDroppedBack = LoadBmp(droppedBackground);
+  return m_hArrow && m_hDroppedArrow && m_hDroppedBack;
+}
+
+void CQVListButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  if (!lpDIS || !m_bitmap.GetSafeHandle() || GetObjectType(lpDIS->hDC) == 0) return;
+  CBitmap* picture = StatePicture(lpDIS->itemState);
+  const CRect item(lpDIS->rcItem);
+  const CRect rc = m_bTextMode ? m_rcHit : item;
+  const int w = rc.Width(), h = rc.Height();
+  if (w <= 0 || h <= 0) return;
+  HDC mem = CreateCompatibleDC(lpDIS->hDC);
+  HBITMAP bmp = CreateCompatibleBitmap(lpDIS->hDC, w, h);
+  if (!mem || !bmp) {
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    return;
+  }
+  HGDIOBJ oldBmp = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, lpDIS->hDC, rc.left, rc.top, SRCCOPY);
+  HBITMAP hPicture = static_cast<HBITMAP>(picture->GetSafeHandle());
+  const SIZE pic = BitmapSize(hPicture);
+  StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, pic.cx, pic.cy, kKeyColour, nullptr);
+
+  const SIZE arrow = BitmapSize(m_hArrow);
+  if (m_bArrow == 1) {
+    if (m_bDropped) {
+      const SIZE back = BitmapSize(m_hDroppedBack);
+      if (m_hDroppedBack)
+        StretchTransparentBitmap(mem, 0, 0, w, h, m_hDroppedBack, 0, 0, back.cx, back.cy, kKeyColour, nullptr);
+      const SIZE dropped = BitmapSize(m_hDroppedArrow);
+      if (m_hDroppedArrow)
+        DrawTransparentBitmap(mem, 0, 0, dropped.cx, dropped.cy, m_hDroppedArrow, 0, 0, kKeyColour, nullptr);
+    } else if (m_hArrow) {
+      DrawTransparentBitmap(mem, 0, 0, arrow.cx, arrow.cy, m_hArrow, 0, 0, kKeyColour, nullptr);
+    }
+  }
+
+  if (m_bTextMode) {
+    CString caption;
+    GetWindowText(caption);
+    caption.MakeUpper();
+    // The fonts are gone once the window was destroyed.
+    if (!caption.IsEmpty() && m_pFirstLetterFont && m_pCaptionFont) {
+      SetBkMode(mem, TRANSPARENT);
+      ::SetTextColor(mem, m_crHot);
+      HGDIOBJ oldFont = SelectObject(mem, m_pFirstLetterFont->GetSafeHandle());
+      RECT first{arrow.cx + 5, 0, w, h - 3};
+      RECT measured = first;
+      ::DrawText(mem, caption, 1, &measured, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
+      first.right = measured.right;
+      ::DrawText(mem, caption, 1, &first, DT_SINGLELINE | DT_BOTTOM);
+      SelectObject(mem, m_pCaptionFont->GetSafeHandle());
+      RECT rest{first.right, 0, w, h - 3};
+      ::DrawText(mem, static_cast<LPCSTR>(caption) + 1, caption.GetLength() - 1, &rest, DT_SINGLELINE | DT_BOTTOM);
+      SelectObject(mem, oldFont);
+    }
+  }
+  BitBlt(lpDIS->hDC, item.left, item.top, item.Width(), item.Height(), mem, 0, 0, SRCCOPY);
+  SelectObject(mem, oldBmp);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+void CQVListButton::OnSize(UINT nType, int cx, int cy) { QVBitmapButton::OnSize(nType, cx, cy); }
+
+void CQVListButton::OnDestroy() {
+  FreeArrows();
+  QVBitmapButton::OnDestroy();
+}
