@@ -1,0 +1,91 @@
+// The progress panel: painting the bar in skin colours, the cancel button.
+
+#include "scroll/CQVProgressWnd.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "display/QVCancelPrint.h"
+#include "mfc/CPaintDC.h"
+#include "skin/CQVSkin.h"
+
+namespace {
+
+// Skin colours.
+constexpr int kBorder1 = 0;          // SKIN_BORDER1_COLOR
+constexpr int kBorder2 = 1;          // SKIN_BORDER2_COLOR
+constexpr int kBorder3 = 2;          // SKIN_BORDER3_COLOR
+constexpr int kBorder4 = 3;          // SKIN_BORDER4_COLOR
+constexpr int kFilled = 28;          // SKIN_TEXT_CONTROL_COLOR
+constexpr int kEmpty = 29;           // SKIN_SELECTED_TEXT_CONTROL_COLOR
+constexpr int kDialogBackground = 44;  // SKIN_BKG_DIALOG_COLOR
+
+}  // namespace
+
+CQVProgressWnd::CQVProgressWnd() = default;
+
+CQVProgressWnd::~CQVProgressWnd() = default;
+
+void CQVProgressWnd::SetTotal(int steps) {
+  if (steps != 0) m_nStepWidth = kBarWidth / steps;
+}
+
+void CQVProgressWnd::StepIt() {
+  ++m_nStepsDone;
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CQVProgressWnd::SetSkin(CQVSkin* skin) {
+  m_btnCancel.SetSkin(skin);
+  CQVSkinWnd::SetSkin(skin);
+}
+
+int CQVProgressWnd::GetFilledWidth() const {
+  // More steps than the total (or a negative total) must not draw outside the frame.
+  long long filled = static_cast<long long>(m_nStepsDone) * m_nStepWidth;
+  return static_cast<int>(std::clamp<long long>(filled, 0, kBarWidth));
+}
+
+void CQVProgressWnd::OnCancel() {
+  g_bCancelPrint = 1;
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CQVProgressWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED) {
+    OnCancel();
+    return TRUE;
+  }
+  return CQVSkinWnd::OnCommand(wParam, lParam);
+}
+
+void CQVProgressWnd::OnPaint() {
+  CenterWindow(nullptr);
+  CPaintDC dc(this);
+  // A panel shown before it was given a skin paints in the default skin.
+  std::unique_ptr<CQVSkin> fallback;
+  const CQVSkin* skin = m_pSkin;
+  if (!skin) {
+    fallback = std::make_unique<CQVSkin>();
+    skin = fallback.get();
+  }
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, skin->GetColor(kDialogBackground));
+  if (m_bFirstPaint) {
+    m_bFirstPaint = FALSE;
+    if (m_btnCancel.Create("Annuler", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(200, 90, 270, 110), this,
+                           IDCANCEL)) {
+      m_btnCancel.SetSkin(m_pSkin);
+      m_btnCancel.UpdateSkin(0, "", "", "", "", 0x797979, 0);
+    }
+  }
+  CRect bar(kBarLeft, kBarTop, kBarLeft + kBarWidth, kBarTop + kBarHeight);
+  dc.FillSolidRect(&bar, skin->GetColor(kEmpty));
+  dc.FillSolidRect(kBarLeft, kBarTop, GetFilledWidth(), kBarHeight, skin->GetColor(kFilled));
+  CRect frame = bar;
+  frame.InflateRect(1, 1);
+  dc.Draw3dRect(&frame, skin->GetColor(kBorder3), skin->GetColor(kBorder1));
+  frame.InflateRect(1, 1);
+  dc.Draw3dRect(&frame, skin->GetColor(kBorder4), skin->GetColor(kBorder2));
+}

@@ -1,0 +1,195 @@
+// The skinned scroll bar: the plain bar's geometry and behaviour, drawn from
+// the skin folder's arrow strip, track tile and thumb picture.
+
+#include "scroll/CQVSkinScrollBar.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "imaging/TransparentBitmap.h"
+#include "skin/CQVSkin.h"
+
+namespace {
+
+constexpr COLORREF kMagenta = 0xFF00FF;
+constexpr int kSkinScrollColor = 19;  // SKIN_BKG_SCROLL_COLOR
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP bm{};
+  if (!bitmap || !::GetObject(bitmap, sizeof(bm), &bm)) return SIZE{0, 0};
+  return SIZE{bm.bmWidth, std::abs(bm.bmHeight)};
+}
+
+}  // namespace
+
+CQVSkinScrollBar::CQVSkinScrollBar() = default;
+
+CQVSkinScrollBar::~CQVSkinScrollBar() { FreeBitmaps(); }
+
+BOOL CQVSkinScrollBar::Create(CWnd* parent, int x, int y, int length, UINT id, BOOL vertical, int thickness) {
+  BOOL ok = CreateBar(parent, x, y, length, id, vertical, thickness, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                      "qvscrollbar2");
+  if (m_pSkin) SetSkin(m_pSkin);
+  return ok;
+}
+
+void CQVSkinScrollBar::FreeBitmaps() {
+  delete m_pArrows;
+  m_pArrows = nullptr;
+  for (HBITMAP* h : {&m_hTrack, &m_hTrackCache, &m_hThumb}) {
+    if (*h) ::DeleteObject(*h);
+    *h = nullptr;
+  }
+}
+
+void CQVSkinScrollBar::SetSkin(CQVSkin* skin) {
+  m_pSkin = skin;
+  // Without a skin, the default skin folder for this call only.
+  std::unique_ptr<CQVSkin> fallback;
+  const CQVSkin* use = skin;
+  if (!use) {
+    fallback = std::make_unique<CQVSkin>();
+    use = fallback.get();
+  }
+  FreeBitmaps();
+  m_strFolder = use->GetFolder();
+  CString path;
+  path.Format("%sfleche2.bmp", static_cast<LPCSTR>(m_strFolder));
+  HIMAGELIST strip = ImageList_LoadImage(nullptr, path, kArrowLength, 1, kMagenta, IMAGE_BITMAP,
+                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+  if (strip) {
+    m_pArrows = new CImageList;
+    m_pArrows->Attach(strip);
+  }
+  path.Format("%sbouton.bmp", static_cast<LPCSTR>(m_strFolder));
+  m_hThumb = static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  path.Format("%sscrollfond2.bmp", static_cast<LPCSTR>(m_strFolder));
+  m_hTrack = static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+void CQVSkinScrollBar::TileBitmap(CDC* dc, const CRect* rect, HBITMAP bitmap) {
+  if (!dc || !dc->GetSafeHdc() || !bitmap || !rect || rect->IsRectEmpty()) return;
+  SIZE size = BitmapSize(bitmap);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  CDC mem;
+  CBitmap tile;
+  if (!mem.CreateCompatibleDC(dc) || !tile.CreateCompatibleBitmap(dc, size.cx, size.cy)) return;
+  CBitmap* old = mem.SelectObject(&tile);
+  mem.FillSolidRect(0, 0, size.cx, size.cy, 0x000000);
+  DrawTransparentBitmap(mem.GetSafeHdc(), 0, 0, size.cx, size.cy, bitmap, 0, 0, kMagenta, nullptr);
+  // Whole tiles, then the partial column, row and corner.
+  for (int y = rect->top; y < rect->bottom; y += size.cy) {
+    int h = std::min<int>(size.cy, rect->bottom - y);
+    for (int x = rect->left; x < rect->right; x += size.cx) {
+      int w = std::min<int>(size.cx, rect->right - x);
+      dc->BitBlt(x, y, w, h, &mem, 0, 0, SRCCOPY);
+    }
+  }
+  mem.SelectObject(old);
+}
+
+void CQVSkinScrollBar::DrawTrack(CBitmap* picture, CDC* dc) {
+  if (m_hTrackCache) {
+    ::DeleteObject(m_hTrackCache);
+    m_hTrackCache = nullptr;
+  }
+  if (!picture || !dc || !dc->GetSafeHdc()) return;
+  HBITMAP source = static_cast<HBITMAP>(picture->GetSafeHandle());
+  SIZE size = BitmapSize(source);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  CDC mem;
+  CBitmap cache;
+  if (!mem.CreateCompatibleDC(dc) || !cache.CreateCompatibleBitmap(dc, size.cx, size.cy)) return;
+  CBitmap* old = mem.SelectObject(&cache);
+  mem.FillSolidRect(0, 0, size.cx, size.cy, 0x000000);
+  DrawTransparentBitmap(mem.GetSafeHdc(), 0, 0, size.cx, size.cy, source, 0, 0, kMagenta, nullptr);
+  // The track tile over it, its magenta letting the picture show through.
+  SIZE tile = BitmapSize(m_hTrack);
+  if (tile.cx > 0 && tile.cy > 0) {
+    for (int y = 0; y < size.cy; y += tile.cy)
+      for (int x = 0; x < size.cx; x += tile.cx)
+        DrawTransparentBitmap(mem.GetSafeHdc(), x, y, std::min(tile.cx, size.cx - x), std::min(tile.cy, size.cy - y),
+                              m_hTrack, 0, 0, kMagenta, nullptr);
+  }
+  mem.SelectObject(old);
+  m_hTrackCache = static_cast<HBITMAP>(cache.Detach());
+}
+
+int CQVSkinScrollBar::Draw(CDC* dc) {
+  if (m_hTrackCache) {
+    SIZE size = BitmapSize(m_hTrackCache);
+    DrawTransparentBitmap(dc->GetSafeHdc(), 0, 0, size.cx, size.cy, m_hTrackCache, 0, 0, kMagenta, nullptr);
+  } else {
+    TileBitmap(dc, &m_rcClient, m_hTrack);
+  }
+  int offset = PlaceThumb();
+  DrawArrowsAndThumb(dc);
+  return offset;
+}
+
+BOOL CQVSkinScrollBar::ArrowPressed(BOOL start) const {
+  return m_nRepeatMode == 0 && m_chDirection == (start ? 'H' : 'B');
+}
+
+void CQVSkinScrollBar::DrawVArrow(CDC* dc, CRect rect, BOOL start) {
+  if (!m_pArrows) return;
+  BOOL pressed = ArrowPressed(start);
+  int image = start ? (pressed ? 1 : 0) : (pressed ? 3 : 2);
+  m_pArrows->Draw(dc, image, rect.TopLeft(), ILD_TRANSPARENT);
+}
+
+void CQVSkinScrollBar::DrawHArrow(CDC* dc, CRect rect, BOOL start) {
+  if (!m_pArrows) return;
+  BOOL pressed = ArrowPressed(start);
+  int image = start ? (pressed ? 7 : 6) : (pressed ? 5 : 4);
+  m_pArrows->Draw(dc, image, rect.TopLeft(), ILD_TRANSPARENT);
+}
+
+void CQVSkinScrollBar::DrawThumb(CDC* dc, CRect rect) {
+  if (!m_hThumb) {
+    std::unique_ptr<CQVSkin> fallback;
+    const CQVSkin* skin = m_pSkin;
+    if (!skin) {
+      fallback = std::make_unique<CQVSkin>();
+      skin = fallback.get();
+    }
+    dc->FillSolidRect(&rect, skin->GetColor(kSkinScrollColor));
+    return;
+  }
+  SIZE bmp = BitmapSize(m_hThumb);
+  if (bmp.cx <= 0 || bmp.cy <= 0) return;
+  HDC hdc = dc->GetSafeHdc();
+  // Slices along the bar: the first half of the picture, its middle line
+  // stretched, its last half. A picture one pixel long still gives slices.
+  int picture = m_bVertical ? bmp.cy : bmp.cx;
+  int length = m_bVertical ? rect.Height() : rect.Width();
+  int half = std::max(picture / 2, 1);
+  int first, middle, last;
+  if (picture < length) {
+    first = last = picture / 2;
+    middle = length - first - last;
+  } else {
+    first = std::max(length / 2, 1);
+    middle = 0;
+    last = std::max(length - first, 1);
+  }
+  int mid = std::min(picture / 2, picture - 1);
+  int lastFrom = picture - half;
+  if (m_bVertical) {
+    int w = rect.Width();
+    StretchTransparentBitmap(hdc, rect.left, rect.top, w, first, m_hThumb, 0, 0, bmp.cx, half, kMagenta, nullptr);
+    if (middle > 0)
+      StretchTransparentBitmap(hdc, rect.left, rect.top + first, w, middle, m_hThumb, 0, mid, bmp.cx, 1, kMagenta,
+                               nullptr);
+    StretchTransparentBitmap(hdc, rect.left, rect.top + first + middle, w, last, m_hThumb, 0, lastFrom, bmp.cx, half,
+                             kMagenta, nullptr);
+  } else {
+    int h = rect.Height();
+    StretchTransparentBitmap(hdc, rect.left, rect.top, first, h, m_hThumb, 0, 0, half, bmp.cy, kMagenta, nullptr);
+    if (middle > 0)
+      StretchTransparentBitmap(hdc, rect.left + first, rect.top, middle, h, m_hThumb, mid, 0, 1, bmp.cy, kMagenta,
+                               nullptr);
+    StretchTransparentBitmap(hdc, rect.left + first + middle, rect.top, last, h, m_hThumb, lastFrom, 0, half, bmp.cy,
+                             kMagenta, nullptr);
+  }
+}

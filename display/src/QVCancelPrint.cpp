@@ -1,0 +1,3 @@
+#include "display/QVCancelPrint.h"
+
+int g_bCancelPrint = 0;
