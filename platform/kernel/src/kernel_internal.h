@@ -92,3 +92,10 @@ inline FILETIME make_filetime(uint64_t v) {
 }
 
 }  // namespace qv::kernel
+
+namespace qv::process {
+struct LaunchRequest;
+// Starts the request through the current launcher without handles to give
+// back (a real child is reaped when it ends). False with the last error set.
+bool start_detached(const LaunchRequest& r);
+}  // namespace qv::process

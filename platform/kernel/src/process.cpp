@@ -442,6 +442,18 @@ BOOL CreateProcessA(LPCSTR app, LPSTR cmd, struct _SECURITY_ATTRIBUTES*, struct 
   return TRUE;
 }
 
+bool qv::process::start_detached(const LaunchRequest& r) {
+  LaunchOutcome out;
+  if (!current_launcher()(r, out)) return false;
+  if (out.pid) {
+    auto p = std::make_shared<ProcessObject>();
+    p->pid = static_cast<DWORD>(out.pid);
+    p->real = true;
+    std::thread(reap, p).detach();
+  }
+  return true;
+}
+
 UINT WinExec(LPCSTR cmd, UINT show) {
   if (!cmd) return ERROR_FILE_NOT_FOUND;
   std::string line(cmd);

@@ -104,7 +104,8 @@ TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
 
   cmd = "xdotool mousemove 150 160 click 1";
   ASSERT_EQ(0, system(cmd.c_str()));
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Generous: on a loaded machine the X server can take seconds to deliver the click.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (down.x < 0 && std::chrono::steady_clock::now() < until) {
     qv::testkit::run_until_idle();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,0 +1,105 @@
+// ShellExecute's "open": addresses and documents go to xdg-open, as one
+// argument, through the process launcher.
+
+#include "kernel/shellapi.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/codepage.h"
+#include "kernel/prefix.h"
+#include "kernel/processapi.h"
+#include "kernel/winbase.h"
+#include "kernel_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "scheme:rest" with a scheme of two characters or more (one letter and a
+// colon is a drive).
+bool is_address(std::string_view s) {
+  size_t colon = s.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!alpha(s[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    char c = s[i];
+    if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// The desktop's opener on the host's PATH, or empty.
+fs::path find_opener() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!dirs.empty()) {
+    size_t cut = dirs.find(':');
+    std::string_view dir = dirs.substr(0, cut);
+    dirs = cut == std::string_view::npos ? std::string_view{} : dirs.substr(cut + 1);
+    if (dir.empty()) continue;
+    fs::path candidate = fs::path(std::string(dir)) / "xdg-open";
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
+HINSTANCE fail(DWORD code) {
+  SetLastError(code == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : code);
+  return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(code));
+}
+
+}  // namespace
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR op, LPCSTR file, LPCSTR, LPCSTR directory, INT show) {
+  if (op && *op && !qv::cp1252_iequals(op, "open")) return fail(SE_ERR_NOASSOC);
+  if (!file || !*file) return fail(ERROR_FILE_NOT_FOUND);
+  std::string target(file);
+  std::string argument;
+  if (is_address(target)) {
+    argument = target;
+  } else {
+    std::string windows = target;
+    bool relative = !(windows.size() >= 2 && windows[1] == ':') && windows[0] != '\\' && windows[0] != '/';
+    if (relative && directory && *directory) {
+      windows = directory;
+      if (windows.back() != '\\' && windows.back() != '/') windows += '\\';
+      windows += target;
+    }
+    fs::path host;
+    struct stat st;
+    if (qv::prefix::to_host(windows, host) && ::stat(host.c_str(), &st) == 0) {
+      bool lossy = false;
+      argument = qv::utf8_to_cp1252(host.string(), '?', &lossy);
+      if (lossy) return fail(ERROR_FILE_NOT_FOUND);
+    } else if (target.size() > 4 && qv::cp1252_iequals(std::string_view(target).substr(0, 4), "www.")) {
+      // No such file: the shell takes "www.x" for a web address.
+      argument = "http://" + target;
+    } else {
+      return fail(GetLastError() == ERROR_PATH_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    }
+  }
+  qv::process::LaunchRequest r;
+  r.windows_program = "xdg-open";
+  r.program = find_opener();
+  if (r.program.empty()) r.error = ERROR_FILE_NOT_FOUND;
+  r.args.push_back(argument);
+  r.command_line = "xdg-open";
+  r.show = static_cast<WORD>(show);
+  if (directory && *directory) {
+    fs::path host_dir;
+    struct stat st;
+    if (qv::prefix::to_host(directory, host_dir) && ::stat(host_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      r.directory = host_dir;
+  }
+  if (!qv::process::start_detached(r)) return fail(SE_ERR_NOASSOC);
+  SetLastError(ERROR_SUCCESS);
+  return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(42));
+}

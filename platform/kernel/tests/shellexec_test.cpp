@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/kernel.h"
+#include "kernel/shellapi.h"
+#include "kernel/test_prefix.h"
+
+namespace {
+
+constexpr INT kShowNormal = 1;  // SW_SHOWNORMAL
+UINT_PTR code(HINSTANCE h) { return reinterpret_cast<UINT_PTR>(h); }
+
+class ShellOpen : public testing::Test {
+ protected:
+  qv::ScopedTestPrefix prefix;
+  qv::process::Recorder recorder;
+};
+
+// The target reaches the opener as one argument, never through a shell:
+// blanks, quotes and shell characters stay inside it.
+TEST_F(ShellOpen, AddressesAndFilesGoToTheOpenerAsOneArgument) {
+  prefix.write("C:\\Docs\\a b;$(x).txt", "x");
+  struct Case {
+    const char* op;
+    const char* file;
+    const char* dir;
+    std::string argument;
+  } cases[] = {
+      {"open", "http://www.brevanix.fr/a b?c=\"d\"&e", nullptr, "http://www.brevanix.fr/a b?c=\"d\"&e"},
+      {nullptr, "mailto:info@brevanix.fr", nullptr, "mailto:info@brevanix.fr"},
+      {"OPEN", "www.brevanix.fr", nullptr, "http://www.brevanix.fr"},
+      {"open", "C:\\Docs\\a b;$(x).txt", nullptr, prefix.host("C:\\Docs\\a b;$(x).txt").string()},
+      {"", "a b;$(x).txt", "C:\\Docs", prefix.host("C:\\Docs\\a b;$(x).txt").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    size_t before = recorder.requests().size();
+    EXPECT_GT(code(ShellExecuteA(nullptr, c.op, c.file, nullptr, c.dir, kShowNormal)), 32u);
+    auto requests = recorder.requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    const auto& r = requests.back();
+    EXPECT_EQ(r.windows_program, "xdg-open");
+    if (!r.program.empty()) {
+      EXPECT_EQ(r.program.filename(), "xdg-open");
+    }
+    EXPECT_EQ(r.args, std::vector<std::string>{c.argument});
+    EXPECT_EQ(r.show, WORD{kShowNormal});
+  }
+}
+
+TEST_F(ShellOpen, FailuresAreWindowsErrorValues) {
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "print", "http://x.fr", nullptr, nullptr, kShowNormal)),
+            UINT_PTR{SE_ERR_NOASSOC});
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NO_ASSOCIATION});
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "open", "C:\\Docs\\missing.txt", nullptr, nullptr, kShowNormal)),
+            UINT_PTR{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "open", "", nullptr, nullptr, kShowNormal)), UINT_PTR{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, kShowNormal)),
+            UINT_PTR{ERROR_FILE_NOT_FOUND});
+  EXPECT_TRUE(recorder.requests().empty());
+  // No opener that can start: no association.
+  qv::process::set_launcher([](const qv::process::LaunchRequest&, qv::process::LaunchOutcome&) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  });
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "open", "http://x.fr", nullptr, nullptr, kShowNormal)),
+            UINT_PTR{SE_ERR_NOASSOC});
+}
+
+}  // namespace
