@@ -37,6 +37,7 @@ CQVSidePanel::CQVSidePanel(int side, BYTE bHoverOpen, CRect rect, int state, COL
 CQVSidePanel::~CQVSidePanel() {
   if (m_hWnd) DestroyWindow();
   DeleteCaches();
+  DeleteCanvas();
 }
 
 // Layout ------------------------------------------------------------------------
@@ -676,5 +677,6 @@ void CQVSidePanel::OnDestroy() {
   HideTips(TRUE);
   for (CQVTipSource*& source : m_pTipSources) source = nullptr;
   DeleteCaches();
+  DeleteCanvas();
   CPanel::OnDestroy();
 }

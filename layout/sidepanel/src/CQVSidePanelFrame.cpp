@@ -39,11 +39,27 @@ void ReplaceKeyColor(DWORD* bits, int W, int H, int x, int y, int cx, int cy, CO
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + cx, W), y1 = std::min(y + cy, H);
   DWORD k = PixelOf(key), c = PixelOf(colour);
-  for (int row = y0; row < y1; ++row)
-    for (int col = x0; col < x1; ++col) {
-      DWORD& p = bits[static_cast<size_t>(row) * W + col];
-      if ((p & 0xFFFFFF) == k) p = c;
-    }
+  for (int row = y0; row < y1; ++row) {
+    DWORD* line = bits + static_cast<size_t>(row) * W;
+    // Written unconditionally so that the loop vectorises.
+    for (int col = x0; col < x1; ++col) line[col] = (line[col] & 0xFFFFFF) == k ? c : line[col];
+  }
+}
+
+// Every canvas pixel outside hole (clipped to the canvas) becomes pixel.
+void FillOutside(DWORD* bits, int W, int H, CRect hole, DWORD pixel) {
+  hole.IntersectRect(&hole, CRect(0, 0, W, H));
+  if (hole.IsRectEmpty()) {
+    std::fill_n(bits, static_cast<size_t>(W) * H, pixel);
+    return;
+  }
+  std::fill_n(bits, static_cast<size_t>(hole.top) * W, pixel);
+  for (int row = hole.top; row < hole.bottom; ++row) {
+    DWORD* line = bits + static_cast<size_t>(row) * W;
+    std::fill(line, line + hole.left, pixel);
+    std::fill(line + hole.right, line + W, pixel);
+  }
+  std::fill(bits + static_cast<size_t>(hole.bottom) * W, bits + static_cast<size_t>(H) * W, pixel);
 }
 
 // The window's shape: the base rectangle plus every frame pixel outside it
@@ -196,77 +212,110 @@ void CQVSidePanel::DrawSkinPart(HDC dc, int x, int y, const CQVFileBitmap& part,
   };
   // The tiles along one axis: full tiles of the part (or one stretched copy)
   // and a partial one, first or last, taken from the end that meets the edge.
-  auto spans = [](int extent, int partLen, bool stretch, bool partialFirst) {
-    std::vector<Span> out;
+  // Only the first full tile is listed when repeat is set: the others are
+  // copies of it, made afterwards by Repeat from the destination itself.
+  struct Axis {
+    std::vector<Span> drawn;
+    int fullStart = 0, fullCount = 0, tileLen = 0;
+  };
+  auto axis = [](int extent, int partLen, bool stretch, bool partialFirst, bool repeat) {
+    Axis out;
     if (stretch) {
-      out.push_back({0, extent, 0, partLen});
+      out.drawn.push_back({0, extent, 0, partLen});
       return out;
     }
     int full = extent / partLen, partial = extent % partLen, pos = 0;
     if (partial && partialFirst) {
-      out.push_back({0, partial, partLen - partial, partial});
+      out.drawn.push_back({0, partial, partLen - partial, partial});
       pos = partial;
     }
-    for (int i = 0; i < full; ++i, pos += partLen) out.push_back({pos, partLen, 0, partLen});
-    if (partial && !partialFirst) out.push_back({pos, partial, 0, partial});
+    if (repeat && full > 1) {
+      out.fullStart = pos;
+      out.fullCount = full;
+      out.tileLen = partLen;
+      out.drawn.push_back({pos, partLen, 0, partLen});
+      pos += full * partLen;
+    } else {
+      for (int i = 0; i < full; ++i, pos += partLen) out.drawn.push_back({pos, partLen, 0, partLen});
+    }
+    if (partial && !partialFirst) out.drawn.push_back({pos, partial, 0, partial});
     return out;
   };
-  std::vector<Span> cols = spans(cx, pw, mode & 1, mode & 4);
-  std::vector<Span> rows = spans(cy, ph, mode & 2, mode & 8);
+  // Fills the rest of an axis's full tiles by copying what is already done,
+  // doubling each time: copy(done, n) copies the first n pixels to done.
+  auto repeat = [](const Axis& a, auto copy) {
+    int total = a.fullCount * a.tileLen;
+    for (int done = a.tileLen, n = 0; done < total; done += n) {
+      n = std::min(done, total - done);
+      copy(done, n);
+    }
+  };
 
   HDC src = ::CreateCompatibleDC(dc);
-  HDC img = ::CreateCompatibleDC(dc);
-  HBITMAP imgBm = ::CreateCompatibleBitmap(dc, cx, cy);
-  if (!src || !img || !imgBm) {
-    if (imgBm) ::DeleteObject(imgBm);
-    if (img) ::DeleteDC(img);
-    if (src) ::DeleteDC(src);
-    return;
-  }
+  if (!src) return;
   HGDIOBJ oldSrc = ::SelectObject(src, part.GetHandle());
-  HGDIOBJ oldImg = ::SelectObject(img, imgBm);
-  ::SetStretchBltMode(img, COLORONCOLOR);
-  for (const Span& c : cols)
-    for (const Span& r : rows) {
-      if (c.len == c.srcLen && r.len == r.srcLen)
-        ::BitBlt(img, c.dst, r.dst, c.len, r.len, src, c.src, r.src, SRCCOPY);
-      else
-        ::StretchBlt(img, c.dst, r.dst, c.len, r.len, src, c.src, r.src, c.srcLen, r.srcLen, SRCCOPY);
-    }
+  // Puts the tiles from the part into target, whose (0, 0) is at (ox, oy).
+  // Copying within target is only done from on-surface origins, where the
+  // first tile is sure to have landed.
+  auto tile = [&](HDC target, int ox, int oy) {
+    Axis cols = axis(cx, pw, mode & 1, mode & 4, ox >= 0);
+    Axis rows = axis(cy, ph, mode & 2, mode & 8, oy >= 0);
+    int oldMode = ::SetStretchBltMode(target, COLORONCOLOR);
+    for (const Span& c : cols.drawn)
+      for (const Span& r : rows.drawn) {
+        if (c.len == c.srcLen && r.len == r.srcLen)
+          ::BitBlt(target, ox + c.dst, oy + r.dst, c.len, r.len, src, c.src, r.src, SRCCOPY);
+        else
+          ::StretchBlt(target, ox + c.dst, oy + r.dst, c.len, r.len, src, c.src, r.src, c.srcLen, r.srcLen, SRCCOPY);
+      }
+    if (oldMode) ::SetStretchBltMode(target, oldMode);
+    int y0 = oy + rows.fullStart, x0 = ox + cols.fullStart;
+    for (const Span& c : cols.drawn)
+      repeat(rows, [&](int done, int n) { ::BitBlt(target, ox + c.dst, y0 + done, c.len, n, target, ox + c.dst, y0, SRCCOPY); });
+    repeat(cols, [&](int done, int n) { ::BitBlt(target, x0 + done, oy, n, cy, target, x0, oy, SRCCOPY); });
+  };
 
   if (key == CLR_INVALID) {
-    ::BitBlt(dc, x, y, cx, cy, img, 0, 0, SRCCOPY);
-  } else {
-    HDC maskDc = ::CreateCompatibleDC(dc);
-    HBITMAP maskBm = ::CreateBitmap(cx, cy, 1, 1, nullptr);
-    HDC bgDc = ::CreateCompatibleDC(dc);
-    HBITMAP bgBm = ::CreateCompatibleBitmap(dc, cx, cy);
-    if (maskDc && maskBm && bgDc && bgBm) {
-      HGDIOBJ oldMask = ::SelectObject(maskDc, maskBm);
-      HGDIOBJ oldBg = ::SelectObject(bgDc, bgBm);
-      ::SetBkColor(img, key);  // key pixels become 1 in the mask
-      ::BitBlt(maskDc, 0, 0, cx, cy, img, 0, 0, SRCCOPY);
-      ::SetBkColor(img, RGB(255, 255, 255));
-      ::SetTextColor(img, RGB(0, 0, 0));
-      ::BitBlt(img, 0, 0, cx, cy, maskDc, 0, 0, kRopDSna);
-      ::BitBlt(bgDc, 0, 0, cx, cy, dc, x, y, SRCCOPY);
-      ::SetBkColor(bgDc, RGB(255, 255, 255));
-      ::SetTextColor(bgDc, RGB(0, 0, 0));
-      ::BitBlt(bgDc, 0, 0, cx, cy, maskDc, 0, 0, SRCAND);
-      ::BitBlt(bgDc, 0, 0, cx, cy, img, 0, 0, SRCINVERT);
-      ::BitBlt(dc, x, y, cx, cy, bgDc, 0, 0, SRCCOPY);
-      ::SelectObject(maskDc, oldMask);
-      ::SelectObject(bgDc, oldBg);
-    }
-    if (bgBm) ::DeleteObject(bgBm);
-    if (bgDc) ::DeleteDC(bgDc);
-    if (maskBm) ::DeleteObject(maskBm);
-    if (maskDc) ::DeleteDC(maskDc);
+    // Opaque: the tiles go straight to the destination, no intermediate copy.
+    tile(dc, x, y);
+    ::SelectObject(src, oldSrc);
+    ::DeleteDC(src);
+    return;
   }
-  ::SelectObject(img, oldImg);
+
+  HDC img = ::CreateCompatibleDC(dc);
+  HBITMAP imgBm = img ? ::CreateCompatibleBitmap(dc, cx, cy) : nullptr;
+  HDC maskDc = imgBm ? ::CreateCompatibleDC(dc) : nullptr;
+  HBITMAP maskBm = maskDc ? ::CreateBitmap(cx, cy, 1, 1, nullptr) : nullptr;
+  HDC bgDc = maskBm ? ::CreateCompatibleDC(dc) : nullptr;
+  HBITMAP bgBm = bgDc ? ::CreateCompatibleBitmap(dc, cx, cy) : nullptr;
+  if (bgBm) {
+    HGDIOBJ oldImg = ::SelectObject(img, imgBm);
+    HGDIOBJ oldMask = ::SelectObject(maskDc, maskBm);
+    HGDIOBJ oldBg = ::SelectObject(bgDc, bgBm);
+    tile(img, 0, 0);
+    ::SetBkColor(img, key);  // key pixels become 1 in the mask
+    ::BitBlt(maskDc, 0, 0, cx, cy, img, 0, 0, SRCCOPY);
+    ::SetBkColor(img, RGB(255, 255, 255));
+    ::SetTextColor(img, RGB(0, 0, 0));
+    ::BitBlt(img, 0, 0, cx, cy, maskDc, 0, 0, kRopDSna);
+    ::BitBlt(bgDc, 0, 0, cx, cy, dc, x, y, SRCCOPY);
+    ::SetBkColor(bgDc, RGB(255, 255, 255));
+    ::SetTextColor(bgDc, RGB(0, 0, 0));
+    ::BitBlt(bgDc, 0, 0, cx, cy, maskDc, 0, 0, SRCAND);
+    ::BitBlt(bgDc, 0, 0, cx, cy, img, 0, 0, SRCINVERT);
+    ::BitBlt(dc, x, y, cx, cy, bgDc, 0, 0, SRCCOPY);
+    ::SelectObject(bgDc, oldBg);
+    ::SelectObject(maskDc, oldMask);
+    ::SelectObject(img, oldImg);
+  }
+  if (bgBm) ::DeleteObject(bgBm);
+  if (bgDc) ::DeleteDC(bgDc);
+  if (maskBm) ::DeleteObject(maskBm);
+  if (maskDc) ::DeleteDC(maskDc);
+  if (imgBm) ::DeleteObject(imgBm);
+  if (img) ::DeleteDC(img);
   ::SelectObject(src, oldSrc);
-  ::DeleteObject(imgBm);
-  ::DeleteDC(img);
   ::DeleteDC(src);
 }
 
@@ -397,6 +446,13 @@ void CQVSidePanel::DeleteCaches() {
   }
 }
 
+void CQVSidePanel::DeleteCanvas() {
+  if (m_hCanvas) ::DeleteObject(m_hCanvas);
+  m_hCanvas = nullptr;
+  m_pCanvasBits = nullptr;
+  m_szCanvas = CSize(0, 0);
+}
+
 void CQVSidePanel::ComposeFrame(BOOL bPaint) {
   if (!m_hWnd) return;
   CRect wr;
@@ -408,16 +464,23 @@ void CQVSidePanel::ComposeFrame(BOOL bPaint) {
   HDC wdc = ::GetWindowDC(m_hWnd);
   if (!wdc) return;
   ::ExcludeClipRect(wdc, CA.left, CA.top, CA.right, CA.bottom);
-  HDC mem = ::CreateCompatibleDC(wdc);
-  DWORD* bits = nullptr;
-  HBITMAP canvas = mem ? CreateCanvas(wdc, W, H, &bits) : nullptr;
-  if (!mem || !canvas || !bits) {
-    if (canvas) ::DeleteObject(canvas);
-    if (mem) ::DeleteDC(mem);
+  if (!m_hCanvas || m_szCanvas != CSize(W, H)) {
+    DeleteCanvas();
+    m_hCanvas = CreateCanvas(wdc, W, H, &m_pCanvasBits);
+    if (m_hCanvas && m_pCanvasBits)
+      m_szCanvas = CSize(W, H);
+    else
+      DeleteCanvas();
+    // The frame lost with the old canvas is not in the band caches yet.
+    if (m_bCacheStale) m_bFrameDirty = TRUE;
+  }
+  HDC mem = m_hCanvas ? ::CreateCompatibleDC(wdc) : nullptr;
+  if (!mem) {
     ::ReleaseDC(m_hWnd, wdc);
     return;
   }
-  HGDIOBJ oldCanvas = ::SelectObject(mem, canvas);
+  DWORD* bits = m_pCanvasBits;
+  HGDIOBJ oldCanvas = ::SelectObject(mem, m_hCanvas);
   ::SetBkMode(mem, OPAQUE);
   // Band places: left, top, right, bottom.
   const CRect bands[4] = {CRect(0, CA.top, CA.left, CA.bottom), CRect(0, 0, W, CA.top),
@@ -428,15 +491,19 @@ void CQVSidePanel::ComposeFrame(BOOL bPaint) {
   if (wasDirty) {
     m_bFrameDirty = FALSE;
     if (m_bCacheDirty) DeleteCaches();
-    // Where no part lies the frame is see-through, as a key pixel would be.
-    if (m_crKey != CLR_INVALID) std::fill_n(bits, static_cast<size_t>(W) * H, PixelOf(m_crKey));
-    ComposeSkinParts(mem, W, H);
-    ::GdiFlush();
-
     BOOL background = m_crBack != CLR_INVALID && m_nState != SIDEPANEL_FLOATING;
     CRect o(std::abs(m_rcOpen.left), std::abs(m_rcOpen.top), std::abs(m_rcOpen.right), std::abs(m_rcOpen.bottom));
     CRect I(o.left, o.top, W - o.right, H - o.bottom);
     CRect O(CA.left - o.left, CA.top - o.top, CA.right + o.right, CA.bottom + o.bottom);
+    CRect base = background ? I : CA;
+
+    // Where no part lies the frame is see-through, as a key pixel would be.
+    // Pixels inside both the client area and the shape's base rectangle are
+    // never read (not scanned, cached nor shown), so only the rest is filled.
+    if (m_crKey != CLR_INVALID) FillOutside(bits, W, H, CA & base, PixelOf(m_crKey));
+    ComposeSkinParts(mem, W, H);
+    ::GdiFlush();
+
     if (background && !I.IsRectEmpty()) {
       if (O.top > 0) ReplaceKeyColor(bits, W, H, I.left, I.top, I.Width(), O.top, m_crKey, m_crBack);
       if (O.Height() > 0) {
@@ -448,7 +515,7 @@ void CQVSidePanel::ComposeFrame(BOOL bPaint) {
         ReplaceKeyColor(bits, W, H, I.left, O.bottom, I.Width(), I.bottom - O.bottom, m_crKey, m_crBack);
     }
 
-    HRGN shape = BuildShape(bits, W, H, background ? I : CA, m_crKey);
+    HRGN shape = BuildShape(bits, W, H, base, m_crKey);
     if (shape && !::SetWindowRgn(m_hWnd, shape, FALSE)) ::DeleteObject(shape);
 
     if (m_bCacheDirty) {
@@ -456,29 +523,29 @@ void CQVSidePanel::ComposeFrame(BOOL bPaint) {
       for (int i = 0; i < 4; ++i)
         if (!bands[i].IsRectEmpty()) m_hCache[i] = ::CreateCompatibleBitmap(wdc, bands[i].Width(), bands[i].Height());
     }
-    for (int i = 0; i < 4 && cacheDc; ++i) {
-      if (!m_hCache[i] || bands[i].IsRectEmpty()) continue;
-      HGDIOBJ old = ::SelectObject(cacheDc, m_hCache[i]);
-      ::BitBlt(cacheDc, 0, 0, bands[i].Width(), bands[i].Height(), mem, bands[i].left, bands[i].top, SRCCOPY);
-      ::SelectObject(cacheDc, old);
-    }
-  } else if (bPaint) {
-    for (int i = 0; i < 4 && cacheDc; ++i) {
-      if (!m_hCache[i] || bands[i].IsRectEmpty()) continue;
-      HGDIOBJ old = ::SelectObject(cacheDc, m_hCache[i]);
-      ::BitBlt(mem, bands[i].left, bands[i].top, bands[i].Width(), bands[i].Height(), cacheDc, 0, 0, SRCCOPY);
-      ::SelectObject(cacheDc, old);
-    }
+    // The bands are copied to their caches only when a paint is about to
+    // draw over them: building the region alone does not need them.
+    m_bCacheStale = TRUE;
   }
 
   if (bPaint) {
+    for (int i = 0; i < 4 && cacheDc; ++i) {
+      if (!m_hCache[i] || bands[i].IsRectEmpty()) continue;
+      HGDIOBJ old = ::SelectObject(cacheDc, m_hCache[i]);
+      const CRect& b = bands[i];
+      if (m_bCacheStale)
+        ::BitBlt(cacheDc, 0, 0, b.Width(), b.Height(), mem, b.left, b.top, SRCCOPY);
+      else
+        ::BitBlt(mem, b.left, b.top, b.Width(), b.Height(), cacheDc, 0, 0, SRCCOPY);
+      ::SelectObject(cacheDc, old);
+    }
+    m_bCacheStale = FALSE;
     DrawButtons(mem, W, H);
     DrawCaption(mem, W, H);
     ::BitBlt(wdc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
   }
   if (cacheDc) ::DeleteDC(cacheDc);
   ::SelectObject(mem, oldCanvas);
-  ::DeleteObject(canvas);
   ::DeleteDC(mem);
   ::ReleaseDC(m_hWnd, wdc);
 }

@@ -159,6 +159,7 @@ class CQVSidePanel : public CPanel {
   void DrawButtons(HDC dc, int W, int H) const;
   void DrawCaption(HDC dc, int W, int H) const;
   void DeleteCaches();
+  void DeleteCanvas();
 
   BYTE m_bFlushRetract = FALSE;
   BYTE m_bUserSized = FALSE;
@@ -196,7 +197,13 @@ class CQVSidePanel : public CPanel {
   CQVFileBitmap m_buttonLooks[4];
   BYTE m_bFrameDirty = TRUE;
   HBITMAP m_hCache[4] = {};  // left, top, right, bottom bands
+  // The off-screen frame, kept while the window keeps its size so that each
+  // recomposition does not allocate and clear a window-sized picture.
+  HBITMAP m_hCanvas = nullptr;
+  DWORD* m_pCanvasBits = nullptr;
+  CSize m_szCanvas{0, 0};
   BYTE m_bCacheDirty = TRUE;
+  BYTE m_bCacheStale = FALSE;  // the canvas holds a frame newer than the band caches
   CRect m_rcButtonPlacement{0, 0, -1, -1};
   CString m_strCaption;
   COLORREF m_crCaption = 0;
