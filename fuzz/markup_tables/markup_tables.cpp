@@ -10,43 +10,21 @@
 #include <memory>
 #include <string>
 
-#include "QVCatalogueWriter.h"
 #include "dialogs/msgbox.h"
-#include "gdi/font.h"
 #include "gdi/wingdi.h"
-#include "kernel/test_prefix.h"
-#include "registry/winreg.h"
+#include "QVMarkupFuzzWorld.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
 
-struct World {
-  std::unique_ptr<qv::ScopedTestPrefix> prefix;
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  std::unique_ptr<CQVTextEngine> keeper;  // keeps the catalogues loaded
-  World() {
-    // The table error box answers itself.
-    qv::dialogs::set_unattended_message_boxes(true);
-    qv::gdi::set_test_font(true);
-    prefix = std::make_unique<qv::ScopedTestPrefix>();
-    HKEY h = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
-    const char data[] = "C:\\data\\";
-    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
-    RegCloseKey(h);
-    prefix->write("C:\\data\\GUI\\keep.txt", "");
-    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", {{"alpha", 0x61, "Symbol", 2}});
-    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {{"OMS", "OMS", "Organisation mondiale"}});
-    dc = CreateCompatibleDC(nullptr);
-    bmp = CreateCompatibleBitmap(dc, 320, 240);
-    SelectObject(dc, bmp);
-    keeper = std::make_unique<CQVTextEngine>(dc, FALSE);
-  }
-};
+using World = qv::textengine::MarkupFuzzWorld;
 
 World& world() {
-  static World w;
+  static World w = [] {
+    // The table error box answers itself.
+    qv::dialogs::set_unattended_message_boxes(true);
+    return World({{"alpha", 0x61, "Symbol", 2}});
+  }();
   return w;
 }
 

@@ -108,15 +108,15 @@ long DecodeLzw(const uint8_t* data, size_t size, size_t& pos, uint8_t* out, size
       len = lengths[c];
       const uint8_t* src = out + offsets[c];
       uint8_t* dst = out + o;
-      size_t todo = std::min(len, room);
-      for (size_t i = 0; i < todo; i += 8) Copy8(dst + i, src + i);
+      size_t n = std::min(len, room);
+      for (size_t i = 0; i < n; i += 8) Copy8(dst + i, src + i);
     } else if (c == slot && slot < 4096) {
       // The string being defined: the previous one and its own first byte.
       len = prevLen + 1;
       const uint8_t* src = out + prevPos;
       uint8_t* dst = out + o;
-      size_t todo = std::min(prevLen, room);
-      for (size_t i = 0; i < todo; i += 8) Copy8(dst + i, src + i);
+      size_t n = std::min(prevLen, room);
+      for (size_t i = 0; i < n; i += 8) Copy8(dst + i, src + i);
       if (prevLen < room) dst[prevLen] = src[0];
     } else {
       break;  // a code beyond the next free slot: the data is damaged
