@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "QVCatalogueWriter.h"
+#include "../common/QVEngineBenchWorld.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
 #include "kernel/test_prefix.h"
@@ -24,58 +24,12 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-std::string Article(size_t bytes) {
-  std::string one;
-  for (const char* f : {"coeur.txt", "sang.txt", "coupures.txt"}) {
-    std::ifstream in(std::string(QV_CORPUS_DIR) + "/" + f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    one += ss.str();
-  }
-  std::string text;
-  while (text.size() < bytes) text += one;
-  text.resize(bytes);
-  size_t lt = text.rfind('<'), gt = text.rfind('>');
-  if (lt != std::string::npos && (gt == std::string::npos || gt < lt)) text.resize(lt);
-  return text;
-}
+std::string Article(size_t bytes) { return qv::bench::CorpusArticle(bytes); }
 
-struct World {
-  std::unique_ptr<qv::ScopedTestPrefix> prefix;
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  World() {
-    qv::gdi::set_test_font(false);
-    prefix = std::make_unique<qv::ScopedTestPrefix>();
-    HKEY h = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
-    const char data[] = "C:\\data\\";
-    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
-    RegCloseKey(h);
-    prefix->write("C:\\data\\GUI\\keep.txt", "");
-    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat",
-                                       {{"alpha", 0x61, "Symbol", 2}, {"beta", 0x62, "Symbol", 2},
-                                        {"oelig", 0x9C, "News Gothic MT", 0}, {"nbsp", 0xA0, "News Gothic MT", 0},
-                                        {"times", 0xB4, "Symbol", 2}, {"hellip", 0x85, "News Gothic MT", 0},
-                                        {"ndash", 0x96, "News Gothic MT", 0}, {"schwa", 0, "News Gothic MT", 0}});
-    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat",
-                                         {{"ECG", "ECG", "\xE9lectrocardiogramme"}, {"HTA", "HTA", "hypertension"},
-                                          {"NFS", "NFS", "num\xE9ration formule sanguine"}, {"VS", "VS", "vitesse"}});
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bmp);
-  }
-};
+using World = qv::bench::EngineBenchWorld;
 
 World& world() {
-  static World w;
+  static World w(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
   return w;
 }
 

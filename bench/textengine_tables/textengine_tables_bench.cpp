@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "QVCatalogueWriter.h"
+#include "../common/QVEngineBenchWorld.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
 #include "kernel/test_prefix.h"
@@ -71,35 +71,10 @@ std::string Article(size_t bytes, bool tables) {
   return text;
 }
 
-struct World {
-  std::unique_ptr<qv::ScopedTestPrefix> prefix;
-  HDC dc = nullptr;
-  World() {
-    qv::gdi::set_test_font(false);
-    prefix = std::make_unique<qv::ScopedTestPrefix>();
-    HKEY h = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
-    const char data[] = "C:\\data\\";
-    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
-    RegCloseKey(h);
-    prefix->write("C:\\data\\GUI\\keep.txt", "");
-    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", {{"alpha", 0x61, "Symbol", 2}});
-    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bmp);
-  }
-};
+using World = qv::bench::EngineBenchWorld;
 
 World& world() {
-  static World w;
+  static World w(kWidth, kHeight, {{"alpha", 0x61, "Symbol", 2}}, {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
   return w;
 }
 
