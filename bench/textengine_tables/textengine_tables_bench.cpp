@@ -42,7 +42,7 @@ std::string Table(int n) {
     case 1:
       t = "<TABLE BORDER=2><TR><TD COLSPAN=2>Examens du sang</TD></TR>"
           "<TR><TD ROWSPAN=2>NFS</TD><TD>h\xE9maties, leucocytes, plaquettes</TD></TR>"
-          "<TR><TD>vitesse de s\xE9dimentation</TD></TR></TABLE>";
+          "<TR><TD>vitesse de s\xE9" "dimentation</TD></TR></TABLE>";
       break;
     case 2:
       t = "<TABLE WIDTH=400><TR><TD>Pression art\xE9rielle</TD><TD>"
