@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/bmpfile.h"
 #include "basic/CQVToolTip.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CWnd.h"
@@ -22,38 +23,7 @@ namespace bars_test {
 
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
-// A 24-bit bottom-up BMP of w x h whose pixel (x, y) is colour(x, y).
-inline std::string MakeBmp(int w, int h, const std::function<COLORREF(int, int)>& colour) {
-  const int stride = (w * 3 + 3) & ~3;
-  const int size = 54 + stride * h;
-  std::string b(static_cast<size_t>(size), '\0');
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto put16 = [&](int at, uint16_t v) {
-    b[static_cast<size_t>(at)] = static_cast<char>(v & 0xFF);
-    b[static_cast<size_t>(at + 1)] = static_cast<char>(v >> 8);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(size));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, static_cast<uint32_t>(stride * h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      COLORREF c = colour(x, y);
-      size_t at = static_cast<size_t>(54 + (h - 1 - y) * stride + x * 3);
-      b[at] = static_cast<char>(GetBValue(c));
-      b[at + 1] = static_cast<char>(GetGValue(c));
-      b[at + 2] = static_cast<char>(GetRValue(c));
-    }
-  return b;
-}
+using qv::testkit::MakeBmp;
 
 // Every colour of the generated skin is distinct: colour n is RGB(n * 5, 100, 200 - n).
 inline COLORREF SkinColour(int n) { return RGB(n * 5, 100, 200 - n); }

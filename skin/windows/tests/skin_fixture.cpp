@@ -1,3 +1,4 @@
+#include "testkit/bmpfile.h"
 #include "skin_fixture.h"
 
 #include <filesystem>
@@ -17,38 +18,6 @@ namespace qv::skin::test {
 
 COLORREF SkinColor(int i) { return RGB(3 + 5 * i, 250 - 4 * i, 17 + 3 * i); }
 
-std::string MakeBmp(int w, int h, const std::function<COLORREF(int, int)>& colour) {
-  const int stride = (w * 3 + 3) & ~3;
-  const uint32_t image = static_cast<uint32_t>(stride * h);
-  std::string b(54 + image, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
-  };
-  auto put16 = [&](size_t at, uint16_t v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>(v >> 8);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, 54 + image);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, image);
-  for (int y = 0; y < h; ++y) {
-    size_t row = 54 + static_cast<size_t>(stride) * (h - 1 - y);
-    for (int x = 0; x < w; ++x) {
-      COLORREF c = colour(x, y);
-      b[row + 3 * x] = static_cast<char>(GetBValue(c));
-      b[row + 3 * x + 1] = static_cast<char>(GetGValue(c));
-      b[row + 3 * x + 2] = static_cast<char>(GetRValue(c));
-    }
-  }
-  return b;
-}
 
 void SkinWindowTest::SetUp() {
   qv::gdi::set_test_font(true);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/bmpfile.h"
 #include "base/windef.h"
 #include "kernel/test_prefix.h"
 #include "testkit/testkit.h"
@@ -26,7 +27,7 @@ COLORREF SkinColor(int i);
 inline constexpr const char* kSkinFolder = "C:\\gui\\skins\\test";
 
 // A 24-bit bottom-up BMP of w x h whose pixel (x, y) is colour(x, y).
-std::string MakeBmp(int w, int h, const std::function<COLORREF(int, int)>& colour);
+using qv::testkit::MakeBmp;
 
 class SkinWindowTest : public ::testing::Test {
  protected:
