@@ -179,40 +179,7 @@ CComVariant& CComVariant::operator=(IUnknown* pSrc) {
   return *this;
 }
 
-bool CComVariant::operator==(const VARIANT& varSrc) const {
-  if (this == &varSrc) return true;
-  if (vt != varSrc.vt) return false;
-  switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-      return true;
-    case VT_BSTR: {
-      UINT n = SysStringByteLen(bstrVal);
-      return n == SysStringByteLen(varSrc.bstrVal) && (n == 0 || std::memcmp(bstrVal, varSrc.bstrVal, n) == 0);
-    }
-    case VT_I1:
-    case VT_UI1:
-      return bVal == varSrc.bVal;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return iVal == varSrc.iVal;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-      return lVal == varSrc.lVal;
-    case VT_R4:
-      return fltVal == varSrc.fltVal;
-    case VT_R8:
-    case VT_DATE:
-      return dblVal == varSrc.dblVal;
-    default:
-      // Interfaces, arrays, references and 64-bit values: the same bits.
-      return llVal == varSrc.llVal;
-  }
-}
+bool CComVariant::operator==(const VARIANT& varSrc) const { return qv::com::VariantSameValue(*this, varSrc); }
 
 HRESULT CComVariant::Attach(VARIANT* pSrc) {
   if (!pSrc) return E_INVALIDARG;

@@ -1,6 +1,9 @@
 // VARIANT life cycle: init, clear, copy.
 
 #include "com/oleauto.h"
+
+#include <cstring>
+
 #include "vartypes.h"
 
 namespace qv::com::detail {
@@ -221,4 +224,45 @@ HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc) {
   }
   *pvarDest = tmp;
   return S_OK;
+}
+
+bool qv::com::VariantSameValue(const VARIANT& a, const VARIANT& b) {
+  if (&a == &b) return true;
+  if (a.vt != b.vt) return false;
+  switch (a.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return true;
+    case VT_BSTR: {
+      UINT n = SysStringByteLen(a.bstrVal);
+      return n == SysStringByteLen(b.bstrVal) && (n == 0 || std::memcmp(a.bstrVal, b.bstrVal, n) == 0);
+    }
+    case VT_I1:
+    case VT_UI1:
+      return a.bVal == b.bVal;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return a.iVal == b.iVal;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR:
+      return a.lVal == b.lVal;
+    case VT_R4:
+      return a.fltVal == b.fltVal;
+    case VT_R8:
+    case VT_DATE:
+      return a.dblVal == b.dblVal;
+    case VT_ARRAY | VT_UI1: {
+      const SAFEARRAY* x = a.parray;
+      const SAFEARRAY* y = b.parray;
+      if (!x || !y || x->cDims != 1 || y->cDims != 1) return x == y;
+      ULONG n = x->rgsabound[0].cElements;
+      return n == y->rgsabound[0].cElements && (n == 0 || std::memcmp(x->pvData, y->pvData, n) == 0);
+    }
+    default:
+      return a.llVal == b.llVal;
+  }
 }

@@ -108,6 +108,44 @@ TEST(Variant, CopyDuplicatesArrays) {
   SysFreeString(got);
 }
 
+TEST(Variant, SameValueComparesByTypeAndContent) {
+  auto text = [](Var& v, const char16_t* s) {
+    v.vt = VT_BSTR;
+    v.bstrVal = Bstr(s);
+  };
+  auto bytes = [](Var& v, const char* s, ULONG n) {
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = SafeArrayCreateVector(VT_UI1, 0, n);
+    std::memcpy(v.parray->pvData, s, n);
+  };
+  Var a, b;
+  EXPECT_TRUE(qv::com::VariantSameValue(a, b));  // both empty
+  text(a, u"rein");
+  text(b, u"rein");
+  EXPECT_TRUE(qv::com::VariantSameValue(a, b));  // equal texts in separate strings
+  VariantClear(&b);
+  text(b, u"reins");
+  EXPECT_FALSE(qv::com::VariantSameValue(a, b));
+  VariantClear(&a);
+  VariantClear(&b);
+  bytes(a, "abc", 3);
+  bytes(b, "abc", 3);
+  EXPECT_TRUE(qv::com::VariantSameValue(a, b));
+  VariantClear(&b);
+  bytes(b, "abd", 3);
+  EXPECT_FALSE(qv::com::VariantSameValue(a, b));
+  VariantClear(&a);
+  VariantClear(&b);
+  a.vt = VT_I4;
+  a.lVal = 7;
+  b.vt = VT_I2;
+  b.iVal = 7;
+  EXPECT_FALSE(qv::com::VariantSameValue(a, b));  // same number, other type
+  b.vt = VT_I4;
+  b.lVal = 7;
+  EXPECT_TRUE(qv::com::VariantSameValue(a, b));
+}
+
 TEST(Variant, CopyKeepsReferencesAsReferences) {
   LONG value = 5;
   Var src, dest;

@@ -159,47 +159,7 @@ void COleVariant::SetString(LPCSTR lpszSrc, VARTYPE vtSrc) {
   bstrVal = text;
 }
 
-BOOL COleVariant::operator==(const VARIANT& varSrc) const {
-  if (this == &varSrc) return TRUE;
-  if (vt != varSrc.vt) return FALSE;
-  switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-      return TRUE;
-    case VT_BSTR: {
-      UINT n = SysStringByteLen(bstrVal);
-      return n == SysStringByteLen(varSrc.bstrVal) && (n == 0 || std::memcmp(bstrVal, varSrc.bstrVal, n) == 0);
-    }
-    case VT_UI1:
-    case VT_I1:
-      return bVal == varSrc.bVal;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return iVal == varSrc.iVal;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-      return lVal == varSrc.lVal;
-    case VT_R4:
-      return fltVal == varSrc.fltVal;
-    case VT_R8:
-    case VT_DATE:
-      return dblVal == varSrc.dblVal;
-    case VT_ARRAY | VT_UI1: {
-      if (!parray || !varSrc.parray) return parray == varSrc.parray;
-      if (parray->cDims != 1 || varSrc.parray->cDims != 1) return parray == varSrc.parray;
-      ULONG n = parray->rgsabound[0].cElements;
-      return n == varSrc.parray->rgsabound[0].cElements &&
-             (n == 0 || std::memcmp(parray->pvData, varSrc.parray->pvData, n) == 0);
-    }
-    default:
-      // Interfaces, other arrays and references: the same bits.
-      return llVal == varSrc.llVal;
-  }
-}
+BOOL COleVariant::operator==(const VARIANT& varSrc) const { return qv::com::VariantSameValue(*this, varSrc); }
 
 BOOL COleVariant::operator==(LPCVARIANT pSrc) const { return pSrc && *this == *pSrc; }
 

@@ -47,3 +47,10 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, LONG* rgIndices, void** ppvData);
 HRESULT SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
+
+namespace qv::com {
+// Whether two variants hold the same type and value: texts and one-dimension
+// byte arrays by content, numbers by value, interfaces, other arrays and
+// references by identity. The class libraries' variant wrappers compare with it.
+bool VariantSameValue(const VARIANT& a, const VARIANT& b);
+}  // namespace qv::com
