@@ -1,7 +1,5 @@
 #include "mfc/CComboBox.h"
 
-#include <algorithm>
-
 #include "CtlCreate.h"
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
@@ -11,14 +9,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const {
-  int n = GetLBTextLen(nIndex);
-  if (n < 0) {
-    rString.Empty();
-    return;
-  }
-  int room = std::max<int>(n, static_cast<int>(sizeof(ULONG_PTR)));
-  GetLBText(nIndex, rString.GetBuffer(room + 1));
-  rString.ReleaseBuffer(n);
+  qv::mfc::read_item_text(nIndex, GetLBTextLen(nIndex), rString, [this](int i, LPSTR buf) { GetLBText(i, buf); });
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -27,25 +18,6 @@ int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  switch (message) {
-    case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    case WM_COMPAREITEM: {
-      int r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-      if (pResult) *pResult = r;
-      return TRUE;
-    }
-    case WM_DELETEITEM:
-      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    default:
-      return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (qv::mfc::route_owner_draw(this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

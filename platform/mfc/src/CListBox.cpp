@@ -1,7 +1,5 @@
 #include "mfc/CListBox.h"
 
-#include <algorithm>
-
 #include "CtlCreate.h"
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
@@ -11,15 +9,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const {
-  int n = GetTextLen(nIndex);
-  if (n < 0) {
-    rString.Empty();
-    return;
-  }
-  // Lists without strings answer their item data; room for either.
-  int room = std::max<int>(n, static_cast<int>(sizeof(ULONG_PTR)));
-  GetText(nIndex, rString.GetBuffer(room + 1));
-  rString.ReleaseBuffer(n);
+  qv::mfc::read_item_text(nIndex, GetTextLen(nIndex), rString, [this](int i, LPSTR buf) { GetText(i, buf); });
 }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
@@ -34,25 +24,6 @@ int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  switch (message) {
-    case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    case WM_COMPAREITEM: {
-      int r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-      if (pResult) *pResult = r;
-      return TRUE;
-    }
-    case WM_DELETEITEM:
-      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    default:
-      return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (qv::mfc::route_owner_draw(this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
