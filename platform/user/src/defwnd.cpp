@@ -232,22 +232,7 @@ void move_size_loop(HWND hwnd, WPARAM sc) {
   send_message(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   MINMAXINFO mmi;
   get_min_max_info(hwnd, &mmi);
-  bool done = false;
-  while (!done && IsWindow(hwnd)) {
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (GetCapture() != hwnd) break;
-      if (!modal_idle()) WaitMessage();
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (GetCapture() != hwnd) {
-      DispatchMessageA(&msg);
-      break;
-    }
+  capture_loop(hwnd, [&](MSG& msg) {
     switch (msg.message) {
       case WM_MOUSEMOVE:
       case WM_LBUTTONUP: {
@@ -279,29 +264,23 @@ void move_size_loop(HWND hwnd, WPARAM sc) {
         OffsetRect(&r, o.x, o.y);
         send_message(hwnd, moving ? WM_MOVING : WM_SIZING, static_cast<WPARAM>(edge), reinterpret_cast<LPARAM>(&r));
         OffsetRect(&r, -o.x, -o.y);
-        if (!IsWindow(hwnd)) return;
+        if (!IsWindow(hwnd)) return CaptureStep::Done;
         if (!EqualRect(&r, &w->wnd))
           SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | (moving ? SWP_NOSIZE : 0));
-        if (msg.message == WM_LBUTTONUP) done = true;
-        break;
+        return msg.message == WM_LBUTTONUP ? CaptureStep::Done : CaptureStep::Next;
       }
       case WM_KEYDOWN:
         if (msg.wParam == VK_ESCAPE) {
           SetWindowPos(hwnd, nullptr, orig.left, orig.top, orig.right - orig.left, orig.bottom - orig.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-          done = true;
-        } else if (msg.wParam == VK_RETURN) {
-          done = true;
+          return CaptureStep::Done;
         }
-        break;
+        return msg.wParam == VK_RETURN ? CaptureStep::Done : CaptureStep::Next;
       default:
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) break;  // swallowed
-        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) break;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        return CaptureStep::Default;
     }
-  }
+  });
   if (GetCapture() == hwnd) ReleaseCapture();
   if (IsWindow(hwnd)) send_message(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }

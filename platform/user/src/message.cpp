@@ -245,6 +245,37 @@ bool modal_idle() {
   return hook && hook();
 }
 
+void capture_loop(HWND hwnd, const std::function<CaptureStep(MSG&)>& step) {
+  while (IsWindow(hwnd)) {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (GetCapture() != hwnd) return;
+      if (!modal_idle()) WaitMessage();
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (GetCapture() != hwnd) {
+      DispatchMessageA(&msg);
+      return;
+    }
+    switch (step(msg)) {
+      case CaptureStep::Next:
+        break;
+      case CaptureStep::Done:
+        return;
+      case CaptureStep::Default:
+        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) break;
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        break;
+    }
+  }
+}
+
 // Hooks ------------------------------------------------------------------------------
 
 bool has_cbt_hook() { return !t_cbt_hooks.empty(); }

@@ -284,22 +284,7 @@ void track_window_scrollbar(HWND hwnd, int which, POINT screen) {
     step();
     if (IsWindow(hwnd)) SetTimer(hwnd, kRepeatTimer, kFirstDelay, nullptr);
   }
-  bool done = false;
-  while (!done && IsWindow(hwnd)) {
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (GetCapture() != hwnd) break;
-      if (!modal_idle()) WaitMessage();
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (GetCapture() != hwnd) {
-      DispatchMessageA(&msg);
-      break;
-    }
+  capture_loop(hwnd, [&](MSG& msg) {
     switch (msg.message) {
       case WM_MOUSEMOVE:
       case WM_LBUTTONUP: {
@@ -320,30 +305,24 @@ void track_window_scrollbar(HWND hwnd, int which, POINT screen) {
           bool in = part_at(cg, p) == part;
           if (in != cur.inside) update_bar(hwnd, which, [&](Bar& x) { x.inside = in; });
         }
-        if (msg.message == WM_LBUTTONUP) done = true;
-        break;
+        return msg.message == WM_LBUTTONUP ? CaptureStep::Done : CaptureStep::Next;
       }
-      case WM_TIMER:
-        if (msg.hwnd == hwnd && msg.wParam == kRepeatTimer) {
-          SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
-          Bar cur;
-          Geo cg = current_geo(hwnd, which, &cur);
-          if (!cur.inside) break;
-          // The track repeats only while the thumb has not reached the pointer.
-          POINT sp;
-          GetCursorPos(&sp);
-          if (part == Part::ArrowLow || part == Part::ArrowHigh || part_at(cg, to_window(hwnd, sp)) == part) step();
-          break;
-        }
-        DispatchMessageA(&msg);
-        break;
+      case WM_TIMER: {
+        if (msg.hwnd != hwnd || msg.wParam != kRepeatTimer) return CaptureStep::Default;
+        SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+        Bar cur;
+        Geo cg = current_geo(hwnd, which, &cur);
+        if (!cur.inside) return CaptureStep::Next;
+        // The track repeats only while the thumb has not reached the pointer.
+        POINT sp;
+        GetCursorPos(&sp);
+        if (part == Part::ArrowLow || part == Part::ArrowHigh || part_at(cg, to_window(hwnd, sp)) == part) step();
+        return CaptureStep::Next;
+      }
       default:
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) break;
-        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) break;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        return CaptureStep::Default;
     }
-  }
+  });
   if (!IsWindow(hwnd)) return;
   KillTimer(hwnd, kRepeatTimer);
   if (GetCapture() == hwnd) ReleaseCapture();

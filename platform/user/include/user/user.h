@@ -31,6 +31,15 @@ DWORD current_thread_id();
 // seconds of real time instead of hanging.
 bool modal_idle();
 void set_modal_idle_hook(std::function<bool()> hook);
+
+// The drag loops of the non-client area (moving, sizing, scroll bars) follow
+// the mouse while their window holds the capture. Each message is offered to
+// the step, which answers Next (taken), Done (taken, loop over) or Default:
+// other mouse and key input is swallowed, everything else dispatched. The
+// loop also ends when the window goes, when it loses the capture (the
+// message that shows it is dispatched) and at WM_QUIT (posted again).
+enum class CaptureStep { Next, Done, Default };
+void capture_loop(HWND hwnd, const std::function<CaptureStep(MSG&)>& step);
 // Whether a test script drives the modal loops (the test kit says so while
 // it has one): modal boxes nobody else could answer are then shown.
 void set_modal_scripted(bool scripted);
