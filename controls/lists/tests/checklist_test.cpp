@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkin.h"
+#include "testkit/bmpfile.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -41,36 +40,6 @@ constexpr int kClick = static_cast<int>(NM_CLICK);
 
 std::string Rgb(COLORREF c) {
   return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
-}
-
-// A bottom-up 24-bit BMP file of w x h pixels coloured by colour(x, y).
-std::string MakeBmp(int w, int h, const std::function<COLORREF(int, int)>& colour) {
-  int stride = (w * 3 + 3) & ~3;
-  uint32_t imageSize = static_cast<uint32_t>(stride * h);
-  std::string out(54 + imageSize, '\0');
-  auto put = [&](size_t at, uint32_t v, int bytes) {
-    for (int b = 0; b < bytes; ++b) out[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put(2, static_cast<uint32_t>(out.size()), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<uint32_t>(w), 4);
-  put(22, static_cast<uint32_t>(h), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(34, imageSize, 4);
-  for (int y = 0; y < h; ++y) {
-    size_t row = 54 + static_cast<size_t>(stride) * static_cast<size_t>(h - 1 - y);
-    for (int x = 0; x < w; ++x) {
-      COLORREF c = colour(x, y);
-      out[row + 3 * x] = static_cast<char>(GetBValue(c));
-      out[row + 3 * x + 1] = static_cast<char>(GetGValue(c));
-      out[row + 3 * x + 2] = static_cast<char>(GetRValue(c));
-    }
-  }
-  return out;
 }
 
 // A two-image strip of 10 x 10 marks with a magenta top-left corner each.

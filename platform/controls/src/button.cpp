@@ -45,12 +45,8 @@ void draw_label(HWND h, ButtonState* s, HDC dc, RECT rc, UINT fmt) {
   if (s->image && (style_of(h) & (BS_BITMAP | BS_ICON)) && s->image_type == IMAGE_BITMAP) {
     BITMAP bm{};
     if (GetObject(s->image, sizeof(bm), &bm)) {
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, s->image);
       int x = rc.left + (rc.right - rc.left - bm.bmWidth) / 2, y = rc.top + (rc.bottom - rc.top - bm.bmHeight) / 2;
-      BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
+      blit_bitmap(dc, static_cast<HBITMAP>(s->image), x, y, bm.bmWidth, bm.bmHeight);
     }
     return;
   }
@@ -264,13 +260,8 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = msg == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(wp);
-      paint(h, s, dc);
-      if (msg == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_GETDLGCODE:
       if (t == BS_GROUPBOX) return DLGC_STATIC;
       if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;

@@ -121,6 +121,14 @@ void draw_button_frame(HDC dc, RECT rc, bool pushed, bool is_default) {
   }
 }
 
+void blit_bitmap(HDC dc, HBITMAP bitmap, int x, int y, int cx, int cy) {
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  BitBlt(dc, x, y, cx, cy, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 // The in-process clipboard store, used until a clipboard plugs itself in.
 namespace {
 std::mutex g_clip_mutex;

@@ -73,4 +73,19 @@ void draw_down_triangle(HDC dc, const RECT& rc, COLORREF colour);
 // The 3-D push button face with its edges: raised, or sunken when pushed.
 void draw_button_frame(HDC dc, RECT rc, bool pushed, bool is_default);
 
+// Copies cx x cy pixels of a bitmap, from its top-left corner, to (x, y) of
+// dc through a memory DC that is released afterwards.
+void blit_bitmap(HDC dc, HBITMAP bitmap, int x, int y, int cx, int cy);
+
+// WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (on the DC
+// in wParam) both go to paint(dc).
+template <class Paint>
+LRESULT paint_message(HWND h, UINT msg, WPARAM wp, Paint&& paint) {
+  PAINTSTRUCT ps;
+  HDC dc = msg == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(wp);
+  paint(dc);
+  if (msg == WM_PAINT) EndPaint(h, &ps);
+  return 0;
+}
+
 }  // namespace qv::controls

@@ -455,13 +455,8 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = msg == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(wp);
-      paint(h, s, dc);
-      if (msg == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_NCPAINT: {
       LRESULT r = DefWindowProcA(h, msg, wp, lp);
       paint_vscroll(h, s);

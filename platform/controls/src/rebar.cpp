@@ -350,13 +350,8 @@ LRESULT CALLBACK rebar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = msg == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(wp);
-      paint(h, s, dc);
-      if (msg == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_SIZE:
       layout(h, s);
       return 0;

@@ -54,11 +54,7 @@ void paint(HWND h, StaticState* s, HDC dc) {
         x = (rc.right - bm.bmWidth) / 2;
         y = (rc.bottom - std::abs(bm.bmHeight)) / 2;
       }
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, s->image);
-      BitBlt(dc, x, y, bm.bmWidth, std::abs(bm.bmHeight), mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
+      blit_bitmap(dc, static_cast<HBITMAP>(s->image), x, y, bm.bmWidth, std::abs(bm.bmHeight));
       break;
     }
     case SS_ICON:
@@ -141,13 +137,8 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = msg == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(wp);
-      paint(h, s, dc);
-      if (msg == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_LBUTTONDOWN:
