@@ -4,18 +4,11 @@
 #include "mfc/CPaintDC.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
+#include "testkit/bmpfile.h"
 
 namespace qv::lists::test {
 
 const char kGuiFolder[] = "C:\\Listes\\Gui\\";
-
-namespace {
-
-void Put32(std::string& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-}  // namespace
 
 std::vector<UINT> SpyParent::codes() const {
   std::vector<UINT> out;
@@ -86,27 +79,7 @@ void ListTest::PaintNow(CQVList& list) {
 }
 
 void ListTest::WriteBmp(const std::string& name, int w, int h, const std::function<COLORREF(int, int)>& pixel) {
-  const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
-  std::string b(54 + stride * h, '\0');
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(b.size()));
-  Put32(b, 10, 54);
-  Put32(b, 14, 40);
-  Put32(b, 18, static_cast<uint32_t>(w));
-  Put32(b, 22, static_cast<uint32_t>(h));
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < h; ++y) {
-    char* row = b.data() + 54 + stride * (h - 1 - y);
-    for (int x = 0; x < w; ++x) {
-      COLORREF c = pixel(x, y);
-      row[3 * x] = static_cast<char>(GetBValue(c));
-      row[3 * x + 1] = static_cast<char>(GetGValue(c));
-      row[3 * x + 2] = static_cast<char>(GetRValue(c));
-    }
-  }
-  m_prefix->write(std::string(kGuiFolder) + name, b);
+  m_prefix->write(std::string(kGuiFolder) + name, qv::testkit::MakeBmp(w, h, pixel));
 }
 
 POINT ListTest::RowPoint(const CQVList& list, int row) {
