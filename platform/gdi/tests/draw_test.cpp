@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/winerror.h"
 #include "gdi/wingdi.h"
 #include "gdi_test_util.h"
 
@@ -323,6 +324,22 @@ TEST(DrawTest, DrawEdgeUsesSystemColours) {
   EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_3DSHADOW));
   EXPECT_EQ(d.at(1, 1), GetSysColor(COLOR_3DDKSHADOW));
   EXPECT_EQ(d.at(5, 5), GetSysColor(COLOR_3DHILIGHT));
+}
+
+TEST(DrawTest, DrawFrameControlScrollArrows) {
+  TestDC d(16, 16);
+  RECT r{0, 0, 16, 16};
+  ASSERT_TRUE(DrawFrameControl(d.dc(), &r, DFC_SCROLL, DFCS_SCROLLUP));
+  EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_3DHILIGHT));  // raised soft edge
+  EXPECT_EQ(d.at(8, 6), GetSysColor(COLOR_BTNTEXT));  // the tip, above the centre
+  EXPECT_EQ(d.at(8, 10), GetSysColor(COLOR_3DFACE));
+  ASSERT_TRUE(DrawFrameControl(d.dc(), &r, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED | DFCS_INACTIVE));
+  EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_BTNSHADOW));  // flat pressed frame
+  EXPECT_EQ(d.at(9, 10), GetSysColor(COLOR_GRAYTEXT));  // tip below the centre, moved by the press
+  EXPECT_EQ(d.at(9, 6), GetSysColor(COLOR_BTNFACE));
+  SetLastError(0);
+  EXPECT_FALSE(DrawFrameControl(d.dc(), &r, 4 /* DFC_BUTTON */, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
 }
 
 TEST(DrawTest, RegionPainting) {

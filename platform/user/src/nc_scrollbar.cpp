@@ -95,32 +95,8 @@ RECT bar_rect(const Window& w, int which) {
 }
 
 void draw_arrow(HDC dc, RECT r, bool vert, bool low, bool pushed, bool enabled) {
-  if (IsRectEmpty(&r)) return;
-  if (pushed) {
-    FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
-    RECT in = r;
-    InflateRect(&in, -1, -1);
-    FillRect(dc, &in, GetSysColorBrush(COLOR_BTNFACE));
-    OffsetRect(&r, 1, 1);
-  } else {
-    RECT e = r;
-    DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-  }
-  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  HGDIOBJ old = SelectObject(dc, pen);
-  for (int i = 0; i < 4; ++i) {
-    int d = low ? 1 - i : -2 + i;  // the tip points away from the track
-    if (vert) {
-      MoveToEx(dc, cx - 3 + i, cy + d, nullptr);
-      LineTo(dc, cx + 4 - i, cy + d);
-    } else {
-      MoveToEx(dc, cx + d, cy - 3 + i, nullptr);
-      LineTo(dc, cx + d, cy + 4 - i);
-    }
-  }
-  SelectObject(dc, old);
-  DeleteObject(pen);
+  UINT kind = vert ? (low ? DFCS_SCROLLUP : DFCS_SCROLLDOWN) : (low ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT);
+  DrawFrameControl(dc, &r, DFC_SCROLL, kind | (pushed ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
 }
 
 void draw_bar(HDC dc, const Geo& g, const Bar& b, bool window_enabled) {

@@ -47,6 +47,17 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 #define BF_MONO 0x8000
 BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
 
+// DrawFrameControl: the scroll-bar arrow buttons only; other kinds fail with
+// ERROR_CALL_NOT_IMPLEMENTED.
+#define DFC_SCROLL 3
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_INACTIVE 0x0100
+#define DFCS_PUSHED 0x0200
+BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
+
 // System colours (fixed: the classic Windows scheme)
 #define COLOR_SCROLLBAR 0
 #define COLOR_BACKGROUND 1

@@ -1,5 +1,6 @@
 // DrawEdge with the system colours.
 
+#include "base/rect.h"
 #include "base/winerror.h"
 #include "draw.h"
 #include "objects.h"
@@ -70,5 +71,44 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
     POINT o = to_surface(*dc, 0, 0);
     *qrc = RECT{rc.left - o.x, rc.top - o.y, rc.right - o.x, rc.bottom - o.y};
   }
+  return TRUE;
+}
+
+BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState) {
+  if (!lprc || !dc_from_handle(hdc)) return FALSE;
+  if (uType != DFC_SCROLL || (uState & 0xFF) > DFCS_SCROLLRIGHT) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+  }
+  RECT r = *lprc;
+  if (IsRectEmpty(&r)) return TRUE;
+  if (uState & DFCS_PUSHED) {
+    FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    RECT in = r;
+    InflateRect(&in, -1, -1);
+    FillRect(hdc, &in, GetSysColorBrush(COLOR_BTNFACE));
+    OffsetRect(&r, 1, 1);  // the glyph moves with the pressed face
+  } else {
+    RECT e = r;
+    DrawEdge(hdc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
+  }
+  UINT kind = uState & 0xFF;
+  bool vert = kind == DFCS_SCROLLUP || kind == DFCS_SCROLLDOWN;
+  bool low = kind == DFCS_SCROLLUP || kind == DFCS_SCROLLLEFT;
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor((uState & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(hdc, pen);
+  for (int i = 0; i < 4; ++i) {
+    int d = low ? 1 - i : -2 + i;  // a triangle whose tip points the arrow's way
+    if (vert) {
+      MoveToEx(hdc, cx - 3 + i, cy + d, nullptr);
+      LineTo(hdc, cx + 4 - i, cy + d);
+    } else {
+      MoveToEx(hdc, cx + d, cy - 3 + i, nullptr);
+      LineTo(hdc, cx + d, cy + 4 - i);
+    }
+  }
+  SelectObject(hdc, old);
+  DeleteObject(pen);
   return TRUE;
 }
