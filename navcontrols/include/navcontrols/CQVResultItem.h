@@ -1,0 +1,88 @@
+#pragma once
+// CQVResultItem: one entry of a CQVResultList. A short piece of tagged-text
+// markup laid out and drawn by the entry's own CQVTextEngine, with an
+// optional 16 x 16 icon (or a small square bullet). Created by
+// CQVResultList::AddItem, owned and deleted by the list.
+//
+// Kinds (the numbers are part of the callers' contract):
+//   0  one line, 17 pixels high, icon or bullet, selectable, tooltip when cut
+//   1  wrapped text, icon or bullet, selectable
+//   2  "<BR><FONT SIZE=3>" + text + "</FONT>", selectable
+//   3  wrapped text, not selectable; a double-click looks the word up
+//   4  "<BR><FONT SIZE=3>" + text + "</FONT>", header colour, group header
+//  10  separator band (rule and small bold text), header colour
+// Level 1 makes the text bold ("<B>" + text + "</B>", before the kind's
+// wrapping). Other kinds follow the comparisons kind < 3, kind < 4, ...
+
+#include "base/bstr.h"
+#include "mfc/CDC.h"
+#include "mfc/CGdiObject.h"
+#include "mfc/CImageList.h"
+#include "mfc/CRect.h"
+#include "mfc/CString.h"
+
+class CQVTextEngine;
+
+class CQVResultItem {
+ public:
+  static constexpr int kOneLineHeight = 17;
+
+  CQVResultItem();
+  virtual ~CQVResultItem();
+  CQVResultItem(const CQVResultItem&) = delete;
+  CQVResultItem& operator=(const CQVResultItem&) = delete;
+
+  // An empty text changes nothing; otherwise replaces the engine with a new
+  // one holding the text wrapped for the kind (set the kind and level first).
+  // A non-empty data folder is handed to the engine for pictures.
+  void SetText(CString text, BSTR dataFolder);
+  // The font's LOGFONT and face name become the engine's base font.
+  void SetFont(CFont* pFont);
+  // Colour setters: the engine's text colour follows only when the colour
+  // matches the entry's state (normal while not selected, selected while
+  // selected). SetSelBkColor also gives the engine its selection colours.
+  void SetTextColor(COLORREF cr);
+  void SetSelTextColor(COLORREF cr);
+  void SetSelBkColor(COLORREF cr);
+  // Marks the entry selected or not; kinds 0 to 3 switch the engine's
+  // text colour to the selected or the normal colour.
+  void SetHighlight(BOOL bSelected);
+  BOOL IsSelected() const { return m_bSelected; }
+  // The markup as the engine holds it (kind wrapping included); out is left
+  // unchanged when the entry has no engine.
+  void GetPlainText(CString& out) const;
+
+  // Places the entry at r's top-left with r's width, lays its text out and
+  // returns its rectangle in r.
+  void Measure(CDC* pDC, CRect& r);
+  // Draws the entry with its top-left at (0, 0) of the device context.
+  void Draw(CDC* pDC, CImageList* pImages);
+
+  int GetKind() const { return m_nKind; }
+  int GetLevel() const { return m_nLevel; }
+  int GetIcon() const { return m_nIcon; }
+  CQVTextEngine* GetEngine() const { return m_pEngine; }
+  // The entry's rectangle in list coordinates (content top = 0 unscrolled).
+  CRect GetRect() const;
+
+  // ---- Fields (declaration order of the record) ----
+  CPoint m_ptPos;
+  CRect m_rcItem;
+  CRect m_rcIcon;
+  CRect m_rcText;
+  COLORREF m_crText = 0;
+  COLORREF m_crSelText = 0;
+  COLORREF m_crSelBk = RGB(255, 255, 255);
+  CQVTextEngine* m_pEngine = nullptr;  // owned
+  int m_nLevel = 1;
+  int m_nKind = 1;
+  BOOL m_bSelected = FALSE;
+  int m_nIcon = -1;
+  CString m_strData;
+  BOOL m_bTruncated = FALSE;
+  int m_cxIcon = 16;
+  int m_cyIcon = 16;
+
+ private:
+  void ApplyEngineColor(COLORREF cr);
+};

@@ -1,0 +1,145 @@
+// CQVResultItem: one entry of the result list: its markup, colours,
+// measure and drawing.
+#include "navcontrols/CQVResultItem.h"
+
+#include "textengine/CQVTextEngine.h"
+
+namespace {
+
+constexpr char kSmallOpen[] = "<BR><FONT SIZE=3>";
+constexpr char kSmallClose[] = "</FONT>";
+constexpr char kBandOpen[] = "<BR><HR SIZE=1 WIDTH=1500 COLOR=\"#CCCCCC\"><FONT SIZE=2><B>     ";
+constexpr char kBandClose[] = "<B></FONT><BR><BR>";
+
+void PassColor(CQVTextEngine* engine, COLORREF cr) {
+  if (engine) engine->SetTextColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
+
+}  // namespace
+
+CQVResultItem::CQVResultItem() = default;
+
+CQVResultItem::~CQVResultItem() {
+  delete m_pEngine;
+  m_pEngine = nullptr;
+}
+
+void CQVResultItem::SetText(CString text, BSTR dataFolder) {
+  if (text.IsEmpty()) return;
+  delete m_pEngine;
+  m_pEngine = new CQVTextEngine(nullptr, FALSE);
+  if (dataFolder && SysStringLen(dataFolder) > 0) m_pEngine->SetDataPath(dataFolder);
+  CString markup = m_nLevel == 1 ? CString("<B>") + text + "</B>" : text;
+  if (m_nKind == 2 || m_nKind == 4)
+    markup = CString(kSmallOpen) + markup + kSmallClose;
+  else if (m_nKind == 10)
+    markup = CString(kBandOpen) + markup + kBandClose;
+  m_pEngine->SetText(markup);
+  ApplyEngineColor(m_bSelected ? m_crSelText : m_crText);
+}
+
+void CQVResultItem::SetFont(CFont* pFont) {
+  if (!m_pEngine || !pFont || !pFont->GetSafeHandle()) return;
+  LOGFONT lf{};
+  if (!pFont->GetLogFont(&lf)) return;
+  QV_FONTDESC desc{};
+  desc.lfHeight = lf.lfHeight;
+  desc.lfWidth = lf.lfWidth;
+  desc.lfEscapement = lf.lfEscapement;
+  desc.lfOrientation = lf.lfOrientation;
+  desc.lfWeight = lf.lfWeight;
+  desc.lfItalic = lf.lfItalic;
+  desc.lfUnderline = lf.lfUnderline;
+  desc.lfStrikeOut = lf.lfStrikeOut;
+  desc.lfCharSet = lf.lfCharSet;
+  desc.lfOutPrecision = lf.lfOutPrecision;
+  desc.lfClipPrecision = lf.lfClipPrecision;
+  desc.lfQuality = lf.lfQuality;
+  desc.lfPitchAndFamily = lf.lfPitchAndFamily;
+  desc.bstrFaceName = CString(lf.lfFaceName).AllocSysString();
+  m_pEngine->SetFont(desc);
+  SysFreeString(desc.bstrFaceName);
+}
+
+void CQVResultItem::ApplyEngineColor(COLORREF cr) { PassColor(m_pEngine, cr); }
+
+void CQVResultItem::SetTextColor(COLORREF cr) {
+  m_crText = cr;
+  if (!m_bSelected) ApplyEngineColor(cr);
+}
+
+void CQVResultItem::SetSelTextColor(COLORREF cr) {
+  m_crSelText = cr;
+  if (m_bSelected) ApplyEngineColor(cr);
+  if (m_pEngine) m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+}
+
+void CQVResultItem::SetSelBkColor(COLORREF cr) {
+  m_crSelBk = cr;
+  if (m_pEngine) m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+}
+
+void CQVResultItem::SetHighlight(BOOL bSelected) {
+  m_bSelected = bSelected;
+  if (m_nKind <= 3) ApplyEngineColor(bSelected ? m_crSelText : m_crText);
+}
+
+void CQVResultItem::GetPlainText(CString& out) const {
+  if (m_pEngine) out = m_pEngine->GetText();
+}
+
+CRect CQVResultItem::GetRect() const {
+  return CRect(m_ptPos.x, m_ptPos.y, m_ptPos.x + m_rcItem.Width(), m_ptPos.y + m_rcItem.Height());
+}
+
+void CQVResultItem::Measure(CDC* pDC, CRect& r) {
+  m_rcItem.SetRect(0, 0, r.Width(), r.Height());
+  m_ptPos = r.TopLeft();
+  if (m_nKind <= 1)
+    m_rcIcon.SetRect(2, 0, 2 + m_cxIcon, m_cyIcon);
+  else
+    m_rcIcon.SetRect(2, 2, 0, 0);
+  if (m_nKind != 0 && m_pEngine && !m_pEngine->GetText().IsEmpty()) {
+    if (m_pEngine->SetRect(m_rcIcon.right + 2, 0, m_rcItem.right - 2, 65000) == 0)
+      m_pEngine->Layout(pDC ? pDC->GetSafeHdc() : nullptr);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    m_pEngine->GetTextExtent(&left, &top, &right, &bottom);
+    m_rcText.SetRect(left, top, right, bottom);
+  }
+  const int height = m_nKind == 0 ? kOneLineHeight : m_rcText.Height() + 4;
+  m_rcItem.bottom = m_rcItem.top + height;
+  r = CRect(m_ptPos, m_rcItem.Size());
+}
+
+void CQVResultItem::Draw(CDC* pDC, CImageList* pImages) {
+  if (!pDC || !pDC->GetSafeHdc()) return;
+  if (m_nKind < 4 && m_bSelected) pDC->FillSolidRect(&m_rcItem, m_crSelBk);
+  if (m_nKind <= 1) {
+    if (pImages && pImages->GetSafeHandle() && m_nIcon != -1 && m_nIcon >= 0 && m_nIcon < pImages->GetImageCount()) {
+      // Centred in the 16 x 16 box by the size of the strip's images.
+      IMAGEINFO info{};
+      int cx = m_cxIcon, cy = m_cyIcon;
+      if (pImages->GetImageInfo(0, &info)) {
+        cx = info.rcImage.right - info.rcImage.left;
+        cy = info.rcImage.bottom - info.rcImage.top;
+      }
+      const CPoint at(m_rcIcon.left + (m_cxIcon - cx) / 2, m_rcIcon.top + (m_cyIcon - cy) / 2);
+      pImages->Draw(pDC, m_nIcon, at, ILD_NORMAL);
+    } else {
+      CRect bullet = m_rcIcon;
+      bullet.DeflateRect(m_nLevel + 4, m_nLevel + 4);
+      if (bullet.Width() > 0 && bullet.Height() > 0) pDC->FillSolidRect(&bullet, m_bSelected ? m_crSelText : m_crText);
+    }
+  }
+  if (!m_pEngine) return;
+  const HDC hdc = pDC->GetSafeHdc();
+  if (m_nKind == 0) {
+    int left = m_rcItem.left + m_cxIcon + 4, top = m_rcItem.top, right = m_rcItem.right, bottom = m_rcItem.bottom;
+    BSTR markup = m_pEngine->GetText().AllocSysString();
+    if (m_pEngine->DrawMarkupInRect(hdc, markup, &left, &top, &right, &bottom) == 0)
+      m_bTruncated = right > m_rcItem.right;
+    SysFreeString(markup);
+  } else {
+    m_pEngine->Draw(hdc);
+  }
+}

@@ -1,0 +1,171 @@
+// The result list on the screen, with the sample skin: background, bullets,
+// icons, the selection, the hot frame and the scroll bar strip.
+
+#include <gtest/gtest.h>
+
+#include "resultlist_fixture.h"
+#include "scroll/CQVSkinScrollBar.h"
+
+namespace qv::navcontrols::test {
+namespace {
+
+using qv::testkit::run_until_idle;
+
+constexpr COLORREF kMagenta = 0xFF00FF;
+
+class ResultDrawTest : public ResultListTest {
+ protected:
+  void SetUp() override {
+    ResultListTest::SetUp();
+    // After the prefix: the list reads the installation's registry.
+    list = std::make_unique<CQVResultList>();
+    list->SetSkin(&Skin());
+    bk = Skin().GetColor(32);
+  }
+  // Pixels of the client rectangle r (list coordinates, unscrolled) that have
+  // colour c.
+  int Count(const CRect& r, COLORREF c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += Pixel(*list, x, y) == c;
+    return n;
+  }
+  std::unique_ptr<CQVResultList> list;
+  COLORREF bk = 0;
+};
+
+TEST_F(ResultDrawTest, BackgroundAndScrollStripTakeTheSkinColour) {
+  list->AddItem("un", 1, 2, -1, nullptr);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  // The strip at the left, and below the last entry.
+  EXPECT_EQ(Pixel(*list, 3, 50), bk);
+  EXPECT_EQ(Pixel(*list, 14, 5), bk);
+  EXPECT_EQ(Pixel(*list, 100, 90), bk);
+  EXPECT_EQ(Pixel(*list, 199, 99), bk);
+  ASSERT_NE(list->GetScrollBar(), nullptr);
+  EXPECT_FALSE(list->GetScrollBar()->GetSafeHwnd() && list->GetScrollBar()->IsWindowVisible());
+}
+
+TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {
+  list->AddItem("puce", 1, 2, -1, nullptr);   // bullet inset 2 + 4 = 6
+  list->AddItem("puce", 0, 1, -1, nullptr);   // bullet inset 5
+  list->AddItem("rien", 2, 2, -1, nullptr);   // no bullet
+  list->AddItem("icône", 0, 2, 3, nullptr);  // icon 3 of the strip
+  ASSERT_NE(list->m_pImageList, nullptr) << std::string(list->m_strGuiPath);
+  EXPECT_EQ(list->m_pImageList->GetImageCount(), 16);
+  CreateList(*list, 200, 200);
+  PaintNow(*list);
+  const COLORREF text = Skin().GetColor(28);
+  const auto box = [&](int i) {
+    const CQVResultItem* item = list->GetItem(i);
+    CRect r = item->m_rcIcon;
+    r.OffsetRect(item->m_ptPos);
+    return r;
+  };
+  CRect bullet = box(0);
+  bullet.DeflateRect(6, 6);
+  EXPECT_EQ(Count(bullet, text), bullet.Width() * bullet.Height());
+  EXPECT_EQ(Count(box(0), text), bullet.Width() * bullet.Height()) << "nothing else in the box is text-coloured";
+  bullet = box(1);
+  bullet.DeflateRect(5, 5);
+  EXPECT_EQ(Count(bullet, text), 36);
+  // Kind 2: no bullet, the text starts 2 pixels in.
+  const CRect two = list->GetItem(2)->GetRect();
+  EXPECT_EQ(Count(CRect(two.left, two.top, two.left + 2, two.bottom), bk), 2 * two.Height());
+  EXPECT_EQ(Count(CRect(two.left + 8, two.top + 6, two.left + 12, two.top + 10), text), 0);
+  // The icon: drawn with magenta transparent, and no bullet square.
+  const CRect icon = box(3);
+  EXPECT_EQ(Count(icon, kMagenta), 0);
+  CRect centre = icon;
+  centre.DeflateRect(6, 6);
+  const int outside = icon.Width() * icon.Height() - centre.Width() * centre.Height();
+  EXPECT_LT(Count(icon, bk) - Count(centre, bk), outside) << "picture pixels around the centre: not a bullet";
+}
+
+TEST_F(ResultDrawTest, IconIndexOutsideTheStripDrawsTheBullet) {
+  list->AddItem("mauvais", 0, 2, 500, nullptr);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  CRect bullet = list->GetItem(0)->m_rcIcon;
+  bullet.OffsetRect(list->GetItem(0)->m_ptPos);
+  bullet.DeflateRect(6, 6);
+  EXPECT_EQ(Count(bullet, Skin().GetColor(28)), 16);
+}
+
+TEST_F(ResultDrawTest, SelectionFillsTheEntryAndHotEntryIsFramed) {
+  for (int i = 0; i < 3; ++i) list->AddItem("entrée", 0, 2, -1, nullptr);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  const COLORREF selBk = Skin().GetColor(33);
+  ASSERT_TRUE(list->SetCurSel(1, FALSE));
+  run_until_idle();
+  const CRect sel = list->GetItem(1)->GetRect();
+  // The right part of the entry carries no text.
+  EXPECT_EQ(Count(CRect(sel.right - 40, sel.top, sel.right, sel.bottom), selBk), 40 * 17);
+  EXPECT_EQ(Pixel(*list, sel.right - 5, sel.top - 1), bk) << "entry above untouched";
+  // Selected bullet in the selected text colour.
+  CRect bullet(sel.left + 8, sel.top + 6, sel.left + 12, sel.top + 10);
+  EXPECT_EQ(Count(bullet, Skin().GetColor(29)), 16);
+  // Hover on entry 2: one-pixel frame in the selection colour.
+  const CRect hot = list->GetItem(2)->GetRect();
+  list->HotTrackItem(hot.left + 50, hot.top + 5, FALSE);
+  run_until_idle();
+  EXPECT_EQ(list->GetHotItem(), 2);
+  EXPECT_EQ(Pixel(*list, hot.right - 1, hot.top + 8), selBk);
+  EXPECT_EQ(Pixel(*list, hot.right - 2, hot.top + 8), bk);
+  EXPECT_EQ(Pixel(*list, hot.left + 100, hot.top), selBk);
+  EXPECT_EQ(Pixel(*list, hot.left + 100, hot.bottom - 1), selBk);
+}
+
+TEST_F(ResultDrawTest, OverflowShowsTheSkinnedBarAtTheLeft) {
+  for (int i = 0; i < 20; ++i) list->AddItem("ligne", 0, 2, -1, nullptr);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  CQVSkinScrollBar* bar = list->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(bar->IsWindowVisible());
+  CRect r;
+  bar->GetWindowRect(&r);
+  list->ScreenToClient(&r);
+  EXPECT_EQ(r, CRect(0, 0, 15, 100));
+  EXPECT_EQ(bar->GetDlgCtrlID(), 56000);
+  EXPECT_EQ(list->GetContentHeight(), 20 * 17);
+  EXPECT_EQ(bar->GetMaximum(), 20 * 17 - 100);
+  EXPECT_EQ(bar->GetLineSize(), 15);
+  // The bar paints itself: the strip is not the list's background.
+  EXPECT_LT(Count(CRect(0, 20, 15, 80), bk), 15 * 60);
+  // Scrolled by the bar: the entries move up.
+  bar->ScrollTo(34);
+  run_until_idle();
+  EXPECT_EQ(list->GetScrollOffset(), 34);
+  list->HotTrackItem(100, 1, FALSE);
+  EXPECT_EQ(list->GetHotItem(), 2);
+  // Fewer entries again: the bar hides and the offset returns to 0.
+  while (list->GetItemCount() > 2) {
+    list->DeleteItem(list->GetItemCount() - 1);
+    run_until_idle();
+  }
+  run_until_idle();
+  EXPECT_EQ(list->GetScrollOffset(), 0);
+  EXPECT_FALSE(bar->IsWindowVisible());
+  EXPECT_EQ(Pixel(*list, 5, 50), bk);
+}
+
+TEST_F(ResultDrawTest, ResizingWhileScrolledRescalesTheOffset) {
+  for (int i = 0; i < 40; ++i) list->AddItem("ligne", 0, 2, -1, nullptr);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  list->GetScrollBar()->ScrollTo(100);
+  run_until_idle();
+  ASSERT_EQ(list->GetScrollOffset(), 100);
+  list->SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  run_until_idle();
+  PaintNow(*list);
+  EXPECT_EQ(list->GetScrollOffset(), 150);
+  EXPECT_EQ(list->GetScrollBar()->GetPos(), 150);
+}
+
+}  // namespace
+}  // namespace qv::navcontrols::test
