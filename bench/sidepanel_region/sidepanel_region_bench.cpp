@@ -9,6 +9,13 @@
 //   - Repaint (the anchor): RedrawWindow with RDW_FRAME | RDW_INVALIDATE |
 //     RDW_ERASE | RDW_UPDATENOW, i.e. WM_NCPAINT (frame from its caches,
 //     button, blit to the window), WM_ERASEBKGND and WM_PAINT.
+// Also measured, for information (they are not part of the goal):
+//   - Region/ResizeShaped: Region/Resize with no background colour, so that
+//     the base rectangle is only the client area and every key pixel of the
+//     frame shapes the window (as for a floating panel). With the program's
+//     background the pinned panel's shape is its whole rectangle.
+//   - ResizeStep: what one resize step costs in all: WM_SIZE, the region,
+//     then the repaint, which now also composes the changed frame.
 // The ratios region / repaint are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -178,10 +185,44 @@ void BM_PaintFrame(benchmark::State& state) {
   for (auto _ : state) s.panel.RedrawFrame();
 }
 
+void BM_Region_ResizeShaped(benchmark::State& state) {
+  Scene& s = TheScene();
+  if (!s.ok) {
+    state.SkipWithError("scene not made");
+    return;
+  }
+  s.panel.SetBkColor(CLR_INVALID);
+  BM_Region_Resize(state);
+  s.panel.SetBkColor(kWhite);
+  CRgn rgn;
+  s.panel.GetPanelRegion(rgn, TRUE);
+  Pump();
+}
+
+void BM_ResizeStep(benchmark::State& state) {
+  Scene& s = TheScene();
+  if (!s.ok) {
+    state.SkipWithError("scene not made");
+    return;
+  }
+  HWND h = s.panel.GetSafeHwnd();
+  CRect cr;
+  s.panel.GetClientRect(&cr);
+  for (auto _ : state) {
+    ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.Width(), cr.Height()));
+    CRgn rgn;
+    benchmark::DoNotOptimize(s.panel.GetPanelRegion(rgn, TRUE));
+    ::RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  Pump();
+}
+
 BENCHMARK(BM_Region_Resize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Region_Slide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Region_ResizeShaped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeStep)->Unit(benchmark::kMicrosecond);
 
 // Collects the real time per iteration of each benchmark to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -204,7 +245,7 @@ int main(int argc, char** argv) {
   g_scene.reset();
   auto repaint = g_ns.find("BM_Repaint");
   if (repaint != g_ns.end() && repaint->second > 0)
-    for (const char* name : {"BM_Region_Resize", "BM_Region_Slide"}) {
+    for (const char* name : {"BM_Region_Resize", "BM_Region_Slide", "BM_Region_ResizeShaped", "BM_ResizeStep"}) {
       auto it = g_ns.find(name);
       if (it != g_ns.end())
         std::printf("%s / BM_Repaint = %.2f (%.1f us / %.1f us)\n", name, it->second / repaint->second,

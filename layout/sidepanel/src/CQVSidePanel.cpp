@@ -47,7 +47,7 @@ BOOL CQVSidePanel::IsAutoLayout() { return m_nState != SIDEPANEL_FLOATING; }
 void CQVSidePanel::OnParentSizeChangedFirst(UINT, int, int) { CancelSlide(TRUE, FALSE); }
 
 BOOL CQVSidePanel::GetPanelRegion(CRgn& rgn, BOOL bRefresh) {
-  if (bRefresh && m_bFrameDirty) ComposeFrame(FALSE);
+  if (bRefresh && m_bShapeDirty) ComposeFrame(FALSE);
   return CPanel::GetPanelRegion(rgn, bRefresh);
 }
 

@@ -1,10 +1,15 @@
 // The side panel's skinned non-client frame: sixteen parts per state,
 // composed off-screen, key-colour pixels cut out of the window's shape, and
 // the four frame bands cached so that ordinary repaints do not recompose.
+// The shape does not need the colours: it is built from the parts' key
+// masks laid out as the composition lays out the parts, and the colour frame
+// is composed only when a paint is about to show it.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gdi/usergdi.h"
@@ -62,9 +67,10 @@ void FillOutside(DWORD* bits, int W, int H, CRect hole, DWORD pixel) {
   std::fill(bits + static_cast<size_t>(hole.bottom) * W, bits + static_cast<size_t>(H) * W, pixel);
 }
 
-// The window's shape: the base rectangle plus every frame pixel outside it
-// that is not the key colour, as runs of one row each.
-HRGN BuildShape(const DWORD* bits, int W, int H, CRect base, COLORREF key) {
+// The window's shape read from the composed pixels: the base rectangle plus
+// every frame pixel outside it that is not the key colour, as runs of one
+// row each.
+HRGN ScanShape(const DWORD* bits, int W, int H, CRect base, COLORREF key) {
   base.IntersectRect(&base, CRect(0, 0, W, H));
   std::vector<RECT> runs;
   auto scan = [&](int row, int from, int to) {
@@ -107,12 +113,142 @@ HRGN BuildShape(const DWORD* bits, int W, int H, CRect base, COLORREF key) {
   return shape;
 }
 
+// One run of tiles along an axis: destination offset and length, source
+// offset and length (lengths differ when the part is stretched).
+struct Span {
+  int dst, len, src, srcLen;
+};
+// The tiles along one axis: full tiles of the part (or one stretched copy)
+// and a partial one, first or last, taken from the end that meets the edge.
+// With repeat, only the first full tile is listed: the others are copies of
+// it, made afterwards from the destination itself.
+struct Axis {
+  std::vector<Span> drawn;
+  int fullStart = 0, fullCount = 0, tileLen = 0;
+};
+Axis TileAxis(int extent, int partLen, bool stretch, bool partialFirst, bool repeat) {
+  Axis out;
+  if (stretch) {
+    out.drawn.push_back({0, extent, 0, partLen});
+    return out;
+  }
+  int full = extent / partLen, partial = extent % partLen, pos = 0;
+  if (partial && partialFirst) {
+    out.drawn.push_back({0, partial, partLen - partial, partial});
+    pos = partial;
+  }
+  if (repeat && full > 1) {
+    out.fullStart = pos;
+    out.fullCount = full;
+    out.tileLen = partLen;
+    out.drawn.push_back({pos, partLen, 0, partLen});
+    pos += full * partLen;
+  } else {
+    for (int i = 0; i < full; ++i, pos += partLen) out.drawn.push_back({pos, partLen, 0, partLen});
+  }
+  if (partial && !partialFirst) out.drawn.push_back({pos, partial, 0, partial});
+  return out;
+}
+
+// The source position of destination position k of a span, as the nearest-
+// pixel stretch (COLORONCOLOR) picks it: the centre of the destination pixel
+// mapped back into the source.
+int SourceOf(const Span& s, int k) {
+  if (s.len == s.srcLen) return s.src + k;
+  return s.src + static_cast<int>(((2LL * k + 1) * s.srcLen) / (2LL * s.len));
+}
+
+// Eight mask bytes at once.
+constexpr uint64_t kAllOpaque8 = 0x0101010101010101ULL;
+inline uint64_t Load8(const BYTE* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+inline void Store8(BYTE* p, uint64_t v) { std::memcpy(p, &v, sizeof(v)); }
+// Copies or fills n bytes: frame tiles and bands are narrow, so inline
+// stores of eight bytes beat a library call per row.
+inline void CopyBytes(BYTE* to, const BYTE* from, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) Store8(to + i, Load8(from + i));
+  for (; i < n; ++i) to[i] = from[i];
+}
+inline void FillBytes(BYTE* to, int n, BYTE value) {
+  uint64_t v = kAllOpaque8 * value;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) Store8(to + i, v);
+  for (; i < n; ++i) to[i] = value;
+}
+// The first n bytes of a and b are equal. (Mask row pieces are short: an
+// inline loop, no library call.)
+inline bool SameBytes(const BYTE* a, const BYTE* b, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (Load8(a + i) != Load8(b + i)) return false;
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+inline bool SameRuns(const std::vector<int>& a, const std::vector<int>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Calls fn(x0, y0, x1, y1) for the pieces of rc (clipped to W x H) that lie
+// outside hole: the shape reads the frame only there.
+template <typename Fn>
+void ForEachPieceOutside(const CRect& rc, const CRect& hole, int W, int H, Fn&& fn) {
+  int x0 = std::max<int>(rc.left, 0), x1 = std::min<int>(rc.right, W);
+  int y0 = std::max<int>(rc.top, 0), y1 = std::min<int>(rc.bottom, H);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (hole.IsRectEmpty() || hole.right <= x0 || hole.left >= x1 || hole.bottom <= y0 || hole.top >= y1) {
+    fn(x0, y0, x1, y1);
+    return;
+  }
+  int t = std::max<int>(hole.top, y0), b = std::min<int>(hole.bottom, y1);
+  if (y0 < t) fn(x0, y0, x1, t);
+  if (x0 < hole.left) fn(x0, t, static_cast<int>(hole.left), b);
+  if (hole.right < x1) fn(static_cast<int>(hole.right), t, x1, b);
+  if (b < y1) fn(x0, b, x1, y1);
+}
+
+// Copies the part's mask (pw wide) from the spans' source to their
+// destination at (x, y) in mask (W wide), inside (x0, y0)-(x1, y1).
+void CopyMask(BYTE* mask, int W, int x, int y, const Span& c, const Span& r, const BYTE* part, int pw, int x0, int y0,
+              int x1, int y1, std::vector<int>& map) {
+  bool stretchX = c.len != c.srcLen;
+  if (stretchX) {
+    map.resize(static_cast<size_t>(x1 - x0));
+    for (int col = x0; col < x1; ++col) map[static_cast<size_t>(col - x0)] = SourceOf(c, col - x - c.dst);
+  }
+  int first = SourceOf(c, x0 - x - c.dst);
+  int lastSource = -1;
+  for (int row = y0; row < y1; ++row) {
+    int source = SourceOf(r, row - y - r.dst);
+    BYTE* to = mask + static_cast<size_t>(row) * W + x0;
+    if (source == lastSource) {  // a row stretched over several: as the one above
+      CopyBytes(to, to - W, x1 - x0);
+      continue;
+    }
+    lastSource = source;
+    const BYTE* from = part + static_cast<size_t>(source) * pw;
+    if (!stretchX) {
+      CopyBytes(to, from + first, x1 - x0);
+    } else {
+      const int* m = map.data();
+      for (int i = 0; i < x1 - x0; ++i) to[i] = from[m[i]];
+    }
+  }
+}
+
 }  // namespace
 
 // Parts -------------------------------------------------------------------------
 
 const CQVFileBitmap& CQVSidePanel::GetPartBitmap(int part) const {
-  int state = std::clamp(m_nState, 0, 2);
+  int state = std::clamp(m_look.state, 0, 2);
   const CQVFileBitmap* tried = &m_parts[part * 3 + state];
   if (tried->Exists()) return *tried;
   if (state != SIDEPANEL_CLOSED) {
@@ -165,7 +301,7 @@ BOOL CQVSidePanel::LoadSkinBitmaps(const CString parts[kParts * 3], const CStrin
   CRect insets(-L, -T, -R, -B);
   BOOL frameChanged = insets != m_rcInsets;
   m_rcInsets = insets;
-  m_bFrameDirty = m_bCacheDirty = TRUE;
+  m_bFrameDirty = m_bShapeDirty = m_bCacheDirty = TRUE;
 
   if (m_hWnd && frameChanged)  // the client area follows the new thicknesses
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -207,40 +343,6 @@ void CQVSidePanel::DrawSkinPart(HDC dc, int x, int y, const CQVFileBitmap& part,
   if (cy < 0) cy = ph;
   if (mode & 1) mode &= ~4;
   if (mode & 2) mode &= ~8;
-  struct Span {
-    int dst, len, src, srcLen;
-  };
-  // The tiles along one axis: full tiles of the part (or one stretched copy)
-  // and a partial one, first or last, taken from the end that meets the edge.
-  // Only the first full tile is listed when repeat is set: the others are
-  // copies of it, made afterwards by Repeat from the destination itself.
-  struct Axis {
-    std::vector<Span> drawn;
-    int fullStart = 0, fullCount = 0, tileLen = 0;
-  };
-  auto axis = [](int extent, int partLen, bool stretch, bool partialFirst, bool repeat) {
-    Axis out;
-    if (stretch) {
-      out.drawn.push_back({0, extent, 0, partLen});
-      return out;
-    }
-    int full = extent / partLen, partial = extent % partLen, pos = 0;
-    if (partial && partialFirst) {
-      out.drawn.push_back({0, partial, partLen - partial, partial});
-      pos = partial;
-    }
-    if (repeat && full > 1) {
-      out.fullStart = pos;
-      out.fullCount = full;
-      out.tileLen = partLen;
-      out.drawn.push_back({pos, partLen, 0, partLen});
-      pos += full * partLen;
-    } else {
-      for (int i = 0; i < full; ++i, pos += partLen) out.drawn.push_back({pos, partLen, 0, partLen});
-    }
-    if (partial && !partialFirst) out.drawn.push_back({pos, partial, 0, partial});
-    return out;
-  };
   // Fills the rest of an axis's full tiles by copying what is already done,
   // doubling each time: copy(done, n) copies the first n pixels to done.
   auto repeat = [](const Axis& a, auto copy) {
@@ -258,8 +360,8 @@ void CQVSidePanel::DrawSkinPart(HDC dc, int x, int y, const CQVFileBitmap& part,
   // Copying within target is only done from on-surface origins, where the
   // first tile is sure to have landed.
   auto tile = [&](HDC target, int ox, int oy) {
-    Axis cols = axis(cx, pw, mode & 1, mode & 4, ox >= 0);
-    Axis rows = axis(cy, ph, mode & 2, mode & 8, oy >= 0);
+    Axis cols = TileAxis(cx, pw, mode & 1, mode & 4, ox >= 0);
+    Axis rows = TileAxis(cy, ph, mode & 2, mode & 8, oy >= 0);
     int oldMode = ::SetStretchBltMode(target, COLORONCOLOR);
     for (const Span& c : cols.drawn)
       for (const Span& r : rows.drawn) {
@@ -319,7 +421,7 @@ void CQVSidePanel::DrawSkinPart(HDC dc, int x, int y, const CQVFileBitmap& part,
   ::DeleteDC(src);
 }
 
-void CQVSidePanel::DrawHorizontalEdge(HDC dc, int x, int y, int cx, int cy, int first, int middle, int last) const {
+void CQVSidePanel::DrawHorizontalEdge(const PartDrawer& draw, int x, int y, int cx, int cy, int first, int middle, int last) const {
   if (cx <= 0 || cy <= 0) return;
   const CQVFileBitmap& f = GetPartBitmap(first);
   const CQVFileBitmap& m = GetPartBitmap(middle);
@@ -328,15 +430,15 @@ void CQVSidePanel::DrawHorizontalEdge(HDC dc, int x, int y, int cx, int cy, int 
   if (extra > 0 && (f.Exists() || l.Exists())) {
     int lastLen = !l.Exists() ? 0 : f.Exists() ? extra / 2 : extra;
     int firstLen = !f.Exists() ? 0 : lastLen != 0 ? lastLen + extra % 2 : extra;
-    DrawSkinPart(dc, x, y, f, firstLen, cy, 2, CLR_INVALID);
-    DrawSkinPart(dc, x + firstLen + m.Width(), y, l, lastLen, cy, 6, CLR_INVALID);
-    DrawSkinPart(dc, x + firstLen, y, m, m.Width(), cy, 3, CLR_INVALID);
+    draw(x, y, f, firstLen, cy, 2);
+    draw(x + firstLen + m.Width(), y, l, lastLen, cy, 6);
+    draw(x + firstLen, y, m, m.Width(), cy, 3);
   } else {
-    DrawSkinPart(dc, x, y, m, cx, cy, 3, CLR_INVALID);
+    draw(x, y, m, cx, cy, 3);
   }
 }
 
-void CQVSidePanel::DrawVerticalEdge(HDC dc, int x, int y, int cx, int cy, int first, int middle, int last) const {
+void CQVSidePanel::DrawVerticalEdge(const PartDrawer& draw, int x, int y, int cx, int cy, int first, int middle, int last) const {
   if (cx <= 0 || cy <= 0) return;
   const CQVFileBitmap& f = GetPartBitmap(first);
   const CQVFileBitmap& m = GetPartBitmap(middle);
@@ -345,15 +447,15 @@ void CQVSidePanel::DrawVerticalEdge(HDC dc, int x, int y, int cx, int cy, int fi
   if (extra > 0 && (f.Exists() || l.Exists())) {
     int lastLen = !l.Exists() ? 0 : f.Exists() ? extra / 2 : extra;
     int firstLen = !f.Exists() ? 0 : lastLen != 0 ? lastLen + extra % 2 : extra;
-    DrawSkinPart(dc, x, y, f, cx, firstLen, 1, CLR_INVALID);
-    DrawSkinPart(dc, x, y + firstLen + m.Height(), l, cx, lastLen, 9, CLR_INVALID);
-    DrawSkinPart(dc, x, y + firstLen, m, cx, m.Height(), 3, CLR_INVALID);
+    draw(x, y, f, cx, firstLen, 1);
+    draw(x, y + firstLen + m.Height(), l, cx, lastLen, 9);
+    draw(x, y + firstLen, m, cx, m.Height(), 3);
   } else {
-    DrawSkinPart(dc, x, y, m, cx, cy, 3, CLR_INVALID);
+    draw(x, y, m, cx, cy, 3);
   }
 }
 
-void CQVSidePanel::ComposeSkinParts(HDC dc, int W, int H) const {
+void CQVSidePanel::ComposeSkinParts(const PartDrawer& draw, int W, int H) const {
   CRect t = GetFrameThickness();
   const CQVFileBitmap& p0 = GetPartBitmap(0);
   const CQVFileBitmap& p4 = GetPartBitmap(4);
@@ -363,14 +465,14 @@ void CQVSidePanel::ComposeSkinParts(HDC dc, int W, int H) const {
   int tr = t.right ? t.right : p4.Width();
   int bl = t.left ? t.left : p12.Width();
   int br = t.right ? t.right : p8.Width();
-  DrawHorizontalEdge(dc, tl, 0, W - tl - tr, t.top, 1, 2, 3);
-  DrawHorizontalEdge(dc, bl, H - t.bottom, W - bl - br, t.bottom, 11, 10, 9);
-  DrawVerticalEdge(dc, 0, p0.Height(), t.left, H - p0.Height() - p12.Height(), 15, 14, 13);
-  DrawVerticalEdge(dc, W - t.right, p4.Height(), t.right, H - p4.Height() - p8.Height(), 5, 6, 7);
-  DrawSkinPart(dc, 0, 0, p0, tl, p0.Height(), 3, CLR_INVALID);
-  DrawSkinPart(dc, W - tr, 0, p4, tr, p4.Height(), 3, CLR_INVALID);
-  DrawSkinPart(dc, 0, H - p12.Height(), p12, bl, p12.Height(), 3, CLR_INVALID);
-  DrawSkinPart(dc, W - br, H - p8.Height(), p8, br, p8.Height(), 3, CLR_INVALID);
+  DrawHorizontalEdge(draw, tl, 0, W - tl - tr, t.top, 1, 2, 3);
+  DrawHorizontalEdge(draw, bl, H - t.bottom, W - bl - br, t.bottom, 11, 10, 9);
+  DrawVerticalEdge(draw, 0, p0.Height(), t.left, H - p0.Height() - p12.Height(), 15, 14, 13);
+  DrawVerticalEdge(draw, W - t.right, p4.Height(), t.right, H - p4.Height() - p8.Height(), 5, 6, 7);
+  draw(0, 0, p0, tl, p0.Height(), 3);
+  draw(W - tr, 0, p4, tr, p4.Height(), 3);
+  draw(0, H - p12.Height(), p12, bl, p12.Height(), 3);
+  draw(W - br, H - p8.Height(), p8, br, p8.Height(), 3);
 }
 
 CPoint CQVSidePanel::ButtonOrigin(int W, int H) const {
@@ -453,8 +555,210 @@ void CQVSidePanel::DeleteCanvas() {
   m_szCanvas = CSize(0, 0);
 }
 
+CQVSidePanel::FramePlaces CQVSidePanel::GetFramePlaces(int W, int H) const {
+  CRect t = GetFrameThickness();
+  FramePlaces p;
+  p.client = CRect(t.left, t.top, W - t.right, H - t.bottom);
+  p.background = m_look.back != CLR_INVALID && m_look.state != SIDEPANEL_FLOATING;
+  const CRect& m = m_look.open;
+  CRect o(std::abs(m.left), std::abs(m.top), std::abs(m.right), std::abs(m.bottom));
+  p.inner = CRect(o.left, o.top, W - o.right, H - o.bottom);
+  p.outer = CRect(p.client.left - o.left, p.client.top - o.top, p.client.right + o.right, p.client.bottom + o.bottom);
+  p.base = p.background ? p.inner : p.client;
+  return p;
+}
+
+void CQVSidePanel::ComposeColours(HDC mem, DWORD* bits, int W, int H) const {
+  FramePlaces p = GetFramePlaces(W, H);
+  COLORREF key = m_look.key;
+  // Where no part lies the frame is see-through, as a key pixel would be.
+  // Pixels inside both the client area and the shape's base rectangle are
+  // never read (not scanned, cached nor shown), so only the rest is filled.
+  if (key != CLR_INVALID) FillOutside(bits, W, H, p.client & p.base, PixelOf(key));
+  ComposeSkinParts([&](int x, int y, const CQVFileBitmap& part, int cx, int cy,
+                       int mode) { DrawSkinPart(mem, x, y, part, cx, cy, mode, CLR_INVALID); },
+                   W, H);
+  ::GdiFlush();
+  ForEachBackgroundArea(p, [&](int x, int y, int cx, int cy) { ReplaceKeyColor(bits, W, H, x, y, cx, cy, key, m_look.back); });
+}
+
+void CQVSidePanel::ForEachBackgroundArea(const FramePlaces& p, const std::function<void(int, int, int, int)>& area) {
+  const CRect &I = p.inner, &O = p.outer;
+  if (!p.background || I.IsRectEmpty()) return;
+  // The margins between the open rectangle and the client area. (Where an
+  // open margin is wider than the frame, the side areas reach beyond the
+  // inner rectangle, over the frame.)
+  if (O.top > 0) area(I.left, I.top, I.Width(), O.top);
+  if (O.Height() > 0) {
+    if (O.left > 0) area(I.left, O.top, O.left, O.Height());
+    if (O.right < I.right) area(O.right, O.top, I.right - O.right, O.Height());
+  }
+  if (O.bottom < I.bottom) area(I.left, O.bottom, I.Width(), I.bottom - O.bottom);
+}
+
+HRGN CQVSidePanel::BuildShapeFromMasks(int W, int H) {
+  FramePlaces p = GetFramePlaces(W, H);
+  CRect base = p.base;
+  base.IntersectRect(&base, CRect(0, 0, W, H));
+  COLORREF key = m_look.key;
+  if (key == CLR_INVALID) return ::CreateRectRgn(0, 0, W, H);  // every pixel is opaque
+
+  if (base == CRect(0, 0, W, H)) return ::CreateRectRgnIndirect(&base);  // the frame is not read
+
+  // The key mask of the frame, outside the base rectangle only (the shape
+  // holds the base whatever lies there): key where no part lies, then each
+  // part's mask copied where the composition copies the part, then the
+  // background colour's areas, where no pixel keeps the key (unless the
+  // background is the key colour).
+  size_t n = static_cast<size_t>(W) * static_cast<size_t>(H);
+  if (m_shapeMask.size() < n) m_shapeMask.resize(n);
+  BYTE* mask = m_shapeMask.data();
+  ForEachPieceOutside(CRect(0, 0, W, H), base, W, H, [&](int x0, int y0, int x1, int y1) {
+    for (int row = y0; row < y1; ++row) FillBytes(mask + static_cast<size_t>(row) * W + x0, x1 - x0, 0);
+  });
+  ComposeSkinParts(
+      [&](int x, int y, const CQVFileBitmap& part, int cx, int cy, int mode) {
+        if (!part.Exists() || cx == 0 || cy == 0) return;
+        const BYTE* bits = part.GetOpaqueMask(key);
+        if (!bits) return;
+        int pw = part.Width(), ph = part.Height();
+        if (cx < 0) cx = pw;
+        if (cy < 0) cy = ph;
+        if (mode & 1) mode &= ~4;
+        if (mode & 2) mode &= ~8;
+        // Every tile copied from the part: what the composition's copies
+        // from tiles already drawn amount to.
+        Axis cols = TileAxis(cx, pw, mode & 1, mode & 4, false);
+        Axis rows = TileAxis(cy, ph, mode & 2, mode & 8, false);
+        for (const Span& c : cols.drawn)
+          for (const Span& r : rows.drawn) {
+            CRect to(x + c.dst, y + r.dst, x + c.dst + c.len, y + r.dst + r.len);
+            ForEachPieceOutside(to, base, W, H, [&](int x0, int y0, int x1, int y1) {
+              CopyMask(mask, W, x, y, c, r, bits, pw, x0, y0, x1, y1, m_shapeMap);
+            });
+          }
+      },
+      W, H);
+  if (PixelOf(m_look.back) != PixelOf(key))
+    ForEachBackgroundArea(p, [&](int x, int y, int cx, int cy) {
+      ForEachPieceOutside(CRect(x, y, x + cx, y + cy), base, W, H, [&](int x0, int y0, int x1, int y1) {
+        for (int row = y0; row < y1; ++row) FillBytes(mask + static_cast<size_t>(row) * W + x0, x1 - x0, 1);
+      });
+    });
+
+  // Opaque runs of each row (the base rectangle as one of them); rows with
+  // the same runs as the row above extend its band. A row whose mask
+  // outside the base equals the row above's has its runs: it is not
+  // scanned. The bands go to the region in one call, already in the
+  // region's own banded order.
+  std::vector<int>* band = &m_shapeRuns[0];
+  std::vector<int>* cur = &m_shapeRuns[1];
+  band->clear();
+  std::vector<RECT> rects;
+  auto emit = [&](const std::vector<int>& runs, int top, int bottom) {
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) rects.push_back(RECT{runs[i], top, runs[i + 1], bottom});
+  };
+  auto add = [&](int from, int to) {
+    if (!cur->empty() && cur->back() == from)
+      cur->back() = to;
+    else {
+      cur->push_back(from);
+      cur->push_back(to);
+    }
+  };
+  auto scan = [&](const BYTE* line, int from, int to) {
+    int col = from;
+    while (col < to) {
+      while (col + 8 <= to && Load8(line + col) == 0) col += 8;
+      while (col < to && !line[col]) ++col;
+      if (col == to) break;
+      int start = col;
+      while (col + 8 <= to && Load8(line + col) == kAllOpaque8) col += 8;
+      while (col < to && line[col]) ++col;
+      add(start, col);
+    }
+  };
+  int bandTop = 0;
+  bool inBaseAbove = false;
+  for (int row = 0; row < H; ++row) {
+    const BYTE* line = mask + static_cast<size_t>(row) * W;
+    bool inBase = !base.IsRectEmpty() && row >= base.top && row < base.bottom;
+    if (row > 0 && inBase == inBaseAbove) {
+      const BYTE* above = line - W;
+      bool same = inBase ? SameBytes(line, above, base.left) &&
+                               SameBytes(line + base.right, above + base.right, W - base.right)
+                         : SameBytes(line, above, W);
+      if (same) continue;
+    }
+    inBaseAbove = inBase;
+    cur->clear();
+    if (inBase) {
+      scan(line, 0, base.left);
+      add(base.left, base.right);
+      scan(line, base.right, W);
+    } else {
+      scan(line, 0, W);
+    }
+    if (row > 0 && SameRuns(*cur, *band)) continue;
+    emit(*band, bandTop, row);
+    std::swap(band, cur);
+    bandTop = row;
+  }
+  emit(*band, bandTop, H);
+  if (rects.empty()) return ::CreateRectRgn(0, 0, 0, 0);
+  std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  RGNDATAHEADER header{};
+  header.dwSize = sizeof(RGNDATAHEADER);
+  header.iType = RDH_RECTANGLES;
+  header.nCount = static_cast<DWORD>(rects.size());
+  header.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  header.rcBound = RECT{0, 0, W, H};
+  std::memcpy(data.data(), &header, sizeof(header));
+  std::memcpy(data.data() + sizeof(header), rects.data(), rects.size() * sizeof(RECT));
+  return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
+BOOL CQVSidePanel::UpdateShape() {
+  CRect wr;
+  GetWindowRect(&wr);
+  int W = wr.Width(), H = wr.Height();
+  if (W <= 0 || H <= 0) return FALSE;
+  m_look = FrameLook{m_nState, m_crKey, m_crBack, m_rcOpen};
+  m_bShapeDirty = FALSE;
+  HRGN shape = BuildShapeFromMasks(W, H);
+  if (shape && !::SetWindowRgn(m_hWnd, shape, FALSE)) ::DeleteObject(shape);
+  return shape != nullptr;
+}
+
+BOOL CQVSidePanel::GetComposedShape(CRgn& rgn) {
+  rgn.DeleteObject();
+  if (!m_hWnd) return FALSE;
+  if (m_bShapeDirty) UpdateShape();
+  CRect wr;
+  GetWindowRect(&wr);
+  int W = wr.Width(), H = wr.Height();
+  if (W <= 0 || H <= 0) return FALSE;
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  DWORD* bits = nullptr;
+  HBITMAP canvas = mem ? CreateCanvas(mem, W, H, &bits) : nullptr;
+  HRGN shape = nullptr;
+  if (canvas && bits) {
+    HGDIOBJ old = ::SelectObject(mem, canvas);
+    ::SetBkMode(mem, OPAQUE);
+    ComposeColours(mem, bits, W, H);
+    shape = ScanShape(bits, W, H, GetFramePlaces(W, H).base, m_look.key);
+    ::SelectObject(mem, old);
+  }
+  if (canvas) ::DeleteObject(canvas);
+  if (mem) ::DeleteDC(mem);
+  return shape && rgn.Attach(shape);
+}
+
 void CQVSidePanel::ComposeFrame(BOOL bPaint) {
   if (!m_hWnd) return;
+  if (m_bShapeDirty) UpdateShape();
+  // The colour frame waits for a paint: the shape does not need it.
+  if (!bPaint) return;
   CRect wr;
   GetWindowRect(&wr);
   int W = wr.Width(), H = wr.Height();
@@ -471,80 +775,46 @@ void CQVSidePanel::ComposeFrame(BOOL bPaint) {
       m_szCanvas = CSize(W, H);
     else
       DeleteCanvas();
-    // The frame lost with the old canvas is not in the band caches yet.
-    if (m_bCacheStale) m_bFrameDirty = TRUE;
+    m_bFrameDirty = TRUE;  // a new canvas holds no frame yet
   }
   HDC mem = m_hCanvas ? ::CreateCompatibleDC(wdc) : nullptr;
   if (!mem) {
     ::ReleaseDC(m_hWnd, wdc);
     return;
   }
-  DWORD* bits = m_pCanvasBits;
   HGDIOBJ oldCanvas = ::SelectObject(mem, m_hCanvas);
   ::SetBkMode(mem, OPAQUE);
   // Band places: left, top, right, bottom.
   const CRect bands[4] = {CRect(0, CA.top, CA.left, CA.bottom), CRect(0, 0, W, CA.top),
                           CRect(CA.right, CA.top, W, CA.bottom), CRect(0, CA.bottom, W, H)};
-  HDC cacheDc = ::CreateCompatibleDC(wdc);
-
-  BOOL wasDirty = m_bFrameDirty;
-  if (wasDirty) {
+  BOOL composed = m_bFrameDirty;
+  if (composed) {
     m_bFrameDirty = FALSE;
-    if (m_bCacheDirty) DeleteCaches();
-    BOOL background = m_crBack != CLR_INVALID && m_nState != SIDEPANEL_FLOATING;
-    CRect o(std::abs(m_rcOpen.left), std::abs(m_rcOpen.top), std::abs(m_rcOpen.right), std::abs(m_rcOpen.bottom));
-    CRect I(o.left, o.top, W - o.right, H - o.bottom);
-    CRect O(CA.left - o.left, CA.top - o.top, CA.right + o.right, CA.bottom + o.bottom);
-    CRect base = background ? I : CA;
-
-    // Where no part lies the frame is see-through, as a key pixel would be.
-    // Pixels inside both the client area and the shape's base rectangle are
-    // never read (not scanned, cached nor shown), so only the rest is filled.
-    if (m_crKey != CLR_INVALID) FillOutside(bits, W, H, CA & base, PixelOf(m_crKey));
-    ComposeSkinParts(mem, W, H);
-    ::GdiFlush();
-
-    if (background && !I.IsRectEmpty()) {
-      if (O.top > 0) ReplaceKeyColor(bits, W, H, I.left, I.top, I.Width(), O.top, m_crKey, m_crBack);
-      if (O.Height() > 0) {
-        if (O.left > 0) ReplaceKeyColor(bits, W, H, I.left, O.top, O.left, O.Height(), m_crKey, m_crBack);
-        if (O.right < I.right)
-          ReplaceKeyColor(bits, W, H, O.right, O.top, I.right - O.right, O.Height(), m_crKey, m_crBack);
-      }
-      if (O.bottom < I.bottom)
-        ReplaceKeyColor(bits, W, H, I.left, O.bottom, I.Width(), I.bottom - O.bottom, m_crKey, m_crBack);
-    }
-
-    HRGN shape = BuildShape(bits, W, H, base, m_crKey);
-    if (shape && !::SetWindowRgn(m_hWnd, shape, FALSE)) ::DeleteObject(shape);
-
     if (m_bCacheDirty) {
       m_bCacheDirty = FALSE;
+      DeleteCaches();
       for (int i = 0; i < 4; ++i)
         if (!bands[i].IsRectEmpty()) m_hCache[i] = ::CreateCompatibleBitmap(wdc, bands[i].Width(), bands[i].Height());
     }
-    // The bands are copied to their caches only when a paint is about to
-    // draw over them: building the region alone does not need them.
-    m_bCacheStale = TRUE;
+    ComposeColours(mem, m_pCanvasBits, W, H);
   }
-
-  if (bPaint) {
-    for (int i = 0; i < 4 && cacheDc; ++i) {
-      if (!m_hCache[i] || bands[i].IsRectEmpty()) continue;
-      HGDIOBJ old = ::SelectObject(cacheDc, m_hCache[i]);
-      const CRect& b = bands[i];
-      if (m_bCacheStale)
-        ::BitBlt(cacheDc, 0, 0, b.Width(), b.Height(), mem, b.left, b.top, SRCCOPY);
-      else
-        ::BitBlt(mem, b.left, b.top, b.Width(), b.Height(), cacheDc, 0, 0, SRCCOPY);
-      ::SelectObject(cacheDc, old);
-    }
-    m_bCacheStale = FALSE;
-    DrawButtons(mem, W, H);
-    DrawCaption(mem, W, H);
-    ::BitBlt(wdc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
+  // A new frame goes to the band caches; otherwise the caches restore the
+  // bands under the button and caption drawn by the last paint.
+  HDC cacheDc = ::CreateCompatibleDC(wdc);
+  for (int i = 0; i < 4 && cacheDc; ++i) {
+    if (!m_hCache[i] || bands[i].IsRectEmpty()) continue;
+    HGDIOBJ old = ::SelectObject(cacheDc, m_hCache[i]);
+    const CRect& b = bands[i];
+    if (composed)
+      ::BitBlt(cacheDc, 0, 0, b.Width(), b.Height(), mem, b.left, b.top, SRCCOPY);
+    else
+      ::BitBlt(mem, b.left, b.top, b.Width(), b.Height(), cacheDc, 0, 0, SRCCOPY);
+    ::SelectObject(cacheDc, old);
   }
   if (cacheDc) ::DeleteDC(cacheDc);
+  DrawButtons(mem, W, H);
+  DrawCaption(mem, W, H);
+  ::BitBlt(wdc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
   ::SelectObject(mem, oldCanvas);
   ::DeleteDC(mem);
   ::ReleaseDC(m_hWnd, wdc);
@@ -563,7 +833,7 @@ void CQVSidePanel::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {
 }
 
 void CQVSidePanel::OnSize(UINT nType, int cx, int cy) {
-  m_bFrameDirty = m_bCacheDirty = TRUE;
+  m_bFrameDirty = m_bShapeDirty = m_bCacheDirty = TRUE;
   CPanel::OnSize(nType, cx, cy);
 }
 

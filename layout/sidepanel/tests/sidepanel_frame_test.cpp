@@ -127,6 +127,75 @@ TEST_F(PanelTest, KeyColourIsCutOutWhileFloatingAndFilledOtherwise) {
   }
 }
 
+// The window's shape is built from the parts' key masks without composing
+// the colour frame; it must be, byte for byte, the shape read back from the
+// composed frame, whatever the sizes (tiles, partial tiles, stretches in both
+// directions, a window smaller than its frame), state, background, open
+// margins and key.
+TEST_F(PanelTest, ShapeFromTheMasksEqualsTheShapeOfTheComposedFrame) {
+  CString left[48], buttons[4];
+  LeftSkin(left, buttons);
+  // Every part present, no two of a size, key pixels scattered through all
+  // of them so that each stretch and tile offset shows in the shape.
+  CString odd[48];
+  const int sizes[16][2] = {{7, 9}, {5, 11}, {13, 12}, {6, 10}, {9, 8},  {10, 7}, {8, 13}, {11, 5},
+                            {6, 7}, {7, 6},  {12, 9},  {5, 8},  {8, 5}, {6, 9},  {9, 11}, {7, 6}};
+  for (int part = 0; part < 16; ++part)
+    for (int v = 0; v < 3; ++v) {
+      int seed = part * 3 + v;
+      odd[seed] = Bmp("odd" + std::to_string(seed) + ".bmp", sizes[part][0] + v, sizes[part][1] + (v == 2),
+                      RGB(20 + seed * 4, 40, 60), [seed](int x, int y) { return (x * 7 + y * 3 + seed) % 5 == 0; })
+                      .c_str();
+    }
+  struct Skin {
+    const char* name;
+    CString* parts;
+  } skins[] = {{"left panel", left}, {"odd sizes", odd}};
+  const CSize windowSizes[] = {{250, 150}, {251, 149}, {37, 29}, {12, 9}, {300, 290}};
+  const CRect opens[] = {CRect(0, 0, 0, 0), CRect(15, -14, 3, 20)};
+  struct Look {
+    int state;
+    COLORREF back, key;
+  } looks[] = {{SIDEPANEL_PINNED, kWhite, kMagenta},        {SIDEPANEL_PINNED, CLR_INVALID, kMagenta},
+               {SIDEPANEL_FLOATING, kWhite, kMagenta},      {SIDEPANEL_CLOSED, kWhite, kMagenta},
+               {SIDEPANEL_CLOSED, CLR_INVALID, kMagenta},   {SIDEPANEL_PINNED, kWhite, CLR_INVALID}};
+  auto bytes = [](CRgn& rgn) {
+    HRGN h = static_cast<HRGN>(rgn.GetSafeHandle());
+    std::vector<BYTE> data(::GetRegionData(h, 0, nullptr));
+    if (!data.empty()) ::GetRegionData(h, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    return data;
+  };
+  for (const Skin& skin : skins)
+    for (const CRect& open : opens) {
+      CQVSidePanel panel(SIDEPANEL_LEFT, TRUE, open, SIDEPANEL_CLOSED, kMagenta, kWhite);
+      ASSERT_TRUE(panel.CreateEx(WS_EX_CONTROLPARENT, nullptr, "left", WS_CHILD | WS_VISIBLE, CRect(0, 0, 250, 150),
+                                 &parent, 1));
+      ASSERT_TRUE(panel.LoadSkinBitmaps(skin.parts, buttons, FALSE));
+      for (const Look& look : looks)
+        for (const CSize& size : windowSizes) {
+          SCOPED_TRACE(testing::Message() << skin.name << ", open " << open.left << "," << open.top << ", state "
+                                          << look.state << ", back " << look.back << ", key " << look.key << ", "
+                                          << size.cx << " x " << size.cy);
+          if (look.state == SIDEPANEL_PINNED)
+            panel.SetPinned(TRUE, FALSE);
+          else if (look.state == SIDEPANEL_FLOATING)
+            panel.ShowFloating(FALSE, TRUE, FALSE);
+          else
+            panel.SetPinned(FALSE, FALSE);
+          panel.SetBkColor(look.back);
+          panel.SetKeyColor(look.key);
+          panel.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+          CRgn shape, composed;
+          ASSERT_TRUE(panel.GetPanelRegion(shape, TRUE));
+          ASSERT_TRUE(panel.GetComposedShape(composed));
+          std::vector<BYTE> a = bytes(shape), b = bytes(composed);
+          ASSERT_FALSE(a.empty());
+          EXPECT_EQ(a, b);
+        }
+      panel.DestroyWindow();
+    }
+}
+
 TEST_F(PanelTest, ClosedPanelShowsItsStripWithTheClosedParts) {
   CQVSidePanel panel(SIDEPANEL_LEFT, TRUE, CRect(0, 0, 0, 0), SIDEPANEL_CLOSED, kMagenta, kWhite);
   CreateLeftPanel(panel);
@@ -137,6 +206,24 @@ TEST_F(PanelTest, ClosedPanelShowsItsStripWithTheClosedParts) {
   EXPECT_EQ(kRightClosed, pixel(4, 188));
   EXPECT_EQ(kRightEndClosed, pixel(4, 189));
   EXPECT_EQ(kCornerBR, pixel(4, 297));
+}
+
+// The colour frame is composed at the paint after the shape was built; it
+// is composed from what the shape was built from, even when the state has
+// changed since without a recomposition (pinning a closed panel directly
+// keeps the closed parts).
+TEST_F(PanelTest, FramePaintedAfterTheShapeUsesTheShapesState) {
+  CQVSidePanel panel(SIDEPANEL_LEFT, TRUE, CRect(0, 0, 0, 0), SIDEPANEL_CLOSED, kMagenta, kWhite);
+  CreateLeftPanel(panel);
+  panel.SetBkColor(RGB(250, 250, 250));  // the frame is out of date
+  CRgn shape;
+  ASSERT_TRUE(panel.GetPanelRegion(shape, TRUE));
+  panel.SetPinned(TRUE, FALSE);
+  ASSERT_TRUE(panel.IsPinned());
+  panel.RedrawFrame();
+  run_until_idle();
+  EXPECT_EQ(CRect(-242, 0, 8, 300), InParent(panel));
+  EXPECT_EQ(kRightClosed, pixel(4, 125));
 }
 
 TEST_F(PanelTest, ButtonPlacement) {

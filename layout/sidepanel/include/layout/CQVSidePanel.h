@@ -11,6 +11,9 @@
 // Everything is timed by window timer 1: the slide period while sliding, the
 // poll period otherwise.
 
+#include <functional>
+#include <vector>
+
 #include "layout/CPanel.h"
 #include "layout/CQVFileBitmap.h"
 
@@ -101,8 +104,14 @@ class CQVSidePanel : public CPanel {
   void SetButtonPlacement(CRect placement, BOOL bRepaint);
   // edge: 0 top, 1 left, 2 right, 3 bottom.
   void SetCaption(BOOL bRepaint, CString text, COLORREF colour, int edge, CString face, int height, int weight);
+  // Brings the window's shape up to date; with bPaint, also composes the
+  // frame picture if it is out of date and paints the frame.
   void ComposeFrame(BOOL bPaint);
   void RedrawFrame() { ComposeFrame(TRUE); }
+  // The shape read back from the composed colour frame, pixel by pixel, as
+  // the picture the paint shows it. Slow; the window's shape is built from
+  // the parts' key masks instead and must equal this.
+  BOOL GetComposedShape(CRgn& rgn);
   // Frame thicknesses L, T, R, B.
   CRect GetFrameThickness() const { return CRect(-m_rcInsets.left, -m_rcInsets.top, -m_rcInsets.right, -m_rcInsets.bottom); }
   int GetButtonState() const { return m_nButtonState; }
@@ -144,17 +153,46 @@ class CQVSidePanel : public CPanel {
   int ClampDrag(int coordinate) const;
   void DrawResizeTracker();
   void EndResizeDrag();
-  void MarkFrameDirty() { m_bFrameDirty = TRUE; }
+  void MarkFrameDirty() { m_bFrameDirty = m_bShapeDirty = TRUE; }
   CRect ParentClient() const;
 
   // Frame (CQVSidePanelFrame.cpp).
+  // What the frame is composed from, taken when its shape is built so that
+  // the picture a later paint composes matches that shape.
+  struct FrameLook {
+    int state;
+    COLORREF key;
+    COLORREF back;
+    CRect open;
+  };
+  // Where the frame's areas lie in a W x H window.
+  struct FramePlaces {
+    CRect client;  // the client area
+    CRect inner;   // the window less the open margins
+    CRect outer;   // the client area plus the open margins
+    CRect base;    // always in the shape, whatever the frame holds there
+    BOOL background;  // key pixels inside inner take the background colour
+  };
+  // Draws one part: at (x, y), cx x cy (negative: the part's size), mode as
+  // DrawSkinPart.
+  using PartDrawer = std::function<void(int x, int y, const CQVFileBitmap& part, int cx, int cy, int mode)>;
+  // The part for the state of m_look.
   const CQVFileBitmap& GetPartBitmap(int part) const;
   const CQVFileBitmap& GetButtonBitmap() const;
   // key: the transparent colour, CLR_INVALID for an opaque copy.
   static void DrawSkinPart(HDC dc, int x, int y, const CQVFileBitmap& part, int cx, int cy, int mode, COLORREF key);
-  void DrawHorizontalEdge(HDC dc, int x, int y, int cx, int cy, int first, int middle, int last) const;
-  void DrawVerticalEdge(HDC dc, int x, int y, int cx, int cy, int first, int middle, int last) const;
-  void ComposeSkinParts(HDC dc, int W, int H) const;
+  void DrawHorizontalEdge(const PartDrawer& draw, int x, int y, int cx, int cy, int first, int middle, int last) const;
+  void DrawVerticalEdge(const PartDrawer& draw, int x, int y, int cx, int cy, int first, int middle, int last) const;
+  void ComposeSkinParts(const PartDrawer& draw, int W, int H) const;
+  FramePlaces GetFramePlaces(int W, int H) const;
+  // The areas (x, y, cx, cy, unclipped) whose key pixels take the background
+  // colour.
+  static void ForEachBackgroundArea(const FramePlaces& p, const std::function<void(int, int, int, int)>& area);
+  // The colour frame of m_look into a W x H 32-bit canvas selected in mem.
+  void ComposeColours(HDC mem, DWORD* bits, int W, int H) const;
+  // Takes m_look and gives the window its shape, from the parts' masks.
+  BOOL UpdateShape();
+  HRGN BuildShapeFromMasks(int W, int H);
   CPoint ButtonOrigin(int W, int H) const;
   void DrawButtons(HDC dc, int W, int H) const;
   void DrawCaption(HDC dc, int W, int H) const;
@@ -203,7 +241,13 @@ class CQVSidePanel : public CPanel {
   DWORD* m_pCanvasBits = nullptr;
   CSize m_szCanvas{0, 0};
   BYTE m_bCacheDirty = TRUE;
-  BYTE m_bCacheStale = FALSE;  // the canvas holds a frame newer than the band caches
+  BYTE m_bShapeDirty = TRUE;
+  FrameLook m_look{SIDEPANEL_CLOSED, CLR_INVALID, CLR_INVALID, CRect(0, 0, 0, 0)};
+  // Key masks of the frame while its shape is built (opaque 1), kept
+  // between builds.
+  std::vector<BYTE> m_shapeMask;
+  std::vector<int> m_shapeMap;
+  std::vector<int> m_shapeRuns[2];
   CRect m_rcButtonPlacement{0, 0, -1, -1};
   CString m_strCaption;
   COLORREF m_crCaption = 0;
