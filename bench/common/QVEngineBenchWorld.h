@@ -63,14 +63,20 @@ struct EngineBenchWorld {
 };
 
 #ifdef QV_CORPUS_DIR
-// The corpus articles repeated to `bytes`, ending before any cut tag.
-inline std::string CorpusArticle(size_t bytes) {
+// The corpus articles repeated to `bytes`, ending before any cut tag; with
+// keepTables false, without their tables (from "<TABLE" to "</TABLE>"), for
+// the layout of plain running text.
+inline std::string CorpusArticle(size_t bytes, bool keepTables = true) {
   std::string one;
   for (const char* f : {"coeur.txt", "sang.txt", "coupures.txt"}) {
     std::ifstream in(std::string(QV_CORPUS_DIR) + "/" + f, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     one += ss.str();
+  }
+  for (size_t at; !keepTables && (at = one.find("<TABLE")) != std::string::npos;) {
+    const size_t end = one.find("</TABLE>", at);
+    one.erase(at, end == std::string::npos ? std::string::npos : end + 8 - at);
   }
   std::string text;
   while (text.size() < bytes) text += one;

@@ -3,7 +3,8 @@
 // a bare FreeType loop with a 256-entry advance cache that measures the same
 // bytes and breaks them into 800-pixel lines. Throughput is in characters
 // (bytes of markup) per second; the ratios to the bare loop are printed at
-// the end.
+// the end. The same article without its tables (the "Plain" cases) shows
+// what running text costs apart from the table cells.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,8 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 
 std::string Article(size_t bytes) { return qv::bench::CorpusArticle(bytes); }
+// The same article without its tables: plain running text.
+std::string PlainArticle(size_t bytes) { return qv::bench::CorpusArticle(bytes, false); }
 
 using World = qv::bench::EngineBenchWorld;
 
@@ -54,9 +57,8 @@ void Record(benchmark::State& state, const char* what, size_t chars) {
   (void)what;
 }
 
-void BM_Layout(benchmark::State& state) {
+void LayoutText(benchmark::State& state, const std::string& text) {
   World& w = world();
-  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
   CQVTextEngine e(w.dc, FALSE);
   e.SetText(CString(text.data(), static_cast<int>(text.size())));
   e.SetRect(0, 0, kWidth, kHeight);
@@ -82,9 +84,13 @@ void BM_Layout(benchmark::State& state) {
   Record(state, "layout", text.size());
 }
 
-void BM_Draw(benchmark::State& state) {
+void BM_Layout(benchmark::State& state) { LayoutText(state, Article(static_cast<size_t>(state.range(0)) * 1024)); }
+void BM_LayoutPlain(benchmark::State& state) {
+  LayoutText(state, PlainArticle(static_cast<size_t>(state.range(0)) * 1024));
+}
+
+void DrawText(benchmark::State& state, const std::string& text) {
   World& w = world();
-  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
   CQVTextEngine e(w.dc, FALSE);
   e.SetText(CString(text.data(), static_cast<int>(text.size())));
   // Page mode: every page keeps its starting format, so drawing all pages is
@@ -106,6 +112,11 @@ void BM_Draw(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
   Record(state, "draw", text.size());
+}
+
+void BM_Draw(benchmark::State& state) { DrawText(state, Article(static_cast<size_t>(state.range(0)) * 1024)); }
+void BM_DrawPlain(benchmark::State& state) {
+  DrawText(state, PlainArticle(static_cast<size_t>(state.range(0)) * 1024));
 }
 
 // The anchor: measure every byte through a cached advance table and break
@@ -155,6 +166,8 @@ void BM_BareFreeType(benchmark::State& state) {
 BENCHMARK(BM_BareFreeType)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutPlain)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlain)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // The console output, plus each run's rate kept by name ("BM_Layout/500");
 // with repetitions, the median stands for the size.
@@ -175,20 +188,24 @@ class RateReporter : public benchmark::ConsoleReporter {
   }
 };
 
-// How many times slower than the bare loop layout and drawing are, per size.
+// How many times slower than the bare loop layout and drawing are, per size,
+// for the article (with its tables) and for the plain article.
 void PrintRatios() {
-  std::printf("\n%-8s %14s %14s %14s %12s %12s %14s\n", "KB", "bare chars/s", "layout", "draw", "layout/bare",
-              "draw/bare", "layout digest");
-  for (const char* kb : {"100", "500", "1024"}) {
-    auto rate = [&](const char* what) {
-      auto it = g_rates.find(std::string(what) + "/" + kb);
-      return it == g_rates.end() ? 0.0 : it->second;
-    };
-    const double bare = rate("BM_BareFreeType"), layout = rate("BM_Layout"), draw = rate("BM_Draw");
-    auto times = [&](double r) { return r > 0 && bare > 0 ? bare / r : 0.0; };
-    auto digest = g_digests.find(std::string("BM_Layout/") + kb);
-    std::printf("%-8s %14.4g %14.4g %14.4g %11.1fx %11.1fx %14.8x\n", kb, bare, layout, draw, times(layout),
-                times(draw), digest == g_digests.end() ? 0u : digest->second);
+  for (const char* suffix : {"", "Plain"}) {
+    std::printf("\n%-8s %14s %14s %14s %12s %12s %14s\n", *suffix ? "KB plain" : "KB", "bare chars/s", "layout",
+                "draw", "layout/bare", "draw/bare", "layout digest");
+    for (const char* kb : {"100", "500", "1024"}) {
+      auto rate = [&](const std::string& what) {
+        auto it = g_rates.find(what + "/" + kb);
+        return it == g_rates.end() ? 0.0 : it->second;
+      };
+      const double bare = rate("BM_BareFreeType"), layout = rate(std::string("BM_Layout") + suffix),
+                   draw = rate(std::string("BM_Draw") + suffix);
+      auto times = [&](double r) { return r > 0 && bare > 0 ? bare / r : 0.0; };
+      auto digest = g_digests.find(std::string("BM_Layout") + suffix + "/" + kb);
+      std::printf("%-8s %14.4g %14.4g %14.4g %11.1fx %11.1fx %14.8x\n", kb, bare, layout, draw, times(layout),
+                  times(draw), digest == g_digests.end() ? 0u : digest->second);
+    }
   }
 }
 

@@ -25,7 +25,7 @@ HFONT CQVFontCache::Get(const LOGFONT& lf) {
     }
   HFONT h = CreateFontIndirect(&lf);
   if (h && m_entries.size() < kLimit) {
-    m_entries.push_back(Entry{lf, h, nullptr, 0});
+    m_entries.push_back(Entry{lf, h, nullptr, 0, nullptr, nullptr});
     m_last = m_entries.size() - 1;
   }
   return h;
@@ -61,5 +61,20 @@ void CQVFontCache::KeepDescent(HGDIOBJ h, HDC hdc, int nDescent) {
 }
 
 void CQVFontCache::ForgetMetrics() {
-  for (Entry& e : m_entries) e.descentDc = nullptr;
+  for (Entry& e : m_entries) e.descentDc = e.measuresDc = nullptr;
+}
+
+const CQVFontCache::Measures* CQVFontCache::FindMeasures(HGDIOBJ h, HDC hdc) const {
+  if (!hdc) return nullptr;
+  const Entry* e = Find(h);
+  return e && e->measuresDc == hdc ? e->measures.get() : nullptr;
+}
+
+CQVFontCache::Measures* CQVFontCache::KeepMeasures(HGDIOBJ h, HDC hdc) {
+  if (!h || !hdc) return nullptr;
+  auto* e = const_cast<Entry*>(Find(h));
+  if (!e) return nullptr;
+  if (!e->measures) e->measures = std::make_unique<Measures>();
+  e->measuresDc = hdc;
+  return e->measures.get();
 }

@@ -69,6 +69,7 @@ const UINT g_registerHyperlink = QVGetHyperlinkMessage();
 int CQVTextEngine::GetLivingCount() { return Shared().living; }
 
 void CQVTextEngine::InitMembers() {
+  m_pFonts = &m_fontCache;
   m_pszText = nullptr;
   m_startPosForTable = 0;
   m_bFillTables = 0;
@@ -156,6 +157,13 @@ CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
 
 CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) {
   InitMembers();
+  CopyLook(parent);
+  ResetBaseFormat();
+  if (Shared().living == 0) qv::textengine::LoadSharedData();
+  ++Shared().living;
+}
+
+void CQVTextEngine::CopyLook(const CQVTextEngine& parent) {
   m_strDataPath = parent.m_strDataPath;
   m_strThumbPrefix = parent.m_strThumbPrefix;
   m_bScrollByLine = parent.m_bScrollByLine;
@@ -173,16 +181,49 @@ CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) {
   m_bUnderlineLinks = parent.m_bUnderlineLinks;
   m_nCellPadding = parent.m_nCellPadding;
   m_bIsCell = 1;
+}
+
+void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
+  // Everything a new cell engine does not have goes (storage is kept where
+  // the next layout refills it), then the state of a new one is set.
+  FreeLayoutResults(true);
+  FreeTables();
+  FreePictures();
+  FreeZones();
+  m_arrLights.RemoveAll();
+  if (m_hbmBack) DeleteObject(m_hbmBack);
+  for (CDWordArray* a : {&m_arrX, &m_arrY, &m_arrVertX, &m_arrVertY}) a->RemoveAt(0, a->GetSize());
+  m_strText.Empty();
+  m_fmtCur = CQVTextFormat();
+  m_fmtLineStart = m_fmtCur;
+  m_pFormatMarks.reset();
+  ForgetFinds();
+  InitMembers();
+  CopyLook(parent);
   ResetBaseFormat();
-  if (Shared().living == 0) qv::textengine::LoadSharedData();
-  ++Shared().living;
+}
+
+CQVTextEngine* CQVTextEngine::MakeCell() {
+  CQVTextEngine* cell;
+  if (!m_cellPool.empty()) {
+    cell = m_cellPool.back();
+    m_cellPool.pop_back();
+    cell->ReuseAsCell(*this);
+  } else {
+    cell = new CQVTextEngine(*this);
+  }
+  // The cell lives in this engine's table list and is walked only inside
+  // this engine's walks: it uses the same fonts and measures.
+  cell->m_pFonts = m_pFonts;
+  return cell;
 }
 
 void CQVTextEngine::FreeZones() {
+  // The lists keep their storage for the next layout (see FreeLayoutResults).
   for (int i = 0; i < m_arrBubbleZones.GetSize(); ++i) delete static_cast<CQVBubbleZone*>(m_arrBubbleZones[i]);
-  m_arrBubbleZones.RemoveAll();
+  m_arrBubbleZones.RemoveAt(0, m_arrBubbleZones.GetSize());
   for (int i = 0; i < m_arrLinkZones.GetSize(); ++i) delete static_cast<CQVLinkZone*>(m_arrLinkZones[i]);
-  m_arrLinkZones.RemoveAll();
+  m_arrLinkZones.RemoveAt(0, m_arrLinkZones.GetSize());
   delete m_pCurBubble;
   m_pCurBubble = nullptr;
   delete m_pCurLink;
@@ -192,7 +233,13 @@ void CQVTextEngine::FreeZones() {
 void CQVTextEngine::FreeTables() {
   for (int i = 0; i < m_arrTables.GetSize(); ++i) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
-    for (int c = 0; c < t->arrCells.GetSize(); ++c) delete static_cast<CQVTextEngine*>(t->arrCells[c]);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      if (m_cellPool.size() < kCellPoolLimit)
+        m_cellPool.push_back(cell);
+      else
+        delete cell;
+    }
     delete t;
   }
   m_arrTables.RemoveAll();
@@ -207,19 +254,25 @@ void CQVTextEngine::FreePictures() {
   m_arrPictures.RemoveAll();
 }
 
-void CQVTextEngine::FreeLayoutResults() {
+void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
   delete[] m_pSlopes;
   delete[] m_pIntercepts;
   m_pSlopes = m_pIntercepts = nullptr;
   for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
-  m_arrLineRects.RemoveAll();
-  m_arrLineStart.RemoveAll();
-  m_arrLineEnd.RemoveAll();
-  m_arrLineTextHeight.RemoveAll();
-  m_arrLineDescent.RemoveAll();
-  m_arrLineObject.RemoveAll();
-  m_arrPageStarts.RemoveAll();
-  m_arrPageFormats.RemoveAll();
+  auto empty = [bKeepStorage](auto& a) {
+    if (bKeepStorage)
+      a.RemoveAt(0, a.GetSize());
+    else
+      a.RemoveAll();
+  };
+  empty(m_arrLineRects);
+  empty(m_arrLineStart);
+  empty(m_arrLineEnd);
+  empty(m_arrLineTextHeight);
+  empty(m_arrLineDescent);
+  empty(m_arrLineObject);
+  empty(m_arrPageStarts);
+  empty(m_arrPageFormats);
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();
   m_arrCharObject.clear();
@@ -236,6 +289,8 @@ CQVTextEngine::~CQVTextEngine() {
   }
   FreeLayoutResults();
   FreeTables();
+  for (CQVTextEngine* cell : m_cellPool) delete cell;
+  m_cellPool.clear();
   FreePictures();
   FreeZones();
   m_arrLights.RemoveAll();

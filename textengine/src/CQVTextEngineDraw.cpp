@@ -257,7 +257,7 @@ void CQVTextEngine::DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace
     m_fmtCur.m_arrFace.Add(CString(pszFace));
     m_fmtCur.m_arrCharset.Add(static_cast<WORD>(nCharset));
   }
-  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache);
+  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, m_pFonts);
   TEXTMETRIC tm{};
   GetTextMetrics(hdc, &tm);
   int newDesc = tm.tmDescent + tm.tmExternalLeading;
@@ -276,12 +276,12 @@ void CQVTextEngine::DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace
     m_fmtCur.m_arrFace.RemoveAt(m_fmtCur.m_arrFace.GetSize() - 1);
     m_fmtCur.m_arrCharset.RemoveAt(m_fmtCur.m_arrCharset.GetSize() - 1);
   }
-  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache);
+  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, m_pFonts);
 }
 
 void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
   auto& d = Shared();
-  auto select = [&]() { m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache); };
+  auto select = [&]() { m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, m_pFonts); };
   // A reader that fails drops the character where it stopped.
   auto drop = [&]() {
     if (m_nPos < m_nTextLen) ++m_nPos;
@@ -517,7 +517,9 @@ int CQVTextEngine::Draw(HDC hdc) {
     return 1;
   }
   ++m_nWalkDepth;
-  m_fontCache.ForgetMetrics();
+  // A cell's walk runs inside the walk of its table's engine, which forgot
+  // the shared measures when it started.
+  if (m_pFonts == &m_fontCache) m_fontCache.ForgetMetrics();
   ForgetFinds();
   HDC target = hdc;
   HDC mem = nullptr;
@@ -573,7 +575,7 @@ int CQVTextEngine::Draw(HDC hdc) {
   if (first >= 0 && first <= last && first < nLines) {
     int seekPage = m_bRectMode ? -1 : page;
     SeekFormat(target, static_cast<int>(m_arrLineStart[first]), m_fmtCur, &seekPage);
-    m_fmtCur.SelectInto(target, &w.slot, &w.shift, &m_fontCache);
+    m_fmtCur.SelectInto(target, &w.slot, &w.shift, m_pFonts);
     int ox = mem ? 0 : m_nMinX;
     int oy = mem ? -m_nScrollY : m_nMinY - m_nScrollY;
     if (!mem && !m_bIsCell) {
@@ -641,7 +643,7 @@ int CQVTextEngine::Draw(HDC hdc) {
   }
   if (w.slot) {
     HGDIOBJ lastFont = SelectObject(target, w.slot);
-    if (lastFont && lastFont != w.slot && !m_fontCache.Owns(lastFont)) DeleteObject(lastFont);
+    if (lastFont && lastFont != w.slot && !m_pFonts->Owns(lastFont)) DeleteObject(lastFont);
   }
   if (mem) DeleteDC(mem);
   --m_nWalkDepth;

@@ -65,7 +65,7 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
     return;
   }
   auto select = [&]() {
-    if (w.select) m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache);
+    if (w.select) m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, m_pFonts);
   };
   auto width = [&](const char* p, int n) {
     if (!w.select || n <= 0) return 0;
@@ -314,7 +314,7 @@ void CQVTextEngine::StartLineWalk(HDC hdc, MeasureWalk& w, int nLine) {
   w.inDefault = replay.inDefault;
   w.savedFmt = replay.savedFmt;
   w.select = true;
-  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache);
+  m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, m_pFonts);
   m_nPos = target;
   m_nLineX = 0;
 }
@@ -322,7 +322,7 @@ void CQVTextEngine::StartLineWalk(HDC hdc, MeasureWalk& w, int nLine) {
 void CQVTextEngine::EndLineWalk(HDC hdc, MeasureWalk& w) {
   if (w.slot) {
     HGDIOBJ last = SelectObject(hdc, w.slot);
-    if (last && last != w.slot && !m_fontCache.Owns(last)) DeleteObject(last);
+    if (last && last != w.slot && !m_pFonts->Owns(last)) DeleteObject(last);
     w.slot = nullptr;
   }
   if (w.oldFont) SelectObject(hdc, w.oldFont);

@@ -14,16 +14,15 @@
 using qv::textengine::Shared;
 
 struct CQVTextEngine::LineWalk {
-  // Measures of the fonts met by this walk, keyed by their LOGFONT and filled
-  // when the font is first met by one extent call over every byte (the same
-  // widths as one call per character), so that each character costs one
-  // table lookup.
-  struct Metrics {
+  // Measures of the fonts met by a walk, filled when a font is first met by
+  // one extent call over every byte (the same widths as one call per
+  // character), so that each character costs one table lookup. A kept font's
+  // measures stay in the engine's font cache, shared with the table cells;
+  // a font the cache does not keep has its measures here, by LOGFONT.
+  using Metrics = CQVFontCache::Measures;
+  struct LocalMetrics {
     LOGFONT lf;
-    HGDIOBJ font;  // the engine's kept font of lf, once met (null before)
-    int adv[256];
-    int height;  // every character's: the extent call gives the cell height
-    int descent;
+    Metrics m;
   };
   static void Fill(HDC hdc, Metrics& m) {
     static const auto kAllBytes = [] {
@@ -40,24 +39,31 @@ struct CQVTextEngine::LineWalk {
       std::memset(m.adv, 0, sizeof(m.adv));
       m.height = 0;
     }
+    TEXTMETRIC tm{};
+    m.descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
   }
-  std::vector<std::unique_ptr<Metrics>> cache;
-  Metrics* cur = nullptr;
-  const CQVFontCache* fonts = nullptr;  // the engine's kept fonts
+  std::vector<std::unique_ptr<LocalMetrics>> cache;
+  const Metrics* cur = nullptr;
+  HGDIOBJ curFont = nullptr;  // the kept font cur belongs to (null for another font)
+  CQVFontCache* fonts = nullptr;  // the engine's kept fonts
 
   void Refresh(HDC hdc) {
     // A kept font stays alive, and stays the font of its LOGFONT, for the
     // whole walk: its handle identifies its measures.
     HGDIOBJ h = hdc ? GetCurrentObject(hdc, OBJ_FONT) : nullptr;
-    if (h && cur && cur->font == h) return;  // only kept fonts are recorded
-    const bool kept = h && fonts && fonts->Owns(h);
-    if (kept) {
-      for (auto& m : cache)
-        if (m->font == h) {
-          cur = m.get();
-          descent = cur->descent;
-          return;
-        }
+    if (h && cur && curFont == h) return;  // only kept fonts are recorded
+    curFont = nullptr;
+    if (h && fonts && fonts->Owns(h)) {
+      const Metrics* kept = fonts->FindMeasures(h, hdc);
+      if (!kept) {
+        Metrics* m = fonts->KeepMeasures(h, hdc);
+        Fill(hdc, *m);
+        kept = m;
+      }
+      cur = kept;
+      curFont = h;
+      descent = cur->descent;
+      return;
     }
     LOGFONT lf;
     std::memset(&lf, 0, sizeof(lf));
@@ -69,18 +75,14 @@ struct CQVTextEngine::LineWalk {
     }
     for (auto& m : cache)
       if (std::memcmp(&m->lf, &lf, sizeof(lf)) == 0) {
-        cur = m.get();
-        if (kept) cur->font = h;
+        cur = &m->m;
         descent = cur->descent;
         return;
       }
-    auto m = std::make_unique<Metrics>();
+    auto m = std::make_unique<LocalMetrics>();
     m->lf = lf;
-    m->font = kept ? h : nullptr;
-    Fill(hdc, *m);
-    TEXTMETRIC tm{};
-    m->descent = GetTextMetrics(hdc, &tm) ? tm.tmDescent : 0;
-    cur = m.get();
+    Fill(hdc, m->m);
+    cur = &m->m;
     descent = cur->descent;
     if (cache.size() < 64) cache.push_back(std::move(m));
     else cache.back() = std::move(m);
@@ -130,6 +132,17 @@ struct CQVTextEngine::LineWalk {
 };
 
 namespace {
+
+// Appends a page's starting format, copied into its place (no temporary
+// format), the array growing by doubling: a format copy costs several
+// allocations, and the array's own growth step would move every format
+// again every few pages.
+void AddPageFormat(CArray<CQVTextFormat, const CQVTextFormat&>& formats, const CQVTextFormat& fmt) {
+  const int n = formats.GetSize();
+  if (n >= 8) formats.SetSize(n, n);
+  formats.SetSize(n + 1);
+  formats.ElementAt(n) = fmt;
+}
 
 int Clamp(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
 
@@ -202,13 +215,13 @@ void CQVTextEngine::RestartLine(HDC hdc, HFONT* pSlot, int* pShift) {
   m_nLineX = 0;
   m_nBreakPos = m_nLineStartPos - 1;
   m_fmtCur = m_fmtLineStart;
-  m_fmtCur.SelectInto(hdc, pSlot, pShift, &m_fontCache);
+  m_fmtCur.SelectInto(hdc, pSlot, pShift, m_pFonts);
 }
 
 int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
   int lines = m_arrLineRects.GetSize();
   m_arrPageStarts.Add(static_cast<WORD>(lines));
-  m_arrPageFormats.Add(m_fmtCur);
+  AddPageFormat(m_arrPageFormats, m_fmtCur);
   int np = m_arrPageStarts.GetSize();
   if (np > 2) {
     int a = m_arrPageStarts[np - 2], b = m_arrPageStarts[np - 1];
@@ -248,7 +261,7 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
 int CQVTextEngine::LayoutArea(HDC hdc) {
   if (m_strText.IsEmpty() || m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0) return 1;
   if (m_nWalkDepth > 0) return 1;
-  FreeLayoutResults();
+  FreeLayoutResults(true);
   FreeTables();
   FreeZones();
 
@@ -415,7 +428,7 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
 
 int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
   auto& d = Shared();
-  auto select = [&]() { SelectFormat(hdc, m_fmtCur, w, m_fontCache); };
+  auto select = [&]() { SelectFormat(hdc, m_fmtCur, w, *m_pFonts); };
   // The character where a failed reader stopped: a character's width only,
   // or full handling (IMG, FLASH, HR and the table tag).
   auto plain = [&](bool full) -> int {
@@ -792,29 +805,29 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   if (m_nWalkDepth > 0) return 1;
   ++m_nWalkDepth;
   LineWalk w;
-  w.fonts = &m_fontCache;
-  m_fontCache.ForgetMetrics();
+  w.fonts = m_pFonts;
+  // A cell's walk runs inside the walk of its table's engine, which forgot
+  // the shared measures when it started.
+  if (m_pFonts == &m_fontCache) m_fontCache.ForgetMetrics();
   ForgetFinds();
   m_fmtCur = m_fmtBase;
-  SelectFormat(hdc, m_fmtCur, w, m_fontCache);
+  SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
   m_nPos = 0;
   m_nLineY = 0;
   FreeTables();
-  m_arrPageFormats.RemoveAll();
-  m_arrPageStarts.RemoveAll();
+  m_arrPageStarts.RemoveAt(0, m_arrPageStarts.GetSize());
   m_arrPageStarts.Add(0);
-  {
-    CQVTextFormat base;
-    base.Reset(m_lfBase, m_crText, m_crCite);
-    m_arrPageFormats.Add(base);
-  }
+  // The first page starts with the base format, made in place.
+  m_arrPageFormats.SetSize(1);
+  m_arrPageFormats.ElementAt(0).Reset(m_lfBase, m_crText, m_crCite);
+  // Emptied keeping their storage (see FreeLayoutResults).
   for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
-  m_arrLineRects.RemoveAll();
-  m_arrLineStart.RemoveAll();
-  m_arrLineEnd.RemoveAll();
-  m_arrLineTextHeight.RemoveAll();
-  m_arrLineDescent.RemoveAll();
-  m_arrLineObject.RemoveAll();
+  m_arrLineRects.RemoveAt(0, m_arrLineRects.GetSize());
+  m_arrLineStart.RemoveAt(0, m_arrLineStart.GetSize());
+  m_arrLineEnd.RemoveAt(0, m_arrLineEnd.GetSize());
+  m_arrLineTextHeight.RemoveAt(0, m_arrLineTextHeight.GetSize());
+  m_arrLineDescent.RemoveAt(0, m_arrLineDescent.GetSize());
+  m_arrLineObject.RemoveAt(0, m_arrLineObject.GetSize());
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();
   m_arrCharObject.clear();
@@ -908,7 +921,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
         // changed the format after the break.
         if (!w.breakIsCur) {
           m_fmtCur = w.breakFmt;
-          SelectFormat(hdc, m_fmtCur, w, m_fontCache);
+          SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
         }
         end = m_nBreakPos + 1;
       }
@@ -936,7 +949,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
 
   if (w.slot && hdc) {
     HGDIOBJ last = SelectObject(hdc, w.slot);
-    if (last && last != w.slot && !m_fontCache.Owns(last)) DeleteObject(last);
+    if (last && last != w.slot && !m_pFonts->Owns(last)) DeleteObject(last);
   }
   --m_nWalkDepth;
   if (w.stop) {
@@ -948,7 +961,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   }
   if (m_nLineY != 0) {
     m_arrPageStarts.Add(static_cast<WORD>(m_arrLineRects.GetSize()));
-    m_arrPageFormats.Add(m_fmtCur);
+    AddPageFormat(m_arrPageFormats, m_fmtCur);
   }
   BuildBubbleRegions();
   RebuildHighlightRegions();

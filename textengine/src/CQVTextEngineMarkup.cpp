@@ -62,7 +62,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
   const int lo = m_nSelAnchor < m_nSelEnd ? m_nSelAnchor : m_nSelEnd;
   const int hi = m_nSelAnchor < m_nSelEnd ? m_nSelEnd : m_nSelAnchor;
   const bool hasSel = lo != -1 && lo != hi;
-  auto select = [&]() { m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, &m_fontCache); };
+  auto select = [&]() { m_fmtCur.SelectInto(hdc, &w.slot, &w.shift, m_pFonts); };
   auto clamp = [](int v) { return v < 0 ? 0 : (v > 30000 ? 30000 : v); };
   auto runRect = [&]() { return RECT{w.x, w.rc.top, w.rc.right, w.rc.bottom - w.shift}; };
   auto grow = [&](int h) {
@@ -118,7 +118,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
   auto restore = [&]() {
     if (w.slot) {
       HGDIOBJ last = SelectObject(hdc, w.slot);
-      if (last && last != w.slot && !m_fontCache.Owns(last)) DeleteObject(last);
+      if (last && last != w.slot && !m_pFonts->Owns(last)) DeleteObject(last);
       w.slot = nullptr;
     }
     if (oldFont) SelectObject(hdc, oldFont);

@@ -4,9 +4,14 @@
 // stays inside the text: positions are checked against m_nTextLen before any
 // character is read.
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "base/codepage.h"
 #include "base/crt.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
@@ -51,6 +56,31 @@ long Atol(const char* p, int n) {
   return std::atol(buf);
 }
 
+// The first position p >= from where the n characters of the literal stand
+// (without case) and end by `end`, or -1. A first character without case
+// (every literal of the walks starts with "<") is found with memchr.
+int FindLiteral(const char* text, int from, int end, LPCSTR literal, int n) {
+  const char first = Upper(literal[0]);
+  auto matches = [&](int p) {
+    for (int i = 1; i < n; ++i)
+      if (Upper(text[p + i]) != Upper(literal[i])) return false;
+    return true;
+  };
+  if (first == literal[0] && (first < 'A' || first > 'Z') && static_cast<BYTE>(first) < 0x80) {
+    for (int p = from; p + n <= end;) {
+      const void* hit = std::memchr(text + p, first, static_cast<size_t>(end - n + 1 - p));
+      if (!hit) return -1;
+      p = static_cast<int>(static_cast<const char*>(hit) - text);
+      if (matches(p)) return p;
+      ++p;
+    }
+    return -1;
+  }
+  for (int p = from; p + n <= end; ++p)
+    if (Upper(text[p]) == first && matches(p)) return p;
+  return -1;
+}
+
 }  // namespace
 
 int CQVTextEngine::IsTagStartChar(char c) {
@@ -79,10 +109,7 @@ int CQVTextEngine::FindFrom(LPCSTR pszLiteral) const {
   if (m_nPos == m_nTextLen || m_nPos < 0) return -1;
   int n = static_cast<int>(std::strlen(pszLiteral));
   if (n == 0) return m_nPos;
-  char first = Upper(pszLiteral[0]);
-  for (int p = m_nPos; p + n <= m_nTextLen; ++p)
-    if (Upper(m_pszText[p]) == first && MatchAt(p, n, pszLiteral, 0)) return p;
-  return -1;
+  return FindLiteral(m_pszText, m_nPos, m_nTextLen, pszLiteral, n);
 }
 
 int CQVTextEngine::FindFromBefore(LPCSTR pszLiteral, int nLimit) const {
@@ -90,44 +117,114 @@ int CQVTextEngine::FindFromBefore(LPCSTR pszLiteral, int nLimit) const {
   if (m_nPos == m_nTextLen || m_nPos < 0) return -1;
   int n = static_cast<int>(std::strlen(pszLiteral));
   if (n == 0) return m_nPos < nLimit ? m_nPos : -1;
-  char first = Upper(pszLiteral[0]);
-  for (int p = m_nPos; p < nLimit && p + n <= m_nTextLen; ++p)
-    if (Upper(m_pszText[p]) == first && MatchAt(p, n, pszLiteral, 0)) return p;
-  return -1;
+  const int end = nLimit < m_nTextLen - n + 1 ? nLimit + n - 1 : m_nTextLen;
+  return FindLiteral(m_pszText, m_nPos, end, pszLiteral, n);
 }
+
+namespace {
+
+// The tag and entity names a "<" or "&" can start, indexed by the character
+// after it (upper-cased for tags, as they match without case; as it stands
+// for entities and abbreviations): each bucket lists, in the order of the
+// full scan, the names whose second character is that one, and the names
+// shorter than two characters, which any text matches as far as that
+// character goes. A name holding a NUL before its end never matches.
+struct TagName {
+  LPCSTR name;  // tags: upper-cased (kept in TagIndex::upper)
+  int len;
+  WORD kind;
+  int index;
+};
+
+struct TagIndex {
+  // The catalogues' generation the index was built from.
+  bool built = false;
+  unsigned generation = 0;
+  // Buckets as ranges of one list each.
+  std::vector<TagName> tags, entities;
+  std::vector<std::string> upper;  // the tag names upper-cased
+  std::array<std::pair<int, int>, 256> tagRange{}, entityRange{};
+};
+
+void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, 256>& range, const std::vector<TagName>& all,
+          bool upper) {
+  out.clear();
+  for (int b = 0; b < 256; ++b) {
+    const int first = static_cast<int>(out.size());
+    for (const TagName& n : all) {
+      if (n.len >= 2) {
+        const char c = upper ? Upper(n.name[1]) : n.name[1];
+        if (static_cast<BYTE>(c) != b) continue;
+      }
+      out.push_back(n);
+    }
+    range[static_cast<size_t>(b)] = {first, static_cast<int>(out.size())};
+  }
+}
+
+const TagIndex& Index() {
+  static TagIndex x;
+  const auto& d = Shared();
+  if (x.built && x.generation == d.generation) return x;
+  const int nc = d.CharCount(), na = d.AbbrevCount(), ns = d.subInf.GetSize();
+  auto usable = [](const CString& s) {
+    return static_cast<int>(std::strlen(static_cast<LPCSTR>(s))) == s.GetLength();
+  };
+  std::vector<TagName> all;
+  x.upper.clear();
+  x.upper.reserve(static_cast<size_t>(ns) + std::size(kKindLiterals));
+  auto addUpper = [&](LPCSTR name, int len, WORD kind, int index) {
+    std::string u(name, static_cast<size_t>(len));
+    for (char& ch : u) ch = Upper(ch);
+    x.upper.push_back(std::move(u));
+    all.push_back(TagName{x.upper.back().c_str(), len, kind, index});
+  };
+  for (int i = 0; i < ns; ++i) {
+    const CString& s = d.subInf.GetData()[i];
+    if (usable(s)) addUpper(s, s.GetLength(), QVTAG_SIMPLE, i);
+  }
+  for (const auto& k : kKindLiterals) addUpper(k.literal, static_cast<int>(std::strlen(k.literal)), k.kind, -1);
+  Fill(x.tags, x.tagRange, all, true);
+  all.clear();
+  for (int i = 0; i < nc; ++i) {
+    const CString& s = d.charNames.GetData()[i];
+    if (usable(s)) all.push_back(TagName{s, s.GetLength(), QVTAG_ENTITY, i});
+  }
+  for (int i = 0; i < na; ++i) {
+    const CString& s = d.abbrevNames.GetData()[i];
+    if (usable(s)) all.push_back(TagName{s, s.GetLength(), QVTAG_ABBREV, i});
+  }
+  Fill(x.entities, x.entityRange, all, false);
+  x.built = true;
+  x.generation = d.generation;
+  return x;
+}
+
+}  // namespace
 
 int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   *pnIndex = -1;
   *pnKind = 0;
   if (nPos < 0 || nPos >= m_nTextLen) return 0;
   const char c = m_pszText[nPos];
-  const auto& d = Shared();
+  if (c != '&' && c != '<') return 0;
+  const TagIndex& x = Index();
+  const char* const t = m_pszText + nPos;
+  const int left = m_nTextLen - nPos;
+  const char c1 = left > 1 ? t[1] : '\0';
   if (c == '&') {
-    // The second character rules out almost every name before the full match.
-    const char c1 = nPos + 1 < m_nTextLen ? m_pszText[nPos + 1] : '\0';
-    int nc = d.CharCount();
-    for (int i = 0; i < nc; ++i) {
-      const CString& name = d.charNames.GetData()[i];  // no copy
-      if (name.GetLength() >= 2 && static_cast<LPCSTR>(name)[1] != c1) continue;
-      if (MatchAt(nPos, name.GetLength(), name, 1)) {
-        *pnIndex = i;
-        *pnKind = QVTAG_ENTITY;
+    const auto [first, last] = x.entityRange[static_cast<BYTE>(c1)];
+    for (int i = first; i < last; ++i) {
+      const TagName& n = x.entities[static_cast<size_t>(i)];
+      if (n.len <= left && std::memcmp(t, n.name, static_cast<size_t>(n.len)) == 0) {
+        *pnIndex = n.index;
+        *pnKind = n.kind;
         return 1;
       }
     }
-    int na = d.AbbrevCount();
-    for (int i = 0; i < na; ++i) {
-      const CString& name = d.abbrevNames.GetData()[i];
-      if (name.GetLength() >= 2 && static_cast<LPCSTR>(name)[1] != c1) continue;
-      if (MatchAt(nPos, name.GetLength(), name, 1)) {
-        *pnIndex = i;
-        *pnKind = QVTAG_ABBREV;
-        return 1;
-      }
-    }
-    if (nPos + 1 < m_nTextLen && m_pszText[nPos + 1] == '#') {
-      const char* start = m_pszText + nPos + 2;
-      const void* semi = std::memchr(start, ';', static_cast<size_t>(m_nTextLen - nPos - 2));
+    if (c1 == '#') {
+      const char* start = t + 2;
+      const void* semi = std::memchr(start, ';', static_cast<size_t>(left - 2));
       if (!semi) return 0;
       long v = Atol(start, static_cast<int>(static_cast<const char*>(semi) - start));
       if (v != 0) {
@@ -138,21 +235,17 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     }
     return 0;
   }
-  if (c != '<') return 0;
-  const char u1 = nPos + 1 < m_nTextLen ? Upper(m_pszText[nPos + 1]) : '\0';
-  for (int i = 0; i < d.subInf.GetSize(); ++i) {
-    const CString& tag = d.subInf.GetData()[i];
-    if (tag.GetLength() >= 2 && Upper(static_cast<LPCSTR>(tag)[1]) != u1) continue;
-    if (MatchAt(nPos, tag.GetLength(), tag, 0)) {
-      *pnIndex = i;
-      *pnKind = QVTAG_SIMPLE;
-      return 1;
-    }
-  }
-  for (const auto& k : kKindLiterals) {
-    if (k.literal[0] && k.literal[1] && Upper(k.literal[1]) != u1) continue;
-    if (MatchAt(nPos, static_cast<int>(std::strlen(k.literal)), k.literal, 0)) {
-      *pnKind = k.kind;
+  const auto [first, last] = x.tagRange[static_cast<BYTE>(Upper(c1))];
+  for (int i = first; i < last; ++i) {
+    const TagName& n = x.tags[static_cast<size_t>(i)];
+    if (n.len > left) continue;
+    // The bucket matched the second character already.
+    if (n.len > 0 && Upper(t[0]) != n.name[0]) continue;
+    int k = n.len >= 2 ? 2 : 1;
+    while (k < n.len && Upper(t[k]) == n.name[k]) ++k;
+    if (k >= n.len) {
+      *pnIndex = n.index;
+      *pnKind = n.kind;
       return 1;
     }
   }
@@ -190,11 +283,47 @@ int CQVTextEngine::MapFontSize(int* pnSize) const {
   return 0;
 }
 
+namespace {
+
+// The FONT tag read in place, as the upper-cased copy of the tag would be
+// read (the attribute names are ASCII, and no other character upper-cases
+// to one of theirs); for a tag without NUL, whose copy's searches would not
+// stop early.
+struct RawTag {
+  const char* p;
+  int n;
+  static char Up(char c) {
+    static const auto kUpper = [] {
+      std::array<char, 256> u{};
+      for (int i = 0; i < 256; ++i) u[static_cast<size_t>(i)] = static_cast<char>(qv::cp1252_upper(static_cast<unsigned char>(i)));
+      return u;
+    }();
+    return kUpper[static_cast<unsigned char>(c)];
+  }
+  int Find(const char* sub, int start) const {
+    const int m = static_cast<int>(std::strlen(sub));
+    for (int i = start < 0 ? 0 : start; i + m <= n; ++i) {
+      int k = 0;
+      while (k < m && Up(p[i + k]) == sub[k]) ++k;
+      if (k == m) return i;
+    }
+    return -1;
+  }
+  int Find(char ch, int start) const {
+    for (int i = start < 0 ? 0 : start; i < n; ++i)
+      if (Up(p[i]) == ch) return i;
+    return -1;
+  }
+};
+
+}  // namespace
+
 int CQVTextEngine::ParseFontTag(CQVTextFormat& fmt) {
   if (m_nPos < 0 || m_nPos >= m_nTextLen) return 13;
   const char* gt = static_cast<const char*>(std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos)));
   if (!gt) return 13;
   int tagLen = static_cast<int>(gt - (m_pszText + m_nPos)) + 1;
+  if (!std::memchr(m_pszText + m_nPos, '\0', static_cast<size_t>(tagLen))) return ReadFontTagInPlace(fmt, tagLen);
   CString tag(m_pszText + m_nPos, tagLen);
   tag.MakeUpper();
 
@@ -234,6 +363,69 @@ int CQVTextEngine::ParseFontTag(CQVTextFormat& fmt) {
       if (e < 0) return 13;
     }
     int n = static_cast<int>(Atol(static_cast<LPCSTR>(tag) + s, e - s));
+    size = n;
+    if (!MapFontSize(&size)) size = fallback;
+  } else {
+    size = fmt.m_arrSize.GetSize() ? fmt.m_arrSize[fmt.m_arrSize.GetSize() - 1] : fallback;
+  }
+
+  fmt.m_arrFace.Add(face);
+  fmt.m_arrSize.Add(static_cast<short>(size));
+  fmt.m_arrColor.Add(cr);
+  m_nPos += tagLen;
+  return 0;
+}
+
+int CQVTextEngine::ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen) {
+  // The same steps as ParseFontTag's on the upper-cased copy, without the
+  // copies: a walk reads a FONT tag every few words.
+  const RawTag tag{m_pszText + m_nPos, tagLen};
+  CString face;
+  int i = tag.Find("FACE=\"", 0);
+  if (i >= 0) {
+    int s = i + 6, e = tag.Find('"', s);
+    if (e < 0) return 13;
+    // The last face read is kept: articles name the same few faces.
+    if (m_strFontFaceRaw.GetLength() != e - s ||
+        std::memcmp(static_cast<LPCSTR>(m_strFontFaceRaw), tag.p + s, static_cast<size_t>(e - s)) != 0) {
+      m_strFontFaceRaw = CString(tag.p + s, e - s);
+      m_strFontFaceUpper = m_strFontFaceRaw;
+      m_strFontFaceUpper.MakeUpper();
+    }
+    face = m_strFontFaceUpper;
+  } else {
+    face = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
+  }
+
+  COLORREF cr;
+  i = tag.Find("COLOR=\"#", 0);
+  if (i >= 0) {
+    int s = i + 8, e = tag.Find('"', s);
+    if (e < 0) return 13;
+    // The value followed by "000000", as pairs of hex digits.
+    char v[7];
+    for (int k = 0; k < 6; ++k) v[k] = k < e - s ? RawTag::Up(tag.p[s + k]) : '0';
+    v[6] = '\0';
+    cr = RGB(HexPair(v), HexPair(v + 2), HexPair(v + 4));
+  } else {
+    cr = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
+  }
+
+  int fallback = m_arrSizes.GetSize() >= 3 ? static_cast<int>(m_arrSizes[2]) : 12;
+  int size;
+  i = tag.Find("SIZE=", 0);
+  if (i >= 0) {
+    int s = i + 5, e;
+    if (s < tag.n && tag.p[s] == '"') {
+      ++s;
+      e = tag.Find('"', s);
+      if (e < 0) return 13;
+    } else {
+      e = tag.Find(' ', s);
+      if (e < 0) e = tag.Find('>', s);
+      if (e < 0) return 13;
+    }
+    int n = static_cast<int>(Atol(tag.p + s, e - s));
     size = n;
     if (!MapFontSize(&size)) size = fallback;
   } else {

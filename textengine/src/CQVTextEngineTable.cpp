@@ -247,7 +247,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   }
 
   const int textStart = gt < nCellEnd ? gt + 1 : nCellEnd;
-  auto* cell = new CQVTextEngine(*this);
+  CQVTextEngine* cell = MakeCell();
   cell->m_startPosForTable = textStart;
   cell->SetText(CString(t + textStart, nCellEnd - textStart));
   table->arrCells.Add(cell);

@@ -97,12 +97,13 @@ CQVTextFormat::~CQVTextFormat() {
 }
 
 void CQVTextFormat::Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBack) {
-  m_arrSize.RemoveAll();
-  m_arrScript.RemoveAll();
-  m_arrAlign.RemoveAll();
-  m_arrFace.RemoveAll();
-  m_arrCharset.RemoveAll();
-  m_arrColor.RemoveAll();
+  // Emptied keeping their storage (a format is reset at every layout).
+  m_arrSize.RemoveAt(0, m_arrSize.GetSize());
+  m_arrScript.RemoveAt(0, m_arrScript.GetSize());
+  m_arrAlign.RemoveAt(0, m_arrAlign.GetSize());
+  m_arrFace.RemoveAt(0, m_arrFace.GetSize());
+  m_arrCharset.RemoveAt(0, m_arrCharset.GetSize());
+  m_arrColor.RemoveAt(0, m_arrColor.GetSize());
   m_arrSize.Add(static_cast<short>(lf.lfHeight));
   m_arrAlign.Add(0);
   m_nBold = lf.lfWeight == 700 ? 1 : 0;
@@ -157,7 +158,8 @@ int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift, CQVFontCache* 
   // The rest of the face stays zero, as QVCopyFaceName leaves it.
   const LPCSTR face =
       m_arrFace.GetSize() ? static_cast<LPCSTR>(m_arrFace.GetData()[m_arrFace.GetSize() - 1]) : "News Gothic MT";
-  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  // lf is zeroed: copying the face up to its end is what strncpy does.
+  std::memcpy(lf.lfFaceName, face, strnlen(face, LF_FACESIZE - 1));
   lf.lfCharSet = static_cast<BYTE>(m_arrCharset.GetSize() ? m_arrCharset[m_arrCharset.GetSize() - 1] : DEFAULT_CHARSET);
 
   // The font this walk selected last is kept when the format asks for the

@@ -116,6 +116,7 @@ int SharedData::AbbrevCount() const {
 
 void LoadAbbreviationCatalogue(LPCSTR pszFile) {
   SharedData& d = Shared();
+  ++d.generation;
   IStorage* root = OpenRoot(pszFile);
   if (!root) return;
   if (ReadNames(root, d.abbrevNames)) {
@@ -137,6 +138,7 @@ void LoadAbbreviationCatalogue(LPCSTR pszFile) {
 
 void LoadCharacterCatalogue(LPCSTR pszFile) {
   SharedData& d = Shared();
+  ++d.generation;
   IStorage* root = OpenRoot(pszFile);
   if (!root) return;
   if (ReadNames(root, d.charNames)) {
@@ -192,6 +194,7 @@ void LoadCharacterCatalogue(LPCSTR pszFile) {
 
 void BuildSubInf() {
   SharedData& d = Shared();
+  ++d.generation;
   d.subInf.RemoveAll();
   for (const char* tag : kSubInf) d.subInf.Add(tag);
 }
@@ -238,6 +241,7 @@ void LoadSharedData() {
 
 void FreeSharedData() {
   SharedData& d = Shared();
+  ++d.generation;
   d.charNames.RemoveAll();
   d.charCodes.RemoveAll();
   for (int i = 0; i < d.charFonts.GetSize(); ++i) delete static_cast<LOGFONT*>(d.charFonts[i]);

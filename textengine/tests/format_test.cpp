@@ -179,6 +179,18 @@ TEST_F(FormatTest, FontCacheKeepsOneFontPerLogfontUpToItsLimit) {
   EXPECT_EQ(d, 4);
   cache.ForgetMetrics();
   EXPECT_FALSE(cache.FindDescent(a, m_mem->dc(), &d));
+  // So are layout measures, at an address that stays; only kept fonts have them.
+  EXPECT_EQ(cache.FindMeasures(a, m_mem->dc()), nullptr);
+  CQVFontCache::Measures* m = cache.KeepMeasures(a, m_mem->dc());
+  ASSERT_NE(m, nullptr);
+  m->height = 17;
+  EXPECT_EQ(cache.FindMeasures(a, m_mem->dc()), m);
+  EXPECT_EQ(cache.FindMeasures(a, nullptr), nullptr);
+  EXPECT_EQ(cache.FindMeasures(b, m_mem->dc()), nullptr);
+  EXPECT_EQ(cache.KeepMeasures(last, m_mem->dc()), nullptr);
+  cache.ForgetMetrics();
+  EXPECT_EQ(cache.FindMeasures(a, m_mem->dc()), nullptr);
+  EXPECT_EQ(cache.KeepMeasures(a, m_mem->dc()), m);
 }
 
 TEST_F(FormatTest, SelectIntoWithACacheReusesTheFontAndKeepsTheSlot) {

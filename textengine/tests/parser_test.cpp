@@ -67,6 +67,8 @@ TEST_F(ParserTest, FontTagPushesFaceSizeAndColour) {
       {"<FONT SIZE=9>", 0, "News Gothic MT", 12, 0, 13},
       {"<FONT SIZE=\"2\" COLOR=\"#FF0000\">", 0, "News Gothic MT", 10, 0x0000FF, 31},
       {"<font face=\"Arial\">", 0, "ARIAL", 12, 0, 19},
+      {"<font size=\"3\" color=\"#a0b\" face=\"Times New Roman\">", 0, "TIMES NEW ROMAN", 12, 0x00B0A0, 51},
+      {"<FONT FACE=\"\xE9t\xE9\" SIZE=2 >", 0, "\xC9T\xC9", 10, 0, 25},
       {"<FONT FACE=\"Arial SIZE=3>", 13, nullptr, 0, 0, -1},
       {"<FONT COLOR=\"#00FF00>", 13, nullptr, 0, 0, -1},
       {"<FONT SIZE=\"3>", 13, nullptr, 0, 0, -1},
@@ -88,6 +90,17 @@ TEST_F(ParserTest, FontTagPushesFaceSizeAndColour) {
       EXPECT_EQ(f.m_arrFace.GetSize(), 1) << c.markup;
     }
   }
+}
+
+TEST_F(ParserTest, EachFontTagGivesItsOwnFace) {
+  // The face read last is kept by the engine: the next tag still gets its own.
+  auto e = Engine("<FONT FACE=\"Arial\"><FONT FACE=\"arial\"><FONT FACE=\"Arial Black\">");
+  CQVTextFormat f = e->m_fmtBase;
+  for (const char* face : {"ARIAL", "ARIAL", "ARIAL BLACK"}) {
+    ASSERT_EQ(e->ParseFontTag(f), 0);
+    EXPECT_STREQ(static_cast<LPCSTR>(f.m_arrFace[f.m_arrFace.GetSize() - 1]), face);
+  }
+  EXPECT_EQ(e->m_nPos, e->m_nTextLen);
 }
 
 TEST_F(ParserTest, FontWithoutAttributesRepeatsTheCurrentValues) {

@@ -327,6 +327,51 @@ TEST_F(TableTest, ALineLaidOutAgainReadsItsTableOnce) {
   EXPECT_EQ(Table(*e, 0)->arrCells.GetSize(), 2);
 }
 
+// Where every line of an engine and of its cells (nested ones included) lies.
+std::vector<long> Snapshot(const CQVTextEngine& e) {
+  std::vector<long> s;
+  for (int i = 0; i < e.m_arrLineRects.GetSize(); ++i) {
+    const auto* r = static_cast<const RECT*>(e.m_arrLineRects[i]);
+    s.insert(s.end(), {r->left, r->top, r->right, r->bottom, static_cast<long>(e.m_arrLineEnd[i])});
+  }
+  for (int t = 0; t < e.m_arrTables.GetSize(); ++t) {
+    const auto* table = static_cast<const QV_TABLE*>(e.m_arrTables[t]);
+    s.insert(s.end(), {-1, table->rcTable.left, table->rcTable.top, table->rcTable.right, table->rcTable.bottom});
+    for (int c = 0; c < table->arrCells.GetSize(); ++c) {
+      const auto* cell = static_cast<const CQVTextEngine*>(table->arrCells[c]);
+      RECT rc{};
+      cell->GetRect(&rc.left, &rc.top, &rc.right, &rc.bottom);
+      s.insert(s.end(), {-2, rc.left, rc.top, rc.right, rc.bottom, cell->m_nTextLen, cell->m_bTableText});
+      const std::vector<long> inner = Snapshot(*cell);
+      s.insert(s.end(), inner.begin(), inner.end());
+    }
+  }
+  return s;
+}
+
+TEST_F(TableTest, CellsOfAnEarlierLayoutLayOutAsNewOnes) {
+  // Each layout reads the tables again with the cell engines of the layout
+  // before: nothing of their earlier text, size or tables may remain.
+  const std::string first =
+      "<TABLE BORDER=2><TR><TD><TABLE BORDER=1><TR><TD>in1</TD><TD><B>in2</B></TD></TR></TABLE></TD>"
+      "<TD WIDTH=120>right <FONT SIZE=6>big</FONT></TD></TR></TABLE> xx <TABLE><TR><TD>second</TD></TR></TABLE>";
+  const std::string other =
+      "<TABLE><TR><TD ROWSPAN=2>a long cell text that wraps over several lines of the cell</TD><TD>b</TD></TR>"
+      "<TR><TD><I>c</I></TD></TR></TABLE>";
+  const std::vector<long> fresh = Snapshot(*LaidOut(first));
+  const std::vector<long> freshOther = Snapshot(*LaidOut(other));
+  auto e = LaidOut(first);
+  EXPECT_EQ(e->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(Snapshot(*e), fresh);
+  e->SetText(other.c_str());
+  EXPECT_EQ(e->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(Snapshot(*e), freshOther);
+  e->SetText(first.c_str());
+  EXPECT_EQ(e->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(Snapshot(*e), fresh);
+  EXPECT_NE(fresh, freshOther);
+}
+
 TEST_F(TableTest, StrayTableTagsFinishNothing) {
   auto e = LaidOut("<TABLE><TR><TD>a</TD></TR></TABLE> text </TD> more </TABLE> end");
   ASSERT_EQ(e->m_arrTables.GetSize(), 1);

@@ -62,19 +62,8 @@ std::optional<std::string> from_ini(std::string_view name) {
   return g_ini.doc.value("platform", name);
 }
 
-}  // namespace
-
-std::string get_string(std::string_view name, std::string_view default_value) {
-  std::string key = upper(name);
-  std::lock_guard lock(g_mutex);
-  if (auto it = g_overrides.find(key); it != g_overrides.end()) return it->second;
-  if (const char* env = std::getenv(("QV_" + key).c_str())) return env;
-  if (auto v = from_ini(name)) return *v;
-  return std::string(default_value);
-}
-
-int get_int(std::string_view name, int default_value) {
-  std::string v = get_string(name, "");
+// The value of get_int: a decimal integer or a flag word.
+int parse_int(const std::string& v, int default_value) {
   size_t i = 0;
   while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
   std::string word = upper(std::string_view(v).substr(i));
@@ -90,6 +79,49 @@ int get_int(std::string_view name, int default_value) {
     if (n > 0x7FFFFFFFLL) return default_value;
   }
   return static_cast<int>(negative ? -n : n);
+}
+
+}  // namespace
+
+std::string get_string(std::string_view name, std::string_view default_value) {
+  std::string key = upper(name);
+  std::lock_guard lock(g_mutex);
+  if (auto it = g_overrides.find(key); it != g_overrides.end()) return it->second;
+  if (const char* env = std::getenv(("QV_" + key).c_str())) return env;
+  if (auto v = from_ini(name)) return *v;
+  return std::string(default_value);
+}
+
+int get_int(std::string_view name, int default_value) { return parse_int(get_string(name, ""), default_value); }
+
+int get_int_kept(std::string_view name, int default_value) {
+  // The platform.ini values read so far, for the prefix root they came from.
+  struct Kept {
+    std::string root;
+    std::map<std::string, std::optional<std::string>> values;  // by upper-cased name
+  };
+  static Kept kept;
+  std::string key = upper(name);
+  std::string v;
+  {
+    std::lock_guard lock(g_mutex);
+    if (auto it = g_overrides.find(key); it != g_overrides.end()) {
+      v = it->second;
+    } else if (const char* env = std::getenv(("QV_" + key).c_str())) {
+      v = env;
+    } else {
+      const std::string root = prefix::root().native();
+      if (root != kept.root) {
+        kept.root = root;
+        kept.values.clear();
+      }
+      auto it2 = kept.values.find(key);
+      if (it2 == kept.values.end()) it2 = kept.values.emplace(key, from_ini(name)).first;
+      if (!it2->second) return default_value;
+      v = *it2->second;
+    }
+  }
+  return parse_int(v, default_value);
 }
 
 bool get_bool(std::string_view name, bool default_value) {

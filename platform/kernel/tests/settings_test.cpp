@@ -47,6 +47,31 @@ TEST(Settings, NumbersAndFlags) {
   EXPECT_FALSE(qv::settings::get_bool("D", true));
 }
 
+TEST(Settings, KeptValueFollowsOverridesEnvironmentAndPrefix) {
+  qv::settings::clear_overrides();
+  ::unsetenv("QV_KEPTVALUE");
+  {
+    qv::ScopedTestPrefix p;
+    EXPECT_EQ(qv::settings::get_int_kept("KeptValue", 5), 5);
+    qv::settings::set_override("KeptValue", "1");
+    EXPECT_EQ(qv::settings::get_int_kept("KeptValue", 5), 1);
+    ::setenv("QV_KEPTVALUE", "2", 1);
+    qv::settings::clear_override("KeptValue");
+    EXPECT_EQ(qv::settings::get_int_kept("KeptValue", 5), 2);
+    ::unsetenv("QV_KEPTVALUE");
+    // Kept for this prefix: the file written now is not checked again here.
+    write_ini(p, "[platform]\nKeptValue=3\n");
+    EXPECT_EQ(qv::settings::get_int_kept("KeptValue", 5), 5);
+    EXPECT_EQ(qv::settings::get_int("KeptValue", 5), 3);
+  }
+  qv::ScopedTestPrefix q;
+  write_ini(q, "[platform]\nKeptValue=4\n");
+  EXPECT_EQ(qv::settings::get_int_kept("KeptValue", 5), 4);
+  qv::settings::set_override("KeptValue", "off");
+  EXPECT_EQ(qv::settings::get_int_kept("KeptValue", 5), 0);
+  qv::settings::clear_overrides();
+}
+
 TEST(Settings, VirtualClockSetting) {
   qv::ScopedTestPrefix p;
   qv::settings::set_override("VirtualClock", "1");

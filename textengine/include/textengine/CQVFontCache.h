@@ -3,8 +3,10 @@
 // a walk changes the font at almost every tag, and making a font object each
 // time cost more than measuring the text. The fonts are only ever selected
 // for the length of a walk, which selects the DC's own font back at its end,
-// so none is in a DC when the cache deletes them.
+// so none is in a DC when the cache deletes them. Table cells use the cache
+// of the engine that holds their table.
 
+#include <memory>
 #include <vector>
 
 #include "base/windef.h"
@@ -30,12 +32,28 @@ class CQVFontCache {
   void KeepDescent(HGDIOBJ h, HDC hdc, int nDescent);
   void ForgetMetrics();
 
+  // The layout measures of a kept font in a DC: the advance of every byte,
+  // the cell height and the descent. Remembered, like the descent, until
+  // ForgetMetrics; their address stays the same for the cache's life.
+  struct Measures {
+    int adv[256];
+    int height;
+    int descent;
+  };
+  // The measures kept for h in hdc, or null.
+  const Measures* FindMeasures(HGDIOBJ h, HDC hdc) const;
+  // The storage of h's measures in hdc for the caller to fill, or null when
+  // h is not a kept font.
+  Measures* KeepMeasures(HGDIOBJ h, HDC hdc);
+
  private:
   struct Entry {
     LOGFONT lf;
     HFONT font;
     HDC descentDc;  // the DC the descent was read in, null when not read
     int descent;
+    HDC measuresDc;  // the DC the measures were read in, null when not read
+    std::unique_ptr<Measures> measures;
   };
   const Entry* Find(HGDIOBJ h) const;
 

@@ -299,10 +299,28 @@ class CQVTextEngine {
   int m_nWalkDepth;
 
  private:
+  // The fonts the walks use: the engine's own cache, or for a table cell the
+  // cache of the engine that holds the table (a cell's walks run inside
+  // that engine's walks, with the same fonts).
+  CQVFontCache* m_pFonts;
+  // Cell engines of the previous layout, kept for the tables of the next one
+  // (a layout reads every table again: making and ending an engine per cell
+  // cost more than laying out the cell). A kept cell is made equal to a new
+  // one by ReuseAsCell before it is used.
+  std::vector<CQVTextEngine*> m_cellPool;
+  static constexpr size_t kCellPoolLimit = 2048;
+  // A cell engine inheriting this engine's look and fonts.
+  CQVTextEngine* MakeCell();
+  void CopyLook(const CQVTextEngine& parent);
+  void ReuseAsCell(const CQVTextEngine& parent);
+
   void InitMembers();
   void ResetBaseFormat();
   void RefreshTextPointer();
-  void FreeLayoutResults();
+  // With bKeepStorage the line arrays are emptied but keep their storage, for
+  // the next layout: a long text's arrays would otherwise grow again from
+  // nothing, through many copies, at every layout.
+  void FreeLayoutResults(bool bKeepStorage = false);
   void FreeTables();
   void FreePictures();
   void FreeZones();
@@ -319,6 +337,10 @@ class CQVTextEngine {
   void DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind);
   void DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace, int nCharset, bool bOwnFont);
   int ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHeight, int* pnWidth, bool bFlash);
+  // ParseFontTag for a tag without NUL, read in place; the face read last,
+  // as written and upper-cased.
+  int ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen);
+  CString m_strFontFaceRaw, m_strFontFaceUpper;
   void ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const;
   // Table steps shared by the walks (CQVTextEngineTable*.cpp).
   int FinishTable(HDC hdc, QV_TABLE* pTable);

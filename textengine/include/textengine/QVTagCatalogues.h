@@ -26,6 +26,9 @@ struct SharedData {
   CQVEnginePicture* defaultPicture = nullptr;
   CString sharedDataPath;
   int living = 0;
+  // Changed whenever the tables above are loaded, built or freed: the
+  // parser's index of the names is built again then.
+  unsigned generation = 0;
 
   // Entries that can be matched: a name counts only when its records were read.
   int CharCount() const;

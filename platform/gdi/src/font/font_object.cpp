@@ -30,7 +30,8 @@ std::atomic<int> g_testOverride{-1};
 std::atomic<bool> g_testSetting{false};
 
 bool read_test_setting() {
-  const bool on = qv::settings::get_int("TestFont", 0) != 0;
+  // Kept per prefix: overrides and the environment are still seen at once.
+  const bool on = qv::settings::get_int_kept("TestFont", 0) != 0;
   g_testSetting = on;
   return on;
 }

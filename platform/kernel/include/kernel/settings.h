@@ -20,6 +20,12 @@ std::string get_string(std::string_view name, std::string_view default_value = {
 // count as 1 and "false"/"no"/"off" as 0.
 int get_int(std::string_view name, int default_value = 0);
 bool get_bool(std::string_view name, bool default_value = false);
+// get_int for a setting read very often (TestFont, at every font creation):
+// overrides and the environment are looked up as by get_int, but the value
+// from platform.ini is kept per prefix root and not checked against the file
+// again (a file check per call cost more than making a font). An edit of
+// platform.ini made while the prefix is in use is seen by get_int, not here.
+int get_int_kept(std::string_view name, int default_value = 0);
 
 void set_override(std::string_view name, std::string_view value);
 void clear_override(std::string_view name);
