@@ -56,15 +56,10 @@ int CALLBACK EnumFaceProc(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM 
 
 }  // namespace
 
-UINT QVGetHyperlinkMessage() {
-  static UINT msg = RegisterWindowMessageA("WM_HYPERLINK");
-  return msg;
-}
-
-namespace {
-// Registered when the module starts, like the engine's source module did.
-const UINT g_registerHyperlink = QVGetHyperlinkMessage();
-}  // namespace
+// Looked up at each call: registered numbers live in the installation's atom
+// table, which is not there yet while static objects are made, and which
+// changes with the prefix (tests).
+UINT QVGetHyperlinkMessage() { return RegisterWindowMessageA("WM_HYPERLINK"); }
 
 int CQVTextEngine::GetLivingCount() { return Shared().living; }
 

@@ -34,6 +34,14 @@ TEST_F(EngineObjectTest, Defaults) {
   EXPECT_EQ(pages, 0);  // not laid out: no pages, never an underflow
 }
 
+// The link message is the installation's registered number, also when the
+// engine's library was loaded before the installation was known.
+TEST_F(EngineObjectTest, HyperlinkMessageIsRegistered) {
+  UINT msg = QVGetHyperlinkMessage();
+  EXPECT_GE(msg, 0xC000u);
+  EXPECT_EQ(msg, RegisterWindowMessageA("WM_HYPERLINK"));
+}
+
 TEST_F(EngineObjectTest, CheckFaceFlag) {
   // The substitution table offers "News Gothic MT", so the face is found.
   CQVTextEngine found(m_mem->dc(), TRUE);
