@@ -63,7 +63,8 @@ void CQVResultList::OnTimer(UINT_PTR id) {
     m_pToolTip->SetBkColor(m_pSkin ? m_pSkin->GetColor(kSkinBk) : 0xFFC890);
     m_pToolTip->SetTextColor(m_crText);
     m_pToolTip->SetMaxWidth(std::max(m_rcTip.Width() - kTipMargin, kMinTipWidth));
-    if (!m_pToolTip->Create(m_strTip, nullptr)) CloseToolTip();
+    // The list as owner: the tooltip keeps inside the list's rectangle.
+    if (!m_pToolTip->Create(m_strTip, this)) CloseToolTip();
   }
   CWnd::OnTimer(id);
 }

@@ -159,6 +159,27 @@ TEST_F(ResultInputTest, TooltipShowsTheCutTextAfterHalfASecond) {
   EXPECT_EQ(list->GetToolTip(), nullptr);
 }
 
+TEST_F(ResultInputTest, TooltipKeepsInsideTheList) {
+  const char* kLong = "un titre beaucoup trop long pour tenir sur une seule ligne de la liste";
+  list->AddItem(kLong, 0, 2, -1, nullptr);
+  CreateList(*list, 200, 200);
+  PaintNow(*list);
+  ASSERT_TRUE(list->GetItem(0)->m_bTruncated);
+  // Near the list's right edge: a tooltip placed at the pointer would run
+  // past it; the list, as its owner, keeps it inside.
+  const CRect entry = list->GetItem(0)->GetRect();
+  const POINT p = At(*list, entry.right - 5, (entry.top + entry.bottom) / 2);
+  move_to(p.x, p.y);
+  advance(501);
+  ASSERT_NE(list->GetToolTip(), nullptr);
+  CRect tip, window;
+  list->GetToolTip()->GetWindowRect(&tip);
+  list->GetWindowRect(&window);
+  EXPECT_GE(tip.Width(), CQVResultList::kMinTipWidth);
+  EXPECT_LE(tip.right, window.right);
+  EXPECT_GE(tip.left, window.left);
+}
+
 TEST_F(ResultInputTest, DoubleClickOnAWordLooksItUp) {
   list->AddItem("cardiologie pédiatrique", 3, 2, -1, nullptr);
   list->AddItem("ailleurs", 1, 2, -1, nullptr);

@@ -237,10 +237,12 @@ int CQVCheckList::DrawItemText(CDC* dc, LPCSTR text, CRect rect, int position, B
     if ((hot || selected) && m_bBoldSelection) markup = "<B>" + plain + "</B>";
     m_pRenderer->SetColor(GetRValue(fore), GetGValue(fore), GetBValue(fore));
     BSTR bstr = markup.AllocSysString();
-    LONG width = 0;
+    // The GDI extent stands when the component cannot measure the line.
+    LONG width = extent.cx;
     LONG height = 0;
-    m_pRenderer->GetMetricsLine(dc->GetSafeHdc(), bstr, rect.left, rect.top, rect.right, rect.bottom, &width,
-                                &height);
+    if (m_pRenderer->GetMetricsLine(dc->GetSafeHdc(), bstr, rect.left, rect.top, rect.right, rect.bottom, &width,
+                                    &height) != S_OK)
+      width = extent.cx;
     BOOL icon = m_pIcons && item.icon1 != QVLI_NO_ICON;
     int result = static_cast<int>(width);
     CRect band;
@@ -295,8 +297,11 @@ CWnd* CQVCheckList::CreateTip(int x, int y, int height, LPCSTR text, CWnd* owner
   // Other rows get the look of the hovered row.
   COLORREF back = current ? m_crBk : m_crSelBk;
   COLORREF fore = current ? m_crText : m_crSelText;
-  return new CQVTextLabel(x, y, height, CString(text ? text : ""), owner, renderer, marginY, marginX, back, fore,
-                          m_crText);
+  auto* label = new CQVTextLabel(x, y, height, CString(text ? text : ""), owner, renderer, marginY, marginX, back,
+                                 fore, m_crText);
+  // A tip without a font of its own takes the list's.
+  if (m_pFont) label->SetFont(m_pFont);
+  return label;
 }
 
 // ---- Input ----
@@ -314,37 +319,4 @@ void CQVCheckList::OnMouseMove(UINT flags, CPoint point) {
     }
   }
   CQVList::OnMouseMove(flags, point);
-}
-
-void CQVCheckList::ToggleCurrentMark() {
-  int position = -1;
-  for (UINT p = 0; p < m_nCount; ++p) {
-    if (m_pItems[p].id == m_nCurrent) {
-      position = static_cast<int>(p);
-      break;
-    }
-  }
-  if (position < 0 || (m_pItems[position].kind & QVLI_DISABLED)) return;
-  UINT id = static_cast<UINT>(m_nCurrent);
-  if (m_bMultiSelect) {
-    // Current stays, so the key toggles the same row again.
-    if (HasSelectionId(id))
-      RemoveSelectionId(id);
-    else
-      AddSelectionId(id);
-  }
-  InvalidateIfCreated(FALSE);
-  if (m_bClickNotify) {
-    OnBeforeNotify();
-    Notify(static_cast<UINT>(NM_CLICK));
-  }
-}
-
-void CQVCheckList::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-  // Space marks the current row as a click on it would.
-  if (key == VK_SPACE && m_bCheckMarks) {
-    ToggleCurrentMark();
-    return;
-  }
-  CQVList::OnKeyDown(key, repeat, flags);
 }

@@ -1,7 +1,7 @@
 // The list with marks on the screen: rows and blank lines, marks from the
-// skin's strip, clicks and Space toggling marks (with the parent's
-// notifications), radio marks, the hovered row, scrolling through the
-// skinned scroll bar and destruction.
+// skin's strip, clicks toggling marks (with the parent's notifications),
+// radio marks, the hovered row, scrolling through the skinned scroll bar and
+// destruction.
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST_F(CheckListTest, CheckBoxRowsHaveBlankLinesIndentsAndMarks) {
   EXPECT_EQ(client_pixel(list.m_hWnd, 190, 95), kPaper);
 }
 
-TEST_F(CheckListTest, ClicksAndSpaceToggleMarksAndNotify) {
+TEST_F(CheckListTest, ClicksToggleMarksAndNotify) {
   CQVCheckList list(TRUE, FALSE);
   Open(list, kGroups);
   POINT a = RowPoint(list, 1);
@@ -152,15 +152,6 @@ TEST_F(CheckListTest, ClicksAndSpaceToggleMarksAndNotify) {
   EXPECT_EQ(parent.codes, std::vector<int>{kClick});
   EXPECT_EQ(list.GetCurSel(), 2);  // the current id, also in multiple selection
 
-  // Space toggles the current row's mark, and back.
-  press_key(VK_SPACE);
-  run_until_idle();
-  EXPECT_EQ(Mark(list, 1, CQVCheckList::kIndent), kUnmarked);
-  press_key(VK_SPACE);
-  run_until_idle();
-  EXPECT_EQ(Mark(list, 1, CQVCheckList::kIndent), kMarked);
-  EXPECT_EQ(parent.codes, (std::vector<int>{kClick, kClick, kClick}));
-  EXPECT_EQ(list.GetCurSel(), 2);
 
   // A second row marks as well (check boxes: several at once); a second
   // click unmarks it.
@@ -171,7 +162,7 @@ TEST_F(CheckListTest, ClicksAndSpaceToggleMarksAndNotify) {
   advance(1000);  // not a double click
   click(b.x, b.y);
   EXPECT_EQ(Mark(list, 3, CQVCheckList::kIndent), kUnmarked);
-  EXPECT_EQ(parent.codes.size(), 5u);
+  EXPECT_EQ(parent.codes.size(), 3u);
 }
 
 TEST_F(CheckListTest, RadioMarksOneRow) {

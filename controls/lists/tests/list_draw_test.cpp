@@ -1,8 +1,10 @@
 // Layout and painting, checked with pixel probes.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "list_fixture.h"
+#include "lists/CQVCheckList.h"
 #include "scroll/CQVScrollBar.h"
 
 namespace qv::lists::test {
@@ -237,6 +239,99 @@ TEST_F(Drawing, ListWithoutScrollBarUsesTheWholeWidth) {
   list.SetItemCount(4);
   PaintNow(list);
   EXPECT_EQ(list.GetTopIndex(), 0);
+}
+
+TEST_F(Drawing, IconsFromTheStripBeforeTheText) {
+  constexpr COLORREF kRed = RGB(0xFF, 0, 0);
+  constexpr COLORREF kBlue = RGB(0, 0, 0xFF);
+  WriteBmp("GE\\ENiconlist.bmp", 32, 15, [&](int x, int) { return x < 16 ? kRed : kBlue; });
+  FakeRenderer fake;
+  fake.metricsWidth = 300;
+  TestList list(TRUE);
+  ASSERT_NE(list.GetIconStrip(), nullptr);
+  list.m_pRenderer = &fake;
+  fake.AddRef();
+  list.SetItemCount(3);
+  list.AddItem("one", 0, 1, 0, nullptr, 0, 0);           // icon 1
+  list.AddItem("two", 0, 1, 0, nullptr, QVLI_ICON2, 0);  // icon 2 instead
+  list.AddItem("three", QVLI_NO_ICON, 1, 0, nullptr, 0, 0);
+  list.SetBkColor(kBack);
+  list.SetBoldSelection(FALSE);
+  CreateList(list);
+  PaintNow(list);
+  struct Case {
+    int row;
+    COLORREF icon;
+    int width;  // the renderer's width, 14 more with an icon
+  } cases[] = {{0, kRed, 314}, {1, kBlue, 314}, {2, kBack, 300}};
+  for (const Case& c : cases) {
+    const RECT* r = list.GetRowRect(c.row);
+    ASSERT_TRUE(r) << c.row;
+    // The icon sits 4 pixels right of the text's left edge, 2 above its top.
+    EXPECT_EQ(client_pixel(list.GetSafeHwnd(), r->left + 4 + 8, r->top - 2 + 7), c.icon) << c.row;
+    EXPECT_EQ(r->right - r->left, c.width) << c.row;
+  }
+  ASSERT_GE(fake.drawn.size(), 3u);
+  EXPECT_EQ(fake.drawn[fake.drawn.size() - 3], "one");
+  EXPECT_EQ(fake.drawn.back(), "three");
+}
+
+// The check list with the text-drawing object injected.
+class RendererCheckList : public CQVCheckList {
+ public:
+  using CQVCheckList::CQVCheckList;
+  using CQVList::m_pRenderer;
+};
+
+TEST_F(Drawing, CheckListRowWidthFallsBackOnTheGdiExtent) {
+  const std::string wide(80, 'W');
+  struct Case {
+    const char* name;
+    HRESULT result;
+    LONG width;
+    int cut;
+    int expectedWidth;  // -1: the GDI extent
+  } cases[] = {
+      {"renderer measures", S_OK, 500, 1, 500},
+      {"renderer fails", E_FAIL, 0, 1, -1},
+  };
+  for (const Case& c : cases) {
+    FakeRenderer fake;
+    fake.metricsResult = c.result;
+    fake.metricsWidth = c.width;
+    RendererCheckList list(TRUE);
+    list.m_pRenderer = &fake;
+    fake.AddRef();
+    list.SetItemCount(1);
+    list.AddItem(wide.c_str(), QVLI_NO_ICON, QVLI_NO_ICON, 0, nullptr, 0, 0);
+    ASSERT_TRUE(list.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &m_parent, 77));
+    PaintNow(list);
+    const RECT* r = list.GetRowRect(0);
+    ASSERT_TRUE(r) << c.name;
+    const int expected = c.expectedWidth < 0 ? GdiExtent(list, wide.c_str()) : c.expectedWidth;
+    EXPECT_GT(expected, 186) << c.name;
+    EXPECT_EQ(r->right - r->left, expected) << c.name;
+    EXPECT_EQ(list.GetRowCut(0), c.cut) << c.name;
+    list.DestroyWindow();
+  }
+}
+
+TEST_F(Drawing, CheckBoxHeadersOfAGroupAreBold) {
+  FakeRenderer fake;
+  RendererCheckList list(TRUE, FALSE);
+  list.m_pRenderer = &fake;
+  fake.AddRef();
+  // A header is bold only when an item of its group follows it.
+  const std::pair<const char*, BYTE> items[] = {{"All", 0}, {"A", 0},           {"H", QVLI_HEADER},
+                                                {"B", 0},   {"H2", QVLI_HEADER}, {"H3", QVLI_HEADER}};
+  list.SetItemCount(6);
+  for (const auto& [text, kind] : items) list.AddItem(text, QVLI_NO_ICON, QVLI_NO_ICON, 0, nullptr, kind, 0);
+  ASSERT_TRUE(list.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &m_parent, 77));
+  fake.drawn.clear();
+  PaintNow(list);
+  ASSERT_GE(fake.drawn.size(), 6u);
+  const std::vector<std::string> last(fake.drawn.end() - 6, fake.drawn.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"All", "A", "<B>H</B>", "B", "H2", "H3"}));
 }
 
 }  // namespace

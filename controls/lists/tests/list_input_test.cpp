@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "basic/CQVTextLabel.h"
 #include "list_fixture.h"
+#include "lists/CQVCheckList.h"
 #include "scroll/CQVScrollBar.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/QVConstants.h"
@@ -373,6 +375,61 @@ TEST_F(Input, ListWithoutScrollBarSurvivesItsWholeLife) {
   PaintNow(list);
   list.DestroyWindow();
   SUCCEED();
+}
+
+TEST_F(Input, CheckListTipTakesTheListFont) {
+  // The same cut row with and without a large list font: the tip is
+  // measured in the list's font.
+  CSize sizes[2];
+  for (int withFont = 0; withFont < 2; ++withFont) {
+    CFont big;
+    big.CreateFont(-30, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+    CQVCheckList list(TRUE);
+    if (withFont) list.SetFont(&big);
+    list.SetItemCount(1);
+    list.AddItem(std::string(80, 'W').c_str(), QVLI_NO_ICON, QVLI_NO_ICON, 0, nullptr, 0, 0);
+    ASSERT_TRUE(list.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &m_parent, 77));
+    PaintNow(list);
+    ASSERT_EQ(list.GetRowCut(0), 1) << withFont;
+    const POINT p = RowPoint(list, 0);
+    tk::move_to(p.x, p.y);
+    tk::advance(1600);
+    auto* label = dynamic_cast<CQVTextLabel*>(list.GetTipWindow());
+    ASSERT_TRUE(label && label->GetSafeHwnd()) << withFont;
+    sizes[withFont] = label->GetLabelSize();
+    list.DestroyWindow();
+    tk::move_to(0, 0);
+  }
+  EXPECT_GT(sizes[1].cx, sizes[0].cx);
+}
+
+// A list that gives the minimize box a size, as derived lists do.
+class MinimizeList : public TestList {
+ public:
+  using TestList::TestList;
+  void RecalcLayout(CDC* dc, CRect client) override {
+    CQVList::RecalcLayout(dc, client);
+    m_rcMinimize.SetRect(client.right - 10, client.top, client.right, client.top + 10);
+  }
+};
+
+TEST_F(Input, MinimizeBoxShrinksTheListAndNotifies) {
+  MinimizeList list(TRUE);
+  Fill(list, 10);
+  CreateList(list);
+  PaintNow(list);
+  ASSERT_TRUE(list.GetScrollBar()->IsWindowVisible());
+  const POINT box = tk::client_point(list.GetSafeHwnd(), 195, 5);
+  tk::click(box.x, box.y);
+  EXPECT_EQ(m_parent.codes(), std::vector<UINT>{WM_MINIMIZE_LIST});
+  CRect window;
+  list.GetWindowRect(&window);
+  EXPECT_EQ(window.Width(), 50);
+  EXPECT_EQ(window.Height(), 25);
+  // Minimized, it draws like an empty list: no rows, no scroll bar.
+  PaintNow(list);
+  EXPECT_FALSE(list.GetScrollBar()->IsWindowVisible());
 }
 
 }  // namespace

@@ -222,7 +222,8 @@ void CQVSkinChooserDialog::OnPaint() {
   CQVSkinDialog::OnPaint();
   if (!m_pSkin) return;
 
-  // A sunken double edge around the list.
+  // A sunken double edge around the list; the list window covers its own
+  // rectangle, so both edges lie outside it.
   CClientDC dc(this);
   CRect edge = m_rcList;
   edge.InflateRect(1, 1);

@@ -62,7 +62,6 @@ class CQVCheckList : public CQVList {
 
  protected:
   void OnMouseMove(UINT flags, CPoint point) override;
-  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
  private:
   void ReplaceScrollBar();
@@ -71,7 +70,6 @@ class CQVCheckList : public CQVList {
   BOOL HasMarkImages() const;
   BOOL IsItemSelected(int position) const;
   void DrawMark(CDC* dc, int image, int x, int y);
-  void ToggleCurrentMark();
 
   CQVSkin* m_pSkin = nullptr;
   int m_bCheckMarks = 0;
