@@ -28,7 +28,9 @@ void CQVTextView::Draw(CDC* dc, int l, int t, int r, int b) {
     // pending until a size gives the text area one.
     if (m_rcText.Height() > 0) {
       m_bLayoutPending = FALSE;
-      if (m_rcText.Width() >= m_nMinLayoutWidth) {
+      // A view narrower than its scroll column has no room for text: the
+      // engine is never handed a reversed rectangle.
+      if (m_rcText.Width() > 0 && m_rcText.Width() >= m_nMinLayoutWidth) {
         SetRect(m_rcText.left, m_rcText.top, m_rcText.right - 1, m_rcText.bottom);
         Layout(dc->GetSafeHdc());
       }

@@ -52,6 +52,8 @@ class SpyParent : public CWnd {
   // Deleted (window and object) when a hyperlink arrives, as an owner that
   // closes the view to follow the link.
   CQVTextView* deleteOnLink = nullptr;
+  // The registered number, heard also while WM_HYPERLINK is cleared.
+  UINT linkNumber = 0;
   std::vector<Heard> Links() const {
     std::vector<Heard> out;
     for (const Heard& h : heard)
@@ -66,7 +68,7 @@ class SpyParent : public CWnd {
       heard.push_back(Heard{message, wParam, hdr->code, hdr->hwndFrom, hdr->idFrom, {}});
       return 0;
     }
-    if (message != 0 && message == WM_HYPERLINK) {
+    if (message != 0 && (message == WM_HYPERLINK || message == linkNumber)) {
       const auto* target = reinterpret_cast<const CString*>(lParam);
       heard.push_back(Heard{message, wParam, 0, nullptr, 0, std::string(static_cast<LPCSTR>(*target))});
       delete std::exchange(deleteOnLink, nullptr);
@@ -237,6 +239,25 @@ TEST_F(TextViewMouseTest, LinkClickTellsTheParentAndOpensNumericTargets) {
     EXPECT_FALSE(view.m_wTimers & CQVTextView::kAutoScrollFlag) << c.word;
   }
   view.m_pAutomation = nullptr;
+}
+
+// A program that never registered the common message names still gets the
+// registered WM_HYPERLINK number: the view registers the name itself.
+TEST_F(TextViewMouseTest, LinkClickWithoutTheCommonNamesStillSendsTheRegisteredMessage) {
+  const UINT registered = ::RegisterWindowMessageA("WM_HYPERLINK");
+  ASSERT_EQ(registered, WM_HYPERLINK);
+  CQVTextView view;
+  Show(view, kLinks);
+  m_parent.linkNumber = registered;
+  m_parent.heard.clear();
+  WM_HYPERLINK = 0;
+  Click(At(view, PosOf(kLinks, "fiche") + 1));
+  WM_HYPERLINK = registered;
+  m_parent.linkNumber = 0;
+  const std::vector<Heard> links = m_parent.Links();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].wParam, 4u);
+  EXPECT_EQ(links[0].target, "123");
 }
 
 TEST_F(TextViewMouseTest, ParentMayDeleteTheViewWhileItFollowsTheLink) {

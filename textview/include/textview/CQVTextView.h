@@ -15,7 +15,8 @@
 // The scroll bar's unit is one engine scroll step: one laid-out line with
 // line scrolling (the default), 10 pixels without it (the bubble). Its range
 // is counted in those units, so its last position shows the end of the text
-// and no blank space after it.
+// and no blank space after it. (A line taller than the text area, a long
+// table, is one engine step: the bar stops with its top shown.)
 //
 // CQVTextView.cpp: construction, setters, areas, painting, scrolling, copy
 // and print. CQVTextViewMouse.cpp: the block "mouse, selection and links".
