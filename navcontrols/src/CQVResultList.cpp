@@ -5,6 +5,7 @@
 
 #include "basic/CQVToolTip.h"
 #include "mfc/CPaintDC.h"
+#include "mfc/MemoryDC.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/QVConstants.h"
@@ -24,29 +25,7 @@ constexpr int kSkinWordHighlight = 25;  // SKIN_SELECTED_BKG_TAB_COLOR
 
 constexpr COLORREF kIconKey = 0xFF00FF;
 
-// A memory DC holding a bitmap compatible with dc, freed on scope exit.
-class MemoryDC {
- public:
-  MemoryDC(CDC* dc, int width, int height) {
-    m_dc.CreateCompatibleDC(dc);
-    m_bitmap = ::CreateCompatibleBitmap(dc->GetSafeHdc(), std::max(width, 1), std::max(height, 1));
-    m_old = ::SelectObject(m_dc.GetSafeHdc(), m_bitmap);
-  }
-  ~MemoryDC() {
-    ::SelectObject(m_dc.GetSafeHdc(), m_old);
-    m_dc.DeleteDC();
-    ::DeleteObject(m_bitmap);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  CDC* dc() { return &m_dc; }
-  bool ok() const { return m_dc.GetSafeHdc() && m_bitmap; }
-
- private:
-  CDC m_dc;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-};
+using qv::mfc::MemoryDC;
 
 CString ReadProductPath(LPCSTR value) {
   COXRegistry registry;

@@ -5,6 +5,7 @@
 #include "imaging/TransparentBitmap.h"
 #include "lists/CQVList.h"
 #include "mfc/CPaintDC.h"
+#include "mfc/MemoryDC.h"
 #include "qvtext/IQVtexte.h"
 #include "scroll/CQVScrollBar.h"
 
@@ -13,28 +14,7 @@ namespace {
 constexpr COLORREF kShapeTransparent = 0xC0C0C0;
 constexpr COLORREF kShapeTolerance = 0x101010;
 
-// A memory DC holding a bitmap compatible with dc, freed on scope exit.
-class MemoryDC {
- public:
-  MemoryDC(CDC* dc, int width, int height) {
-    m_dc.CreateCompatibleDC(dc);
-    m_bitmap = ::CreateCompatibleBitmap(dc->GetSafeHdc(), std::max(width, 1), std::max(height, 1));
-    m_old = ::SelectObject(m_dc.GetSafeHdc(), m_bitmap);
-  }
-  ~MemoryDC() {
-    ::SelectObject(m_dc.GetSafeHdc(), m_old);
-    m_dc.DeleteDC();
-    ::DeleteObject(m_bitmap);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  CDC* dc() { return &m_dc; }
-
- private:
-  CDC m_dc;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-};
+using qv::mfc::MemoryDC;
 
 BITMAP BitmapInfo(HBITMAP bitmap) {
   BITMAP bm{};
