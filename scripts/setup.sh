@@ -11,6 +11,8 @@ PACKAGES=(
   libpixman-1-dev libx11-dev libxext-dev fonts-dejavu-core fonts-urw-base35
   # oracles and tools used by tests only
   libgsf-1-dev libgif-dev zip xvfb xdotool x11-apps imagemagick
+  # profiling the benchmarks
+  linux-perf
 )
 
 missing=()

@@ -5,6 +5,11 @@
 // (bytes of markup) per second; the ratios to the bare loop are printed at
 // the end. The same article without its tables (the "Plain" cases) shows
 // what running text costs apart from the table cells.
+//
+// On a shared machine the bare loop's speed swings widely from one minute to
+// the next, so every layout and drawing case also times one pass of the bare
+// loop (over the article of its size) right before each of its own passes,
+// and reports the ratio of the two medians: both sides see the same load.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +19,9 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,80 +50,10 @@ std::string PlainArticle(size_t bytes) { return qv::bench::CorpusArticle(bytes, 
 
 using World = qv::bench::EngineBenchWorld;
 
-World& world() {
-  static World w(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
-  return w;
-}
-
-std::map<std::string, double> g_rates;
-std::map<std::string, uint32_t> g_digests;
-
 void Record(benchmark::State& state, const char* what, size_t chars) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chars));
   state.counters["chars/s"] = benchmark::Counter(static_cast<double>(chars) * state.iterations(), benchmark::Counter::kIsRate);
   (void)what;
-}
-
-void LayoutText(benchmark::State& state, const std::string& text) {
-  World& w = world();
-  CQVTextEngine e(w.dc, FALSE);
-  e.SetText(CString(text.data(), static_cast<int>(text.size())));
-  e.SetRect(0, 0, kWidth, kHeight);
-  for (auto _ : state) {
-    int st = e.Layout(w.dc);
-    benchmark::DoNotOptimize(st);
-  }
-  WORD lines = 0;
-  e.GetLineCount(&lines);
-  state.counters["lines"] = lines;
-  // A digest of where the lines end and lie, to check that a faster version
-  // lays out the same.
-  uint32_t digest = 2166136261u;
-  auto mix = [&](long v) { digest = (digest ^ static_cast<uint32_t>(v)) * 16777619u; };
-  for (int i = 0; i < e.m_arrLineEnd.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineEnd[i]));
-  for (int i = 0; i < e.m_arrLineRects.GetSize(); ++i) {
-    const auto* r = static_cast<const RECT*>(e.m_arrLineRects[i]);
-    for (long v : {r->left, r->top, r->right, r->bottom}) mix(v);
-  }
-  for (int i = 0; i < e.m_arrLineTextHeight.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineTextHeight[i]));
-  for (int i = 0; i < e.m_arrLineDescent.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineDescent[i]));
-  state.counters["digest"] = digest;
-  Record(state, "layout", text.size());
-}
-
-void BM_Layout(benchmark::State& state) { LayoutText(state, Article(static_cast<size_t>(state.range(0)) * 1024)); }
-void BM_LayoutPlain(benchmark::State& state) {
-  LayoutText(state, PlainArticle(static_cast<size_t>(state.range(0)) * 1024));
-}
-
-void DrawText(benchmark::State& state, const std::string& text) {
-  World& w = world();
-  CQVTextEngine e(w.dc, FALSE);
-  e.SetText(CString(text.data(), static_cast<int>(text.size())));
-  // Page mode: every page keeps its starting format, so drawing all pages is
-  // one walk over the text.
-  e.SetVertexCount(4);
-  e.SetVertex(0, 0, 0);
-  e.SetVertex(1, kWidth, 0);
-  e.SetVertex(2, kWidth, kHeight);
-  e.SetVertex(3, 0, kHeight);
-  e.Layout(w.dc);
-  WORD pages = 0;
-  e.GetPageCount(&pages);
-  for (auto _ : state) {
-    for (int p = 0; p < pages; ++p) {
-      e.m_nCurPage = p;
-      e.m_nScrollY = p * kHeight;
-      e.Draw(w.dc);
-    }
-  }
-  state.counters["pages"] = pages;
-  Record(state, "draw", text.size());
-}
-
-void BM_Draw(benchmark::State& state) { DrawText(state, Article(static_cast<size_t>(state.range(0)) * 1024)); }
-void BM_DrawPlain(benchmark::State& state) {
-  DrawText(state, PlainArticle(static_cast<size_t>(state.range(0)) * 1024));
 }
 
 // The anchor: measure every byte through a cached advance table and break
@@ -144,30 +81,146 @@ struct BareFreeType {
   }
 };
 
-void BM_BareFreeType(benchmark::State& state) {
+// One pass of the bare loop; kept out of line so that it is the same code
+// wherever it is timed.
+[[gnu::noinline]] int BareLoop(const std::string& text) {
   static BareFreeType ft;
-  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
-  for (auto _ : state) {
-    int x = 0, lines = 0, breakX = 0;
-    for (unsigned char c : text) {
-      // The same kind of walk: each byte is also looked at as a tag start.
-      if (c == ' ') breakX = x;
-      x += ft.adv[c];
-      if (x >= kWidth) {
-        ++lines;
-        x -= breakX;
-      }
+  int x = 0, lines = 0, breakX = 0;
+  for (unsigned char c : text) {
+    // The same kind of walk: each byte is also looked at as a tag start.
+    if (c == ' ') breakX = x;
+    x += ft.adv[c];
+    if (x >= kWidth) {
+      ++lines;
+      x -= breakX;
     }
-    benchmark::DoNotOptimize(lines);
   }
+  return lines;
+}
+
+void BM_BareFreeType(benchmark::State& state) {
+  std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) benchmark::DoNotOptimize(BareLoop(text));
   Record(state, "bare", text.size());
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `work` once per iteration, each time right after one pass of the bare
+// loop over the article of the same size; only `work` counts as the
+// benchmark's time. The rates are those of the medians of both, the ratio is
+// their quotient.
+template <class Work>
+void RunBesideBare(benchmark::State& state, size_t chars, Work&& work) {
+  using Clock = std::chrono::steady_clock;
+  const std::string bareText = Article(static_cast<size_t>(state.range(0)) * 1024);
+  std::vector<double> own, bare;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(BareLoop(bareText));
+    const auto t1 = Clock::now();
+    work();
+    const auto t2 = Clock::now();
+    bare.push_back(std::chrono::duration<double>(t1 - t0).count());
+    own.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(own.back());
+  }
+  const double ownMedian = Median(own), bareMedian = Median(bare);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chars));
+  state.counters["chars/s"] = ownMedian > 0 ? static_cast<double>(chars) / ownMedian : 0;
+  state.counters["bare chars/s"] = bareMedian > 0 ? static_cast<double>(bareText.size()) / bareMedian : 0;
+  auto ratio = [&](double ownTime, double bareTime) {
+    return bareTime > 0 && chars > 0
+               ? (ownTime / static_cast<double>(chars)) / (bareTime / static_cast<double>(bareText.size()))
+               : 0.0;
+  };
+  state.counters["x bare"] = ratio(ownMedian, bareMedian);
+  // The fastest passes of each, the least disturbed by other work.
+  state.counters["x bare best"] = own.empty() ? 0.0
+                                              : ratio(*std::min_element(own.begin(), own.end()),
+                                                      *std::min_element(bare.begin(), bare.end()));
+}
+
+
+World& world() {
+  static World w(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
+  return w;
+}
+
+std::map<std::string, double> g_rates;
+std::map<std::string, double> g_bareRates;  // the bare loop's, beside each case
+std::map<std::string, double> g_ratios;     // each case's, to the bare loop beside it
+std::map<std::string, double> g_bestRatios; // the same from the fastest passes
+std::map<std::string, uint32_t> g_digests;
+
+
+void LayoutText(benchmark::State& state, const std::string& text) {
+  World& w = world();
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  e.SetRect(0, 0, kWidth, kHeight);
+  RunBesideBare(state, text.size(), [&] { benchmark::DoNotOptimize(e.Layout(w.dc)); });
+  WORD lines = 0;
+  e.GetLineCount(&lines);
+  state.counters["lines"] = lines;
+  // A digest of where the lines end and lie, to check that a faster version
+  // lays out the same.
+  uint32_t digest = 2166136261u;
+  auto mix = [&](long v) { digest = (digest ^ static_cast<uint32_t>(v)) * 16777619u; };
+  for (int i = 0; i < e.m_arrLineEnd.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineEnd[i]));
+  for (int i = 0; i < e.m_arrLineRects.GetSize(); ++i) {
+    const auto* r = static_cast<const RECT*>(e.m_arrLineRects[i]);
+    for (long v : {r->left, r->top, r->right, r->bottom}) mix(v);
+  }
+  for (int i = 0; i < e.m_arrLineTextHeight.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineTextHeight[i]));
+  for (int i = 0; i < e.m_arrLineDescent.GetSize(); ++i) mix(static_cast<long>(e.m_arrLineDescent[i]));
+  state.counters["digest"] = digest;
+}
+
+void BM_Layout(benchmark::State& state) { LayoutText(state, Article(static_cast<size_t>(state.range(0)) * 1024)); }
+void BM_LayoutPlain(benchmark::State& state) {
+  LayoutText(state, PlainArticle(static_cast<size_t>(state.range(0)) * 1024));
+}
+
+void DrawText(benchmark::State& state, const std::string& text) {
+  World& w = world();
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  // Page mode: every page keeps its starting format, so drawing all pages is
+  // one walk over the text.
+  e.SetVertexCount(4);
+  e.SetVertex(0, 0, 0);
+  e.SetVertex(1, kWidth, 0);
+  e.SetVertex(2, kWidth, kHeight);
+  e.SetVertex(3, 0, kHeight);
+  e.Layout(w.dc);
+  WORD pages = 0;
+  e.GetPageCount(&pages);
+  RunBesideBare(state, text.size(), [&] {
+    for (int p = 0; p < pages; ++p) {
+      e.m_nCurPage = p;
+      e.m_nScrollY = p * kHeight;
+      e.Draw(w.dc);
+    }
+  });
+  state.counters["pages"] = pages;
+}
+
+void BM_Draw(benchmark::State& state) { DrawText(state, Article(static_cast<size_t>(state.range(0)) * 1024)); }
+void BM_DrawPlain(benchmark::State& state) {
+  DrawText(state, PlainArticle(static_cast<size_t>(state.range(0)) * 1024));
+}
+
 BENCHMARK(BM_BareFreeType)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Layout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Draw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayoutPlain)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlain)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout)->Arg(100)->Arg(500)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw)->Arg(100)->Arg(500)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutPlain)->Arg(100)->Arg(500)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlain)->Arg(100)->Arg(500)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The console output, plus each run's rate kept by name ("BM_Layout/500");
 // with repetitions, the median stands for the size.
@@ -182,6 +235,12 @@ class RateReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       const std::string name = r.run_name.function_name + "/" + r.run_name.args;
       g_rates[name] = it->second.value;
+      auto bare = r.counters.find("bare chars/s");
+      if (bare != r.counters.end()) g_bareRates[name] = bare->second.value;
+      auto ratio = r.counters.find("x bare");
+      if (ratio != r.counters.end()) g_ratios[name] = ratio->second.value;
+      auto best = r.counters.find("x bare best");
+      if (best != r.counters.end()) g_bestRatios[name] = best->second.value;
       auto digest = r.counters.find("digest");
       if (digest != r.counters.end()) g_digests[name] = static_cast<uint32_t>(digest->second.value);
     }
@@ -189,22 +248,27 @@ class RateReporter : public benchmark::ConsoleReporter {
 };
 
 // How many times slower than the bare loop layout and drawing are, per size,
-// for the article (with its tables) and for the plain article.
+// for the article (with its tables) and for the plain article: each against
+// the bare loop timed beside it (medians; "best" from the fastest passes of
+// both). The bare loop's own case, run apart, is shown for comparison.
 void PrintRatios() {
+  auto find = [](const std::map<std::string, double>& m, const std::string& name) {
+    auto it = m.find(name);
+    return it == m.end() ? 0.0 : it->second;
+  };
   for (const char* suffix : {"", "Plain"}) {
-    std::printf("\n%-8s %14s %14s %14s %12s %12s %14s\n", *suffix ? "KB plain" : "KB", "bare chars/s", "layout",
-                "draw", "layout/bare", "draw/bare", "layout digest");
+    std::printf("\n%-8s %12s %12s %12s %12s %12s %12s %12s %12s %14s\n", *suffix ? "KB plain" : "KB",
+                "bare apart", "bare beside", "layout", "layout/bare", "best", "bare beside", "draw", "draw/bare",
+                "layout digest");
     for (const char* kb : {"100", "500", "1024"}) {
-      auto rate = [&](const std::string& what) {
-        auto it = g_rates.find(what + "/" + kb);
-        return it == g_rates.end() ? 0.0 : it->second;
-      };
-      const double bare = rate("BM_BareFreeType"), layout = rate(std::string("BM_Layout") + suffix),
-                   draw = rate(std::string("BM_Draw") + suffix);
-      auto times = [&](double r) { return r > 0 && bare > 0 ? bare / r : 0.0; };
-      auto digest = g_digests.find(std::string("BM_Layout") + suffix + "/" + kb);
-      std::printf("%-8s %14.4g %14.4g %14.4g %11.1fx %11.1fx %14.8x\n", kb, bare, layout, draw, times(layout),
-                  times(draw), digest == g_digests.end() ? 0u : digest->second);
+      const std::string layout = std::string("BM_Layout") + suffix + "/" + kb;
+      const std::string draw = std::string("BM_Draw") + suffix + "/" + kb;
+      auto digest = g_digests.find(layout);
+      std::printf("%-8s %12.4g %12.4g %12.4g %11.1fx %11.1fx %12.4g %12.4g %11.1fx %14.8x\n", kb,
+                  find(g_rates, std::string("BM_BareFreeType/") + kb), find(g_bareRates, layout),
+                  find(g_rates, layout), find(g_ratios, layout), find(g_bestRatios, layout),
+                  find(g_bareRates, draw), find(g_rates, draw),
+                  find(g_ratios, draw), digest == g_digests.end() ? 0u : digest->second);
     }
   }
 }

@@ -62,6 +62,45 @@ void CQVFontCache::KeepDescent(HGDIOBJ h, HDC hdc, int nDescent) {
 
 void CQVFontCache::ForgetMetrics() {
   for (Entry& e : m_entries) e.descentDc = e.measuresDc = nullptr;
+  m_resolved.clear();
+  m_lastResolved = 0;
+}
+
+const CQVFontCache::Resolved* CQVFontCache::FindResolved(const FormatKey& key, HDC hdc) {
+  auto matches = [&](const ResolvedEntry& e) {
+    return e.dc == hdc && e.key.size == key.size && std::memcmp(&e.key, &key, sizeof(key)) == 0;
+  };
+  const ResolvedEntry* found = nullptr;
+  if (m_lastResolved < m_resolved.size() && matches(m_resolved[m_lastResolved])) {
+    found = &m_resolved[m_lastResolved];
+  } else {
+    for (size_t i = 0; i < m_resolved.size(); ++i)
+      if (matches(m_resolved[i])) {
+        m_lastResolved = i;
+        found = &m_resolved[i];
+        break;
+      }
+  }
+  // Another DC's walk may have measured the font since.
+  if (!found || m_entries[found->entry].measuresDc != hdc) return nullptr;
+  return &found->r;
+}
+
+void CQVFontCache::KeepResolved(const FormatKey& key, HDC hdc, const Resolved& r) {
+  if (!hdc || !r.font || !r.measures || m_resolved.size() >= 4 * kLimit) return;
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].font == r.font) {
+      if (m_entries[i].measuresDc != hdc || m_entries[i].measures.get() != r.measures) return;
+      for (ResolvedEntry& e : m_resolved)
+        if (e.dc == hdc && std::memcmp(&e.key, &key, sizeof(key)) == 0) {
+          e.entry = i;
+          e.r = r;
+          return;
+        }
+      m_resolved.push_back(ResolvedEntry{key, hdc, i, r});
+      m_lastResolved = m_resolved.size() - 1;
+      return;
+    }
 }
 
 const CQVFontCache::Measures* CQVFontCache::FindMeasures(HGDIOBJ h, HDC hdc) const {

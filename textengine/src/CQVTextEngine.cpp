@@ -237,7 +237,9 @@ void CQVTextEngine::FreeTables() {
     }
     delete t;
   }
-  m_arrTables.RemoveAll();
+  // Emptied keeping its storage: a long article's next layout reads as many
+  // tables again.
+  m_arrTables.RemoveAt(0, m_arrTables.GetSize());
 }
 
 void CQVTextEngine::FreePictures() {
@@ -253,7 +255,14 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
   delete[] m_pSlopes;
   delete[] m_pIntercepts;
   m_pSlopes = m_pIntercepts = nullptr;
-  for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
+  if (bKeepStorage) {
+    KeepRects(m_arrLineRects);
+  } else {
+    for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
+    for (RECT* rc : m_spareRects) delete rc;
+    m_spareRects.clear();
+    m_spareRects.shrink_to_fit();
+  }
   auto empty = [bKeepStorage](auto& a) {
     if (bKeepStorage)
       a.RemoveAt(0, a.GetSize());
@@ -271,6 +280,22 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();
   m_arrCharObject.clear();
+}
+
+RECT* CQVTextEngine::NewRect(const RECT& rc) const {
+  if (m_spareRects.empty()) return new RECT(rc);
+  RECT* p = m_spareRects.back();
+  m_spareRects.pop_back();
+  *p = rc;
+  return p;
+}
+
+void CQVTextEngine::KeepRects(CPtrArray& rects) {
+  // The array is emptied by the caller; its rectangles wait for the next
+  // layout.
+  m_spareRects.reserve(m_spareRects.size() + static_cast<size_t>(rects.GetSize()));
+  for (int i = 0; i < rects.GetSize(); ++i)
+    if (rects[i]) m_spareRects.push_back(static_cast<RECT*>(rects[i]));
 }
 
 CQVTextEngine::~CQVTextEngine() {

@@ -95,6 +95,94 @@ struct CQVTextEngine::LineWalk {
     }
     return SIZE{cur->adv[static_cast<BYTE>(c)], cur->height};
   }
+  // Font selection. Layout only measures, so a format whose font this walk
+  // resolved before is taken from the cache without touching the DC; the DC
+  // is brought to what the format asked for (Sync) only before something
+  // uses it: a measuring call, the table cells, a select by the format
+  // itself, the walk's end. Everything else ends as if every select had gone
+  // to the DC: the formats' previous descent, the shift, the measures.
+  bool dcStale = false;  // the DC does not hold the walk's font and colours yet
+  HFONT pendingFont = nullptr;
+  COLORREF pendingColor = 0, pendingCiteBack = 0;
+  bool pendingCite = false;
+  bool haveCurDescent = false;  // curDescentExt is that of the walk's font
+  int curDescentExt = 0;
+
+  static bool KeyOf(const CQVTextFormat& fmt, CQVFontCache::FormatKey& key) {
+    const int k = fmt.m_arrScript.GetSize();
+    if (k > 8) return false;
+    std::memset(&key, 0, sizeof(key));
+    key.size = fmt.m_arrSize.GetSize() ? fmt.m_arrSize[fmt.m_arrSize.GetSize() - 1] : 12;
+    key.bold = fmt.m_nBold > 0;
+    key.italic = fmt.m_nItalic > 0;
+    key.underline = fmt.m_nUnderline > 0;
+    key.charset = static_cast<BYTE>(fmt.m_arrCharset.GetSize() ? fmt.m_arrCharset[fmt.m_arrCharset.GetSize() - 1]
+                                                               : DEFAULT_CHARSET);
+    key.scripts = static_cast<BYTE>(k);
+    for (int i = 0; i < k; ++i)
+      if (fmt.m_arrScript[i] == 1) key.raised = static_cast<BYTE>(key.raised | (1 << i));
+    const LPCSTR face = fmt.m_arrFace.GetSize() ? static_cast<LPCSTR>(fmt.m_arrFace.GetData()[fmt.m_arrFace.GetSize() - 1])
+                                                : "News Gothic MT";
+    std::memcpy(key.face, face, strnlen(face, LF_FACESIZE - 1));
+    return true;
+  }
+  void Sync(HDC hdc) {
+    if (!dcStale) return;
+    dcStale = false;
+    HGDIOBJ prev = SelectObject(hdc, pendingFont);
+    if (prev && prev != slot && prev != pendingFont && !fonts->Owns(prev)) DeleteObject(prev);
+    ::SetTextColor(hdc, pendingColor);
+    if (pendingCite) {
+      ::SetTextColor(hdc, 0);
+      SetBkMode(hdc, OPAQUE);
+      SetBkColor(hdc, pendingCiteBack);
+    } else {
+      SetBkMode(hdc, TRANSPARENT);
+    }
+  }
+  // After a select that went to the DC: what the DC's font now is, for the
+  // next select's previous descent and for the cache.
+  void Learn(HDC hdc, const CQVTextFormat& fmt) {
+    haveCurDescent = false;
+    if (!hdc || !fonts) return;
+    HGDIOBJ h = GetCurrentObject(hdc, OBJ_FONT);
+    int d = 0;
+    if (!fonts->FindDescent(h, hdc, &d)) {
+      TEXTMETRIC tm{};
+      if (!GetTextMetrics(hdc, &tm)) return;
+      d = tm.tmDescent + tm.tmExternalLeading;
+      fonts->KeepDescent(h, hdc, d);
+    }
+    curDescentExt = d;
+    haveCurDescent = true;
+    CQVFontCache::FormatKey key;
+    if (cur && curFont == h && slot && KeyOf(fmt, key))
+      fonts->KeepResolved(key, hdc, CQVFontCache::Resolved{static_cast<HFONT>(h), cur, d, shift});
+  }
+  void Select(HDC hdc, CQVTextFormat& fmt) {
+    CQVFontCache::FormatKey key;
+    if (hdc && slot && fonts && haveCurDescent && KeyOf(fmt, key)) {
+      if (const CQVFontCache::Resolved* r = fonts->FindResolved(key, hdc)) {
+        fmt.m_nPrevDescent = curDescentExt;
+        pendingFont = r->font;
+        pendingColor = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
+        pendingCite = fmt.m_nCite > 0;
+        pendingCiteBack = fmt.m_crCiteBack;
+        dcStale = true;
+        shift = r->shift;
+        cur = r->measures;
+        curFont = r->font;
+        descent = cur->descent;
+        curDescentExt = r->descentExt;
+        return;
+      }
+    }
+    Sync(hdc);
+    fmt.SelectInto(hdc, &slot, &shift, fonts);
+    Refresh(hdc);
+    Learn(hdc, fmt);
+  }
+
   // The break format is m_fmtCur itself until a tag changes m_fmtCur.
   bool breakIsCur = false;
   void TakeBreakFormat(const CQVTextFormat& cur) {
@@ -170,7 +258,7 @@ RECT* CQVTextEngine::GetLineSpan(int nHeight, int nTop) const {
     int x0 = AsInt(m_arrX[0]), x1 = AsInt(m_arrX[1]), x2 = AsInt(m_arrX[2]), x3 = AsInt(m_arrX[3]);
     int l1 = x0 < x1 ? x0 : x1, r1 = x0 < x1 ? x1 : x0;
     int l2 = x3 < x2 ? x3 : x2, r2 = x3 < x2 ? x2 : x3;
-    return new RECT{l1 > l2 ? l1 : l2, nTop, r1 < r2 ? r1 : r2, nTop + nHeight};
+    return NewRect(RECT{l1 > l2 ? l1 : l2, nTop, r1 < r2 ? r1 : r2, nTop + nHeight});
   }
   if (!m_pSlopes || !m_pIntercepts) return nullptr;
   int lefts[2], rights[2];
@@ -206,8 +294,8 @@ RECT* CQVTextEngine::GetLineSpan(int nHeight, int nTop) const {
     lefts[k] = first < second ? first : second;
     rights[k] = first < second ? second : first;
   }
-  return new RECT{lefts[0] > lefts[1] ? lefts[0] : lefts[1], nTop, rights[0] < rights[1] ? rights[0] : rights[1],
-                  nTop + nHeight};
+  return NewRect(RECT{lefts[0] > lefts[1] ? lefts[0] : lefts[1], nTop, rights[0] < rights[1] ? rights[0] : rights[1],
+                       nTop + nHeight});
 }
 
 void CQVTextEngine::RestartLine(HDC hdc, HFONT* pSlot, int* pShift) {
@@ -363,8 +451,10 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     w.tableOpen = false;
     m_nRow = m_nCol = 0;
   }
+  w.Sync(hdc);
   RestartLine(hdc, &w.slot, &w.shift);
   w.Refresh(hdc);
+  w.Learn(hdc, m_fmtCur);
   w.breakIsCur = true;
   w.breakX = 0;
   w.forced = false;
@@ -385,9 +475,8 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
 namespace {
 
 template <class Walk>
-void SelectFormat(HDC hdc, CQVTextFormat& fmt, Walk& w, CQVFontCache& cache) {
-  fmt.SelectInto(hdc, &w.slot, &w.shift, &cache);
-  w.Refresh(hdc);
+void SelectFormat(HDC hdc, CQVTextFormat& fmt, Walk& w, CQVFontCache& /*cache*/) {
+  w.Select(hdc, fmt);
 }
 
 }  // namespace
@@ -491,7 +580,10 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         return 0;
       }
       const auto* lf = static_cast<const LOGFONT*>(d.charFonts[nIndex]);
-      m_fmtCur.m_arrFace.Add(CString(lf->lfFaceName));
+      if (nIndex < d.charFaces.GetSize())
+        m_fmtCur.m_arrFace.Add(d.charFaces[nIndex]);
+      else
+        m_fmtCur.m_arrFace.Add(CString(lf->lfFaceName));
       m_fmtCur.m_arrCharset.Add(lf->lfCharSet);
       select();
       SIZE sz = w.Measure(hdc, static_cast<char>(code));
@@ -525,6 +617,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       m_nPos += d.abbrevNames[nIndex].GetLength();
       const CString& text = d.abbrevTexts[nIndex];
       SIZE sz{};
+      w.Sync(hdc);
       if (text.GetLength()) GetTextExtentPoint32(hdc, text, text.GetLength(), &sz);
       m_nLineX += sz.cx;
       return 0;
@@ -575,6 +668,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         // once.
         w.tableOpen = false;
         auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
+        w.Sync(hdc);  // the cells start from the DC's font
         const int height = FinishTable(hdc, t);
         select();  // the cells' layouts used the same device context
         if (height > w.lineH) w.lineH = height;
@@ -821,7 +915,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   m_arrPageFormats.SetSize(1);
   m_arrPageFormats.ElementAt(0).Reset(m_lfBase, m_crText, m_crCite);
   // Emptied keeping their storage (see FreeLayoutResults).
-  for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
+  KeepRects(m_arrLineRects);
   m_arrLineRects.RemoveAt(0, m_arrLineRects.GetSize());
   m_arrLineStart.RemoveAt(0, m_arrLineStart.GetSize());
   m_arrLineEnd.RemoveAt(0, m_arrLineEnd.GetSize());
@@ -948,6 +1042,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   delete w.pageSpan;
 
   if (w.slot && hdc) {
+    w.Sync(hdc);
     HGDIOBJ last = SelectObject(hdc, w.slot);
     if (last && last != w.slot && !m_pFonts->Owns(last)) DeleteObject(last);
   }

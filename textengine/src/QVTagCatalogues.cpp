@@ -179,6 +179,7 @@ void LoadCharacterCatalogue(LPCSTR pszFile) {
             // A face without its terminator is cut inside its 32 bytes.
             lf->lfFaceName[LF_FACESIZE - 1] = '\0';
             d.charFonts.Add(lf);
+            d.charFaces.Add(CString(lf->lfFaceName));
             ok = TRUE;
           } else {
             delete lf;
@@ -246,6 +247,7 @@ void FreeSharedData() {
   d.charCodes.RemoveAll();
   for (int i = 0; i < d.charFonts.GetSize(); ++i) delete static_cast<LOGFONT*>(d.charFonts[i]);
   d.charFonts.RemoveAll();
+  d.charFaces.RemoveAll();
   d.abbrevNames.RemoveAll();
   d.abbrevs.RemoveAll();
   d.abbrevTexts.RemoveAll();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gdi/font.h"
+
 #include "engine_fixture.h"
 
 namespace qv::textengine::test {
@@ -225,6 +227,35 @@ TEST_F(LayoutTest, WalksKeepTheirFontsAndGiveTheDcItsOwnFontBack) {
   EXPECT_STREQ(lf.lfFaceName, "Arial");
   SelectObject(dc, before);
   EXPECT_TRUE(DeleteObject(own));
+}
+
+TEST_F(LayoutTest, MeasuresAfterAFontMetBeforeUseThatFont) {
+  // Layout takes a font it met before from its cache without selecting it;
+  // what measures through the DC (an abbreviation) and what reads the DC
+  // afterwards must still see the format's font. Real faces: the test face
+  // gives every size the same advance.
+  qv::gdi::set_test_font(false);
+  HDC dc = m_mem->dc();
+  auto width = [&](const char* markup) {
+    auto e = MakeEngine(markup, 0, 0, 2000, 200);
+    EXPECT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(e->m_arrLineRects.GetSize(), 1);
+    return e->m_arrLineRects.GetSize() ? Line(*e, 0).right : -1;
+  };
+  // The line is laid out again when the taller font is met, so the DC holds
+  // the base font while the walk goes on in the tall one.
+  const long big = width("<FONT SIZE=7>&OMS;");
+  const long small = width("&OMS;");
+  ASSERT_GT(big, small);
+  EXPECT_EQ(width("<FONT SIZE=7>A</FONT>b<FONT SIZE=7>C&OMS;"), width("<FONT SIZE=7>A</FONT>b<FONT SIZE=7>C") + big);
+  EXPECT_EQ(width("<FONT SIZE=7>A</FONT>b<FONT SIZE=7>C</FONT>d&OMS;"),
+            width("<FONT SIZE=7>A</FONT>b<FONT SIZE=7>C</FONT>d") + small);
+  // The DC's colour is the last format's, as when every change is selected.
+  auto e = MakeEngine("<FONT COLOR=\"#FF0000\">red</FONT>x<FONT COLOR=\"#00FF00\">green</FONT>"
+                      "<FONT COLOR=\"#FF0000\">red", 0, 0, 2000, 200);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(GetTextColor(dc), RGB(255, 0, 0));
+  qv::gdi::set_test_font(true);
 }
 
 TEST_F(LayoutTest, ACellLooksForANestedTableOnlyBeforeItsEnd) {

@@ -46,6 +46,30 @@ class CQVFontCache {
   // h is not a kept font.
   Measures* KeepMeasures(HGDIOBJ h, HDC hdc);
 
+  // A format's font as a layout walk resolved it: a layout changes the format
+  // at almost every tag, mostly back to a font it met before, so the font
+  // fields of the format (the tops of its stacks, the script levels) lead
+  // straight to the kept font, its measures in the DC, its descent plus
+  // external leading and the superscript shift, without asking GDI.
+  // Remembered, like the measures, until ForgetMetrics.
+  struct FormatKey {
+    int size;
+    BYTE bold, italic, underline, charset;
+    BYTE scripts, raised;  // levels, and which of them are superscripts (one bit each)
+    char face[LF_FACESIZE];
+  };
+  struct Resolved {
+    HFONT font;
+    const Measures* measures;
+    int descentExt;
+    int shift;
+  };
+  // The font resolved for the key in hdc, or null.
+  const Resolved* FindResolved(const FormatKey& key, HDC hdc);
+  // Remembers what key resolved to in hdc; only for a kept font whose
+  // measures in hdc are kept.
+  void KeepResolved(const FormatKey& key, HDC hdc, const Resolved& r);
+
  private:
   struct Entry {
     LOGFONT lf;
@@ -56,6 +80,15 @@ class CQVFontCache {
     std::unique_ptr<Measures> measures;
   };
   const Entry* Find(HGDIOBJ h) const;
+
+  struct ResolvedEntry {
+    FormatKey key;
+    HDC dc;
+    size_t entry;  // the kept font's entry, whose measures must still be those of dc
+    Resolved r;
+  };
+  std::vector<ResolvedEntry> m_resolved;
+  size_t m_lastResolved = 0;
 
   static constexpr size_t kLimit = 64;
   std::vector<Entry> m_entries;

@@ -309,6 +309,11 @@ class CQVTextEngine {
   // one by ReuseAsCell before it is used.
   std::vector<CQVTextEngine*> m_cellPool;
   static constexpr size_t kCellPoolLimit = 2048;
+  // Line rectangles of the previous layout, each still a RECT of its own, for
+  // GetLineSpan to hand out again (a layout makes one per line).
+  mutable std::vector<RECT*> m_spareRects;
+  RECT* NewRect(const RECT& rc) const;
+  void KeepRects(CPtrArray& rects);
   // A cell engine inheriting this engine's look and fonts.
   CQVTextEngine* MakeCell();
   void CopyLook(const CQVTextEngine& parent);

@@ -19,6 +19,7 @@ struct SharedData {
   CStringArray charNames;   // "&" + name + ";"
   CWordArray charCodes;     // low byte: the character; 0 = none
   CPtrArray charFonts;      // LOGFONT*, owned
+  CStringArray charFaces;   // the faces of charFonts, shared by the walks' formats
   CStringArray abbrevNames; // "&" + name + ";"
   CStringArray abbrevs;
   CStringArray abbrevTexts;
