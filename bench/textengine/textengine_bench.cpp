@@ -61,7 +61,7 @@ void Record(benchmark::State& state, const char* what, size_t chars) {
 struct BareFreeType {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
-  std::array<int, 256> adv{};
+  alignas(64) std::array<int, 256> adv{};
   BareFreeType() {
     LOGFONT lf{};
     lf.lfHeight = -16;
@@ -82,8 +82,10 @@ struct BareFreeType {
 };
 
 // One pass of the bare loop; kept out of line so that it is the same code
-// wherever it is timed.
-[[gnu::noinline]] int BareLoop(const std::string& text) {
+// wherever it is timed, and aligned so that it keeps its speed when the rest
+// of the program changes (its place in the code moved the loop by up to a
+// factor of 2 from one build of the engine to the next).
+[[gnu::noinline, gnu::aligned(64)]] int BareLoop(const std::string& text) {
   static BareFreeType ft;
   int x = 0, lines = 0, breakX = 0;
   for (unsigned char c : text) {

@@ -230,10 +230,10 @@ void CQVTextEngine::FreeTables() {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
     for (int c = 0; c < t->arrCells.GetSize(); ++c) {
       auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
-      if (m_cellPool.size() < kCellPoolLimit)
-        m_cellPool.push_back(cell);
-      else
-        delete cell;
+      // All of them: they were all alive a moment ago, and the next layout
+      // of a long article takes them all back (LayoutArea trims what it
+      // left over).
+      m_cellPool.push_back(cell);
     }
     delete t;
   }
@@ -252,9 +252,11 @@ void CQVTextEngine::FreePictures() {
 }
 
 void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
-  delete[] m_pSlopes;
-  delete[] m_pIntercepts;
   m_pSlopes = m_pIntercepts = nullptr;
+  if (!bKeepStorage) {
+    m_edgeStore.clear();
+    m_edgeStore.shrink_to_fit();
+  }
   if (bKeepStorage) {
     KeepRects(m_arrLineRects);
   } else {
@@ -276,7 +278,10 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
   empty(m_arrLineDescent);
   empty(m_arrLineObject);
   empty(m_arrPageStarts);
-  empty(m_arrPageFormats);
+  // Page formats are kept whole (their stacks' storage too) for the next
+  // layout.
+  if (!bKeepStorage) m_arrPageFormats.RemoveAll();
+  m_nPageFormats = 0;
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();
   m_arrCharObject.clear();

@@ -125,8 +125,8 @@ int CQVTextEngine::DrawRule(HDC hdc, COLORREF cr, int x, int y, int nPenWidth, i
 
 int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage) {
   (void)hdc;
-  if (pnPage && *pnPage != -1 && *pnPage >= 0 && *pnPage < m_arrPageFormats.GetSize()) {
-    fmt = m_arrPageFormats[*pnPage];
+  if (pnPage && *pnPage != -1 && *pnPage >= 0 && *pnPage < m_nPageFormats && *pnPage < m_arrPageFormats.GetSize()) {
+    fmt = m_arrPageFormats.GetData()[*pnPage];
     return 0;
   }
   auto& d = Shared();

@@ -222,14 +222,20 @@ struct CQVTextEngine::LineWalk {
 namespace {
 
 // Appends a page's starting format, copied into its place (no temporary
-// format), the array growing by doubling: a format copy costs several
-// allocations, and the array's own growth step would move every format
-// again every few pages.
-void AddPageFormat(CArray<CQVTextFormat, const CQVTextFormat&>& formats, const CQVTextFormat& fmt) {
+// format): into a format kept from an earlier layout when there is one (its
+// storage is reused), else the array grows by doubling, since a format copy
+// costs several allocations and the array's own growth step would move every
+// format again every few pages.
+void AddPageFormat(CArray<CQVTextFormat, const CQVTextFormat&>& formats, int& count, const CQVTextFormat& fmt) {
+  if (count < formats.GetSize()) {
+    formats.ElementAt(count++) = fmt;
+    return;
+  }
   const int n = formats.GetSize();
   if (n >= 8) formats.SetSize(n, n);
   formats.SetSize(n + 1);
   formats.ElementAt(n) = fmt;
+  count = n + 1;
 }
 
 int Clamp(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
@@ -309,7 +315,7 @@ void CQVTextEngine::RestartLine(HDC hdc, HFONT* pSlot, int* pShift) {
 int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
   int lines = m_arrLineRects.GetSize();
   m_arrPageStarts.Add(static_cast<WORD>(lines));
-  AddPageFormat(m_arrPageFormats, m_fmtCur);
+  AddPageFormat(m_arrPageFormats, m_nPageFormats, m_fmtCur);
   int np = m_arrPageStarts.GetSize();
   if (np > 2) {
     int a = m_arrPageStarts[np - 2], b = m_arrPageStarts[np - 1];
@@ -326,10 +332,19 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
     return 1;
   }
   int areaH = m_nMaxY - m_nMinY;
-  if (!m_bRectMode)
+  if (!m_bRectMode) {
     m_nLineY = 0;
-  else
-    m_nLineY = static_cast<RECT*>(m_arrLineRects[lines - 1])->bottom - areaH * (np - 1);
+  } else {
+    const RECT* last = static_cast<RECT*>(m_arrLineRects[lines - 1]);
+    m_nLineY = last->bottom - areaH * (np - 1) - m_nPageShift;
+    // Below a line taller than a page (a long table) the page starts where
+    // that line ends: the next line lies inside it, not pages beyond its
+    // bottom where nothing could ever fit.
+    if (m_nLineY > 0 && last->bottom - last->top > areaH) {
+      m_nPageShift += m_nLineY;
+      m_nLineY = 0;
+    }
+  }
   delete *ppSpan;
   *ppSpan = nullptr;
   for (;;) {
@@ -373,24 +388,21 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   m_nScrollY = 0;
   m_nTopLine = 0;
 
-  CDWordArray xs, ys;
-  for (int i = 0; i < n; ++i) {
-    xs.Add(m_arrVertX[i]);
-    ys.Add(m_arrVertY[i]);
-  }
-  if (n > 0 && (xs[0] != xs[n - 1] || ys[0] != ys[n - 1])) {
-    xs.Add(xs[0]);
-    ys.Add(ys[0]);
-  }
-  int m = xs.GetSize();
+  // The working vertices, the polygon closed with its first vertex when the
+  // last one differs (straight into their arrays, which keep their storage).
+  const bool closeIt = n > 0 && (m_arrVertX[0] != m_arrVertX[n - 1] || m_arrVertY[0] != m_arrVertY[n - 1]);
+  int m = n + (closeIt ? 1 : 0);
   m_arrX.SetSize(m);
   m_arrY.SetSize(m);
   for (int i = 0; i < m; ++i) {
-    m_arrX[i] = static_cast<DWORD>(AsInt(xs[i]) - m_nMinX);
-    m_arrY[i] = static_cast<DWORD>(AsInt(ys[i]) - m_nMinY);
+    const int k = i < n ? i : 0;
+    m_arrX[i] = static_cast<DWORD>(AsInt(m_arrVertX[k]) - m_nMinX);
+    m_arrY[i] = static_cast<DWORD>(AsInt(m_arrVertY[k]) - m_nMinY);
   }
-  m_pSlopes = new double[m > 0 ? m : 1]();
-  m_pIntercepts = new double[m > 0 ? m : 1]();
+  const size_t edges = static_cast<size_t>(m > 0 ? m : 1);
+  m_edgeStore.assign(2 * edges, 0.0);
+  m_pSlopes = m_edgeStore.data();
+  m_pIntercepts = m_edgeStore.data() + edges;
   for (int i = 0; i + 1 < m; ++i) {
     double x0 = AsInt(m_arrX[i]), x1 = AsInt(m_arrX[i + 1]);
     double y0 = AsInt(m_arrY[i]), y1 = AsInt(m_arrY[i + 1]);
@@ -403,10 +415,19 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
     }
   }
 
-  if (m_nTextLen == 0) return 13;
-  if (m_hbmBack) DeleteObject(m_hbmBack);
-  m_hbmBack = nullptr;
-  return LayoutText(hdc);
+  int st = 13;
+  if (m_nTextLen != 0) {
+    if (m_hbmBack) DeleteObject(m_hbmBack);
+    m_hbmBack = nullptr;
+    st = LayoutText(hdc);
+  }
+  // The cells the new text did not take back: a few wait for the next
+  // layout, the others go.
+  while (m_cellPool.size() > kCellPoolLimit) {
+    delete m_cellPool.back();
+    m_cellPool.pop_back();
+  }
+  return st;
 }
 
 int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
@@ -844,8 +865,8 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
   int areaH = m_nMaxY - m_nMinY;
   int page = m_arrPageStarts.GetSize() - 1;
   if (page < 0) page = 0;
-  rc->top += areaH * page;
-  rc->bottom += areaH * page;
+  rc->top += areaH * page + m_nPageShift;
+  rc->bottom += areaH * page + m_nPageShift;
   int spanW = rc->right - rc->left;
   bool broken = m_nLineX >= spanW;
   // A line cut inside a word (no break opportunity) keeps the width it uses.
@@ -908,11 +929,13 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
   m_nPos = 0;
   m_nLineY = 0;
+  m_nPageShift = 0;
   FreeTables();
   m_arrPageStarts.RemoveAt(0, m_arrPageStarts.GetSize());
   m_arrPageStarts.Add(0);
   // The first page starts with the base format, made in place.
-  m_arrPageFormats.SetSize(1);
+  if (m_arrPageFormats.GetSize() == 0) m_arrPageFormats.SetSize(1);
+  m_nPageFormats = 1;
   m_arrPageFormats.ElementAt(0).Reset(m_lfBase, m_crText, m_crCite);
   // Emptied keeping their storage (see FreeLayoutResults).
   KeepRects(m_arrLineRects);
@@ -1056,7 +1079,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   }
   if (m_nLineY != 0) {
     m_arrPageStarts.Add(static_cast<WORD>(m_arrLineRects.GetSize()));
-    AddPageFormat(m_arrPageFormats, m_fmtCur);
+    AddPageFormat(m_arrPageFormats, m_nPageFormats, m_fmtCur);
   }
   BuildBubbleRegions();
   RebuildHighlightRegions();

@@ -143,7 +143,8 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   m_arrTables.Add(table);
 
   const long long pageOffset =
-      (static_cast<long long>(m_nMaxY) - m_nMinY) * (m_arrPageStarts.GetSize() > 0 ? m_arrPageStarts.GetSize() - 1 : 0);
+      (static_cast<long long>(m_nMaxY) - m_nMinY) * (m_arrPageStarts.GetSize() > 0 ? m_arrPageStarts.GetSize() - 1 : 0) +
+      m_nPageShift;
   const int dy = ClampInt(pageOffset + m_nOffsetY, -0x3FFFFFFF, 0x3FFFFFFF);
   table->rcTable = RECT{rcLine.left + m_nOffsetX, rcLine.top + dy, rcLine.left + width + m_nOffsetX, rcLine.bottom + dy};
   m_nPos += 7;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,6 +403,121 @@ TEST_F(TableTest, TheTableArticleOfTheCorpusReadsEveryTable) {
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(RecordedMessages().size(), 1u);
   EXPECT_EQ(e->Draw(m_mem->dc()), 0);
+}
+
+// A table taller than the area: the page below it starts where it ends, so
+// the pictures and text after it lay out in one continuous column.
+TEST_F(TableTest, ALineTallerThanThePageLeavesTheRestOfTheLayoutIntact) {
+  std::string rows;
+  for (int i = 0; i < 8; ++i) rows += "<TR><TD>row</TD></TR>";
+  const std::string table = "intro<TABLE BORDER=1>" + rows + "</TABLE>";
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "word word word ";
+  struct Case {
+    const char* what;
+    int height;
+    std::string markup;
+  } cases[] = {
+      {"picture after the table", 60, table + "a <IMG SRC=\"f1.bmp\" WIDTH=20 HEIGHT=30> b " + text},
+      {"picture as tall as the area", 60, table + "<IMG SRC=\"f1.bmp\" WIDTH=20 HEIGHT=60>" + text},
+      {"two tables", 40, table + "a <IMG SRC=\"f1.bmp\" WIDTH=20 HEIGHT=30>" + table + text},
+      {"text only", 60, table + text},
+  };
+  for (const Case& c : cases) {
+    auto e = MakeEngine(c.markup.c_str(), 0, 0, 200, c.height, true);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0) << c.what;
+    EXPECT_TRUE(e->m_bRectMode) << c.what;
+    const int n = e->m_arrLineRects.GetSize();
+    ASSERT_GT(n, 3) << c.what;
+    EXPECT_EQ(static_cast<int>(e->m_arrLineEnd[n - 1]), e->m_nTextLen) << c.what;
+    for (int i = 1; i < n; ++i) {
+      EXPECT_EQ(Line(*e, i).top, Line(*e, i - 1).bottom) << c.what << " line " << i;
+      EXPECT_GT(Line(*e, i).bottom, Line(*e, i).top) << c.what << " line " << i;
+    }
+    EXPECT_GT(Line(*e, 1).bottom - Line(*e, 1).top, c.height) << c.what;  // the table's line
+    // Pages: increasing starts (a last line passing the page's bottom leaves
+    // an empty last page, as anywhere); scrolling page by page reaches the
+    // page of the last line.
+    WORD pages = 0;
+    e->GetPageCount(&pages);
+    ASSERT_GE(pages, 2) << c.what;
+    ASSERT_EQ(e->m_arrPageStarts.GetSize(), pages + 1) << c.what;
+    EXPECT_EQ(e->m_arrPageStarts[pages], n) << c.what;
+    int lastPage = 0;
+    for (int p = 1; p <= pages; ++p) {
+      if (e->m_arrPageStarts[p] == n) break;
+      EXPECT_GT(e->m_arrPageStarts[p], e->m_arrPageStarts[p - 1]) << c.what;
+      lastPage = p;
+    }
+    WORD cur = 0, before = 0;
+    for (int k = 0; k < 200; ++k) {
+      e->NextPage();
+      e->GetCurrentPage(&cur);
+      EXPECT_GE(cur, before) << c.what;
+      before = cur;
+    }
+    EXPECT_EQ(cur, lastPage) << c.what;
+    EXPECT_EQ(e->m_nScrollY, Line(*e, n - 1).bottom) << c.what;
+    EXPECT_EQ(e->Draw(m_mem->dc()), 0) << c.what;
+  }
+}
+
+TEST_F(TableTest, APictureTallerThanThePageAfterATallTableAsksForATallerArea) {
+  std::string rows;
+  for (int i = 0; i < 8; ++i) rows += "<TR><TD>row</TD></TR>";
+  const std::string markup = "intro<TABLE BORDER=1>" + rows + "</TABLE>a <IMG SRC=\"f1.bmp\" WIDTH=20 HEIGHT=61> b";
+  auto e = MakeEngine(markup.c_str(), 0, 0, 200, 60, true);
+  EXPECT_EQ(e->Layout(m_mem->dc()), 1);
+  EXPECT_FALSE(e->m_bRectMode);
+  ASSERT_EQ(e->m_arrVertY.GetSize(), 4);
+  EXPECT_EQ(static_cast<int>(e->m_arrVertY[2]), 62);
+  EXPECT_EQ(static_cast<int>(e->m_arrVertY[3]), 62);
+  WORD pages = 7;
+  e->GetPageCount(&pages);
+  EXPECT_EQ(pages, 0);
+}
+
+// Every cell engine of the previous layout is taken back by the next one,
+// however many there are (a long article with many tables).
+TEST_F(TableTest, EveryCellEngineOfTheLastLayoutIsReused) {
+  std::string markup = "<TABLE>";
+  for (int r = 0; r < 600; ++r) markup += "<TR><TD>a</TD><TD>b</TD><TD>c</TD><TD>d</TD></TR>";
+  markup += "</TABLE>end";
+  auto e = LaidOut(markup);
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  const int cells = Table(*e, 0)->arrCells.GetSize();
+  ASSERT_EQ(cells, 2400);
+  std::set<const CQVTextEngine*> before;
+  for (int c = 0; c < cells; ++c) before.insert(Cell(Table(*e, 0), c));
+  const int lines = e->m_arrLineRects.GetSize();
+  const RECT last = CellRect(Table(*e, 0), cells - 1);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(Table(*e, 0)->arrCells.GetSize(), cells);
+  EXPECT_EQ(e->m_arrLineRects.GetSize(), lines);
+  int reused = 0;
+  for (int c = 0; c < cells; ++c) reused += before.count(Cell(Table(*e, 0), c)) ? 1 : 0;
+  EXPECT_EQ(reused, cells);
+  const RECT again = CellRect(Table(*e, 0), cells - 1);
+  EXPECT_TRUE(EqualRect(&again, &last));
+  e->SetText("no table");
+  EXPECT_EQ(e->Layout(m_mem->dc()), 0);
+}
+
+TEST_F(TableTest, TheTableArticleLaysOutToItsEndInAnAreaLowerThanItsTables) {
+  const char* src = std::getenv("QV_SOURCE_DIR");
+  std::ifstream in(std::string(src ? src : QV_SOURCE_ROOT) + "/data/corpus/tableaux.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_FALSE(ss.str().empty());
+  for (int height : {60, 100, 300}) {
+    auto e = MakeEngine(ss.str().c_str(), 0, 0, 330, height, true);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0) << height;
+    EXPECT_TRUE(e->m_bRectMode) << height;
+    const int n = e->m_arrLineRects.GetSize();
+    ASSERT_GT(n, 0) << height;
+    EXPECT_EQ(static_cast<int>(e->m_arrLineEnd[n - 1]), e->m_nTextLen) << height;
+    for (int i = 1; i < n; ++i) EXPECT_GE(Line(*e, i).top, Line(*e, i - 1).top) << height << " line " << i;
+  }
 }
 
 }  // namespace

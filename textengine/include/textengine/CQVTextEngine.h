@@ -246,9 +246,16 @@ class CQVTextEngine {
   CString m_strDataPath;
   double* m_pSlopes;
   double* m_pIntercepts;
+  // Where the edge equations live: kept from one layout to the next (a
+  // reused table cell lays out again at every layout of its table).
+  std::vector<double> m_edgeStore;
   LOGFONT m_lfBase;
   CWordArray m_arrPageStarts;
   CArray<CQVTextFormat, const CQVTextFormat&> m_arrPageFormats;
+  // The formats of the current layout's pages: the first ones of
+  // m_arrPageFormats; those after them wait, with their storage, for the
+  // next layout (a reused table cell lays out again at every layout).
+  int m_nPageFormats = 0;
   CPtrArray m_arrLineRects;  // RECT*
   CDWordArray m_arrLineTextHeight;
   // Per character of the line being laid out.
@@ -274,6 +281,10 @@ class CQVTextEngine {
   int m_nLineStartPos;
   int m_nLineX;
   int m_nLineY;
+  // Rectangle mode: how far the pages lie below their place in a column of
+  // equal pages, each page after a line taller than a page starting where
+  // that line ends.
+  int m_nPageShift = 0;
   CQVTextFormat m_fmtCur;
   CQVTextFormat m_fmtLineStart;
   CQVTextFormat m_fmtBase;
