@@ -3,6 +3,7 @@
 // the corpus whose lines differ in height. The last position shows the end
 // of the text; the one before does not; the engine cannot go further.
 
+#include <algorithm>
 #include <memory>
 
 #include "scroll/CQVSkinScrollBar.h"
@@ -34,7 +35,9 @@ class RangeTest : public TextViewTest {
     return LastBottom(view) - view.m_nScrollY + view.m_rcText.top;
   }
   // Checks both ends of a text that does not fit.
-  static void ExpectEndReachedAtTheLastPosition(CQVTextView& view, const char* what) {
+  // step: the most one scroll step may leave blank below the end; 0 for the
+  // height of an ordinary line (line scrolling) or 10 pixels.
+  static void ExpectEndReachedAtTheLastPosition(CQVTextView& view, const char* what, int step = 0) {
     CQVSkinScrollBar* bar = view.GetScrollBar();
     ASSERT_NE(bar->GetSafeHwnd(), nullptr) << what;
     const int max = bar->GetMaximum();
@@ -42,7 +45,7 @@ class RangeTest : public TextViewTest {
     EXPECT_GT(EndAt(view, max - 1), view.m_rcText.bottom) << what << ": the end is already shown";
     EXPECT_LE(EndAt(view, max), view.m_rcText.bottom) << what << ": the end is out of reach";
     // The blank after the end is less than one step.
-    const int step = view.m_bScrollByLine ? LineHeight(view) + 8 : 10;
+    if (step == 0) step = view.m_bScrollByLine ? LineHeight(view) + 8 : 10;
     EXPECT_GT(EndAt(view, max) + step, view.m_rcText.bottom) << what;
     // The engine goes no further either, so bar and text stay in step.
     const int offset = view.m_nScrollY;
@@ -91,14 +94,20 @@ TEST_F(RangeTest, LastPositionShowsTheEndOfTextsThatFitOrNot) {
 }
 
 TEST_F(RangeTest, ArticlesWithLinesOfSeveralHeightsReachTheirEnd) {
-  for (const char* name : {"coeur.txt", "sang.txt", "coupures.txt"}) {
+  for (const char* name : {"coeur.txt", "sang.txt", "coupures.txt", "tableaux.txt"}) {
     for (int height : {60, 100, 150}) {
       CQVTextView view;
       view.SetText(Markup(Corpus(name)));
       CreateView(view, &m_parent, 0, 0, 360, height);
       ASSERT_GT(LastBottom(view), height) << name;
       EXPECT_EQ(view.GetScrollTotal(), view.m_arrLineRects.GetSize()) << name;
-      ExpectEndReachedAtTheLastPosition(view, name);
+      // A step scrolls one line, which may be a table or a picture.
+      int tallest = 0;
+      for (int i = 0; i < view.m_arrLineRects.GetSize(); ++i) {
+        const RECT* r = static_cast<const RECT*>(view.m_arrLineRects[i]);
+        tallest = std::max<int>(tallest, r->bottom - r->top);
+      }
+      ExpectEndReachedAtTheLastPosition(view, name, tallest + 8);
     }
   }
 }
