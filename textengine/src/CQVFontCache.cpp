@@ -1,6 +1,7 @@
 #include "textengine/CQVFontCache.h"
 
 #include <cstring>
+#include <utility>
 
 CQVFontCache::~CQVFontCache() {
   for (const Entry& e : m_entries) DeleteObject(e.font);
@@ -64,18 +65,25 @@ void CQVFontCache::ForgetMetrics() {
   for (Entry& e : m_entries) e.descentDc = e.measuresDc = nullptr;
   m_resolved.clear();
   m_lastResolved = 0;
+  m_prevResolved = 0;
 }
 
 const CQVFontCache::Resolved* CQVFontCache::FindResolved(const FormatKey& key, HDC hdc) {
   auto matches = [&](const ResolvedEntry& e) {
     return e.dc == hdc && e.key.size == key.size && std::memcmp(&e.key, &key, sizeof(key)) == 0;
   };
+  // The two keys found last come first: a walk goes back and forth between
+  // a format and the one a tag makes of it (an entity's face and back).
   const ResolvedEntry* found = nullptr;
   if (m_lastResolved < m_resolved.size() && matches(m_resolved[m_lastResolved])) {
+    found = &m_resolved[m_lastResolved];
+  } else if (m_prevResolved < m_resolved.size() && matches(m_resolved[m_prevResolved])) {
+    std::swap(m_lastResolved, m_prevResolved);
     found = &m_resolved[m_lastResolved];
   } else {
     for (size_t i = 0; i < m_resolved.size(); ++i)
       if (matches(m_resolved[i])) {
+        m_prevResolved = m_lastResolved;
         m_lastResolved = i;
         found = &m_resolved[i];
         break;
@@ -98,6 +106,7 @@ void CQVFontCache::KeepResolved(const FormatKey& key, HDC hdc, const Resolved& r
           return;
         }
       m_resolved.push_back(ResolvedEntry{key, hdc, i, r});
+      m_prevResolved = m_lastResolved;
       m_lastResolved = m_resolved.size() - 1;
       return;
     }

@@ -566,6 +566,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
   const int start = m_nPos;
   switch (nKind) {
     case QVTAG_SIMPLE:
+      // <BR> takes the break after itself below, over this copy.
+      if (nIndex != 12 && w.breakIsCur) w.TakeBreakFormat(m_fmtCur);
+      break;
     case QVTAG_FONT:
     case QVTAG_FONT_END:
     case QVTAG_SPAN:

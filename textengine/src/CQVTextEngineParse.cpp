@@ -41,7 +41,21 @@ const KindLiteral kKindLiterals[] = {
 
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 int HexPair(const char* p) {
+  // Two hex digits (the usual case) are read here, anything else as strtol
+  // reads it.
+  const int hi = HexDigit(p[0]);
+  if (hi >= 0) {
+    const int lo = HexDigit(p[1]);
+    if (lo >= 0) return hi * 16 + lo;
+  }
   char buf[3] = {p[0], p[1], 0};
   return static_cast<int>(std::strtol(buf, nullptr, 16));
 }
@@ -51,6 +65,14 @@ long Atol(const char* p, int n) {
   char buf[32];
   if (n > 31) n = 31;
   if (n < 0) n = 0;
+  // Plain digits (what the tags hold) are read here; anything else (signs,
+  // spaces, long numbers) as atol reads it.
+  if (n > 0 && n <= 9) {
+    long v = 0;
+    int i = 0;
+    while (i < n && p[i] >= '0' && p[i] <= '9') v = v * 10 + (p[i++] - '0');
+    if (i == n || (i > 0 && p[i] != '\0')) return v;
+  }
   std::memcpy(buf, p, static_cast<size_t>(n));
   buf[n] = '\0';
   return std::atol(buf);
@@ -300,14 +322,12 @@ struct RawTag {
     }();
     return kUpper[static_cast<unsigned char>(c)];
   }
-  int Find(const char* sub, int start) const {
-    const int m = static_cast<int>(std::strlen(sub));
-    for (int i = start < 0 ? 0 : start; i + m <= n; ++i) {
-      int k = 0;
-      while (k < m && Up(p[i + k]) == sub[k]) ++k;
-      if (k == m) return i;
-    }
-    return -1;
+  // Whether the m characters of sub (upper case) stand at i.
+  bool At(int i, const char* sub, int m) const {
+    if (i + m > n) return false;
+    for (int k = 1; k < m; ++k)
+      if (Up(p[i + k]) != sub[k]) return false;
+    return true;
   }
   int Find(char ch, int start) const {
     for (int i = start < 0 ? 0 : start; i < n; ++i)
@@ -380,8 +400,17 @@ int CQVTextEngine::ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen) {
   // The same steps as ParseFontTag's on the upper-cased copy, without the
   // copies: a walk reads a FONT tag every few words.
   const RawTag tag{m_pszText + m_nPos, tagLen};
-  CString face;
-  int i = tag.Find("FACE=\"", 0);
+  // The first place of each of the three attributes, in one pass.
+  int atFace = -1, atColor = -1, atSize = -1;
+  for (int k = 0; k < tag.n; ++k) {
+    const char u = RawTag::Up(tag.p[k]);
+    if (u == 'F' && atFace < 0 && tag.At(k, "FACE=\"", 6)) atFace = k;
+    else if (u == 'C' && atColor < 0 && tag.At(k, "COLOR=\"#", 8)) atColor = k;
+    else if (u == 'S' && atSize < 0 && tag.At(k, "SIZE=", 5)) atSize = k;
+  }
+  const CString* face = nullptr;
+  CString outer;
+  int i = atFace;
   if (i >= 0) {
     int s = i + 6, e = tag.Find('"', s);
     if (e < 0) return 13;
@@ -392,13 +421,15 @@ int CQVTextEngine::ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen) {
       m_strFontFaceUpper = m_strFontFaceRaw;
       m_strFontFaceUpper.MakeUpper();
     }
-    face = m_strFontFaceUpper;
+    face = &m_strFontFaceUpper;
   } else {
-    face = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
+    // A copy: adding an element of the array to itself may move it.
+    outer = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
+    face = &outer;
   }
 
   COLORREF cr;
-  i = tag.Find("COLOR=\"#", 0);
+  i = atColor;
   if (i >= 0) {
     int s = i + 8, e = tag.Find('"', s);
     if (e < 0) return 13;
@@ -413,7 +444,7 @@ int CQVTextEngine::ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen) {
 
   int fallback = m_arrSizes.GetSize() >= 3 ? static_cast<int>(m_arrSizes[2]) : 12;
   int size;
-  i = tag.Find("SIZE=", 0);
+  i = atSize;
   if (i >= 0) {
     int s = i + 5, e;
     if (s < tag.n && tag.p[s] == '"') {
@@ -432,7 +463,7 @@ int CQVTextEngine::ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen) {
     size = fmt.m_arrSize.GetSize() ? fmt.m_arrSize[fmt.m_arrSize.GetSize() - 1] : fallback;
   }
 
-  fmt.m_arrFace.Add(face);
+  fmt.m_arrFace.Add(*face);
   fmt.m_arrSize.Add(static_cast<short>(size));
   fmt.m_arrColor.Add(cr);
   m_nPos += tagLen;

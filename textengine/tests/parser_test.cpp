@@ -69,6 +69,11 @@ TEST_F(ParserTest, FontTagPushesFaceSizeAndColour) {
       {"<font face=\"Arial\">", 0, "ARIAL", 12, 0, 19},
       {"<font size=\"3\" color=\"#a0b\" face=\"Times New Roman\">", 0, "TIMES NEW ROMAN", 12, 0x00B0A0, 51},
       {"<FONT FACE=\"\xE9t\xE9\" SIZE=2 >", 0, "\xC9T\xC9", 10, 0, 25},
+      // Each attribute is read where it first appears, even inside another's value.
+      {"<FONT FACE=\"SIZE=5\" SIZE=2>", 0, "SIZE=5", 16, 0, 27},
+      {"<FONT SIZE=+2>", 0, "News Gothic MT", 10, 0, 14},
+      {"<FONT COLOR=\"#0a0B0c\">", 0, "News Gothic MT", 12, 0x0C0B0A, 22},
+      {"<FONT COLOR=\"#GG0000\">", 0, "News Gothic MT", 12, 0, 22},
       {"<FONT FACE=\"Arial SIZE=3>", 13, nullptr, 0, 0, -1},
       {"<FONT COLOR=\"#00FF00>", 13, nullptr, 0, 0, -1},
       {"<FONT SIZE=\"3>", 13, nullptr, 0, 0, -1},

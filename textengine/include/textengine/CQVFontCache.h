@@ -89,6 +89,7 @@ class CQVFontCache {
   };
   std::vector<ResolvedEntry> m_resolved;
   size_t m_lastResolved = 0;
+  size_t m_prevResolved = 0;
 
   static constexpr size_t kLimit = 64;
   std::vector<Entry> m_entries;
