@@ -42,21 +42,7 @@ void CQVResultItem::SetFont(CFont* pFont) {
   if (!m_pEngine || !pFont || !pFont->GetSafeHandle()) return;
   LOGFONT lf{};
   if (!pFont->GetLogFont(&lf)) return;
-  QV_FONTDESC desc{};
-  desc.lfHeight = lf.lfHeight;
-  desc.lfWidth = lf.lfWidth;
-  desc.lfEscapement = lf.lfEscapement;
-  desc.lfOrientation = lf.lfOrientation;
-  desc.lfWeight = lf.lfWeight;
-  desc.lfItalic = lf.lfItalic;
-  desc.lfUnderline = lf.lfUnderline;
-  desc.lfStrikeOut = lf.lfStrikeOut;
-  desc.lfCharSet = lf.lfCharSet;
-  desc.lfOutPrecision = lf.lfOutPrecision;
-  desc.lfClipPrecision = lf.lfClipPrecision;
-  desc.lfQuality = lf.lfQuality;
-  desc.lfPitchAndFamily = lf.lfPitchAndFamily;
-  desc.bstrFaceName = CString(lf.lfFaceName).AllocSysString();
+  QV_FONTDESC desc = QVFontDescFromLogFont(lf);
   m_pEngine->SetFont(desc);
   SysFreeString(desc.bstrFaceName);
 }

@@ -36,23 +36,7 @@ void CQVHtmlPager::Paginate(CString strMarkup, CDC* pDC, int nPageWidth, int nPa
   if (m_font.GetSafeHandle()) {
     LOGFONT lf{};
     if (m_font.GetLogFont(&lf)) {
-      QV_FONTDESC desc{};
-      desc.lfHeight = lf.lfHeight;
-      desc.lfWidth = lf.lfWidth;
-      desc.lfEscapement = lf.lfEscapement;
-      desc.lfOrientation = lf.lfOrientation;
-      desc.lfWeight = lf.lfWeight;
-      desc.lfItalic = lf.lfItalic;
-      desc.lfUnderline = lf.lfUnderline;
-      desc.lfStrikeOut = lf.lfStrikeOut;
-      desc.lfCharSet = lf.lfCharSet;
-      desc.lfOutPrecision = lf.lfOutPrecision;
-      desc.lfClipPrecision = lf.lfClipPrecision;
-      desc.lfQuality = lf.lfQuality;
-      desc.lfPitchAndFamily = lf.lfPitchAndFamily;
-      char face[LF_FACESIZE + 1] = {};
-      for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) face[i] = lf.lfFaceName[i];
-      desc.bstrFaceName = CString(face).AllocSysString();
+      QV_FONTDESC desc = QVFontDescFromLogFont(lf);
       m_pEngine->SetFont(desc);
       SysFreeString(desc.bstrFaceName);
     }

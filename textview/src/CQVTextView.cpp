@@ -94,21 +94,7 @@ void CQVTextView::SetFont(CFont* font) {
   if (!font->GetLogFont(&lf)) return;
   m_font.DeleteObject();
   m_font.CreateFontIndirect(&lf);
-  QV_FONTDESC desc{};
-  desc.lfHeight = lf.lfHeight;
-  desc.lfWidth = lf.lfWidth;
-  desc.lfEscapement = lf.lfEscapement;
-  desc.lfOrientation = lf.lfOrientation;
-  desc.lfWeight = lf.lfWeight;
-  desc.lfItalic = lf.lfItalic;
-  desc.lfUnderline = lf.lfUnderline;
-  desc.lfStrikeOut = lf.lfStrikeOut;
-  desc.lfCharSet = lf.lfCharSet;
-  desc.lfOutPrecision = lf.lfOutPrecision;
-  desc.lfClipPrecision = lf.lfClipPrecision;
-  desc.lfQuality = lf.lfQuality;
-  desc.lfPitchAndFamily = lf.lfPitchAndFamily;
-  desc.bstrFaceName = CString(lf.lfFaceName).AllocSysString();
+  QV_FONTDESC desc = QVFontDescFromLogFont(lf);
   CQVTextEngine::SetFont(desc);
   SysFreeString(desc.bstrFaceName);
 }

@@ -31,6 +31,29 @@ struct QV_FONTDESC {
   BSTR bstrFaceName;
 };
 
+// The description SetFont takes for a LOGFONT (a face without terminator is
+// read to its 32nd character); the caller frees bstrFaceName.
+inline QV_FONTDESC QVFontDescFromLogFont(const LOGFONT& lf) {
+  QV_FONTDESC desc{};
+  desc.lfHeight = lf.lfHeight;
+  desc.lfWidth = lf.lfWidth;
+  desc.lfEscapement = lf.lfEscapement;
+  desc.lfOrientation = lf.lfOrientation;
+  desc.lfWeight = lf.lfWeight;
+  desc.lfItalic = lf.lfItalic;
+  desc.lfUnderline = lf.lfUnderline;
+  desc.lfStrikeOut = lf.lfStrikeOut;
+  desc.lfCharSet = lf.lfCharSet;
+  desc.lfOutPrecision = lf.lfOutPrecision;
+  desc.lfClipPrecision = lf.lfClipPrecision;
+  desc.lfQuality = lf.lfQuality;
+  desc.lfPitchAndFamily = lf.lfPitchAndFamily;
+  int n = 0;
+  while (n < LF_FACESIZE && lf.lfFaceName[n]) ++n;
+  desc.bstrFaceName = CString(lf.lfFaceName, n).AllocSysString();
+  return desc;
+}
+
 // A table of the text (read by layout in rectangle mode). Grid slot of row r
 // and column c: r * nCols + c; the grid never holds more than
 // QV_TABLE_MAX_SLOTS slots, so a slot fits the 16-bit slot arrays.
