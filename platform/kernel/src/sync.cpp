@@ -514,6 +514,9 @@ DWORD wait(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, bool (*extra)(voi
   const uint64_t start = qv::clock::now_ms();
   std::optional<uint64_t> deadline;
   if (ms != INFINITE) deadline = start + ms;
+  // On the real clock the deadline is kept to the nanosecond: a whole-millisecond one could end a wait
+  // up to a millisecond before the time asked for.
+  const auto real_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   std::vector<uint32_t> snaps(n, 0);
   std::atomic<uint32_t>* word = insts.empty() ? &g_local_wake : insts.front()->wake;
   // Waits on objects of several installations poll the others.
@@ -557,8 +560,9 @@ DWORD wait(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, bool (*extra)(voi
         }
       }
       if (extra && extra(extra_arg)) return finish(WAIT_OBJECT_0 + n);
-      uint64_t now = qv::clock::now_ms();
-      if (deadline && now >= *deadline) {
+      const bool expired = deadline && (virt ? qv::clock::now_ms() >= *deadline
+                                             : std::chrono::steady_clock::now() >= real_deadline);
+      if (expired) {
         for (DWORD i = 0; i < n; ++i) objs[i]->leave();
         return WAIT_TIMEOUT;
       }
@@ -578,11 +582,15 @@ DWORD wait(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, bool (*extra)(voi
                 "30 seconds; it would wait forever\n");
         abort();
       }
-    } else if (deadline) {
-      slice_ms = static_cast<int>(std::min<uint64_t>(*deadline - now, static_cast<uint64_t>(slice_cap_ms)));
+    }
+    int64_t slice_ns = int64_t{slice_ms} * 1'000'000;
+    if (!virt && deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(real_deadline -
+                                                                              std::chrono::steady_clock::now());
+      slice_ns = std::clamp<int64_t>(left.count(), 0, slice_ns);
     }
     struct timespec ts {
-      slice_ms / 1000, (slice_ms % 1000) * 1'000'000L
+      static_cast<time_t>(slice_ns / 1'000'000'000), static_cast<long>(slice_ns % 1'000'000'000)
     };
     if (futex(word, FUTEX_WAIT, seen, &ts) == 0 || errno == EAGAIN) last_progress = std::chrono::steady_clock::now();
   }
