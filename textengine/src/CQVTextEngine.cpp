@@ -257,14 +257,8 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
     m_edgeStore.clear();
     m_edgeStore.shrink_to_fit();
   }
-  if (bKeepStorage) {
-    KeepRects(m_arrLineRects);
-  } else {
-    for (int i = 0; i < m_arrLineRects.GetSize(); ++i) delete static_cast<RECT*>(m_arrLineRects[i]);
-    for (RECT* rc : m_spareRects) delete rc;
-    m_spareRects.clear();
-    m_spareRects.shrink_to_fit();
-  }
+  ReuseRects();
+  if (!bKeepStorage) m_rectBlocks.clear();
   auto empty = [bKeepStorage](auto& a) {
     if (bKeepStorage)
       a.RemoveAt(0, a.GetSize());
@@ -288,19 +282,18 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
 }
 
 RECT* CQVTextEngine::NewRect(const RECT& rc) const {
-  if (m_spareRects.empty()) return new RECT(rc);
-  RECT* p = m_spareRects.back();
-  m_spareRects.pop_back();
+  const size_t block = m_nRectsUsed / kRectBlock;
+  if (block == m_rectBlocks.size()) m_rectBlocks.push_back(std::make_unique<RECT[]>(kRectBlock));
+  RECT* p = &m_rectBlocks[block][m_nRectsUsed % kRectBlock];
+  ++m_nRectsUsed;
   *p = rc;
   return p;
 }
 
-void CQVTextEngine::KeepRects(CPtrArray& rects) {
-  // The array is emptied by the caller; its rectangles wait for the next
-  // layout.
-  m_spareRects.reserve(m_spareRects.size() + static_cast<size_t>(rects.GetSize()));
-  for (int i = 0; i < rects.GetSize(); ++i)
-    if (rects[i]) m_spareRects.push_back(static_cast<RECT*>(rects[i]));
+void CQVTextEngine::ReleaseRect(RECT* pRect) const {
+  if (!pRect || m_nRectsUsed == 0) return;
+  const size_t last = m_nRectsUsed - 1;
+  if (pRect == &m_rectBlocks[last / kRectBlock][last % kRectBlock]) m_nRectsUsed = last;
 }
 
 CQVTextEngine::~CQVTextEngine() {

@@ -345,7 +345,7 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
       m_nLineY = 0;
     }
   }
-  delete *ppSpan;
+  ReleaseRect(*ppSpan);
   *ppSpan = nullptr;
   for (;;) {
     RECT* span = GetLineSpan(nHeight, m_nLineY);
@@ -434,7 +434,7 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
   w.lineH = nHeight;
   bool newPage = w.newPage;
   w.newPage = false;
-  delete w.span;
+  ReleaseRect(w.span);
   w.span = nullptr;
   // Zones recorded since the line's start are recorded again by the new walk.
   int line = m_arrLineRects.GetSize();
@@ -513,7 +513,7 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
     RECT* test = GetLineSpan(nHeight, m_nLineY);
     int areaH = m_nMaxY - m_nMinY;
     bool fits = test && m_nLineY + nHeight <= areaH;
-    delete test;
+    ReleaseRect(test);
     if (!fits) {
       SIZE sx = w.Measure(hdc, 'X');
       m_arrCharHeight.push_back(static_cast<DWORD>(sx.cy));
@@ -941,7 +941,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   m_nPageFormats = 1;
   m_arrPageFormats.ElementAt(0).Reset(m_lfBase, m_crText, m_crCite);
   // Emptied keeping their storage (see FreeLayoutResults).
-  KeepRects(m_arrLineRects);
+  ReuseRects();
   m_arrLineRects.RemoveAt(0, m_arrLineRects.GetSize());
   m_arrLineStart.RemoveAt(0, m_arrLineStart.GetSize());
   m_arrLineEnd.RemoveAt(0, m_arrLineEnd.GetSize());
@@ -970,7 +970,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
       w.span = w.pageSpan;
       w.pageSpan = nullptr;
     } else {
-      delete w.pageSpan;
+      ReleaseRect(w.pageSpan);
       w.pageSpan = nullptr;
       w.span = GetLineSpan(w.lineH, m_nLineY);
     }
@@ -1064,8 +1064,8 @@ int CQVTextEngine::LayoutText(HDC hdc) {
     }
     if (m_arrLineEnd.GetSize() && static_cast<int>(m_arrLineEnd[m_arrLineEnd.GetSize() - 1]) >= m_nTextLen) break;
   }
-  delete w.span;
-  delete w.pageSpan;
+  ReleaseRect(w.span);
+  ReleaseRect(w.pageSpan);
 
   if (w.slot && hdc) {
     w.Sync(hdc);

@@ -320,11 +320,15 @@ class CQVTextEngine {
   // one by ReuseAsCell before it is used.
   std::vector<CQVTextEngine*> m_cellPool;
   static constexpr size_t kCellPoolLimit = 2048;
-  // Line rectangles of the previous layout, each still a RECT of its own, for
-  // GetLineSpan to hand out again (a layout makes one per line).
-  mutable std::vector<RECT*> m_spareRects;
+  // The rectangles GetLineSpan hands out (a layout makes one per line) live
+  // in these blocks, side by side in line order, until the next layout
+  // starts over from the first block; a span given back at once is reused.
+  static constexpr size_t kRectBlock = 1024;
+  mutable std::vector<std::unique_ptr<RECT[]>> m_rectBlocks;
+  mutable size_t m_nRectsUsed = 0;
   RECT* NewRect(const RECT& rc) const;
-  void KeepRects(CPtrArray& rects);
+  void ReleaseRect(RECT* pRect) const;
+  void ReuseRects() { m_nRectsUsed = 0; }
   // A cell engine inheriting this engine's look and fonts.
   CQVTextEngine* MakeCell();
   void CopyLook(const CQVTextEngine& parent);

@@ -36,6 +36,12 @@ class CArray : public CObject {
 
   void SetAtGrow(int nIndex, ARG_TYPE newElement);
   int Add(ARG_TYPE newElement) {
+    // Appending within the reserve constructs the one element in place: the
+    // per-line result arrays of a long layout grow by many thousands.
+    if (m_nSize < m_nMaxSize) {
+      ::new (static_cast<void*>(m_pData + m_nSize)) TYPE(newElement);
+      return m_nSize++;
+    }
     int nIndex = m_nSize;
     SetAtGrow(nIndex, newElement);
     return nIndex;
@@ -68,7 +74,8 @@ class CArray : public CObject {
  private:
   static void Construct(TYPE* p, int n) {
     std::memset(static_cast<void*>(p), 0, static_cast<size_t>(n) * sizeof(TYPE));
-    for (int i = 0; i < n; ++i) ::new (static_cast<void*>(p + i)) TYPE;
+    if constexpr (!std::is_trivially_default_constructible_v<TYPE>)
+      for (int i = 0; i < n; ++i) ::new (static_cast<void*>(p + i)) TYPE;
   }
   static void Destroy(TYPE* p, int n) {
     if constexpr (!std::is_trivially_destructible_v<TYPE>)
