@@ -3,6 +3,7 @@
 
 #include "textengine/CQVTextEngine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/codepage.h"
@@ -282,18 +283,24 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
 }
 
 RECT* CQVTextEngine::NewRect(const RECT& rc) const {
-  const size_t block = m_nRectsUsed / kRectBlock;
-  if (block == m_rectBlocks.size()) m_rectBlocks.push_back(std::make_unique<RECT[]>(kRectBlock));
-  RECT* p = &m_rectBlocks[block][m_nRectsUsed % kRectBlock];
-  ++m_nRectsUsed;
+  constexpr size_t kFirstBlock = 8, kLargestBlock = 1024;
+  if (m_rectBlocks.empty()) {
+    m_rectBlocks.push_back({std::make_unique<RECT[]>(kFirstBlock), kFirstBlock});
+    m_nRectBlock = m_nRectInBlock = 0;
+  } else if (m_nRectInBlock == m_rectBlocks[m_nRectBlock].size) {
+    if (++m_nRectBlock == m_rectBlocks.size()) {
+      const size_t size = std::min(m_rectBlocks.back().size * 2, kLargestBlock);
+      m_rectBlocks.push_back({std::make_unique<RECT[]>(size), size});
+    }
+    m_nRectInBlock = 0;
+  }
+  RECT* p = &m_rectBlocks[m_nRectBlock].rects[m_nRectInBlock++];
   *p = rc;
   return p;
 }
 
 void CQVTextEngine::ReleaseRect(RECT* pRect) const {
-  if (!pRect || m_nRectsUsed == 0) return;
-  const size_t last = m_nRectsUsed - 1;
-  if (pRect == &m_rectBlocks[last / kRectBlock][last % kRectBlock]) m_nRectsUsed = last;
+  if (pRect && m_nRectInBlock > 0 && pRect == &m_rectBlocks[m_nRectBlock].rects[m_nRectInBlock - 1]) --m_nRectInBlock;
 }
 
 CQVTextEngine::~CQVTextEngine() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -448,9 +449,16 @@ int CQVTextEngine::ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHei
   const char* q = static_cast<const char*>(std::memchr(m_pszText + m_nPos, '"', static_cast<size_t>(m_nTextLen - m_nPos)));
   if (!q) return 13;
   int srcLen = static_cast<int>(q - (m_pszText + m_nPos));
-  CString path = m_strDataPath + CString(m_pszText + m_nPos, srcLen);
+  // The data folder and the source, made once in the buffer handed back.
+  const int dataLen = m_strDataPath.GetLength();
+  const int pathLen = dataLen + srcLen;
+  std::unique_ptr<char[]> path(new char[static_cast<size_t>(pathLen) + 1]);
+  std::memcpy(path.get(), static_cast<LPCSTR>(m_strDataPath), static_cast<size_t>(dataLen));
+  std::memcpy(path.get() + dataLen, m_pszText + m_nPos, static_cast<size_t>(srcLen));
+  path[pathLen] = '\0';
   m_nPos += srcLen + 1;  // past the closing quote
-  if (bFlash && path.GetLength() >= 3) path = path.Left(path.GetLength() - 3) + "jpg";
+  // A Flash film shows its poster picture.
+  if (bFlash && pathLen >= 3) std::memcpy(path.get() + pathLen - 3, "jpg", 3);
 
   int width = -1, height = -1;
   if (!bFlash && MatchAt(m_nPos + 1, 6, "WIDTH=", 0)) {
@@ -470,7 +478,7 @@ int CQVTextEngine::ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHei
     const char* gt = static_cast<const char*>(std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos)));
     if (!gt) return 13;
     m_nPos = static_cast<int>(gt - m_pszText) + 1;
-    if (GetPictureSize(path, &width, &height) != 0) {
+    if (GetPictureSize(path.get(), &width, &height) != 0) {
       const CQVEnginePicture* def = Shared().defaultPicture;
       if (def && def->GetWidth() > 0) {
         width = def->GetWidth();
@@ -480,8 +488,7 @@ int CQVTextEngine::ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHei
       }
     }
   }
-  *ppszPath = new char[static_cast<size_t>(path.GetLength()) + 1];
-  std::memcpy(*ppszPath, static_cast<LPCSTR>(path), static_cast<size_t>(path.GetLength()) + 1);
+  *ppszPath = path.release();
   *pnHeight = height;
   *pnWidth = width;
   return 0;

@@ -101,7 +101,6 @@ void CQVTextFormat::Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBac
   m_arrSize.RemoveAt(0, m_arrSize.GetSize());
   m_arrScript.RemoveAt(0, m_arrScript.GetSize());
   m_arrAlign.RemoveAt(0, m_arrAlign.GetSize());
-  m_arrFace.RemoveAt(0, m_arrFace.GetSize());
   m_arrCharset.RemoveAt(0, m_arrCharset.GetSize());
   m_arrColor.RemoveAt(0, m_arrColor.GetSize());
   m_arrSize.Add(static_cast<short>(lf.lfHeight));
@@ -109,9 +108,17 @@ void CQVTextFormat::Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBac
   m_nBold = lf.lfWeight == 700 ? 1 : 0;
   m_nItalic = lf.lfItalic ? 1 : 0;
   m_nUnderline = lf.lfUnderline ? 1 : 0;
-  char face[LF_FACESIZE + 1] = {};
-  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-  m_arrFace.Add(CString(face));
+  // The face at the bottom of the stack is mostly the one already there (a
+  // format is reset to the same base at every layout): it is kept.
+  const int faceLen = static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE));
+  const bool keepFace = m_arrFace.GetSize() > 0 && m_arrFace[0].GetLength() == faceLen &&
+                        std::memcmp(static_cast<LPCSTR>(m_arrFace[0]), lf.lfFaceName, static_cast<size_t>(faceLen)) == 0;
+  if (keepFace) {
+    m_arrFace.RemoveAt(1, m_arrFace.GetSize() - 1);
+  } else {
+    m_arrFace.RemoveAt(0, m_arrFace.GetSize());
+    m_arrFace.Add(CString(lf.lfFaceName, faceLen));
+  }
   m_arrCharset.Add(lf.lfCharSet);
   m_arrColor.Add(crText);
   m_nCite = 0;

@@ -323,12 +323,17 @@ class CQVTextEngine {
   // The rectangles GetLineSpan hands out (a layout makes one per line) live
   // in these blocks, side by side in line order, until the next layout
   // starts over from the first block; a span given back at once is reused.
-  static constexpr size_t kRectBlock = 1024;
-  mutable std::vector<std::unique_ptr<RECT[]>> m_rectBlocks;
-  mutable size_t m_nRectsUsed = 0;
+  // Blocks double from a few rectangles (a cell has a line or two).
+  struct RectBlock {
+    std::unique_ptr<RECT[]> rects;
+    size_t size = 0;
+  };
+  mutable std::vector<RectBlock> m_rectBlocks;
+  mutable size_t m_nRectBlock = 0;    // the block being filled
+  mutable size_t m_nRectInBlock = 0;  // rectangles handed out from it
   RECT* NewRect(const RECT& rc) const;
   void ReleaseRect(RECT* pRect) const;
-  void ReuseRects() { m_nRectsUsed = 0; }
+  void ReuseRects() { m_nRectBlock = m_nRectInBlock = 0; }
   // A cell engine inheriting this engine's look and fonts.
   CQVTextEngine* MakeCell();
   void CopyLook(const CQVTextEngine& parent);
