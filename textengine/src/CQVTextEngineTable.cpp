@@ -3,6 +3,7 @@
 // grid occupation) and the table error. The grid arithmetic after the
 // "</TABLE>" and the cell layout are in CQVTextEngineTableLayout.cpp.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -66,7 +67,9 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   size_t next = first;
   int extentEnd = len;
   while (end != std::string_view::npos) {
-    next = text.find("<TABLE", next + 1);
+    // Only a "<TABLE" starting at most one character after this end matters:
+    // the search stops there instead of running on to the next table.
+    next = text.substr(0, std::min(text.size(), end + 8 + 1 + 6)).find("<TABLE", next + 1);
     if (next == std::string_view::npos || next > end + 8 + 1) {
       extentEnd = static_cast<int>(end + 8);
       break;
