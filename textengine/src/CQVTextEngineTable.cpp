@@ -100,6 +100,9 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
   for (int p = attrEnd; p < extentEnd; ++p) {
     if (t[p] != '<') continue;
+    // Every tag counted here starts "<t" or "</".
+    const char next = p + 1 < len ? t[p + 1] : '\0';
+    if (next != '/' && next != 't' && next != 'T') continue;
     if (MatchAt(p, 6, "<table", 0)) {
       ++depth;
     } else if (MatchAt(p, 8, "</table>", 0)) {
@@ -313,8 +316,9 @@ void CQVTextEngine::SkipCellContent() {
   // walk goes on at the cell's "</TD>".
   for (;;) {
     const int e = FindFromMemo(kCellEnd);
-    int tbl = FindFromMemo(kTableStart);
-    if (e >= 0 && tbl >= e) tbl = -1;
+    // A nested table counts only when it starts before the cell's end: the
+    // search stops there.
+    const int tbl = e >= 0 ? FindFromBefore(kTableStart, e) : FindFromMemo(kTableStart);
     if (tbl >= 0) {
       m_nPos = tbl + 6;
       const int end = FindFromMemo(kTableEnd);
