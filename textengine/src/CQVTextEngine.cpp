@@ -190,8 +190,8 @@ void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   if (m_hbmBack) DeleteObject(m_hbmBack);
   for (CDWordArray* a : {&m_arrX, &m_arrY, &m_arrVertX, &m_arrVertY}) a->RemoveAt(0, a->GetSize());
   m_strText.Empty();
-  m_fmtCur = CQVTextFormat();
-  m_fmtLineStart = m_fmtCur;
+  // The walking formats are kept: every walk starts them from the base
+  // format, which mostly finds them equal already.
   m_pFormatMarks.reset();
   ForgetFinds();
   InitMembers();
