@@ -166,7 +166,10 @@ class X11Presenter final : public Presenter {
       XPutImage(m_dpy, m_win, m_gc, m_image, d.left, d.top, d.left, d.top, static_cast<unsigned>(d.right - d.left),
                 static_cast<unsigned>(d.bottom - d.top));
     }
-    XFlush(m_dpy);
+    // Waits until the server has drawn the picture: the shared image is
+    // rewritten by the next flush, and other clients (a screenshot) must see
+    // what was flushed.
+    XSync(m_dpy, False);
   }
 
   void pump() override {
