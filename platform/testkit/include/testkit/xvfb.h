@@ -1,6 +1,6 @@
 #pragma once
-// A private X server (Xvfb) for tests of the x11 presenter, on the first
-// free display number from :90. Tests skip when Xvfb is not installed.
+// A private X server (Xvfb) for tests of the x11 presenter, on a free
+// display number the server chooses. Tests skip when Xvfb is not installed.
 
 #include <sys/types.h>
 
@@ -16,7 +16,7 @@ class Xvfb {
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
   ~Xvfb() { stop(); }
-  // Starts the server (1024x768x24) and waits for its socket.
+  // Starts the server (1024x768x24) and waits until it accepts connections.
   bool start();
   void stop();
   const std::string& display() const { return m_display; }
