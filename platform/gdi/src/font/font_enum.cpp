@@ -123,26 +123,7 @@ int call(FONTENUMPROC proc, LPARAM lParam, const Entry& e, const Style& st, BYTE
 
   NEWTEXTMETRICEX ntm{};
   NEWTEXTMETRIC& n = ntm.ntmTm;
-  n.tmHeight = tm.tmHeight;
-  n.tmAscent = tm.tmAscent;
-  n.tmDescent = tm.tmDescent;
-  n.tmInternalLeading = tm.tmInternalLeading;
-  n.tmExternalLeading = tm.tmExternalLeading;
-  n.tmAveCharWidth = tm.tmAveCharWidth;
-  n.tmMaxCharWidth = tm.tmMaxCharWidth;
-  n.tmWeight = tm.tmWeight;
-  n.tmOverhang = tm.tmOverhang;
-  n.tmDigitizedAspectX = tm.tmDigitizedAspectX;
-  n.tmDigitizedAspectY = tm.tmDigitizedAspectY;
-  n.tmFirstChar = tm.tmFirstChar;
-  n.tmLastChar = tm.tmLastChar;
-  n.tmDefaultChar = tm.tmDefaultChar;
-  n.tmBreakChar = tm.tmBreakChar;
-  n.tmItalic = tm.tmItalic;
-  n.tmUnderlined = tm.tmUnderlined;
-  n.tmStruckOut = tm.tmStruckOut;
-  n.tmPitchAndFamily = tm.tmPitchAndFamily;
-  n.tmCharSet = tm.tmCharSet;
+  static_cast<TEXTMETRIC&>(n) = tm;
   n.ntmFlags = (st.italic ? NTM_ITALIC : 0) | (st.bold ? NTM_BOLD : 0) |
                (!st.bold && !st.italic ? NTM_REGULAR : 0);
   n.ntmSizeEM = static_cast<UINT>(qv::gdi::kDefaultEm);
