@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/gdi.h"
 #include "gdi/wingdi.h"
 
 namespace qv::bench {
@@ -21,12 +22,7 @@ struct DibCanvas {
   HBITMAP bmp = nullptr;
   uint32_t* bits = nullptr;
   DibCanvas(int w, int h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
     void* p = nullptr;
     dc = CreateCompatibleDC(nullptr);
     bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
