@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gdi/wingdi.h"
+#include "../common/QVBenchReport.h"
 
 namespace {
 
@@ -20,22 +21,9 @@ constexpr int kW = 1024, kH = 768;
 constexpr int kStretchW = 1280, kStretchH = 960;
 constexpr int kShrinkW = 800, kShrinkH = 600;
 
-struct Canvas {
-  HDC dc = nullptr;
-  HBITMAP bm = nullptr;
-  uint32_t* bits = nullptr;
-  Canvas(int w, int h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    dc = CreateCompatibleDC(nullptr);
-    bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    SelectObject(dc, bm);
+// A canvas filled with a pattern of colours.
+struct Canvas : qv::bench::DibCanvas {
+  Canvas(int w, int h) : DibCanvas(w, h) {
     for (int i = 0; i < w * h; ++i) bits[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
   }
 };
@@ -113,27 +101,13 @@ BENCHMARK(BM_Stretch_StretchBlt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shrink_Pixman)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shrink_StretchBlt)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  qv::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b) {
-    auto ia = reporter.times.find(a), ib = reporter.times.find(b);
-    if (ia == reporter.times.end() || ib == reporter.times.end() || ib->second <= 0) return;
-    std::printf("%-24s / %-20s = %.2fx\n", a, b, ia->second / ib->second);
-  };
+  auto ratio = [&](const char* a, const char* b) { reporter.PrintRatio(a, b, 24, 20); };
   std::printf("\nRatios to the anchors (goal: <= 1.5x):\n");
   ratio("BM_Copy_BitBlt", "BM_Copy_Memcpy");
   ratio("BM_Copy_BitBlt", "BM_Copy_Pixman");

@@ -18,6 +18,7 @@
 #include "base/codepage.h"
 #include "font/face_catalog.h"
 #include "gdi/wingdi.h"
+#include "../common/QVBenchReport.h"
 
 namespace {
 
@@ -109,21 +110,9 @@ BareFreeType& bare() {
 }
 
 // A memory DC over a 32-bit DIB section with Arial selected.
-struct GdiCanvas {
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
+struct GdiCanvas : qv::bench::DibCanvas {
   HFONT font = nullptr;
-  GdiCanvas() {
-    dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = kCanvasW;
-    bi.bmiHeader.biHeight = -kCanvasH;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bmp);
+  GdiCanvas() : DibCanvas(kCanvasW, kCanvasH) {
     font = CreateFont(-kPixelHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_STROKE_PRECIS,
                       CLIP_STROKE_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     SelectObject(dc, font);
@@ -229,28 +218,13 @@ BENCHMARK(BM_Measure_GetTextExtentPoint32_OneCall)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Draw_BareFreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw_TextOut)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  qv::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b) {
-    auto ia = reporter.times.find(a), ib = reporter.times.find(b);
-    if (ia == reporter.times.end() || ib == reporter.times.end() || ib->second <= 0) return;
-    std::printf("%-40s / %-28s = %.2fx\n", a, b, ia->second / ib->second);
-  };
+  auto ratio = [&](const char* a, const char* b) { reporter.PrintRatio(a, b, 40, 28); };
   std::printf("\nRatios to the bare FreeType loops (goal for measuring: <= 2x):\n");
   ratio("BM_Measure_GetTextExtentPoint32", "BM_Measure_BareFreeType");
   ratio("BM_Measure_GetTextExtentPoint32_OneCall", "BM_Measure_BareFreeType");

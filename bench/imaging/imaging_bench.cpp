@@ -20,6 +20,7 @@ extern "C" {
 #include "imaging/CImageImplGIF.h"
 #include "imaging/TransparentBitmap.h"
 #include "kernel/test_prefix.h"
+#include "giflib_mem.h"
 
 namespace {
 
@@ -47,16 +48,10 @@ Bytes RealLooking(int w, int h, int colors, int noise, uint32_t seed) {
   return px;
 }
 
-int WriteMem(GifFileType* gif, const GifByteType* buf, int n) {
-  auto* out = static_cast<Bytes*>(gif->UserData);
-  out->insert(out->end(), buf, buf + n);
-  return n;
-}
-
 Bytes Encode(int w, int h, int bits, const Bytes& px) {
   Bytes out;
   int err = 0;
-  GifFileType* f = EGifOpen(&out, WriteMem, &err);
+  GifFileType* f = EGifOpen(&out, qv::imaging::test::GifWriteMem, &err);
   ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
   for (int i = 0; i < (1 << bits); ++i) map->Colors[i] = GifColorType{uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)};
   EGifPutScreenDesc(f, w, h, bits, 0, map);
@@ -65,18 +60,6 @@ Bytes Encode(int w, int h, int bits, const Bytes& px) {
   EGifCloseFile(f, &err);
   GifFreeMapObject(map);
   return out;
-}
-
-struct MemReader {
-  const Bytes* data;
-  size_t pos;
-};
-int ReadMem(GifFileType* gif, GifByteType* buf, int n) {
-  auto* r = static_cast<MemReader*>(gif->UserData);
-  size_t k = std::min(size_t(n), r->data->size() - r->pos);
-  std::memcpy(buf, r->data->data() + r->pos, k);
-  r->pos += k;
-  return int(k);
 }
 
 struct GifCase {
@@ -125,9 +108,9 @@ void BM_GifGiflibSlurp(benchmark::State& state) {
   const Bytes& gif = GifBytes(int(state.range(0)));
   state.SetLabel(kGifCases[state.range(0)].name);
   for (auto _ : state) {
-    MemReader r{&gif, 0};
+    qv::imaging::test::GifMemReader r{&gif, 0};
     int err = 0;
-    GifFileType* f = DGifOpen(&r, ReadMem, &err);
+    GifFileType* f = DGifOpen(&r, qv::imaging::test::GifReadMem, &err);
     DGifSlurp(f);
     benchmark::DoNotOptimize(f->SavedImages[0].RasterBits);
     DGifCloseFile(f, &err);

@@ -125,51 +125,52 @@ Scene& TheScene() {
 
 std::map<std::string, double> g_ns;  // benchmark name -> ns per iteration
 
+// The scene, or null once the benchmark is marked skipped.
+Scene* SceneFor(benchmark::State& state) {
+  Scene& s = TheScene();
+  if (s.ok) return &s;
+  state.SkipWithError("scene not made");
+  return nullptr;
+}
+
+// One WM_SIZE at the client size cr, then the panel's region.
+void ResizeOnce(Scene* s, HWND h, const CRect& cr) {
+  ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.Width(), cr.Height()));
+  CRgn rgn;
+  benchmark::DoNotOptimize(s->panel.GetPanelRegion(rgn, TRUE));
+}
 
 void BM_Region_Resize(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.ok) {
-    state.SkipWithError("scene not made");
-    return;
-  }
-  HWND h = s.panel.GetSafeHwnd();
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  HWND h = s->panel.GetSafeHwnd();
   CRect cr;
-  s.panel.GetClientRect(&cr);
-  for (auto _ : state) {
-    ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.Width(), cr.Height()));
-    CRgn rgn;
-    benchmark::DoNotOptimize(s.panel.GetPanelRegion(rgn, TRUE));
-  }
+  s->panel.GetClientRect(&cr);
+  for (auto _ : state) ResizeOnce(s, h, cr);
   Pump();
 }
 
 void BM_Region_Slide(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.ok) {
-    state.SkipWithError("scene not made");
-    return;
-  }
+  Scene* s = SceneFor(state);
+  if (!s) return;
   BOOL flip = FALSE;
   for (auto _ : state) {
     // Alternating the background marks the frame dirty and keeps the caches.
-    s.panel.SetBkColor(flip ? kWhite : RGB(250, 250, 250));
+    s->panel.SetBkColor(flip ? kWhite : RGB(250, 250, 250));
     flip = !flip;
     CRgn rgn;
-    benchmark::DoNotOptimize(s.panel.GetPanelRegion(rgn, TRUE));
+    benchmark::DoNotOptimize(s->panel.GetPanelRegion(rgn, TRUE));
   }
-  s.panel.SetBkColor(kWhite);
+  s->panel.SetBkColor(kWhite);
   CRgn rgn;
-  s.panel.GetPanelRegion(rgn, TRUE);
+  s->panel.GetPanelRegion(rgn, TRUE);
   Pump();
 }
 
 void BM_Repaint(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.ok) {
-    state.SkipWithError("scene not made");
-    return;
-  }
-  HWND h = s.panel.GetSafeHwnd();
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  HWND h = s->panel.GetSafeHwnd();
   for (auto _ : state)
     ::RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -177,41 +178,30 @@ void BM_Repaint(benchmark::State& state) {
 // The panel's own frame paint path alone (what WM_NCPAINT runs), into its
 // window DC: the frame from its band caches, the button, one blit.
 void BM_PaintFrame(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.ok) {
-    state.SkipWithError("scene not made");
-    return;
-  }
-  for (auto _ : state) s.panel.RedrawFrame();
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  for (auto _ : state) s->panel.RedrawFrame();
 }
 
 void BM_Region_ResizeShaped(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.ok) {
-    state.SkipWithError("scene not made");
-    return;
-  }
-  s.panel.SetBkColor(CLR_INVALID);
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  s->panel.SetBkColor(CLR_INVALID);
   BM_Region_Resize(state);
-  s.panel.SetBkColor(kWhite);
+  s->panel.SetBkColor(kWhite);
   CRgn rgn;
-  s.panel.GetPanelRegion(rgn, TRUE);
+  s->panel.GetPanelRegion(rgn, TRUE);
   Pump();
 }
 
 void BM_ResizeStep(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.ok) {
-    state.SkipWithError("scene not made");
-    return;
-  }
-  HWND h = s.panel.GetSafeHwnd();
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  HWND h = s->panel.GetSafeHwnd();
   CRect cr;
-  s.panel.GetClientRect(&cr);
+  s->panel.GetClientRect(&cr);
   for (auto _ : state) {
-    ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.Width(), cr.Height()));
-    CRgn rgn;
-    benchmark::DoNotOptimize(s.panel.GetPanelRegion(rgn, TRUE));
+    ResizeOnce(s, h, cr);
     ::RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
   Pump();

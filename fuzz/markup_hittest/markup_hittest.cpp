@@ -11,6 +11,7 @@
 
 #include "gdi/wingdi.h"
 #include "QVMarkupFuzzWorld.h"
+#include "../common/markup_area.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -35,21 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CString text(markup.data(), static_cast<int>(markup.size()));
   CQVTextEngine e(w.dc, FALSE);
   e.SetText(text);
-  int width = 40 + (mode & 7) * 40;
-  if (mode & 0x80) {
-    e.SetRect(5, 5, 5 + width, 120);
-  } else if (mode & 0x40) {
-    e.SetVertexCount(3);
-    e.SetVertex(0, 5 + width / 2, 0);
-    e.SetVertex(1, 5 + width, 200);
-    e.SetVertex(2, 5, 200);
-  } else {
-    e.SetVertexCount(4);
-    e.SetVertex(0, 5, 5);
-    e.SetVertex(1, 5 + width, 5);
-    e.SetVertex(2, 5 + width, 120);
-    e.SetVertex(3, 5, 120);
-  }
+  const int width = qv::fuzz::SetMarkupArea(e, mode, 120);
   e.Layout(w.dc);
   if (mode & 0x20) {
     e.ScrollLineDown();

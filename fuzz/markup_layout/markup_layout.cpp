@@ -10,6 +10,7 @@
 
 #include "gdi/wingdi.h"
 #include "QVMarkupFuzzWorld.h"
+#include "../common/markup_area.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -33,21 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CQVTextEngine e(w.dc, FALSE);
   e.SetText(CString(markup.data(), static_cast<int>(markup.size())));
   e.m_bUnderlineLinks = (mode & 0x10) != 0;
-  int width = 40 + (mode & 7) * 40;
-  if (mode & 0x80) {
-    e.SetRect(5, 5, 5 + width, 200);
-  } else if (mode & 0x40) {
-    e.SetVertexCount(3);
-    e.SetVertex(0, 5 + width / 2, 0);
-    e.SetVertex(1, 5 + width, 200);
-    e.SetVertex(2, 5, 200);
-  } else {
-    e.SetVertexCount(4);
-    e.SetVertex(0, 5, 5);
-    e.SetVertex(1, 5 + width, 5);
-    e.SetVertex(2, 5 + width, 120);
-    e.SetVertex(3, 5, 120);
-  }
+  qv::fuzz::SetMarkupArea(e, mode, 200);
   if (mode & 0x20) {
     e.SetSelectionStart(static_cast<int>(markup.size() / 3));
     e.SetSelectionEnd(static_cast<int>(markup.size() / 2));

@@ -26,29 +26,24 @@ void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLO
   SetTextColor(image, oldImageText);
 }
 
-}  // namespace
-
-void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
-                           int ySrc, COLORREF transparent, HPALETTE palette) {
-  if (!hdc || width <= 0 || height <= 0) return;
+// The scratch objects of both blits: an image DC with an imageCx x imageCy
+// bitmap, a DC with a w x h monochrome mask, and a DC for the source bitmap.
+// fill(image, source) puts the picture into the image's first w x h pixels
+// (and leaves source as it found it); MaskAndPaint then draws it at (x, y).
+// Nothing is drawn when a scratch object cannot be made.
+template <class Fill>
+void PaintThroughMask(HDC hdc, int x, int y, int w, int h, int imageCx, int imageCy, COLORREF transparent,
+                      Fill fill) {
   HDC image = CreateCompatibleDC(hdc);
   HDC mask = CreateCompatibleDC(hdc);
   HDC source = CreateCompatibleDC(hdc);
-  HBITMAP imageBm = CreateCompatibleBitmap(hdc, width, height);
-  HBITMAP maskBm = CreateBitmap(width, height, 1, 1, nullptr);
+  HBITMAP imageBm = CreateCompatibleBitmap(hdc, imageCx, imageCy);
+  HBITMAP maskBm = CreateBitmap(w, h, 1, 1, nullptr);
   if (image && mask && source && imageBm && maskBm) {
     HGDIOBJ oldImage = SelectObject(image, imageBm);
-    if (palette) {
-      SelectPalette(hdc, palette, TRUE);
-      RealizePalette(hdc);
-      SelectPalette(image, palette, TRUE);
-      RealizePalette(image);
-    }
-    HGDIOBJ oldSource = bitmap ? SelectObject(source, bitmap) : nullptr;
-    BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
+    fill(image, source);
     HGDIOBJ oldMask = SelectObject(mask, maskBm);
-    MaskAndPaint(hdc, x, y, width, height, image, mask, transparent);
-    if (oldSource) SelectObject(source, oldSource);
+    MaskAndPaint(hdc, x, y, w, h, image, mask, transparent);
     SelectObject(mask, oldMask);
     SelectObject(image, oldImage);
   }
@@ -59,17 +54,29 @@ void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP
   if (maskBm) DeleteObject(maskBm);
 }
 
+}  // namespace
+
+void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
+                           int ySrc, COLORREF transparent, HPALETTE palette) {
+  if (!hdc || width <= 0 || height <= 0) return;
+  PaintThroughMask(hdc, x, y, width, height, width, height, transparent, [&](HDC image, HDC source) {
+    if (palette) {
+      SelectPalette(hdc, palette, TRUE);
+      RealizePalette(hdc);
+      SelectPalette(image, palette, TRUE);
+      RealizePalette(image);
+    }
+    HGDIOBJ oldSource = bitmap ? SelectObject(source, bitmap) : nullptr;
+    BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
+    if (oldSource) SelectObject(source, oldSource);
+  });
+}
+
 void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,
                               int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF transparent,
                               HPALETTE palette) {
   if (!hdc || destWidth <= 0 || destHeight <= 0) return;
-  HDC image = CreateCompatibleDC(hdc);
-  HDC mask = CreateCompatibleDC(hdc);
-  HDC source = CreateCompatibleDC(hdc);
-  HBITMAP imageBm = CreateCompatibleBitmap(hdc, std::max(srcWidth, destWidth), std::max(srcHeight, destHeight));
-  HBITMAP maskBm = CreateBitmap(destWidth, destHeight, 1, 1, nullptr);
-  if (image && mask && source && imageBm && maskBm) {
-    HGDIOBJ oldImage = SelectObject(image, imageBm);
+  auto fill = [&](HDC image, HDC source) {
     PatBlt(image, 0, 0, destWidth, destHeight, WHITENESS);
     if (palette && (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE)) {
       SelectPalette(hdc, palette, FALSE);
@@ -78,17 +85,10 @@ void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeig
     }
     HGDIOBJ oldSource = SelectObject(source, bitmap);
     StretchBlt(image, 0, 0, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
-    HGDIOBJ oldMask = SelectObject(mask, maskBm);
-    MaskAndPaint(hdc, x, y, destWidth, destHeight, image, mask, transparent);
     if (oldSource) SelectObject(source, oldSource);
-    SelectObject(mask, oldMask);
-    SelectObject(image, oldImage);
-  }
-  if (source) DeleteDC(source);
-  if (mask) DeleteDC(mask);
-  if (image) DeleteDC(image);
-  if (imageBm) DeleteObject(imageBm);
-  if (maskBm) DeleteObject(maskBm);
+  };
+  PaintThroughMask(hdc, x, y, destWidth, destHeight, std::max(srcWidth, destWidth), std::max(srcHeight, destHeight),
+                   transparent, fill);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "imaging_test_util.h"
 
-#include <gif_lib.h>
+#include "giflib_mem.h"
 
 #include <cstring>
 #include <map>
@@ -126,29 +126,10 @@ Bytes BuildGif(const GifSpec& s) {
   return b;
 }
 
-namespace {
-struct MemReader {
-  const Bytes* data;
-  size_t pos;
-};
-int ReadMem(GifFileType* gif, GifByteType* buf, int n) {
-  auto* r = static_cast<MemReader*>(gif->UserData);
-  size_t k = std::min(size_t(n), r->data->size() - r->pos);
-  std::memcpy(buf, r->data->data() + r->pos, k);
-  r->pos += k;
-  return int(k);
-}
-int WriteMem(GifFileType* gif, const GifByteType* buf, int n) {
-  auto* out = static_cast<Bytes*>(gif->UserData);
-  out->insert(out->end(), buf, buf + n);
-  return n;
-}
-}  // namespace
-
 Bytes GiflibDecode(const Bytes& gif, int* width, int* height) {
-  MemReader r{&gif, 0};
+  GifMemReader r{&gif, 0};
   int err = 0;
-  GifFileType* f = DGifOpen(&r, ReadMem, &err);
+  GifFileType* f = DGifOpen(&r, GifReadMem, &err);
   if (!f) return {};
   Bytes out;
   if (DGifSlurp(f) == GIF_OK && f->ImageCount > 0) {
@@ -165,7 +146,7 @@ Bytes GiflibDecode(const Bytes& gif, int* width, int* height) {
 Bytes GiflibEncode(int width, int height, int bits, const Bytes& indices, bool interlaced) {
   Bytes out;
   int err = 0;
-  GifFileType* f = EGifOpen(&out, WriteMem, &err);
+  GifFileType* f = EGifOpen(&out, GifWriteMem, &err);
   if (!f) return {};
   int n = 1 << bits;
   ColorMapObject* map = GifMakeMapObject(n, nullptr);

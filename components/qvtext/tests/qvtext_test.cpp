@@ -14,6 +14,7 @@
 #include "com/comptr.h"
 #include "com/objbase.h"
 #include "gdi/font.h"
+#include "gdi/gdi.h"
 #include "kernel/settings.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CString.h"
@@ -52,12 +53,7 @@ class Bstr {
 class Canvas {
  public:
   Canvas(int w, int h) : m_w(w), m_h(h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
     m_dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     m_bmp = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);

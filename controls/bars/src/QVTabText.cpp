@@ -3,7 +3,7 @@
 #include "base/bstr.h"
 #include "base/codepage.h"
 #include "gdi/font.h"
-#include "qvtext/IQVtexte.h"
+#include "qvtext/QVTextFont.h"
 
 namespace qv::bars {
 
@@ -40,11 +40,7 @@ void TabText::SetFont(const LOGFONT& lf) {
   m_font = lf;
   m_hasFont = true;
   if (!m_renderer) return;
-  CString face(lf.lfFaceName);
-  Bstr bface(face);
-  m_renderer->SetFont(lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight, lf.lfItalic,
-                      lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
-                      lf.lfQuality, lf.lfPitchAndFamily, bface);
+  SetQVTextFont(m_renderer, lf);
 }
 
 void TabText::SetColor(COLORREF colour) {

@@ -48,17 +48,7 @@ void CQVListButton::FreeArrows() {
 void CQVListButton::UpdateSkin(COLORREF hot, CString normal, CString selected, CString rollover, CString disabled,
                                COLORREF disabledText) {
   CString folder = SkinFolder(hot, disabledText);
-  if (normal.IsEmpty()) {
-    normal = "boutonlistnor.bmp";
-    selected = "boutonlistsel.bmp";
-    rollover = "boutonlistrol.bmp";
-    disabled = "boutonlistdes.bmp";
-  }
-  normal = folder + normal;
-  selected = folder + selected;
-  rollover = folder + rollover;
-  disabled = folder + disabled;
-  LoadStateBitmaps(normal, selected, rollover, disabled);
+  normal = LoadSkinPictures(folder, "boutonlist", normal, selected, rollover, disabled);
   LoadArrowBitmaps(folder + "flechelist.bmp", folder + "flechelistdown.bmp", folder + "flechelistdownFond.bmp");
   if (HasWindow()) SetShapeFromBitmap(normal, kKeyColour);
 }
@@ -74,23 +64,7 @@ BOOL CQVListButton::LoadArrowBitmaps(LPCSTR arrow, LPCSTR droppedArrow, LPCSTR d
   return m_hArrow && m_hDroppedArrow && m_hDroppedBack;
 }
 
-void CQVListButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
-  if (!lpDIS || !m_bitmap.GetSafeHandle() || GetObjectType(lpDIS->hDC) == 0) return;
-  CBitmap* picture = StatePicture(lpDIS->itemState);
-  const CRect item(lpDIS->rcItem);
-  const CRect rc = m_bTextMode ? m_rcHit : item;
-  const int w = rc.Width(), h = rc.Height();
-  if (w <= 0 || h <= 0) return;
-  HDC mem = CreateCompatibleDC(lpDIS->hDC);
-  HBITMAP bmp = CreateCompatibleBitmap(lpDIS->hDC, w, h);
-  if (!mem || !bmp) {
-    if (bmp) DeleteObject(bmp);
-    if (mem) DeleteDC(mem);
-    return;
-  }
-  HGDIOBJ oldBmp = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, lpDIS->hDC, rc.left, rc.top, SRCCOPY);
-  HBITMAP hPicture = static_cast<HBITMAP>(picture->GetSafeHandle());
+void CQVListButton::PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT) {
   const SIZE pic = BitmapSize(hPicture);
   StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, pic.cx, pic.cy, kKeyColour, nullptr);
 
@@ -128,10 +102,6 @@ void CQVListButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
       SelectObject(mem, oldFont);
     }
   }
-  BitBlt(lpDIS->hDC, item.left, item.top, item.Width(), item.Height(), mem, 0, 0, SRCCOPY);
-  SelectObject(mem, oldBmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 void CQVListButton::OnSize(UINT nType, int cx, int cy) { QVBitmapButton::OnSize(nType, cx, cy); }

@@ -2,7 +2,7 @@
 
 #include "com/objbase.h"
 #include "mfc/CPaintDC.h"
-#include "qvtext/IQVtexte.h"
+#include "qvtext/QVTextFont.h"
 
 namespace {
 
@@ -11,12 +11,7 @@ constexpr UINT kLabelClassStyle = 0x80B;  // CS_VREDRAW | CS_HREDRAW | CS_DBLCLK
 void PassFont(IQVtexte* renderer, CFont* font) {
   if (!renderer || !font || !font->GetSafeHandle()) return;
   LOGFONT lf{};
-  if (!font->GetLogFont(&lf)) return;
-  BSTR face = CString(lf.lfFaceName).AllocSysString();
-  renderer->SetFont(lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight, lf.lfItalic,
-                    lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
-                    lf.lfQuality, lf.lfPitchAndFamily, face);
-  SysFreeString(face);
+  if (font->GetLogFont(&lf)) SetQVTextFont(renderer, lf);
 }
 
 }  // namespace

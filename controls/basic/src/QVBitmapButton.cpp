@@ -69,18 +69,25 @@ void QVBitmapButton::UpdateSkin(COLORREF hot, CString normal, CString selected, 
   m_crNormal = normalText;
   CString folder = SkinFolder(hot, disabledText);
   if (m_pSkin && hot == kSkinHot) m_crNormal = m_crHot;
+  normal = LoadSkinPictures(folder, "bouton", normal, selected, rollover, disabled);
+  if (HasWindow()) SetShapeFromBitmap(normal, kKeyColour);
+}
+
+CString QVBitmapButton::LoadSkinPictures(const CString& folder, LPCSTR family, CString normal, CString selected,
+                                         CString rollover, CString disabled) {
   if (normal.IsEmpty()) {
-    normal = "boutonnor.bmp";
-    selected = "boutonsel.bmp";
-    rollover = "boutonrol.bmp";
-    disabled = "boutondes.bmp";
+    const CString stem(family);
+    normal = stem + "nor.bmp";
+    selected = stem + "sel.bmp";
+    rollover = stem + "rol.bmp";
+    disabled = stem + "des.bmp";
   }
   normal = folder + normal;
   selected = folder + selected;
   rollover = folder + rollover;
   disabled = folder + disabled;
   LoadStateBitmaps(normal, selected, rollover, disabled);
-  if (HasWindow()) SetShapeFromBitmap(normal, kKeyColour);
+  return normal;
 }
 
 BOOL QVBitmapButton::LoadStateBitmaps(LPCSTR normal, LPCSTR selected, LPCSTR rollover, LPCSTR disabled) {
@@ -221,36 +228,39 @@ void QVBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   HGDIOBJ oldBmp = SelectObject(mem, bmp);
   // The background first, so that magenta pixels show it.
   BitBlt(mem, 0, 0, w, h, lpDIS->hDC, rc.left, rc.top, SRCCOPY);
-  HBITMAP hPicture = static_cast<HBITMAP>(picture->GetSafeHandle());
-  if (!m_bTextMode) {
-    DrawTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, kKeyColour, nullptr);
-  } else {
-    HGDIOBJ oldFont = m_pTextFont ? SelectObject(mem, m_pTextFont->GetSafeHandle()) : nullptr;
-    BITMAP bm{};
-    ::GetObject(hPicture, sizeof bm, &bm);
-    StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, bm.bmWidth, bm.bmHeight, kKeyColour, nullptr);
-    SetBkMode(mem, TRANSPARENT);
-    CString caption;
-    GetWindowText(caption);
-    RECT text{0, 0, w, h};
-    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    if (lpDIS->itemState & ODS_DISABLED) {
-      ::SetTextColor(mem, 0xFFFFFF);
-      ::DrawText(mem, caption, caption.GetLength(), &text, format);
-      OffsetRect(&text, -1, -1);
-      ::SetTextColor(mem, m_crDisabled);
-    } else if ((lpDIS->itemState & ODS_SELECTED) || m_bHot) {
-      ::SetTextColor(mem, m_crHot);
-    } else {
-      ::SetTextColor(mem, m_crNormal);
-    }
-    ::DrawText(mem, caption, caption.GetLength(), &text, format);
-    if (oldFont) SelectObject(mem, oldFont);
-  }
+  PaintFace(mem, w, h, static_cast<HBITMAP>(picture->GetSafeHandle()), lpDIS->itemState);
   BitBlt(lpDIS->hDC, item.left, item.top, item.Width(), item.Height(), mem, 0, 0, SRCCOPY);
   SelectObject(mem, oldBmp);
   DeleteObject(bmp);
   DeleteDC(mem);
+}
+
+void QVBitmapButton::PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT itemState) {
+  if (!m_bTextMode) {
+    DrawTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, kKeyColour, nullptr);
+    return;
+  }
+  HGDIOBJ oldFont = m_pTextFont ? SelectObject(mem, m_pTextFont->GetSafeHandle()) : nullptr;
+  BITMAP bm{};
+  ::GetObject(hPicture, sizeof bm, &bm);
+  StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, bm.bmWidth, bm.bmHeight, kKeyColour, nullptr);
+  SetBkMode(mem, TRANSPARENT);
+  CString caption;
+  GetWindowText(caption);
+  RECT text{0, 0, w, h};
+  const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  if (itemState & ODS_DISABLED) {
+    ::SetTextColor(mem, 0xFFFFFF);
+    ::DrawText(mem, caption, caption.GetLength(), &text, format);
+    OffsetRect(&text, -1, -1);
+    ::SetTextColor(mem, m_crDisabled);
+  } else if ((itemState & ODS_SELECTED) || m_bHot) {
+    ::SetTextColor(mem, m_crHot);
+  } else {
+    ::SetTextColor(mem, m_crNormal);
+  }
+  ::DrawText(mem, caption, caption.GetLength(), &text, format);
+  if (oldFont) SelectObject(mem, oldFont);
 }
 
 void QVBitmapButton::DestroyToolTip() {

@@ -7,7 +7,7 @@
 
 #include "basic/CQVTextLabel.h"
 #include "com/objbase.h"
-#include "qvtext/IQVtexte.h"
+#include "qvtext/QVTextFont.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVScrollBar.h"
 #include "shell/QVConstants.h"
@@ -40,12 +40,7 @@ HBITMAP LoadBitmapFile(const CString& path) {
 void PassFont(IQVtexte* renderer, CFont* font) {
   if (!renderer || !font || !font->GetSafeHandle()) return;
   LOGFONT lf{};
-  if (!font->GetLogFont(&lf)) return;
-  BSTR face = CString(lf.lfFaceName).AllocSysString();
-  renderer->SetFont(lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight, lf.lfItalic,
-                    lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
-                    lf.lfQuality, lf.lfPitchAndFamily, face);
-  SysFreeString(face);
+  if (font->GetLogFont(&lf)) SetQVTextFont(renderer, lf);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "layout/CQVFileBitmap.h"
 
+#include "gdi/gdi.h"
 #include "gdi/usergdi.h"
 #include "gdi/wingdi.h"
 
@@ -29,13 +30,7 @@ const BYTE* CQVFileBitmap::GetOpaqueMask(COLORREF key) const {
   m_mask.clear();
   // The picture goes through the same copy the frame composition makes, so
   // the mask sees exactly the pixels the frame gets.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = m_cx;
-  bi.bmiHeader.biHeight = -m_cy;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = qv::gdi::dib_info_32bpp(m_cx, m_cy);
   void* p = nullptr;
   HDC dst = ::CreateCompatibleDC(nullptr);
   HDC src = dst ? ::CreateCompatibleDC(nullptr) : nullptr;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi/gdi.h"
 #include "gdi/usergdi.h"
 #include "gdi/wingdi.h"
 #include "layout/CQVSidePanel.h"
@@ -22,13 +23,7 @@ constexpr DWORD kRopDSna = 0x00220326;  // dest AND NOT source
 
 // A 32-bit top-down DIB section of w x h; *bits receives its pixels.
 HBITMAP CreateCanvas(HDC dc, int w, int h, DWORD** bits) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
   void* p = nullptr;
   HBITMAP bm = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
   *bits = static_cast<DWORD*>(p);

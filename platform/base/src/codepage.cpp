@@ -148,6 +148,22 @@ std::string encode_cp1252(Text s, Decode decode, char replacement, bool* lossy) 
   return out;
 }
 
+// Re-encodes the code points that decode(text, i) yields with append; an
+// invalid sequence becomes U+FFFD or, when strict, stops with false.
+template <class Out, class Text, class Decode, class Append>
+bool transcode(Text s, Decode decode, Append append, Out& out, bool strict) {
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    long cp = decode(s, i);
+    if (cp < 0) {
+      if (strict) return false;
+      cp = 0xFFFD;
+    }
+    append(out, static_cast<char32_t>(cp));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string utf8_to_cp1252(std::string_view s, char replacement, bool* lossy) {
@@ -167,21 +183,13 @@ std::string utf16_to_cp1252(std::u16string_view s, char replacement, bool* lossy
 
 std::string utf16_to_utf8(std::u16string_view s) {
   std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    long cp = decode_utf16(s, i);
-    append_utf8(out, cp < 0 ? 0xFFFD : static_cast<char32_t>(cp));
-  }
+  transcode(s, decode_utf16, append_utf8, out, false);
   return out;
 }
 
 std::u16string utf8_to_utf16(std::string_view s) {
   std::u16string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    long cp = decode_utf8(s, i);
-    append_utf16(out, cp < 0 ? 0xFFFD : static_cast<char32_t>(cp));
-  }
+  transcode(s, decode_utf8, append_utf16, out, false);
   return out;
 }
 
@@ -248,43 +256,31 @@ int deliver(const Str& converted, Ch* buffer, int capacity) {
   return needed;
 }
 
+// Sets the last error and returns the functions' failure value.
+int fail(DWORD error) {
+  SetLastError(error);
+  return 0;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
   if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
-      (cchWideChar > 0 && !lpWideCharStr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+      (cchWideChar > 0 && !lpWideCharStr))
+    return fail(ERROR_INVALID_PARAMETER);
   bool utf8 = CodePage == CP_UTF8;
-  if (!utf8 && !qv::is_ansi(CodePage)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!utf8 && !qv::is_ansi(CodePage)) return fail(ERROR_INVALID_PARAMETER);
   DWORD allowed = utf8 ? MB_ERR_INVALID_CHARS
                        : (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS);
-  if (dwFlags & ~allowed) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  if (dwFlags & ~allowed) return fail(ERROR_INVALID_FLAGS);
   size_t len = cbMultiByte == -1 ? std::char_traits<char>::length(lpMultiByteStr) + 1
                                  : static_cast<size_t>(cbMultiByte);
   std::string_view src(lpMultiByteStr, len);
   std::u16string out;
   if (utf8) {
-    out.reserve(len);
-    for (size_t i = 0; i < src.size();) {
-      long cp = qv::decode_utf8(src, i);
-      if (cp < 0) {
-        if (dwFlags & MB_ERR_INVALID_CHARS) {
-          SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-          return 0;
-        }
-        cp = 0xFFFD;
-      }
-      qv::append_utf16(out, static_cast<char32_t>(cp));
-    }
+    if (!qv::transcode(src, qv::decode_utf8, qv::append_utf16, out, (dwFlags & MB_ERR_INVALID_CHARS) != 0))
+      return fail(ERROR_NO_UNICODE_TRANSLATION);
   } else {
     out = qv::cp1252_to_utf16(src);
   }
@@ -295,26 +291,15 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar) {
   if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
-      (cbMultiByte > 0 && !lpMultiByteStr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+      (cbMultiByte > 0 && !lpMultiByteStr))
+    return fail(ERROR_INVALID_PARAMETER);
   bool utf8 = CodePage == CP_UTF8;
-  if (!utf8 && !qv::is_ansi(CodePage)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (utf8 && (lpDefaultChar || lpUsedDefaultChar)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!utf8 && !qv::is_ansi(CodePage)) return fail(ERROR_INVALID_PARAMETER);
+  if (utf8 && (lpDefaultChar || lpUsedDefaultChar)) return fail(ERROR_INVALID_PARAMETER);
   DWORD allowed = utf8 ? WC_ERR_INVALID_CHARS
                        : (WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR |
                           WC_NO_BEST_FIT_CHARS);
-  if (dwFlags & ~allowed) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  if (dwFlags & ~allowed) return fail(ERROR_INVALID_FLAGS);
   size_t len = 0;
   if (cchWideChar == -1) {
     while (lpWideCharStr[len]) ++len;
@@ -325,18 +310,8 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
   std::u16string_view src(lpWideCharStr, len);
   std::string out;
   if (utf8) {
-    out.reserve(len);
-    for (size_t i = 0; i < src.size();) {
-      long cp = qv::decode_utf16(src, i);
-      if (cp < 0) {
-        if (dwFlags & WC_ERR_INVALID_CHARS) {
-          SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-          return 0;
-        }
-        cp = 0xFFFD;
-      }
-      qv::append_utf8(out, static_cast<char32_t>(cp));
-    }
+    if (!qv::transcode(src, qv::decode_utf16, qv::append_utf8, out, (dwFlags & WC_ERR_INVALID_CHARS) != 0))
+      return fail(ERROR_NO_UNICODE_TRANSLATION);
   } else {
     char def = lpDefaultChar ? lpDefaultChar[0] : '?';
     bool lossy = false;

@@ -10,6 +10,7 @@
 
 #include "kernel/prefix.h"
 #include "registry/winreg.h"
+#include "single_interface.h"
 
 namespace fs = std::filesystem;
 
@@ -39,28 +40,12 @@ HRESULT QueryInterfaceFromTable(void* object, std::span<const InterfaceEntry> ta
 namespace {
 
 // The class object of one class; it keeps its module locked while it lives.
-class ComponentFactory final : public IClassFactory {
+class ComponentFactory final : public detail::SingleInterface<IClassFactory, IID_IClassFactory> {
  public:
   ComponentFactory(ComponentModule& module, const ComponentClass& cls) : module_(module), class_(cls) {
     module_.Lock();
   }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override {
     if (!ppvObject) return E_POINTER;
     *ppvObject = nullptr;
@@ -76,11 +61,10 @@ class ComponentFactory final : public IClassFactory {
   }
 
  private:
-  ~ComponentFactory() { module_.Unlock(); }
+  ~ComponentFactory() override { module_.Unlock(); }
 
   ComponentModule& module_;
   const ComponentClass& class_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // Sets the default (or named) string value of HKCR\<sub>, creating the key.

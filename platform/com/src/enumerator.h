@@ -1,19 +1,18 @@
 #pragma once
 // A copying enumerator over a snapshot of items, shared by its clones.
 
-#include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "com/unknwn.h"
+#include "single_interface.h"
 
 namespace qv::com::detail {
 
 // Copy(dest, src) makes an owned copy for the caller; Destroy releases one
 // the snapshot owns.
 template <class Interface, class Item, const IID& Iid, class Traits>
-class Enumerator final : public Interface {
+class Enumerator final : public SingleInterface<Interface, Iid> {
  public:
   // Takes over the items (already owned copies).
   static HRESULT Create(std::vector<Item> items, Interface** out) {
@@ -29,23 +28,6 @@ class Enumerator final : public Interface {
     if (!e) return E_OUTOFMEMORY;
     *out = e;
     return S_OK;
-  }
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, Iid)) {
-      *ppv = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
   }
 
   HRESULT Next(ULONG celt, Item* out, ULONG* fetched) override {
@@ -94,9 +76,8 @@ class Enumerator final : public Interface {
   };
 
   Enumerator(std::shared_ptr<Items> items, size_t pos) : items_(std::move(items)), pos_(pos) {}
-  ~Enumerator() = default;
+  ~Enumerator() override = default;
 
-  std::atomic<ULONG> refs_{1};
   std::shared_ptr<Items> items_;
   size_t pos_;
 };

@@ -245,23 +245,13 @@ bool inside(HWND h, LPARAM lp) {
 }
 
 LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ButtonState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ButtonState;
-    set_state(h, s);
-  }
+  auto* s = control_state<ButtonState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   UINT t = type_of(h);
   switch (msg) {
     case WM_NCDESTROY:
-      set_state<ButtonState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
+      return free_state(h, s, msg, wp, lp);
     case WM_GETDLGCODE:
       if (t == BS_GROUPBOX) return DLGC_STATIC;
       if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;

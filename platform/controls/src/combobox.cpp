@@ -256,12 +256,9 @@ int field_height(HWND h, ComboState* s) {
 }
 
 LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ComboState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ComboState;
-    set_state(h, s);
-  }
+  auto* s = control_state<ComboState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
@@ -293,18 +290,11 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       s->list = nullptr;
       return 0;
     case WM_NCDESTROY:
-      set_state<ComboState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
+      return free_state(h, s, msg, wp, lp);
     case WM_SIZE:
       layout(h, s);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_GETDLGCODE: {
       LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
       if (s->dropped) r |= DLGC_WANTALLKEYS;

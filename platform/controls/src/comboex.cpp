@@ -70,12 +70,8 @@ int resolve(ComboExState* s, INT_PTR i) {
 }
 
 LRESULT CALLBACK comboex_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ComboExState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ComboExState;
-    set_state(h, s);
-  }
+  auto* s = control_state<ComboExState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
@@ -90,9 +86,7 @@ LRESULT CALLBACK comboex_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_NCDESTROY:
-      set_state<ComboExState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
+      return free_state(h, s, msg, wp, lp);
     case WM_SIZE:
       if (s->combo) {
         RECT cr;

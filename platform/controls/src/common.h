@@ -3,6 +3,7 @@
 // colours and small drawing helpers.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -22,6 +23,32 @@ S* get_state(HWND hwnd) {
 template <class S>
 void set_state(HWND hwnd, S* s) {
   SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(s));
+}
+
+// The control's state object in a window procedure: made on WM_NCCREATE
+// (init(state) then fills it from the creation data), null for the messages
+// before it, which the caller leaves to DefWindowProc.
+template <class S, class Init>
+S* control_state(HWND hwnd, UINT msg, Init&& init) {
+  S* s = get_state<S>(hwnd);
+  if (s || msg != WM_NCCREATE) return s;
+  s = new S;
+  set_state(hwnd, s);
+  init(s);
+  return s;
+}
+template <class S>
+S* control_state(HWND hwnd, UINT msg) {
+  return control_state<S>(hwnd, msg, [](S*) {});
+}
+
+// WM_NCDESTROY, after the control's own clean-up: frees the state and passes
+// the message on.
+template <class S>
+LRESULT free_state(HWND hwnd, S* s, UINT msg, WPARAM wp, LPARAM lp) {
+  set_state<S>(hwnd, nullptr);
+  delete s;
+  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 // Registers one global class with state bytes.
@@ -57,6 +84,15 @@ LRESULT notify(HWND ctl, NMHDR* hdr, UINT code);
 // WM_CTLCOLORxxx to the parent; the parent's default colours when it answers 0.
 HBRUSH ctl_color(HWND ctl, HDC dc, UINT msg);
 
+// The colour messages (PBM_SETBARCOLOR, SB_SETBKCOLOR, ...): stores the
+// colour in lParam, redraws, and answers the old one.
+inline LRESULT set_colour(HWND h, COLORREF& field, LPARAM lp) {
+  COLORREF old = field;
+  field = static_cast<COLORREF>(lp);
+  InvalidateRect(h, nullptr, TRUE);
+  return static_cast<LRESULT>(old);
+}
+
 // The window text, as a std::string.
 std::string window_text(HWND h);
 
@@ -77,13 +113,17 @@ void draw_button_frame(HDC dc, RECT rc, bool pushed, bool is_default);
 // dc through a memory DC that is released afterwards.
 void blit_bitmap(HDC dc, HBITMAP bitmap, int x, int y, int cx, int cy);
 
-// WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (on the DC
-// in wParam) both go to paint(dc).
-template <class Paint>
-LRESULT paint_message(HWND h, UINT msg, WPARAM wp, Paint&& paint) {
+// The painting messages of a control that paints its whole client area with
+// paint(h, s, dc): WM_ERASEBKGND does nothing (the paint covers it), WM_PAINT
+// paints between BeginPaint and EndPaint, WM_PRINTCLIENT on the DC in
+// wParam. Empty for any other message.
+template <class S>
+std::optional<LRESULT> paint_messages(HWND h, S* s, UINT msg, WPARAM wp, void (*paint)(HWND, S*, HDC)) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg != WM_PAINT && msg != WM_PRINTCLIENT) return std::nullopt;
   PAINTSTRUCT ps;
   HDC dc = msg == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(wp);
-  paint(dc);
+  paint(h, s, dc);
   if (msg == WM_PAINT) EndPaint(h, &ps);
   return 0;
 }

@@ -506,29 +506,20 @@ void on_char(HWND h, EditState* s, unsigned char ch) {
 }
 
 LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<EditState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new EditState;
-    set_state(h, s);
+  auto* s = control_state<EditState>(h, msg, [&](EditState* fresh) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-    if (cs && cs->lpszName) s->text = cs->lpszName;
+    if (cs && cs->lpszName) fresh->text = cs->lpszName;
     if (!multiline(h)) {
-      size_t cut = s->text.find_first_of("\r\n");
-      if (cut != std::string::npos) s->text.resize(cut);
+      size_t cut = fresh->text.find_first_of("\r\n");
+      if (cut != std::string::npos) fresh->text.resize(cut);
     }
-    if (st(h) & ES_PASSWORD) s->password = '*';
-  }
+    if (st(h) & ES_PASSWORD) fresh->password = '*';
+  });
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_NCDESTROY:
-      set_state<EditState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
+      return free_state(h, s, msg, wp, lp);
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (multiline(h) && (st(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;

@@ -8,6 +8,7 @@
 
 #include "base/handles.h"
 #include "common.h"
+#include "gdi/gdi.h"
 
 namespace {
 
@@ -57,13 +58,7 @@ bool read_bitmap(HBITMAP hbm, int& w, int& h, std::vector<uint32_t>& out) {
   w = bm.bmWidth;
   h = std::abs(bm.bmHeight);
   if (w > kMaxSide * 64 || h > kMaxSide) return false;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
   out.assign(static_cast<size_t>(w) * h, 0);
   HDC dc = GetDC(nullptr);
   int got = GetDIBits(dc, hbm, 0, static_cast<UINT>(h), out.data(), &bi, DIB_RGB_COLORS);
@@ -110,13 +105,7 @@ bool cut_images(const ImageListObject& il, HBITMAP hbm, HBITMAP hmask, COLORREF 
 }
 
 HBITMAP make_dib(int w, int h, const uint32_t* px) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
   void* bits = nullptr;
   HBITMAP hbm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (hbm && bits) std::memcpy(bits, px, static_cast<size_t>(w) * h * 4);

@@ -422,22 +422,18 @@ int find_string(HWND h, ListState* s, int after, const char* text, bool exact) {
 }  // namespace
 
 LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ListState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ListState;
-    set_state(h, s);
-    s->item_height = font_line_height(nullptr);
-  }
+  auto* s = control_state<ListState>(h, msg, [&](ListState* fresh) {
+    fresh->item_height = font_line_height(nullptr);
+  });
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_CREATE:
       if (st(h) & LBS_OWNERDRAWFIXED) measure(h, s, -1);
       return 0;
     case WM_NCDESTROY:
       for (int i = 0; i < count(s); ++i) delete_notify(h, s, i);
-      set_state<ListState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
+      return free_state(h, s, msg, wp, lp);
     case kListSetCombo:
       s->combo = reinterpret_cast<HWND>(wp);
       s->combo_simple = lp != 0;
@@ -452,11 +448,6 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // The drop-down list never takes the activation (and focus) from its combo box.
       if (s->combo) return MA_NOACTIVATE;
       return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_NCPAINT: {
       LRESULT r = DefWindowProcA(h, msg, wp, lp);
       paint_vscroll(h, s);

@@ -53,22 +53,12 @@ void paint(HWND h, ProgressState* s, HDC dc) {
 }
 
 LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ProgressState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ProgressState;
-    set_state(h, s);
-  }
+  auto* s = control_state<ProgressState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_NCDESTROY:
-      set_state<ProgressState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
+      return free_state(h, s, msg, wp, lp);
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
       int old_low = s->low, old_high = s->high;
@@ -107,18 +97,10 @@ LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case PBM_GETPOS:
       return s->pos;
-    case PBM_SETBARCOLOR: {
-      COLORREF old = s->bar;
-      s->bar = static_cast<COLORREF>(lp);
-      InvalidateRect(h, nullptr, TRUE);
-      return static_cast<LRESULT>(old);
-    }
-    case PBM_SETBKCOLOR: {
-      COLORREF old = s->bk;
-      s->bk = static_cast<COLORREF>(lp);
-      InvalidateRect(h, nullptr, TRUE);
-      return static_cast<LRESULT>(old);
-    }
+    case PBM_SETBARCOLOR:
+      return set_colour(h, s->bar, lp);
+    case PBM_SETBKCOLOR:
+      return set_colour(h, s->bk, lp);
     default:
       return DefWindowProcA(h, msg, wp, lp);
   }

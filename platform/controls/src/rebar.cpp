@@ -333,25 +333,15 @@ bool write_info(HWND h, RebarState* s, const Band& b, REBARBANDINFOA* bi) {
 bool valid(RebarState* s, WPARAM i) { return i < s->bands.size(); }
 
 LRESULT CALLBACK rebar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<RebarState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new RebarState;
-    set_state(h, s);
-  }
+  auto* s = control_state<RebarState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_CREATE:
       layout(h, s);
       return 0;
     case WM_NCDESTROY:
-      set_state<RebarState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
+      return free_state(h, s, msg, wp, lp);
     case WM_SIZE:
       layout(h, s);
       return 0;

@@ -4,15 +4,15 @@
 // SBM_ messages.
 
 #include "common.h"
+#include "user/scroll_layout.h"
 
 namespace qv::controls {
 namespace {
 
 constexpr UINT_PTR kRepeatTimer = 0x7E02;
 constexpr UINT kFirstDelay = 400, kRepeatDelay = 50;
-constexpr int kMinThumb = 8;
-
-enum class Part { None, ArrowLow, PageLow, Thumb, PageHigh, ArrowHigh };
+using Part = qv::user::ScrollPart;
+using Geometry = qv::user::ScrollLayout;
 
 struct ScrollState {
   int min = 0, max = 100, pos = 0, track = 0;
@@ -25,49 +25,18 @@ struct ScrollState {
 
 bool vertical(HWND h) { return (style_of(h) & SBS_VERT) != 0; }
 
-struct Geometry {
-  int length, arrow, track_start, track_len, thumb_start, thumb_len;
-};
-
-int max_pos(const ScrollState* s) {
-  int m = s->max - (s->page ? static_cast<int>(s->page) - 1 : 0);
-  return std::max(m, s->min);
-}
+int max_pos(const ScrollState* s) { return qv::user::scroll_max_pos(s->min, s->max, s->page); }
 
 Geometry geometry(HWND h, const ScrollState* s) {
   RECT rc;
   GetClientRect(h, &rc);
-  Geometry g{};
-  g.length = vertical(h) ? rc.bottom : rc.right;
-  int thick = vertical(h) ? rc.right : rc.bottom;
-  g.arrow = std::min(thick, g.length / 2);
-  g.track_start = g.arrow;
-  g.track_len = std::max(g.length - 2 * g.arrow, 0);
-  long long range = static_cast<long long>(s->max) - s->min + 1;
-  if (range <= 0 || g.track_len < kMinThumb || max_pos(s) <= s->min) {
-    g.thumb_len = 0;
-    g.thumb_start = g.track_start;
-    return g;
-  }
-  g.thumb_len = s->page ? static_cast<int>(g.track_len * static_cast<long long>(s->page) / range) : thick;
-  g.thumb_len = std::clamp(g.thumb_len, kMinThumb, g.track_len);
-  int span = g.track_len - g.thumb_len;
-  int pos = s->held == Part::Thumb ? s->track : s->pos;
-  g.thumb_start = g.track_start +
-                  static_cast<int>(static_cast<long long>(span) * (pos - s->min) / std::max(max_pos(s) - s->min, 1));
-  return g;
+  const bool vert = vertical(h);
+  return qv::user::scroll_layout(vert ? rc.bottom : rc.right, vert ? rc.right : rc.bottom, s->min, s->max, s->page,
+                                 s->held == Part::Thumb ? s->track : s->pos, true);
 }
 
 Part part_at(HWND h, const ScrollState* s, POINT p) {
-  Geometry g = geometry(h, s);
-  int c = vertical(h) ? p.y : p.x;
-  if (c < 0 || c >= g.length) return Part::None;
-  if (c < g.arrow) return Part::ArrowLow;
-  if (c >= g.length - g.arrow) return Part::ArrowHigh;
-  if (g.thumb_len == 0) return Part::None;
-  if (c < g.thumb_start) return Part::PageLow;
-  if (c < g.thumb_start + g.thumb_len) return Part::Thumb;
-  return Part::PageHigh;
+  return qv::user::scroll_part_at(geometry(h, s), vertical(h) ? p.y : p.x);
 }
 
 RECT part_rect(HWND h, int start, int len) {
@@ -131,22 +100,12 @@ int set_pos(HWND h, ScrollState* s, int pos, bool redraw) {
 }
 
 LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ScrollState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ScrollState;
-    set_state(h, s);
-  }
+  auto* s = control_state<ScrollState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_NCDESTROY:
-      set_state<ScrollState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
+      return free_state(h, s, msg, wp, lp);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};

@@ -121,24 +121,14 @@ void fit_image(HWND h, StaticState* s) {
 }
 
 LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<StaticState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new StaticState;
-    set_state(h, s);
-  }
+  auto* s = control_state<StaticState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_NCDESTROY:
-      set_state<StaticState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
+      return free_state(h, s, msg, wp, lp);
     case WM_NCHITTEST:
       return (style_of(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_LBUTTONDOWN:

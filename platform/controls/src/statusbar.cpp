@@ -152,27 +152,18 @@ LRESULT text_result(const Part& p) {
 }
 
 LRESULT CALLBACK status_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<StatusState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new StatusState;
-    set_state(h, s);
+  auto* s = control_state<StatusState>(h, msg, [&](StatusState* fresh) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-    if (cs && cs->lpszName) s->parts[0].text = cs->lpszName;
-  }
+    if (cs && cs->lpszName) fresh->parts[0].text = cs->lpszName;
+  });
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  if (auto painted = paint_messages(h, s, msg, wp, paint)) return *painted;
   switch (msg) {
     case WM_CREATE:
       reposition(h, s);
       return 0;
     case WM_NCDESTROY:
-      set_state<StatusState>(h, nullptr);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
+      return free_state(h, s, msg, wp, lp);
     case WM_SIZE:
       // The parent forwards its own WM_SIZE: follow its client area.
       if (!s->in_size) {
@@ -265,12 +256,8 @@ LRESULT CALLBACK status_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case SB_ISSIMPLE:
       return s->simple_mode;
-    case SB_SETBKCOLOR: {
-      COLORREF old = s->bk;
-      s->bk = static_cast<COLORREF>(lp);
-      InvalidateRect(h, nullptr, TRUE);
-      return static_cast<LRESULT>(old);
-    }
+    case SB_SETBKCOLOR:
+      return set_colour(h, s->bk, lp);
     default:
       return DefWindowProcA(h, msg, wp, lp);
   }

@@ -491,18 +491,12 @@ LRESULT add_resource_strings(HWND h, ToolbarState* s, HINSTANCE inst, UINT id) {
 }
 
 LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = get_state<ToolbarState>(h);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
-    s = new ToolbarState;
-    set_state(h, s);
-  }
+  auto* s = control_state<ToolbarState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {
     case WM_NCDESTROY:
-      set_state<ToolbarState>(h, nullptr);
       if (s->owns_images) ImageList_Destroy(s->images);
-      delete s;
-      return DefWindowProcA(h, msg, wp, lp);
+      return free_state(h, s, msg, wp, lp);
     case WM_ERASEBKGND:
       erase(h, s, reinterpret_cast<HDC>(wp));
       return 1;

@@ -1,18 +1,14 @@
 #include <vector>
 
 #include "ctltest.h"
+#include "gdi/gdi.h"
 
 namespace {
 
 // A 32 bpp bitmap of w x h filled by f(x, y).
 template <class F>
 HBITMAP make_bitmap(int w, int h, F f) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
   void* bits = nullptr;
   HBITMAP hbm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   auto* px = static_cast<uint32_t*>(bits);

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "gdi/gdi.h"
+
 namespace qv::gdi::test {
 
 TestDC::TestDC(int width, int height, COLORREF fill_color) : m_w(width), m_h(height) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = width;
-  bmi.bmiHeader.biHeight = -height;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bmi = qv::gdi::dib_info_32bpp(width, height);
   void* bits = nullptr;
   m_dc = CreateCompatibleDC(nullptr);
   m_bm = CreateDIBSection(m_dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "internal.h"
+#include "gdi/gdi.h"
 #include "resource/resource.h"
 
 namespace qv::user {
@@ -151,13 +152,7 @@ struct ImageDC {
   HGDIOBJ old = nullptr;
   uint32_t* bits = nullptr;
   ImageDC(int w, int h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
     void* p = nullptr;
     bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<uint32_t*>(p);

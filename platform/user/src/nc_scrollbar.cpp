@@ -10,15 +10,14 @@
 #include "base/winerror.h"
 #include "caret_internal.h"
 #include "internal.h"
+#include "user/scroll_layout.h"
 
 namespace qv::user {
 namespace {
 
 constexpr UINT_PTR kRepeatTimer = 0xFFFE;
 constexpr UINT kFirstDelay = 400, kRepeatDelay = 50;
-constexpr int kMinThumb = 8;
-
-enum class Part { None, ArrowLow, PageLow, Thumb, PageHigh, ArrowHigh };
+using Part = ScrollPart;
 
 struct Bar {
   int min = 0, max = 100, pos = 0, track = 0;
@@ -37,33 +36,21 @@ std::map<HWND, Bars> g_bars;
 
 Bar& bar_of(HWND hwnd, int which) { return g_bars[hwnd].bar[which == SB_VERT ? 1 : 0]; }
 
-int max_pos(const Bar& b) { return std::max(b.max - (b.page ? static_cast<int>(b.page) - 1 : 0), b.min); }
+int max_pos(const Bar& b) { return scroll_max_pos(b.min, b.max, b.page); }
 bool scrollable(const Bar& b) { return max_pos(b) > b.min; }
 
-struct Geo {
+struct Geo : ScrollLayout {
   RECT rc;  // the bar, window coordinates
   bool vert;
-  int length, arrow, track_start, track_len, thumb_start, thumb_len;
 };
 
 Geo geometry(const RECT& rc, bool vert, const Bar& b) {
   Geo g{};
+  static_cast<ScrollLayout&>(g) =
+      scroll_layout(vert ? rc.bottom - rc.top : rc.right - rc.left, vert ? rc.right - rc.left : rc.bottom - rc.top,
+                    b.min, b.max, b.page, b.tracking ? b.track : b.pos, b.disabled != ESB_DISABLE_BOTH);
   g.rc = rc;
   g.vert = vert;
-  g.length = vert ? rc.bottom - rc.top : rc.right - rc.left;
-  int thick = vert ? rc.right - rc.left : rc.bottom - rc.top;
-  g.arrow = std::min(thick, g.length / 2);
-  g.track_start = g.arrow;
-  g.track_len = std::max(g.length - 2 * g.arrow, 0);
-  g.thumb_start = g.track_start;
-  long long range = static_cast<long long>(b.max) - b.min + 1;
-  if (range <= 0 || g.track_len < kMinThumb || !scrollable(b) || b.disabled == ESB_DISABLE_BOTH) return g;
-  g.thumb_len = b.page ? static_cast<int>(g.track_len * static_cast<long long>(b.page) / range) : thick;
-  g.thumb_len = std::clamp(g.thumb_len, kMinThumb, g.track_len);
-  int span = g.track_len - g.thumb_len;
-  int pos = b.tracking ? b.track : b.pos;
-  g.thumb_start = g.track_start + static_cast<int>(static_cast<long long>(span) * (pos - b.min) /
-                                                   std::max(max_pos(b) - b.min, 1));
   return g;
 }
 
@@ -74,13 +61,7 @@ RECT part_rect(const Geo& g, int start, int len) {
 
 Part part_at(const Geo& g, POINT p) {  // p in window coordinates
   if (!PtInRect(&g.rc, p)) return Part::None;
-  int c = g.vert ? p.y - g.rc.top : p.x - g.rc.left;
-  if (c < g.arrow) return Part::ArrowLow;
-  if (c >= g.length - g.arrow) return Part::ArrowHigh;
-  if (g.thumb_len == 0) return Part::None;
-  if (c < g.thumb_start) return Part::PageLow;
-  if (c < g.thumb_start + g.thumb_len) return Part::Thumb;
-  return Part::PageHigh;
+  return scroll_part_at(g, g.vert ? p.y - g.rc.top : p.x - g.rc.left);
 }
 
 // The bar's rectangle in window coordinates (empty when the style lacks it).

@@ -170,21 +170,22 @@ POINT client_origin_screen(HWND hwnd) {
   return p;
 }
 
-RECT window_rect_screen(const Window& w) {
-  if (w.desktop) return w.wnd;
+namespace {
+
+// r, in the client coordinates of w's parent, in screen coordinates (the
+// desktop's rectangles already are).
+RECT parent_to_screen(const Window& w, RECT r) {
+  if (w.desktop) return r;
   POINT o = client_origin_screen(w.parent);
-  RECT r = w.wnd;
   OffsetRect(&r, o.x, o.y);
   return r;
 }
 
-RECT client_rect_screen(const Window& w) {
-  if (w.desktop) return w.client;
-  POINT o = client_origin_screen(w.parent);
-  RECT r = w.client;
-  OffsetRect(&r, o.x, o.y);
-  return r;
-}
+}  // namespace
+
+RECT window_rect_screen(const Window& w) { return parent_to_screen(w, w.wnd); }
+
+RECT client_rect_screen(const Window& w) { return parent_to_screen(w, w.client); }
 
 bool visible_chain(const Window& w) {
   if (!(w.style & WS_VISIBLE)) return false;

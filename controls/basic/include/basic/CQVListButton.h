@@ -17,8 +17,6 @@ class CQVListButton : public QVBitmapButton {
   // Arrow, dropped arrow and dropped background; TRUE when all three loaded.
   BOOL LoadArrowBitmaps(LPCSTR arrow, LPCSTR droppedArrow, LPCSTR droppedBackground);
 
-  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
-
   HBITMAP m_hArrow = nullptr;
   HBITMAP m_hDroppedArrow = nullptr;
   HBITMAP m_hDroppedBack = nullptr;
@@ -28,6 +26,7 @@ class CQVListButton : public QVBitmapButton {
   CFont* m_pCaptionFont;
 
  protected:
+  void PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT itemState) override;
   void OnSize(UINT nType, int cx, int cy) override;
   void OnDestroy() override;
 

@@ -80,6 +80,14 @@ class QVBitmapButton : public CBitmapButton {
 
   // The folder UpdateSkin loads from (ends with "\"), with its colour rules.
   CString SkinFolder(COLORREF hot, COLORREF disabledText);
+  // Loads the four state pictures from folder; an empty normal takes the
+  // family's defaults (family + "nor.bmp", "sel.bmp", "rol.bmp", "des.bmp").
+  // Returns the normal picture's path.
+  CString LoadSkinPictures(const CString& folder, LPCSTR family, CString normal, CString selected, CString rollover,
+                           CString disabled);
+  // Paints the face into DrawItem's off-screen bitmap (w x h), which already
+  // holds the background under the button; hPicture is the state's picture.
+  virtual void PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT itemState);
   BOOL HasWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
   // The picture of the item's state: rollover when hot, else normal, unless
   // the disabled or pressed picture applies (which clears hot).

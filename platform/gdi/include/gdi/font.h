@@ -61,27 +61,10 @@ typedef TEXTMETRICA TEXTMETRIC;
 typedef PTEXTMETRICA PTEXTMETRIC;
 typedef LPTEXTMETRICA LPTEXTMETRIC;
 
-typedef struct tagNEWTEXTMETRICA {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  BYTE tmFirstChar;
-  BYTE tmLastChar;
-  BYTE tmDefaultChar;
-  BYTE tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
+static_assert(sizeof(TEXTMETRIC) == 56);
+
+// The enumeration's record: TEXTMETRIC's fields, then four more.
+typedef struct tagNEWTEXTMETRICA : TEXTMETRICA {
   DWORD ntmFlags;
   UINT ntmSizeEM;
   UINT ntmCellHeight;
@@ -89,6 +72,7 @@ typedef struct tagNEWTEXTMETRICA {
 } NEWTEXTMETRICA, *PNEWTEXTMETRICA, *LPNEWTEXTMETRICA;
 typedef NEWTEXTMETRICA NEWTEXTMETRIC;
 typedef LPNEWTEXTMETRICA LPNEWTEXTMETRIC;
+static_assert(sizeof(NEWTEXTMETRIC) == 72);
 
 typedef struct tagFONTSIGNATURE {
   DWORD fsUsb[4];

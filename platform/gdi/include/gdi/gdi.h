@@ -48,4 +48,17 @@ BOOL save_png(const BITMAPINFO* bmi, const void* bits, const std::filesystem::pa
 // that is damaged or too large.
 HBITMAP create_bitmap_from_bmp(const void* data, size_t size, UINT fuLoad, int cx = 0, int cy = 0);
 
+// The header of a width x height top-down 32-bit BI_RGB DIB, as
+// CreateDIBSection and GetDIBits take it.
+inline BITMAPINFO dib_info_32bpp(int width, int height) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
 }  // namespace qv::gdi

@@ -123,26 +123,7 @@ int call(FONTENUMPROC proc, LPARAM lParam, const Entry& e, const Style& st, BYTE
 
   NEWTEXTMETRICEX ntm{};
   NEWTEXTMETRIC& n = ntm.ntmTm;
-  n.tmHeight = tm.tmHeight;
-  n.tmAscent = tm.tmAscent;
-  n.tmDescent = tm.tmDescent;
-  n.tmInternalLeading = tm.tmInternalLeading;
-  n.tmExternalLeading = tm.tmExternalLeading;
-  n.tmAveCharWidth = tm.tmAveCharWidth;
-  n.tmMaxCharWidth = tm.tmMaxCharWidth;
-  n.tmWeight = tm.tmWeight;
-  n.tmOverhang = tm.tmOverhang;
-  n.tmDigitizedAspectX = tm.tmDigitizedAspectX;
-  n.tmDigitizedAspectY = tm.tmDigitizedAspectY;
-  n.tmFirstChar = tm.tmFirstChar;
-  n.tmLastChar = tm.tmLastChar;
-  n.tmDefaultChar = tm.tmDefaultChar;
-  n.tmBreakChar = tm.tmBreakChar;
-  n.tmItalic = tm.tmItalic;
-  n.tmUnderlined = tm.tmUnderlined;
-  n.tmStruckOut = tm.tmStruckOut;
-  n.tmPitchAndFamily = tm.tmPitchAndFamily;
-  n.tmCharSet = tm.tmCharSet;
+  static_cast<TEXTMETRIC&>(n) = tm;
   n.ntmFlags = (st.italic ? NTM_ITALIC : 0) | (st.bold ? NTM_BOLD : 0) |
                (!st.bold && !st.italic ? NTM_REGULAR : 0);
   n.ntmSizeEM = static_cast<UINT>(qv::gdi::kDefaultEm);
@@ -175,6 +156,22 @@ std::vector<BYTE> charsets(const FontFamily& f, BYTE asked) {
   return one;
 }
 
+// One family in one character set: the regular style alone, or each of its
+// styles when a face was named. False when the enumeration stops (a failure,
+// or the callback answered 0); result holds the last answer.
+bool call_family(FONTENUMPROC proc, LPARAM lParam, const Entry& e, BYTE charset, bool everyStyle, int& result,
+                 bool& failed) {
+  if (!everyStyle) {
+    result = call(proc, lParam, e, Style{false, false}, charset, failed);
+    return !failed && result != 0;
+  }
+  for (const Style& st : styles(*e.family)) {
+    result = call(proc, lParam, e, st, charset, failed);
+    if (failed || result == 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int EnumFontFamiliesEx(HDC hdc, LPLOGFONT lpLogfont, FONTENUMPROC lpProc, LPARAM lParam,
@@ -194,17 +191,8 @@ int EnumFontFamiliesEx(HDC hdc, LPLOGFONT lpLogfont, FONTENUMPROC lpProc, LPARAM
   bool failed = false;
   for (const Entry& e : entries(cat)) {
     if (!face.empty() && !qv::gdi::face_equals(face, e.name)) continue;
-    for (BYTE cs : charsets(*e.family, lpLogfont->lfCharSet)) {
-      if (face.empty()) {
-        result = call(lpProc, lParam, e, Style{false, false}, cs, failed);
-        if (failed || result == 0) return result;
-      } else {
-        for (const Style& st : styles(*e.family)) {
-          result = call(lpProc, lParam, e, st, cs, failed);
-          if (failed || result == 0) return result;
-        }
-      }
-    }
+    for (BYTE cs : charsets(*e.family, lpLogfont->lfCharSet))
+      if (!call_family(lpProc, lParam, e, cs, !face.empty(), result, failed)) return result;
   }
   return result;
 }
@@ -222,15 +210,7 @@ int EnumFontFamilies(HDC hdc, LPCSTR lpLogfont, FONTENUMPROC lpProc, LPARAM lPar
   for (const Entry& e : entries(cat)) {
     if (lpLogfont && !qv::gdi::face_equals(lpLogfont, e.name)) continue;
     const BYTE cs = is_symbol(*e.family) ? SYMBOL_CHARSET : ANSI_CHARSET;
-    if (!lpLogfont) {
-      result = call(lpProc, lParam, e, Style{false, false}, cs, failed);
-      if (failed || result == 0) return result;
-    } else {
-      for (const Style& st : styles(*e.family)) {
-        result = call(lpProc, lParam, e, st, cs, failed);
-        if (failed || result == 0) return result;
-      }
-    }
+    if (!call_family(lpProc, lParam, e, cs, lpLogfont != nullptr, result, failed)) return result;
   }
   return result;
 }

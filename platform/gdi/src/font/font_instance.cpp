@@ -19,4 +19,17 @@ const Glyph& FontInstance::glyph(unsigned char c) {
   return m_glyphs[c];
 }
 
+void FontInstance::set_common_metrics(const LOGFONT& lf, bool italic) {
+  m_tm.tmOverhang = 0;
+  m_tm.tmDigitizedAspectX = 96;
+  m_tm.tmDigitizedAspectY = 96;
+  m_tm.tmFirstChar = 0x20;
+  m_tm.tmLastChar = 0xFF;
+  m_tm.tmDefaultChar = 0x1F;
+  m_tm.tmBreakChar = 0x20;
+  m_tm.tmItalic = italic ? 0xFF : 0;
+  m_tm.tmUnderlined = lf.lfUnderline ? 0xFF : 0;
+  m_tm.tmStruckOut = lf.lfStrikeOut ? 0xFF : 0;
+}
+
 }  // namespace qv::gdi

@@ -62,6 +62,9 @@ class FontInstance {
   virtual void fill_advances(int* adv) = 0;
   // Renders byte c: sets g's placement and size and fills bits.
   virtual void render(unsigned char c, Glyph& g, std::vector<uint8_t>& bits) = 0;
+  // The metrics every face fills alike: no overhang, a 96 dpi aspect, the
+  // byte range 0x20..0xFF, and the style flags of the request.
+  void set_common_metrics(const LOGFONT& lf, bool italic);
 
   TEXTMETRIC m_tm{};
   LineMetrics m_lines;

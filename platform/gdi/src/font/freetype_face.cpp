@@ -191,16 +191,7 @@ class FreeTypeInstance final : public FontInstance {
     m_tm.tmMaxCharWidth =
         static_cast<int>(std::ceil(face->max_advance_width * xscale)) + m_boldPx;
     m_tm.tmWeight = rf.weight;
-    m_tm.tmOverhang = 0;
-    m_tm.tmDigitizedAspectX = 96;
-    m_tm.tmDigitizedAspectY = 96;
-    m_tm.tmFirstChar = 0x20;
-    m_tm.tmLastChar = 0xFF;
-    m_tm.tmDefaultChar = 0x1F;
-    m_tm.tmBreakChar = 0x20;
-    m_tm.tmItalic = rf.italic ? 0xFF : 0;
-    m_tm.tmUnderlined = lf.lfUnderline ? 0xFF : 0;
-    m_tm.tmStruckOut = lf.lfStrikeOut ? 0xFF : 0;
+    set_common_metrics(lf, rf.italic);
     BYTE pitch = FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH;
     m_tm.tmPitchAndFamily = static_cast<BYTE>(rf.family_bits | pitch | TMPF_VECTOR |
                                               (FT_IS_SFNT(face) ? TMPF_TRUETYPE : 0));

@@ -38,16 +38,7 @@ class TestInstance final : public FontInstance {
     m_tm.tmAveCharWidth = adv;
     m_tm.tmMaxCharWidth = adv;
     m_tm.tmWeight = rf.bold ? FW_BOLD : FW_NORMAL;
-    m_tm.tmOverhang = 0;
-    m_tm.tmDigitizedAspectX = 96;
-    m_tm.tmDigitizedAspectY = 96;
-    m_tm.tmFirstChar = 0x20;
-    m_tm.tmLastChar = 0xFF;
-    m_tm.tmDefaultChar = 0x1F;
-    m_tm.tmBreakChar = 0x20;
-    m_tm.tmItalic = rf.italic ? 0xFF : 0;
-    m_tm.tmUnderlined = lf.lfUnderline ? 0xFF : 0;
-    m_tm.tmStruckOut = lf.lfStrikeOut ? 0xFF : 0;
+    set_common_metrics(lf, rf.italic);
     // Fixed pitch: TMPF_FIXED_PITCH stays clear.
     m_tm.tmPitchAndFamily = static_cast<BYTE>(rf.family_bits | TMPF_VECTOR | TMPF_TRUETYPE);
     m_tm.tmCharSet = rf.charset;
