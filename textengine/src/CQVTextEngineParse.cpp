@@ -88,9 +88,10 @@ int CQVTextEngine::MatchAt(int nPos, int nLen, LPCSTR pszLiteral, int bCaseSensi
   if (nPos < 0 || nLen < 0 || nPos > m_nTextLen - nLen) return 0;
   const char* t = m_pszText + nPos;
   for (int i = 0; i < nLen; ++i) {
-    char a = t[i], b = pszLiteral[i];
+    const char a = t[i], b = pszLiteral[i];
     if (b == '\0') return 0;
-    if (bCaseSensitive ? a != b : Upper(a) != Upper(b)) return 0;
+    // Markup mostly spells its keywords as the readers do.
+    if (a != b && (bCaseSensitive || Upper(a) != Upper(b))) return 0;
   }
   return 1;
 }
@@ -206,7 +207,7 @@ void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, kBuckets>& 
 
 const TagIndex& Index() {
   static TagIndex x;
-  const auto& d = Shared();
+  static const auto& d = Shared();  // the same for the process's life
   if (!x.built || x.generation != d.generation) Build(x, d);
   return x;
 }
