@@ -108,7 +108,15 @@ struct CQVTextEngine::LineWalk {
   bool haveCurDescent = false;  // curDescentExt is that of the walk's font
   int curDescentExt = 0;
 
-  static bool KeyOf(const CQVTextFormat& fmt, CQVFontCache::FormatKey& key) {
+  // The face part of the last key made, and the format it was made for:
+  // the face stack changes only at the tags that say so (BeforeFormatChange),
+  // at an entity, and when a line's start or break format is restored, each
+  // of which forgets it; bold, italic and script tags keep it, and so save
+  // the face's length and copy.
+  const CQVTextFormat* faceKnownFor = nullptr;
+  char knownFace[LF_FACESIZE] = {};
+  void FaceChanged() { faceKnownFor = nullptr; }
+  bool KeyOf(const CQVTextFormat& fmt, CQVFontCache::FormatKey& key) {
     const int k = fmt.m_arrScript.GetSize();
     if (k > 8) return false;
     std::memset(&key, 0, sizeof(key));
@@ -121,9 +129,16 @@ struct CQVTextEngine::LineWalk {
     key.scripts = static_cast<BYTE>(k);
     for (int i = 0; i < k; ++i)
       if (fmt.m_arrScript[i] == 1) key.raised = static_cast<BYTE>(key.raised | (1 << i));
+    static_assert(sizeof(knownFace) == sizeof(key.face));
+    if (faceKnownFor == &fmt) {
+      std::memcpy(key.face, knownFace, sizeof(key.face));
+      return true;
+    }
     const LPCSTR face = fmt.m_arrFace.GetSize() ? static_cast<LPCSTR>(fmt.m_arrFace.GetData()[fmt.m_arrFace.GetSize() - 1])
                                                 : "News Gothic MT";
     std::memcpy(key.face, face, strnlen(face, LF_FACESIZE - 1));
+    std::memcpy(knownFace, key.face, sizeof(knownFace));
+    faceKnownFor = &fmt;
     return true;
   }
   void Sync(HDC hdc) {
@@ -183,11 +198,46 @@ struct CQVTextEngine::LineWalk {
     Learn(hdc, fmt);
   }
 
-  // The break format is m_fmtCur itself until a tag changes m_fmtCur.
+  // A format as it stood at one point of the walk (a line's start, its last
+  // break), kept lazily: taking it copies the counters; each stack is copied
+  // only before a tag changes it in m_fmtCur (Keep), and the stacks never
+  // kept are still m_fmtCur's. Whole copies at every line start, and before
+  // every format tag after a space, cost more than the tags themselves.
+  struct LazyFormat {
+    CQVTextFormat fmt;  // the counters, and the stacks in `kept`
+    unsigned kept = 0;
+    void Take(const CQVTextFormat& cur) {
+      fmt.CopyParts(cur, CQVTextFormat::kCounters);
+      kept = 0;
+    }
+    // Before a tag changes `parts` of cur.
+    void Keep(const CQVTextFormat& cur, unsigned parts) {
+      if (const unsigned missing = parts & ~kept) {
+        fmt.CopyParts(cur, missing);
+        kept |= missing;
+      }
+    }
+    void RestoreInto(CQVTextFormat& cur) const { cur.CopyParts(fmt, CQVTextFormat::kCounters | kept); }
+  };
+  void Restore(const LazyFormat& from, CQVTextFormat& cur) {
+    from.RestoreInto(cur);
+    if (from.kept & CQVTextFormat::kFontStacks) FaceChanged();
+  }
+  LazyFormat lineStart;
+  // The break format is m_fmtCur itself until a tag changes m_fmtCur after
+  // the break (breakIsCur).
   bool breakIsCur = false;
+  LazyFormat breakFmt;
   void TakeBreakFormat(const CQVTextFormat& cur) {
-    breakFmt = cur;
+    breakFmt.Take(cur);
     breakIsCur = false;
+  }
+  // Every change of m_fmtCur's stacks during a line comes here first.
+  void BeforeFormatChange(const CQVTextFormat& cur, unsigned parts) {
+    if (parts & CQVTextFormat::kFontStacks) FaceChanged();
+    lineStart.Keep(cur, parts);
+    if (breakIsCur) TakeBreakFormat(cur);
+    breakFmt.Keep(cur, parts);
   }
 
   HFONT slot = nullptr;
@@ -198,7 +248,6 @@ struct CQVTextEngine::LineWalk {
   int lineH = 0;
   int breakX = 0;
   bool forced = false;
-  CQVTextFormat breakFmt;
   bool inDefault = false;
   CQVTextFormat savedFmt;
   bool lineStartInDefault = false;
@@ -305,10 +354,10 @@ RECT* CQVTextEngine::GetLineSpan(int nHeight, int nTop) const {
 }
 
 void CQVTextEngine::RestartLine(HDC hdc, HFONT* pSlot, int* pShift) {
+  // The caller has put the line's starting format back into m_fmtCur.
   m_nPos = m_nLineStartPos;
   m_nLineX = 0;
   m_nBreakPos = m_nLineStartPos - 1;
-  m_fmtCur = m_fmtLineStart;
   m_fmtCur.SelectInto(hdc, pSlot, pShift, m_pFonts);
 }
 
@@ -473,6 +522,7 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     m_nRow = m_nCol = 0;
   }
   w.Sync(hdc);
+  w.Restore(w.lineStart, m_fmtCur);
   RestartLine(hdc, &w.slot, &w.shift);
   w.Refresh(hdc);
   w.Learn(hdc, m_fmtCur);
@@ -564,20 +614,29 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
     w.breakX = m_nLineX;
   };
   const int start = m_nPos;
+  // The format changes: the line's start and the break taken before the tag
+  // keep what it changes.
   switch (nKind) {
     case QVTAG_SIMPLE:
-      // <BR> takes the break after itself below, over this copy.
-      if (nIndex != 12 && w.breakIsCur) w.TakeBreakFormat(m_fmtCur);
+      // <BR> takes the break after itself below; 0 to 3 are the script tags
+      // (see ApplySimpleTag).
+      if (nIndex != 12) w.BeforeFormatChange(m_fmtCur, nIndex <= 3 ? unsigned{CQVTextFormat::kScript} : 0u);
       break;
     case QVTAG_FONT:
-    case QVTAG_FONT_END:
     case QVTAG_SPAN:
     case QVTAG_SPAN_END:
+      w.BeforeFormatChange(m_fmtCur, CQVTextFormat::kFontStacks);
+      break;
+    case QVTAG_FONT_END:
+      // Ends the default style by taking back the whole format before it.
+      w.BeforeFormatChange(m_fmtCur, w.inDefault ? CQVTextFormat::kAllParts : CQVTextFormat::kFontStacks);
+      break;
     case QVTAG_DEFAULT:
+      w.BeforeFormatChange(m_fmtCur, CQVTextFormat::kAllParts);
+      break;
     case QVTAG_DIV:
     case QVTAG_DIV_END:
-      // The format changes: the break taken before it keeps its own copy.
-      if (w.breakIsCur) w.TakeBreakFormat(m_fmtCur);
+      w.BeforeFormatChange(m_fmtCur, CQVTextFormat::kAlign);
       break;
     default:
       break;
@@ -604,11 +663,14 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         return 0;
       }
       const auto* lf = static_cast<const LOGFONT*>(d.charFonts[nIndex]);
+      // Taken back below, unless the line starts again from its start.
+      w.lineStart.Keep(m_fmtCur, CQVTextFormat::kFontStacks | CQVTextFormat::kCharset);
       if (nIndex < d.charFaces.GetSize())
         m_fmtCur.m_arrFace.Add(d.charFaces[nIndex]);
       else
         m_fmtCur.m_arrFace.Add(CString(lf->lfFaceName));
       m_fmtCur.m_arrCharset.Add(lf->lfCharSet);
+      w.FaceChanged();
       select();
       SIZE sz = w.Measure(hdc, static_cast<char>(code));
       m_nLineX += sz.cx;
@@ -618,6 +680,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       m_fmtCur.m_arrFace.RemoveAt(m_fmtCur.m_arrFace.GetSize() - 1);
       m_fmtCur.m_arrCharset.RemoveAt(m_fmtCur.m_arrCharset.GetSize() - 1);
+      w.FaceChanged();
       select();
       return 0;
     }
@@ -958,7 +1021,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   while (!w.stop) {
     w.breakIsCur = true;
     w.lineTableCount = m_arrTables.GetSize();
-    m_fmtLineStart = m_fmtCur;
+    w.lineStart.Take(m_fmtCur);
     w.lineStartInDefault = w.inDefault;
     if (w.inDefault) w.lineStartSaved = w.savedFmt;
     w.bubbleCount = m_arrBubbleZones.GetSize();
@@ -1040,7 +1103,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
         // The font in the DC is already the break format's when no tag
         // changed the format after the break.
         if (!w.breakIsCur) {
-          m_fmtCur = w.breakFmt;
+          w.Restore(w.breakFmt, m_fmtCur);
           SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
         }
         end = m_nBreakPos + 1;

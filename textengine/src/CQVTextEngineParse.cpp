@@ -5,6 +5,7 @@
 // character is read.
 
 #include <array>
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -87,9 +88,10 @@ int CQVTextEngine::MatchAt(int nPos, int nLen, LPCSTR pszLiteral, int bCaseSensi
   if (nPos < 0 || nLen < 0 || nPos > m_nTextLen - nLen) return 0;
   const char* t = m_pszText + nPos;
   for (int i = 0; i < nLen; ++i) {
-    char a = t[i], b = pszLiteral[i];
+    const char a = t[i], b = pszLiteral[i];
     if (b == '\0') return 0;
-    if (bCaseSensitive ? a != b : Upper(a) != Upper(b)) return 0;
+    // Markup mostly spells its keywords as the readers do.
+    if (a != b && (bCaseSensitive || Upper(a) != Upper(b))) return 0;
   }
   return 1;
 }
@@ -113,12 +115,17 @@ int CQVTextEngine::FindFromBefore(LPCSTR pszLiteral, int nLimit) const {
 
 namespace {
 
-// The tag and entity names a "<" or "&" can start, indexed by the character
-// after it (upper-cased for tags, as they match without case; as it stands
-// for entities and abbreviations): each bucket lists, in the order of the
-// full scan, the names whose second character is that one, and the names
-// shorter than two characters, which any text matches as far as that
-// character goes. A name holding a NUL before its end never matches.
+// The tag and entity names a "<" or "&" can start, indexed by the two
+// characters after it (upper-cased for tags, as they match without case; as
+// they stand for entities and abbreviations), hashed into a bucket: each
+// bucket lists, in the order of the full scan, the names whose second and
+// third characters hash there, and the shorter names, which any text matches
+// as far as their own characters go. Most tags share their second character
+// with many others ("</"), rarely their third. A name holding a NUL before
+// its end never matches.
+constexpr int kBuckets = 1024;
+constexpr int Bucket(BYTE second, BYTE third) { return (second * 33 + third) & (kBuckets - 1); }
+
 struct TagName {
   LPCSTR name;  // tags: upper-cased (kept in TagIndex::upper)
   int len;
@@ -133,29 +140,38 @@ struct TagIndex {
   // Buckets as ranges of one list each.
   std::vector<TagName> tags, entities;
   std::vector<std::string> upper;  // the tag names upper-cased
-  std::array<std::pair<int, int>, 256> tagRange{}, entityRange{};
+  std::array<std::pair<int, int>, kBuckets> tagRange{}, entityRange{};
 };
 
-void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, 256>& range, const std::vector<TagName>& all,
-          bool upper) {
-  out.clear();
-  for (int b = 0; b < 256; ++b) {
-    const int first = static_cast<int>(out.size());
-    for (const TagName& n : all) {
-      if (n.len >= 2) {
-        const char c = upper ? Upper(n.name[1]) : n.name[1];
-        if (static_cast<BYTE>(c) != b) continue;
-      }
-      out.push_back(n);
+void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, kBuckets>& range,
+          const std::vector<TagName>& all, bool upper) {
+  auto key = [&](char c) { return static_cast<BYTE>(upper ? Upper(c) : c); };
+  // The buckets each name belongs to: one, or every one its known
+  // characters can lead to.
+  std::vector<std::bitset<kBuckets>> in(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    const TagName& n = all[i];
+    auto& mask = in[i];
+    if (n.len >= 3) {
+      mask.set(static_cast<size_t>(Bucket(key(n.name[1]), key(n.name[2]))));
+    } else if (n.len == 2) {
+      for (int third = 0; third < 256; ++third)
+        mask.set(static_cast<size_t>(Bucket(key(n.name[1]), static_cast<BYTE>(third))));
+    } else {
+      mask.set();
     }
-    range[static_cast<size_t>(b)] = {first, static_cast<int>(out.size())};
+  }
+  out.clear();
+  for (size_t b = 0; b < kBuckets; ++b) {
+    const int first = static_cast<int>(out.size());
+    for (size_t i = 0; i < all.size(); ++i)
+      if (in[i][b]) out.push_back(all[i]);
+    range[b] = {first, static_cast<int>(out.size())};
   }
 }
 
-const TagIndex& Index() {
-  static TagIndex x;
-  const auto& d = Shared();
-  if (x.built && x.generation == d.generation) return x;
+// Rebuilt out of line: the parser asks for the index at every tag.
+[[gnu::noinline]] void Build(TagIndex& x, const qv::textengine::SharedData& d) {
   const int nc = d.CharCount(), na = d.AbbrevCount(), ns = d.subInf.GetSize();
   auto usable = [](const CString& s) {
     return static_cast<int>(std::strlen(static_cast<LPCSTR>(s))) == s.GetLength();
@@ -187,6 +203,12 @@ const TagIndex& Index() {
   Fill(x.entities, x.entityRange, all, false);
   x.built = true;
   x.generation = d.generation;
+}
+
+const TagIndex& Index() {
+  static TagIndex x;
+  static const auto& d = Shared();  // the same for the process's life
+  if (!x.built || x.generation != d.generation) Build(x, d);
   return x;
 }
 
@@ -201,9 +223,11 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   const TagIndex& x = Index();
   const char* const t = m_pszText + nPos;
   const int left = m_nTextLen - nPos;
+  // Past the text's end, a NUL: only a name as short as the text can match.
   const char c1 = left > 1 ? t[1] : '\0';
+  const char c2 = left > 2 ? t[2] : '\0';
   if (c == '&') {
-    const auto [first, last] = x.entityRange[static_cast<BYTE>(c1)];
+    const auto [first, last] = x.entityRange[static_cast<size_t>(Bucket(static_cast<BYTE>(c1), static_cast<BYTE>(c2)))];
     for (int i = first; i < last; ++i) {
       const TagName& n = x.entities[static_cast<size_t>(i)];
       if (n.len <= left && std::memcmp(t, n.name, static_cast<size_t>(n.len)) == 0) {
@@ -225,13 +249,14 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
     }
     return 0;
   }
-  const auto [first, last] = x.tagRange[static_cast<BYTE>(Upper(c1))];
+  const auto [first, last] =
+      x.tagRange[static_cast<size_t>(Bucket(static_cast<BYTE>(Upper(c1)), static_cast<BYTE>(Upper(c2))))];
   for (int i = first; i < last; ++i) {
     const TagName& n = x.tags[static_cast<size_t>(i)];
     if (n.len > left) continue;
-    // The bucket matched the second character already.
+    // The bucket does not tell the second character for sure (a hash).
     if (n.len > 0 && Upper(t[0]) != n.name[0]) continue;
-    int k = n.len >= 2 ? 2 : 1;
+    int k = 1;
     while (k < n.len && Upper(t[k]) == n.name[k]) ++k;
     if (k >= n.len) {
       *pnIndex = n.index;
@@ -279,17 +304,18 @@ namespace {
 // read (the attribute names are ASCII, and no other character upper-cases
 // to one of theirs); for a tag without NUL, whose copy's searches would not
 // stop early.
+// Made before any walk runs: a table local to Up cost a guard test per
+// character of every FONT tag.
+const std::array<char, 256> kUpper = [] {
+  std::array<char, 256> u{};
+  for (int i = 0; i < 256; ++i) u[static_cast<size_t>(i)] = static_cast<char>(qv::cp1252_upper(static_cast<unsigned char>(i)));
+  return u;
+}();
+
 struct RawTag {
   const char* p;
   int n;
-  static char Up(char c) {
-    static const auto kUpper = [] {
-      std::array<char, 256> u{};
-      for (int i = 0; i < 256; ++i) u[static_cast<size_t>(i)] = static_cast<char>(qv::cp1252_upper(static_cast<unsigned char>(i)));
-      return u;
-    }();
-    return kUpper[static_cast<unsigned char>(c)];
-  }
+  static char Up(char c) { return kUpper[static_cast<unsigned char>(c)]; }
   // Whether the m characters of sub (upper case) stand at i.
   bool At(int i, const char* sub, int m) const {
     if (i + m > n) return false;

@@ -71,20 +71,20 @@ CQVTextFormat::CQVTextFormat()
 CQVTextFormat::CQVTextFormat(const CQVTextFormat& src) : CQVTextFormat() { *this = src; }
 
 CQVTextFormat& CQVTextFormat::operator=(const CQVTextFormat& src) {
-  if (this == &src) return *this;
-  CopyArray(m_arrSize, src.m_arrSize);
-  CopyArray(m_arrScript, src.m_arrScript);
-  CopyArray(m_arrAlign, src.m_arrAlign);
-  m_nBold = src.m_nBold;
-  m_nItalic = src.m_nItalic;
-  m_nUnderline = src.m_nUnderline;
-  CopyArray(m_arrFace, src.m_arrFace);
-  CopyArray(m_arrCharset, src.m_arrCharset);
-  CopyArray(m_arrColor, src.m_arrColor);
-  m_nCite = src.m_nCite;
-  m_crCiteBack = src.m_crCiteBack;
-  m_nPrevDescent = src.m_nPrevDescent;
+  if (this != &src) CopyParts(src, kAllParts);
   return *this;
+}
+
+void CQVTextFormat::CopyStacks(const CQVTextFormat& src, unsigned parts) {
+  if (this == &src) return;
+  if (parts & kFontStacks) {
+    CopyArray(m_arrSize, src.m_arrSize);
+    CopyArray(m_arrFace, src.m_arrFace);
+    CopyArray(m_arrColor, src.m_arrColor);
+  }
+  if (parts & kScript) CopyArray(m_arrScript, src.m_arrScript);
+  if (parts & kAlign) CopyArray(m_arrAlign, src.m_arrAlign);
+  if (parts & kCharset) CopyArray(m_arrCharset, src.m_arrCharset);
 }
 
 CQVTextFormat::~CQVTextFormat() {

@@ -157,6 +157,44 @@ TEST_F(LayoutTest, EntitiesAbbreviationsAndNumericEntities) {
   EXPECT_EQ(Line(*e, 0).right, 8 * (1 + 1 + 1 + 33 + 1 + 1 + 1 + 1));
 }
 
+TEST_F(LayoutTest, ALineGoesOnInTheFormatOfItsBreakOrItsStart) {
+  // A line that ends at a break before format tags goes on in the format of
+  // the break, however many tags changed it since; a line laid out again
+  // for a taller element starts again in the format of its start. Each line
+  // as its text and height (12 points are 16 pixels, 20 points 27); the
+  // area is 100 pixels wide.
+  struct Case {
+    const char* markup;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // The size taken after the break is not the next line's at its start.
+      {"aaaa bbbb<FONT SIZE=7>ccccc</FONT> dd", {"aaaa |27", "bbbb<FONT SIZE=7>ccccc|27", "</FONT> dd|27"}},
+      // Script, face, size and bold after the break, then a forced break.
+      {"aaaa bb<SUB>b<B>b<FONT SIZE=7>cc</FONT></B></SUB>ccc<BR>dd",
+       {"aaaa |16", "bb<SUB>b<B>b<FONT SIZE=7>cc</FONT></B></SUB>ccc<BR>|16", "dd|16"}},
+      // An entity's face is not left on the stack when its line grows.
+      {"a&alpha;a <FONT SIZE=7>b</FONT>&big; cccccccccc", {"a&alpha;a <FONT SIZE=7>b</FONT>&big; |27", "cccccccccc|16"}},
+      // The default style ends at a break of its own.
+      {"aa <FONT STYLE=\"#DEFAULT\">bb<SUB>bbbbb</FONT>ccccccc",
+       {"aa <FONT STYLE=\"#DEFAULT\">bb<SUB>bbbbb</FONT>|16", "ccccccc|16"}},
+      // Alignment pushed at a line's start, then a break before a size.
+      {"<DIV ALIGN=CENTER>aaaa bb<FONT SIZE=7>bbbbbbbbb</FONT></DIV> c",
+       {"<DIV ALIGN=CENTER>aaaa |27", "bb<FONT SIZE=7>bbbbbb|27", "bbb</FONT>|27", "</DIV> c|16"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    auto e = MakeEngine(c.markup, 0, 0, 100, 400);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < e->m_arrLineRects.GetSize(); ++i) {
+      const RECT r = Line(*e, i);
+      lines.push_back(LineText(*e, i) + "|" + std::to_string(r.bottom - r.top));
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST_F(LayoutTest, LinkAndBubbleZones) {
   auto e = MakeEngine("ab <A HREF=\"12\">link</A> cd", 0, 0, 400, 200);
   ASSERT_EQ(e->Layout(m_mem->dc()), 0);

@@ -18,6 +18,28 @@ class CQVTextFormat : public CObject {
   CQVTextFormat& operator=(const CQVTextFormat& src);
   ~CQVTextFormat() override;
 
+  // The parts of a format, for walks that copy only what a tag changed: the
+  // counters and colours, and the stacks by the tags that change them.
+  enum Part : unsigned {
+    kCounters = 1,    // bold, italic, underline, cite, cite background, previous descent
+    kScript = 2,      // SUB, SUP
+    kAlign = 4,       // DIV
+    kFontStacks = 8,  // face, size, colour (FONT, SPAN)
+    kCharset = 16,    // entities
+    kAllParts = 31,
+  };
+  void CopyParts(const CQVTextFormat& src, unsigned parts) {
+    if (parts & ~kCounters) CopyStacks(src, parts);
+    if (parts & kCounters) {
+      m_nBold = src.m_nBold;
+      m_nItalic = src.m_nItalic;
+      m_nUnderline = src.m_nUnderline;
+      m_nCite = src.m_nCite;
+      m_crCiteBack = src.m_crCiteBack;
+      m_nPrevDescent = src.m_nPrevDescent;
+    }
+  }
+
   // Makes the format the base format of that font.
   void Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBack);
   // Creates and selects the font of the format, sets the text colour and the
@@ -45,6 +67,9 @@ class CQVTextFormat : public CObject {
   int m_nCite;
   COLORREF m_crCiteBack;
   int m_nPrevDescent;
+
+ private:
+  void CopyStacks(const CQVTextFormat& src, unsigned parts);
 };
 
 // Copies at most 31 characters of a face into a LOGFONT face (always ends it).
