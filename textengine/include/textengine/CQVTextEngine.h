@@ -286,7 +286,6 @@ class CQVTextEngine {
   // that line ends.
   int m_nPageShift = 0;
   CQVTextFormat m_fmtCur;
-  CQVTextFormat m_fmtLineStart;
   CQVTextFormat m_fmtBase;
   int m_nSelEnd, m_nSelAnchor;
   short m_nScrollStep;
