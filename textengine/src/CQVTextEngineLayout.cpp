@@ -999,10 +999,12 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   FreeTables();
   m_arrPageStarts.RemoveAt(0, m_arrPageStarts.GetSize());
   m_arrPageStarts.Add(0);
-  // The first page starts with the base format, made in place.
+  // The first page starts with the base format (kept equal to the one made
+  // from the base font and colours): copied onto the previous layout's
+  // first page format, which mostly finds it equal already.
   if (m_arrPageFormats.GetSize() == 0) m_arrPageFormats.SetSize(1);
   m_nPageFormats = 1;
-  m_arrPageFormats.ElementAt(0).Reset(m_lfBase, m_crText, m_crCite);
+  m_arrPageFormats.ElementAt(0) = m_fmtBase;
   // Emptied keeping their storage (see FreeLayoutResults).
   ReuseRects();
   m_arrLineRects.RemoveAt(0, m_arrLineRects.GetSize());

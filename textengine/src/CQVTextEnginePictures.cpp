@@ -239,10 +239,12 @@ void CQVTextEngine::AddPicture(const CString& strPath, int nNumber, int nType) {
 
 namespace {
 
-CImage* FindPicture(const CPtrArray& pictures, const CString& path) {
+CImage* FindPicture(const CPtrArray& pictures, const char* path, int len) {
   for (int i = 0; i < pictures.GetSize(); ++i) {
     auto* e = static_cast<QV_PICTURE_ENTRY*>(pictures[i]);
-    if (e->pPicture->GetFileName() == path) return e->pPicture;
+    const CString& name = e->pPicture->GetFileName();
+    if (name.GetLength() == len && std::memcmp(static_cast<LPCSTR>(name), path, static_cast<size_t>(len)) == 0)
+      return e->pPicture;
   }
   return nullptr;
 }
@@ -250,12 +252,12 @@ CImage* FindPicture(const CPtrArray& pictures, const CString& path) {
 }  // namespace
 
 int CQVTextEngine::GetPictureSize(LPCSTR pszPath, int* pnWidth, int* pnHeight) const {
-  CString path(pszPath);
-  if (m_bNoThumbnails && HasPrefixNoCase(path, m_strThumbPrefix)) {
+  // Layout asks at every picture tag: the path is looked up as it is.
+  if (m_bNoThumbnails && HasPrefixNoCase(CString(pszPath), m_strThumbPrefix)) {
     *pnWidth = *pnHeight = 0;
     return 0;
   }
-  CImage* pic = FindPicture(m_arrPictures, path);
+  CImage* pic = FindPicture(m_arrPictures, pszPath, static_cast<int>(std::strlen(pszPath)));
   if (!pic) return 13;
   const int pw = pic->IsValid() ? pic->GetWidth() : 0;
   const int ph = pic->IsValid() ? pic->GetHeight() : 0;
@@ -276,7 +278,7 @@ int CQVTextEngine::DrawPicture(HDC hdc, LPCSTR pszPath, int x, int y, int nHeigh
   CString path(pszPath);
   if (m_bNoThumbnails && HasPrefixNoCase(path, m_strThumbPrefix)) return 0;
   if (path.IsEmpty()) return 1;
-  CImage* pic = FindPicture(m_arrPictures, path);
+  CImage* pic = FindPicture(m_arrPictures, path, path.GetLength());
   if (!pic || !pic->IsValid() || pic->GetWidth() < 1) {
     DrawPicturePlaceholder(hdc, pszPath, x, y, nHeight, nWidth);
     return pic ? 0 : 13;
