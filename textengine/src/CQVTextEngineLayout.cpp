@@ -2,6 +2,7 @@
 // pages, or a scrolling rectangle), gives each line the height of its
 // tallest element, cuts pages, and records link and bubble zones.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -254,6 +255,7 @@ struct CQVTextEngine::LineWalk {
   CQVTextFormat lineStartSaved;
   int bubbleCount = 0;
   int linkCount = 0;
+  std::vector<int> dumped;  // entities without a character met so far
   bool stop = false;
   int status = 0;
   bool newPage = false;  // GrowLine moves the line to the next page
@@ -659,7 +661,12 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       m_nPos += name.GetLength();
       BYTE code = static_cast<BYTE>(d.charCodes[nIndex] & 0xFF);
       if (code == 0) {
-        qv::textengine::DumpEntityWithoutChar(name);
+        // Once a walk is enough: the dump keeps each name once anyway, but
+        // finding where it lies costs more than the entity.
+        if (std::find(w.dumped.begin(), w.dumped.end(), nIndex) == w.dumped.end()) {
+          w.dumped.push_back(nIndex);
+          qv::textengine::DumpEntityWithoutChar(name);
+        }
         return 0;
       }
       const auto* lf = static_cast<const LOGFONT*>(d.charFonts[nIndex]);
