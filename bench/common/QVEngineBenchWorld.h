@@ -12,6 +12,7 @@
 
 #include "QVCatalogueWriter.h"
 #include "gdi/font.h"
+#include "gdi/gdi.h"
 #include "gdi/wingdi.h"
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
@@ -49,12 +50,7 @@ struct EngineBenchWorld {
     prefix->write("C:\\data\\GUI\\keep.txt", "");
     qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", entities);
     qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", abbrevs);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = qv::gdi::dib_info_32bpp(width, height);
     dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gdi/font.h"
+#include "gdi/gdi.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
@@ -11,13 +12,7 @@
 namespace qv::textengine::test {
 
 MemoryDC::MemoryDC(int w, int h) : m_w(w), m_h(h) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
   m_dc = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   m_bmp = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
