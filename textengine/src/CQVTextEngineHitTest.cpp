@@ -371,9 +371,7 @@ static int HitTestCells(CQVTextEngine& e, HDC hdc, int table, int x, int y, int*
     } else if (MatchNoCase(text, len, p, "</table>")) {
       if (--depth <= 0) break;
     } else if (depth == 1 && MatchNoCase(text, len, p, "<td")) {
-      const char* gt = static_cast<const char*>(std::memchr(text + p, '>', static_cast<size_t>(len - p)));
-      if (!gt) break;
-      const int offset = static_cast<int>(gt - text) + 1;
+      if (!std::memchr(text + p, '>', static_cast<size_t>(len - p))) break;
       CQVTextEngine* c = CQVTextEngine::GetTableCell(t, cell++);
       if (!c) continue;
       // Only the cell under the point answers: a line's right edge holds the
@@ -383,7 +381,10 @@ static int HitTestCells(CQVTextEngine& e, HDC hdc, int table, int x, int y, int*
       if (c->GetRect(&l, &tp, &r, &b) != 0 || cx < l || cx >= r || cy < tp || cy >= b) continue;
       int pos = -1;
       if (c->HitTest(hdc, cx, cy, &pos, CQVTextEngine::QV_HIT_ASK) == 0 && pos >= 0) {
-        *pnPos = pos + offset;
+        // From where the cell's text was taken: in damaged markup the cells
+        // and the "<td" tags counted here can fall out of step, and the tag's
+        // end would then place the answer past the text.
+        *pnPos = pos + c->m_startPosForTable;
         return 0;
       }
     }
