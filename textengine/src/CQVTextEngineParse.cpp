@@ -300,10 +300,8 @@ int CQVTextEngine::MapFontSize(int* pnSize) const {
 
 namespace {
 
-// The FONT tag read in place, as the upper-cased copy of the tag would be
-// read (the attribute names are ASCII, and no other character upper-cases
-// to one of theirs); for a tag without NUL, whose copy's searches would not
-// stop early.
+// The FONT tag read in place, matching without case (the attribute names
+// are ASCII, and no other character upper-cases to one of theirs).
 // Made before any walk runs: a table local to Up cost a guard test per
 // character of every FONT tag.
 const std::array<char, 256> kUpper = [] {
@@ -336,64 +334,11 @@ int CQVTextEngine::ParseFontTag(CQVTextFormat& fmt) {
   if (m_nPos < 0 || m_nPos >= m_nTextLen) return 13;
   const char* gt = static_cast<const char*>(std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos)));
   if (!gt) return 13;
-  int tagLen = static_cast<int>(gt - (m_pszText + m_nPos)) + 1;
-  if (!std::memchr(m_pszText + m_nPos, '\0', static_cast<size_t>(tagLen))) return ReadFontTagInPlace(fmt, tagLen);
-  CString tag(m_pszText + m_nPos, tagLen);
-  tag.MakeUpper();
-
-  CString face;
-  int i = tag.Find("FACE=\"");
-  if (i >= 0) {
-    int s = i + 6, e = tag.Find('"', s);
-    if (e < 0) return 13;
-    face = tag.Mid(s, e - s);
-  } else {
-    face = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
-  }
-
-  COLORREF cr;
-  i = tag.Find("COLOR=\"#");
-  if (i >= 0) {
-    int s = i + 8, e = tag.Find('"', s);
-    if (e < 0) return 13;
-    CString v = tag.Mid(s, e - s) + "000000";
-    cr = RGB(HexPair(v), HexPair(static_cast<LPCSTR>(v) + 2), HexPair(static_cast<LPCSTR>(v) + 4));
-  } else {
-    cr = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
-  }
-
-  int fallback = m_arrSizes.GetSize() >= 3 ? static_cast<int>(m_arrSizes[2]) : 12;
-  int size;
-  i = tag.Find("SIZE=");
-  if (i >= 0) {
-    int s = i + 5, e;
-    if (s < tag.GetLength() && tag[s] == '"') {
-      ++s;
-      e = tag.Find('"', s);
-      if (e < 0) return 13;
-    } else {
-      e = tag.Find(' ', s);
-      if (e < 0) e = tag.Find('>', s);
-      if (e < 0) return 13;
-    }
-    int n = static_cast<int>(Atol(static_cast<LPCSTR>(tag) + s, e - s));
-    size = n;
-    if (!MapFontSize(&size)) size = fallback;
-  } else {
-    size = fmt.m_arrSize.GetSize() ? fmt.m_arrSize[fmt.m_arrSize.GetSize() - 1] : fallback;
-  }
-
-  fmt.m_arrFace.Add(face);
-  fmt.m_arrSize.Add(static_cast<short>(size));
-  fmt.m_arrColor.Add(cr);
-  m_nPos += tagLen;
-  return 0;
-}
-
-int CQVTextEngine::ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen) {
-  // The same steps as ParseFontTag's on the upper-cased copy, without the
-  // copies: a walk reads a FONT tag every few words.
-  const RawTag tag{m_pszText + m_nPos, tagLen};
+  const int tagLen = static_cast<int>(gt - (m_pszText + m_nPos)) + 1;
+  // Read without copying the tag (a walk reads a FONT tag every few words);
+  // the attributes are looked for before the first NUL, as in a C string.
+  const char* nul = static_cast<const char*>(std::memchr(m_pszText + m_nPos, '\0', static_cast<size_t>(tagLen)));
+  const RawTag tag{m_pszText + m_nPos, nul ? static_cast<int>(nul - (m_pszText + m_nPos)) : tagLen};
   // The first place of each of the three attributes, in one pass.
   int atFace = -1, atColor = -1, atSize = -1;
   for (int k = 0; k < tag.n; ++k) {

@@ -361,9 +361,7 @@ class CQVTextEngine {
   void DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind);
   void DrawEntityChar(HDC hdc, DrawWalk& w, char ch, LPCSTR pszFace, int nCharset, bool bOwnFont);
   int ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHeight, int* pnWidth, bool bFlash);
-  // ParseFontTag for a tag without NUL, read in place; the face read last,
-  // as written and upper-cased.
-  int ReadFontTagInPlace(CQVTextFormat& fmt, int tagLen);
+  // The face ParseFontTag read last, as written and upper-cased.
   CString m_strFontFaceRaw, m_strFontFaceUpper;
   void ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const;
   // Table steps shared by the walks (CQVTextEngineTable*.cpp).
