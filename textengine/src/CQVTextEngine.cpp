@@ -199,11 +199,33 @@ void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   ResetBaseFormat();
 }
 
+namespace {
+
+template <class T>
+inline void PrefetchBytes(const T* p, size_t bytes) {
+  const char* at = reinterpret_cast<const char*>(p);
+  if (!at) return;
+  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i, 1);
+}
+
+}  // namespace
+
+void CQVTextEngine::PrefetchPooledCells() const {
+  // A long article's cells are far more than the caches hold: by the time
+  // the next layout takes a cell back from the pool, it is cold, and making
+  // it ready and laying it out waited on memory most of the time. The pool
+  // hands cells out from its back: the next ones are fetched ahead while
+  // this one is used.
+  const size_t n = m_cellPool.size();
+  for (size_t k = 1; k <= 2 && k <= n; ++k) PrefetchBytes(m_cellPool[n - k], sizeof(CQVTextEngine));
+}
+
 CQVTextEngine* CQVTextEngine::MakeCell() {
   CQVTextEngine* cell;
   if (!m_cellPool.empty()) {
     cell = m_cellPool.back();
     m_cellPool.pop_back();
+    PrefetchPooledCells();
     cell->ReuseAsCell(*this);
   } else {
     cell = new CQVTextEngine(*this);
@@ -227,9 +249,12 @@ void CQVTextEngine::FreeZones() {
 }
 
 void CQVTextEngine::FreeTables() {
-  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+  // Pushed last cell first: the next layout takes them back in text order,
+  // each table cell mostly getting the engine it had (sized and formatted
+  // alike), through memory in the order it was first handed out.
+  for (int i = m_arrTables.GetSize() - 1; i >= 0; --i) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
-    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
+    for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
       auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
       // All of them: they were all alive a moment ago, and the next layout
       // of a long article takes them all back (LayoutArea trims what it
@@ -461,9 +486,12 @@ int CQVTextEngine::NextPage() {
   if (lastBottom - areaH < m_nScrollY) step = lastBottom - m_nScrollY;
   m_nScrollY += step;
   // Cell engines follow the view (tables are read by the table step).
-  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+  // Pushed last cell first: the next layout takes them back in text order,
+  // each table cell mostly getting the engine it had (sized and formatted
+  // alike), through memory in the order it was first handed out.
+  for (int i = m_arrTables.GetSize() - 1; i >= 0; --i) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
-    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
+    for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
       auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
       cell->m_nMinY -= step;
       cell->m_nMaxY -= step;

@@ -16,11 +16,16 @@ inline RECT* LineRect(const CPtrArray& a, int i) { return static_cast<RECT*>(a[i
 }  // namespace
 
 int CQVTextEngine::SetRect(int left, int top, int right, int bottom) {
-  SetVertexCount(4);
-  SetVertex(0, left, top);
-  SetVertex(1, right, top);
-  SetVertex(2, right, bottom);
-  SetVertex(3, left, bottom);
+  // Table cells are given their rectangle twice at every layout: four
+  // vertices stay four.
+  if (m_arrVertX.GetSize() != 4 || m_arrVertY.GetSize() != 4 || m_arrX.GetSize() != 4 || m_arrY.GetSize() != 4)
+    SetVertexCount(4);
+  DWORD* x = m_arrVertX.GetData();
+  DWORD* y = m_arrVertY.GetData();
+  x[0] = x[3] = static_cast<DWORD>(left);
+  x[1] = x[2] = static_cast<DWORD>(right);
+  y[0] = y[1] = static_cast<DWORD>(top);
+  y[2] = y[3] = static_cast<DWORD>(bottom);
   m_bRectMode = 1;
   return 0;
 }

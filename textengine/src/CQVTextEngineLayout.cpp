@@ -175,6 +175,19 @@ struct CQVTextEngine::LineWalk {
     if (cur && curFont == h && slot && KeyOf(fmt, key))
       fonts->KeepResolved(key, hdc, CQVFontCache::Resolved{static_cast<HFONT>(h), cur, d, shift});
   }
+  // Before the walk's first select: when the DC's font is one of the kept
+  // fonts (a table cell's walk starts in its table's font), its descent is
+  // known and the first select can come from the cache like any other; the
+  // slot keeps that font for the walk's end, as a select to the DC would.
+  void Begin(HDC hdc) {
+    if (!hdc || !fonts || slot) return;
+    const HGDIOBJ h = GetCurrentObject(hdc, OBJ_FONT);
+    int d = 0;
+    if (!h || !fonts->FindDescent(h, hdc, &d)) return;
+    slot = static_cast<HFONT>(h);
+    curDescentExt = d;
+    haveCurDescent = true;
+  }
   void Select(HDC hdc, CQVTextFormat& fmt) {
     CQVFontCache::FormatKey key;
     if (hdc && slot && fonts && haveCurDescent && KeyOf(fmt, key)) {
@@ -450,11 +463,15 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
     m_arrX[i] = static_cast<DWORD>(AsInt(m_arrVertX[k]) - m_nMinX);
     m_arrY[i] = static_cast<DWORD>(AsInt(m_arrVertY[k]) - m_nMinY);
   }
+  // The edge equations serve polygons only: a rectangle's lines span it
+  // from side to side.
   const size_t edges = static_cast<size_t>(m > 0 ? m : 1);
-  m_edgeStore.assign(2 * edges, 0.0);
-  m_pSlopes = m_edgeStore.data();
-  m_pIntercepts = m_edgeStore.data() + edges;
-  for (int i = 0; i + 1 < m; ++i) {
+  if (!m_bRectMode) {
+    m_edgeStore.assign(2 * edges, 0.0);
+    m_pSlopes = m_edgeStore.data();
+    m_pIntercepts = m_edgeStore.data() + edges;
+  }
+  for (int i = 0; i + 1 < m && !m_bRectMode; ++i) {
     double x0 = AsInt(m_arrX[i]), x1 = AsInt(m_arrX[i + 1]);
     double y0 = AsInt(m_arrY[i]), y1 = AsInt(m_arrY[i + 1]);
     if (x0 == x1) {
@@ -999,6 +1016,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   if (m_pFonts == &m_fontCache) m_fontCache.ForgetMetrics();
   ForgetFinds();
   m_fmtCur = m_fmtBase;
+  w.Begin(hdc);
   SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
   m_nPos = 0;
   m_nLineY = 0;

@@ -87,14 +87,8 @@ void CQVTextFormat::CopyStacks(const CQVTextFormat& src, unsigned parts) {
   if (parts & kCharset) CopyArray(m_arrCharset, src.m_arrCharset);
 }
 
-CQVTextFormat::~CQVTextFormat() {
-  m_arrSize.RemoveAll();
-  m_arrScript.RemoveAll();
-  m_arrAlign.RemoveAll();
-  m_arrFace.RemoveAll();
-  m_arrCharset.RemoveAll();
-  m_arrColor.RemoveAll();
-}
+// The stacks free their storage themselves.
+CQVTextFormat::~CQVTextFormat() = default;
 
 void CQVTextFormat::Reset(const LOGFONT& lf, COLORREF crText, COLORREF crCiteBack) {
   // Emptied keeping their storage (a format is reset at every layout).

@@ -335,6 +335,7 @@ class CQVTextEngine {
   void ReuseRects() { m_nRectBlock = m_nRectInBlock = 0; }
   // A cell engine inheriting this engine's look and fonts.
   CQVTextEngine* MakeCell();
+  void PrefetchPooledCells() const;
   void CopyLook(const CQVTextEngine& parent);
   void ReuseAsCell(const CQVTextEngine& parent);
 

@@ -20,7 +20,9 @@ class CArray : public CObject {
 
  public:
   CArray() = default;
-  ~CArray() override { SetSize(0, -1); }
+  ~CArray() override {
+    if (m_pData) SetSize(0, -1);
+  }
 
   int GetSize() const { return m_nSize; }
   int GetUpperBound() const { return m_nSize - 1; }
