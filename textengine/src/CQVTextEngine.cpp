@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/codepage.h"
 #include "base/crt.h"
@@ -354,7 +355,11 @@ void CQVTextEngine::RefreshTextPointer() {
 }
 
 int CQVTextEngine::SetText(const CString& strText) {
-  ExtractFormulas(strText);
+  // Formulas and pictures are named by a SRC=" attribute: a text without one
+  // (most table cells) has neither.
+  const bool hasSources =
+      std::string_view(strText, static_cast<size_t>(strText.GetLength())).find("SRC=\"") != std::string_view::npos;
+  if (hasSources) ExtractFormulas(strText);
   // Bubble zones point into the old text: they go with it.
   FreeZones();
   m_strText = strText;
@@ -362,7 +367,10 @@ int CQVTextEngine::SetText(const CString& strText) {
   m_nSelEnd = m_nSelAnchor = -1;
   if (!m_strText.IsEmpty()) {
     m_arrLights.RemoveAll();
-    LoadPictures();
+    if (hasSources)
+      LoadPictures();
+    else
+      FreePictures();
   }
   return 0;
 }

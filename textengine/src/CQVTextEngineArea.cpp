@@ -17,9 +17,9 @@ inline RECT* LineRect(const CPtrArray& a, int i) { return static_cast<RECT*>(a[i
 
 int CQVTextEngine::SetRect(int left, int top, int right, int bottom) {
   // Table cells are given their rectangle twice at every layout: four
-  // vertices stay four.
-  if (m_arrVertX.GetSize() != 4 || m_arrVertY.GetSize() != 4 || m_arrX.GetSize() != 4 || m_arrY.GetSize() != 4)
-    SetVertexCount(4);
+  // vertices stay four (the working copies are made by the layout).
+  if (m_arrVertX.GetSize() != 4) m_arrVertX.SetSize(4);
+  if (m_arrVertY.GetSize() != 4) m_arrVertY.SetSize(4);
   DWORD* x = m_arrVertX.GetData();
   DWORD* y = m_arrVertY.GetData();
   x[0] = x[3] = static_cast<DWORD>(left);
