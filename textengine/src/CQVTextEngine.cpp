@@ -165,8 +165,13 @@ void CQVTextEngine::CopyLook(const CQVTextEngine& parent) {
   m_strThumbPrefix = parent.m_strThumbPrefix;
   m_bScrollByLine = parent.m_bScrollByLine;
   m_bNoThumbnails = parent.m_bNoThumbnails;
-  m_arrSizes.Copy(parent.m_arrSizes);
-  m_arrSizeBase.Copy(parent.m_arrSizeBase);
+  // A pooled cell mostly has its table's size tables already.
+  auto copy = [](CUIntArray& dst, const CUIntArray& src) {
+    const int n = src.GetSize();
+    if (dst.GetSize() != n || (n > 0 && std::memcmp(dst.GetData(), src.GetData(), n * sizeof(UINT)) != 0)) dst.Copy(src);
+  };
+  copy(m_arrSizes, parent.m_arrSizes);
+  copy(m_arrSizeBase, parent.m_arrSizeBase);
   m_lfBase = parent.m_lfBase;
   m_crText = parent.m_crText;
   m_crLink = parent.m_crLink;

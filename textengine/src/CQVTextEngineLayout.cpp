@@ -103,6 +103,9 @@ struct CQVTextEngine::LineWalk {
   // itself, the walk's end. Everything else ends as if every select had gone
   // to the DC: the formats' previous descent, the shift, the measures.
   bool dcStale = false;  // the DC does not hold the walk's font and colours yet
+  // Nothing was selected into the DC since Begin: it still holds its own
+  // font and colours, and the walk's end has nothing to put back.
+  bool dcUntouched = false;
   HFONT pendingFont = nullptr;
   COLORREF pendingColor = 0, pendingCiteBack = 0;
   bool pendingCite = false;
@@ -145,6 +148,7 @@ struct CQVTextEngine::LineWalk {
   void Sync(HDC hdc) {
     if (!dcStale) return;
     dcStale = false;
+    dcUntouched = false;
     HGDIOBJ prev = SelectObject(hdc, pendingFont);
     if (prev && prev != slot && prev != pendingFont && !fonts->Owns(prev)) DeleteObject(prev);
     ::SetTextColor(hdc, pendingColor);
@@ -187,6 +191,7 @@ struct CQVTextEngine::LineWalk {
     slot = static_cast<HFONT>(h);
     curDescentExt = d;
     haveCurDescent = true;
+    dcUntouched = true;
   }
   void Select(HDC hdc, CQVTextFormat& fmt) {
     CQVFontCache::FormatKey key;
@@ -207,6 +212,7 @@ struct CQVTextEngine::LineWalk {
       }
     }
     Sync(hdc);
+    dcUntouched = false;
     fmt.SelectInto(hdc, &slot, &shift, fonts);
     Refresh(hdc);
     Learn(hdc, fmt);
@@ -541,6 +547,7 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     m_nRow = m_nCol = 0;
   }
   w.Sync(hdc);
+  w.dcUntouched = false;
   w.Restore(w.lineStart, m_fmtCur);
   RestartLine(hdc, &w.slot, &w.shift);
   w.Refresh(hdc);
@@ -1157,7 +1164,10 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   ReleaseRect(w.span);
   ReleaseRect(w.pageSpan);
 
-  if (w.slot && hdc) {
+  // A table cell's walk mostly measured everything from the cache: the DC
+  // still holds the table's font, and the table's walk sets its own colours
+  // again before it uses the DC.
+  if (w.slot && hdc && !w.dcUntouched) {
     w.Sync(hdc);
     HGDIOBJ last = SelectObject(hdc, w.slot);
     if (last && last != w.slot && !m_pFonts->Owns(last)) DeleteObject(last);
