@@ -373,6 +373,26 @@ TEST_F(TableTest, CellsOfAnEarlierLayoutLayOutAsNewOnes) {
   EXPECT_NE(fresh, freshOther);
 }
 
+TEST_F(TableTest, LayoutLeavesTheDeviceContextFontAsItWas) {
+  // Cells measure from the fonts their table's walk resolved; whatever each
+  // walk selects, the DC ends with the font it had, layout after layout.
+  const std::string markup =
+      "x<TABLE BORDER=1><TR><TD>a &alpha; b</TD><TD><B>bold</B> <TABLE><TR><TD>in</TD></TR></TABLE></TD></TR>"
+      "<TR><TD><FONT SIZE=6>big</FONT></TD><TD>plain</TD></TR></TABLE>y";
+  HDC dc = m_mem->dc();
+  const HGDIOBJ own = GetCurrentObject(dc, OBJ_FONT);
+  auto e = MakeEngine(markup.c_str(), 0, 0, 400, 300, true);
+  std::vector<long> first;
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), own) << pass;
+    if (pass == 0)
+      first = Snapshot(*e);
+    else
+      EXPECT_EQ(Snapshot(*e), first) << pass;
+  }
+}
+
 TEST_F(TableTest, StrayTableTagsFinishNothing) {
   auto e = LaidOut("<TABLE><TR><TD>a</TD></TR></TABLE> text </TD> more </TABLE> end");
   ASSERT_EQ(e->m_arrTables.GetSize(), 1);
@@ -497,6 +517,11 @@ TEST_F(TableTest, EveryCellEngineOfTheLastLayoutIsReused) {
   int reused = 0;
   for (int c = 0; c < cells; ++c) reused += before.count(Cell(Table(*e, 0), c)) ? 1 : 0;
   EXPECT_EQ(reused, cells);
+  // Each cell gets back the engine it had.
+  std::vector<const CQVTextEngine*> order;
+  for (int c = 0; c < cells; ++c) order.push_back(Cell(Table(*e, 0), c));
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  for (int c = 0; c < cells; ++c) EXPECT_EQ(Cell(Table(*e, 0), c), order[static_cast<size_t>(c)]) << c;
   const RECT again = CellRect(Table(*e, 0), cells - 1);
   EXPECT_TRUE(EqualRect(&again, &last));
   e->SetText("no table");
