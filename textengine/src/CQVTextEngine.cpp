@@ -226,12 +226,29 @@ void CQVTextEngine::PrefetchPooledCells() const {
   for (size_t k = 1; k <= 2 && k <= n; ++k) PrefetchBytes(m_cellPool[n - k], sizeof(CQVTextEngine));
 }
 
+void CQVTextEngine::PrefetchFormats() const {
+  // The walk starts by comparing its formats with the base format: their
+  // stacks live apart from the engine.
+  auto stacks = [](const CQVTextFormat& f) {
+    for (const void* p : {static_cast<const void*>(f.m_arrSize.GetData()), static_cast<const void*>(f.m_arrScript.GetData()),
+                          static_cast<const void*>(f.m_arrAlign.GetData()), static_cast<const void*>(f.m_arrFace.GetData()),
+                          static_cast<const void*>(f.m_arrCharset.GetData()), static_cast<const void*>(f.m_arrColor.GetData())})
+      if (p) __builtin_prefetch(p, 1);
+  };
+  stacks(m_fmtBase);
+  stacks(m_fmtCur);
+  const int pages = m_arrPageFormats.GetSize();
+  PrefetchBytes(m_arrPageFormats.GetData(), static_cast<size_t>(pages) * sizeof(CQVTextFormat));
+  for (int i = 0; i < pages && i < 2; ++i) stacks(m_arrPageFormats.GetData()[i]);
+}
+
 CQVTextEngine* CQVTextEngine::MakeCell() {
   CQVTextEngine* cell;
   if (!m_cellPool.empty()) {
     cell = m_cellPool.back();
     m_cellPool.pop_back();
     PrefetchPooledCells();
+    cell->PrefetchFormats();
     cell->ReuseAsCell(*this);
   } else {
     cell = new CQVTextEngine(*this);

@@ -336,6 +336,7 @@ class CQVTextEngine {
   // A cell engine inheriting this engine's look and fonts.
   CQVTextEngine* MakeCell();
   void PrefetchPooledCells() const;
+  void PrefetchFormats() const;
   void CopyLook(const CQVTextEngine& parent);
   void ReuseAsCell(const CQVTextEngine& parent);
 
