@@ -195,7 +195,11 @@ void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   m_arrLights.RemoveAll();
   if (m_hbmBack) DeleteObject(m_hbmBack);
   for (CDWordArray* a : {&m_arrX, &m_arrY, &m_arrVertX, &m_arrVertY}) a->RemoveAt(0, a->GetSize());
-  m_strText.Empty();
+  // Emptied keeping its buffer, for the cell's next text.
+  if (!m_strText.IsEmpty()) {
+    m_strText.GetBuffer(0);
+    m_strText.ReleaseBuffer(0);
+  }
   // The walking formats are kept: every walk starts them from the base
   // format, which mostly finds them equal already.
   m_pFormatMarks.reset();
@@ -395,6 +399,29 @@ int CQVTextEngine::SetText(const CString& strText) {
       FreePictures();
   }
   return 0;
+}
+
+void CQVTextEngine::SetCellText(LPCSTR pszText, int nLength) {
+  // SetText, writing into the cell's own buffer (a pooled cell mostly gets
+  // the same text back) instead of a new string for every cell.
+  FreeZones();
+  if (nLength <= 0) {
+    m_strText.Empty();
+  } else {
+    std::memcpy(m_strText.GetBufferSetLength(nLength), pszText, static_cast<size_t>(nLength));
+    m_strText.ReleaseBuffer(nLength);
+  }
+  RefreshTextPointer();
+  const bool hasSources = std::string_view(m_pszText, static_cast<size_t>(m_nTextLen)).find("SRC=\"") != std::string_view::npos;
+  if (hasSources) ExtractFormulas(m_strText);
+  m_nSelEnd = m_nSelAnchor = -1;
+  if (!m_strText.IsEmpty()) {
+    m_arrLights.RemoveAll();
+    if (hasSources)
+      LoadPictures();
+    else
+      FreePictures();
+  }
 }
 
 int CQVTextEngine::SetTextW(BSTR bstrText) {

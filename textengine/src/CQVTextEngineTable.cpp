@@ -256,7 +256,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   const int textStart = gt < nCellEnd ? gt + 1 : nCellEnd;
   CQVTextEngine* cell = MakeCell();
   cell->m_startPosForTable = textStart;
-  cell->SetText(CString(t + textStart, nCellEnd - textStart));
+  cell->SetCellText(t + textStart, nCellEnd - textStart);
   table->arrCells.Add(cell);
   table->arrCellSlot.Add(static_cast<WORD>(inGrid ? slot : QV_TABLE_NO_SLOT));
 

@@ -337,6 +337,8 @@ class CQVTextEngine {
   CQVTextEngine* MakeCell();
   void PrefetchPooledCells() const;
   void PrefetchFormats() const;
+  // A cell's text, from the text of the engine holding the table.
+  void SetCellText(LPCSTR pszText, int nLength);
   void CopyLook(const CQVTextEngine& parent);
   void ReuseAsCell(const CQVTextEngine& parent);
 
