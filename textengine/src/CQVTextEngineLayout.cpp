@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "textengine/CQVTextEngine.h"
@@ -269,9 +270,11 @@ struct CQVTextEngine::LineWalk {
   int breakX = 0;
   bool forced = false;
   bool inDefault = false;
-  CQVTextFormat savedFmt;
+  // The format a default-style tag saved, and its value at the line's start
+  // (made only by texts that use one).
+  std::optional<CQVTextFormat> savedFmt;
   bool lineStartInDefault = false;
-  CQVTextFormat lineStartSaved;
+  std::optional<CQVTextFormat> lineStartSaved;
   int bubbleCount = 0;
   int linkCount = 0;
   std::vector<int> dumped;  // entities without a character met so far
@@ -722,7 +725,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
     case QVTAG_FONT_END:
       m_nPos += 7;
       if (w.inDefault) {
-        m_fmtCur = w.savedFmt;
+        m_fmtCur = *w.savedFmt;
         w.inDefault = false;
         setBreakBefore();
         w.TakeBreakFormat(m_fmtCur);
