@@ -42,6 +42,13 @@ inline bool NameAt(const char* t, int len, int p, const char (&name)[N]) {
   return true;
 }
 
+// Whether the text at p spells `name` as written (case-sensitive).
+template <size_t N>
+inline bool WrittenAt(const char* t, int len, int p, const char (&name)[N]) {
+  constexpr int n = static_cast<int>(N) - 1;
+  return p >= 0 && p <= len - n && std::memcmp(t + p, name, n) == 0;
+}
+
 // The value atoll gives for the first n characters of p (n cut to 31, as the
 // bounded copy read by atoll was): white space, a sign, digits, saturated at
 // the ends of long long.
@@ -136,23 +143,11 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   const std::string_view text(t, static_cast<size_t>(len));
   const long long defaultWidth = static_cast<long long>(m_nMaxX) - m_nMinX;
 
-  // The extent: a nested table's end, or the end of a table followed at once
-  // by another one, does not end it.
-  const size_t first = text.find("<TABLE", static_cast<size_t>(m_nPos));
-  if (first == std::string_view::npos) return 13;
-  size_t end = text.find("</TABLE>", first);
-  size_t next = first;
-  int extentEnd = len;
-  while (end != std::string_view::npos) {
-    // Only a "<TABLE" starting at most one character after this end matters:
-    // the search stops there instead of running on to the next table.
-    next = text.substr(0, std::min(text.size(), end + 8 + 1 + 6)).find("<TABLE", next + 1);
-    if (next == std::string_view::npos || next > end + 8 + 1) {
-      extentEnd = static_cast<int>(end + 8);
-      break;
-    }
-    end = text.find("</TABLE>", end + 8);
-  }
+  // The table starts at the first "<TABLE" as written (the tag read here in
+  // another case has its table further on).
+  const size_t found = text.find("<TABLE", static_cast<size_t>(m_nPos));
+  if (found == std::string_view::npos) return 13;
+  const int first = static_cast<int>(found);
 
   // Attributes up to the first ">" (a name may start anywhere in the tag,
   // values included).
@@ -178,47 +173,64 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
     }
   }
 
-  // Rows and columns of this table only (nested tables raise the depth).
-  // Every tag counted here starts "<t" or "</t": "<table", "<tr", "<td",
-  // "</table>", "</td", "</tr", without case.
+  // One pass over the "<" that follow, for the extent and the grid.
+  // The extent ends at a "</TABLE>" as written, unless a "<TABLE" after the
+  // first one pairs with it: one before it (a nested table) or one starting
+  // at most one character after it (a table following at once).
+  // The grid counts the rows and columns of this table only, from the end of
+  // its tag to the end of its extent; nested tables raise the depth. Every
+  // tag counted starts "<t" or "</t": "<table", "<tr", "<td", "</table>",
+  // "</td", "</tr", without case.
+  int opens = 0, ends = 0;
   int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
-  for (int p = attrEnd; p < extentEnd; ++p) {
-    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(extentEnd - p));
+  for (int p = std::min(first + 1, attrEnd); p < len; ++p) {
+    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
     if (!lt) break;
     p = static_cast<int>(static_cast<const char*>(lt) - t);
-    if (p + 2 >= len) continue;
-    const char c1 = t[p + 1];
-    if (c1 == 't' || c1 == 'T') {
-      switch (Upper(t[p + 2])) {
-        case 'A':
-          if (NameAt(t, len, p, "<TABLE")) ++depth;
-          break;
-        case 'R':
-          if (depth == 0) ++rows;
-          break;
-        case 'D':
-          if (depth == 0) ++open;
-          break;
-        default:
-          break;
+    const char c1 = p + 1 < len ? t[p + 1] : '\0';
+    if (p >= attrEnd && p + 2 < len) {
+      if (c1 == 't' || c1 == 'T') {
+        switch (Upper(t[p + 2])) {
+          case 'A':
+            if (NameAt(t, len, p, "<TABLE")) ++depth;
+            break;
+          case 'R':
+            if (depth == 0) ++rows;
+            break;
+          case 'D':
+            if (depth == 0) ++open;
+            break;
+          default:
+            break;
+        }
+      } else if (c1 == '/' && p + 3 < len && Upper(t[p + 2]) == 'T') {
+        switch (Upper(t[p + 3])) {
+          case 'A':
+            if (NameAt(t, len, p, "</TABLE>")) --depth;
+            break;
+          case 'D':
+            if (depth == 0) ++close;
+            break;
+          case 'R':
+            if (depth == 0) {
+              if (open != close) return 13;
+              if (open > cols) cols = open;
+              open = close = 0;
+            }
+            break;
+          default:
+            break;
+        }
       }
-    } else if (c1 == '/' && p + 3 < len && Upper(t[p + 2]) == 'T') {
-      switch (Upper(t[p + 3])) {
-        case 'A':
-          if (NameAt(t, len, p, "</TABLE>")) --depth;
-          break;
-        case 'D':
-          if (depth == 0) ++close;
-          break;
-        case 'R':
-          if (depth == 0) {
-            if (open != close) return 13;
-            if (open > cols) cols = open;
-            open = close = 0;
-          }
-          break;
-        default:
-          break;
+    }
+    if (p > first) {
+      if (c1 == 'T' && WrittenAt(t, len, p, "<TABLE")) {
+        ++opens;
+      } else if (c1 == '/' && WrittenAt(t, len, p, "</TABLE>")) {
+        // "/TABLE>" holds no "<": a table following at once starts 8 or 9
+        // characters after this one.
+        if (opens <= ends && !WrittenAt(t, len, p + 8, "<TABLE") && !WrittenAt(t, len, p + 9, "<TABLE")) break;
+        ++ends;
       }
     }
   }
@@ -297,11 +309,15 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   const int oldWidth = inGrid ? table->arrColWidth[m_nCol] : 0;
   int localRow = m_nRow, localCol = m_nCol;
 
-  int gt = nCellStart;
-  while (gt < nCellEnd && t[gt] != '>') ++gt;
+  int gt = nCellEnd;
+  if (nCellStart < nCellEnd) {
+    const void* found = std::memchr(t + nCellStart, '>', static_cast<size_t>(nCellEnd - nCellStart));
+    if (found) gt = static_cast<int>(static_cast<const char*>(found) - t);
+  }
   for (int p = nCellStart; p < gt; ++p) {
-    const char c = t[p];
-    if (c != 'W' && c != 'w' && c != 'C' && c != 'c' && c != 'R' && c != 'r') continue;
+    // The names start with W, C or R in either case (bit 0x20 apart).
+    const char c = static_cast<char>(t[p] | 0x20);
+    if (c != 'w' && c != 'c' && c != 'r') continue;
     if (NameAt(t, m_nTextLen, p, "WIDTH=")) {
       QVTagValue v = ReadTagValue(t, nCellEnd, p + 6);
       if (!inGrid || v.length == 0) continue;
