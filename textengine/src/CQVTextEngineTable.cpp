@@ -427,20 +427,70 @@ int CQVTextEngine::FindFromMemo(LPCSTR pszLiteral) const {
 void CQVTextEngine::SkipCellContent() {
   // The cell's content, nested tables included, belongs to its engine: the
   // walk goes on at the cell's "</TD>".
-  for (;;) {
-    const int e = FindFromMemo(kCellEnd);
-    // A nested table counts only when it starts before the cell's end: the
-    // search stops there.
-    const int tbl = e >= 0 ? FindFromBefore(kTableStart, e) : FindFromMemo(kTableStart);
-    if (tbl >= 0) {
-      m_nPos = tbl + 6;
-      const int end = FindFromMemo(kTableEnd);
-      if (end < 0) break;
-      m_nPos = end + 8;
-      continue;
+  // Where the remembered searches do not answer, one scan finds whichever of
+  // "</TD>" and "<TABLE" comes first (a nested table counts only when it
+  // starts before the cell's end) and is remembered as the two searches
+  // would have been.
+  auto memoFor = [this](LPCSTR literal) {
+    FindMemo* slot = nullptr;
+    for (FindMemo& m : m_findMemo)
+      if (m.literal == literal) slot = &m;
+    return slot;
+  };
+  auto remember = [&](LPCSTR literal, int found) {
+    FindMemo* slot = memoFor(literal);
+    if (!slot) {
+      slot = &m_findMemo[m_nNextMemo];
+      m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
     }
-    if (e >= 0) m_nPos = e;
-    break;
+    *slot = FindMemo{literal, m_pszText, m_nTextLen, m_nPos, found};
+  };
+  for (;;) {
+    int tbl = -1;
+    const FindMemo* cellEnd = memoFor(kCellEnd);
+    const bool known = cellEnd && cellEnd->text == m_pszText && cellEnd->len == m_nTextLen &&
+                       m_nPos >= cellEnd->from && (cellEnd->found < 0 || m_nPos <= cellEnd->found);
+    if (!known && m_nPos >= 0 && m_nPos < m_nTextLen) {
+      const char* const t = m_pszText;
+      const int len = m_nTextLen;
+      int p = m_nPos;
+      bool isEnd = false;
+      for (; p < len; ++p) {
+        const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
+        if (!lt) {
+          p = len;
+          break;
+        }
+        p = static_cast<int>(static_cast<const char*>(lt) - t);
+        if (NameAt(t, len, p, "</TD>")) {
+          isEnd = true;
+          break;
+        }
+        if (NameAt(t, len, p, "<TABLE")) break;
+      }
+      if (isEnd) {
+        remember(kCellEnd, p);
+        m_nPos = p;
+        break;
+      }
+      if (p >= len) {
+        remember(kCellEnd, -1);
+        remember(kTableStart, -1);
+        break;
+      }
+      tbl = p;
+    } else {
+      const int e = FindFromMemo(kCellEnd);
+      tbl = e >= 0 ? FindFromBefore(kTableStart, e) : FindFromMemo(kTableStart);
+      if (tbl < 0) {
+        if (e >= 0) m_nPos = e;
+        break;
+      }
+    }
+    m_nPos = tbl + 6;
+    const int end = FindFromMemo(kTableEnd);
+    if (end < 0) break;
+    m_nPos = end + 8;
   }
   if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
 }
