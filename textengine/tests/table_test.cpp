@@ -514,6 +514,37 @@ TEST_F(TableTest, PercentWidthsBeyondAnyNumberAreCut) {
   EXPECT_EQ(Table(*narrow, 0)->arrColWidth[0], 0);
 }
 
+// Layout passes over a cell's content to its "</TD>" (in any case): nested
+// tables belong to the cell, up to their own end; the cell engines hold what
+// lies between the "<TD" tag and that end.
+TEST_F(TableTest, ACellRunsToItsEndTagPastNestedTables) {
+  struct Case {
+    const char* markup;
+    const char* cells;  // the texts of the first table's cells
+  } cases[] = {
+      {"<TABLE><TR><TD>a<table><tr><td>x</td></tr></table>b</TD><TD>c</TD></TR></TABLE>",
+       "[a<table><tr><td>x</td></tr></table>b][c]"},
+      {"<TABLE><TR><TD>a</td><TD>b</tD></TR></TABLE>", "[a][b]"},
+      {"<TABLE><TR><TD>a<TABLE><TR><TD>x</TD></TR></TABLE><TABLE><TR><TD>y</TD></TR></TABLE>b</TD></TR></TABLE>",
+       "[a<TABLE><TR><TD>x</TD></TR></TABLE><TABLE><TR><TD>y</TD></TR></TABLE>b]"},
+      // The nested table ends at the outer one's end: the cell never ends.
+      {"<TABLE><TR><TD>a<TABLE><TR><TD>x</TD></TR></TD></TR></TABLE>", ""},
+      {"<TABLE><TR><TD>a</TD><TD>b<TABLE><TR><TD>x", "[a]"},
+      {"<TABLE><TR><TD>a</TD><TD>no end", "[a]"},
+  };
+  for (const Case& c : cases) {
+    auto e = LaidOut(c.markup);
+    std::string cells = "none";
+    if (e->m_arrTables.GetSize() > 0) {
+      cells.clear();
+      const QV_TABLE* t = Table(*e, 0);
+      for (int i = 0; i < t->arrCells.GetSize(); ++i) cells += "[" + std::string(static_cast<LPCSTR>(Cell(t, i)->m_strText)) + "]";
+    }
+    EXPECT_EQ(cells, c.cells) << c.markup;
+    EXPECT_EQ(static_cast<int>(e->m_arrLineEnd[e->m_arrLineEnd.GetSize() - 1]), e->m_nTextLen) << c.markup;
+  }
+}
+
 // Records of an earlier layout are reused: every table reads as on a new
 // engine, whatever the engine read before (larger or smaller grids, errors
 // reported, nested tables), and the same text twice reads the same.
