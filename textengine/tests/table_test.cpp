@@ -587,7 +587,7 @@ TEST_F(TableTest, TableRecordsOfAnEarlierLayoutReadAsNewOnes) {
 // large to keep: every layout reads them all alike.
 TEST_F(TableTest, ManyTablesAndLargeGridsReadAlikeAtEveryLayout) {
   std::string markup = "<TABLE>";
-  for (int r = 0; r < 40; ++r) markup += "<TR><TD>a</TD><TD>b</TD><TD>c</TD><TD>d</TD><TD>e</TD><TD>f</TD></TR>";
+  for (int r = 0; r < 180; ++r) markup += "<TR><TD>a</TD><TD>b</TD><TD>c</TD><TD>d</TD><TD>e</TD><TD>f</TD></TR>";
   markup += "</TABLE>";
   for (int i = 0; i < 600; ++i) markup += "<TABLE><TR><TD>" + std::to_string(i) + "</TD></TR></TABLE>";
   auto e = LaidOut(markup, 400, 300);
