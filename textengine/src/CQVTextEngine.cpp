@@ -288,7 +288,7 @@ void CQVTextEngine::FreeTables() {
       // left over).
       m_cellPool.push_back(cell);
     }
-    delete t;
+    RecycleTable(t);
   }
   // Emptied keeping its storage: a long article's next layout reads as many
   // tables again.

@@ -2,9 +2,12 @@
 // attributes, grid size), the end of each cell (attributes, cell engine,
 // grid occupation) and the table error. The grid arithmetic after the
 // "</TABLE>" and the cell layout are in CQVTextEngineTableLayout.cpp.
+//
+// Every layout reads every table again: the readers look at a character
+// before they try a name there, and the table records come from the pool of
+// the previous layout's records.
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -19,19 +22,100 @@ namespace {
 constexpr int kMaxTableWidth = 30000;
 constexpr int kMaxBorder = 100;
 
+// Records kept for the next layout: as many as the cells of the cell pool
+// fill with a few cells each, none with a grid larger than a page holds.
+constexpr size_t kTablePoolLimit = 512;
+constexpr int kPooledTableSize = 1024;
+
 int ClampInt(long long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
 
-// Decimal value of the leading digits of p[0..n) (atol on a bounded copy).
+inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the text at p spells `name` (upper case) in any case, as MatchAt
+// without case; false for a name that runs past the text's end.
+template <size_t N>
+inline bool NameAt(const char* t, int len, int p, const char (&name)[N]) {
+  constexpr int n = static_cast<int>(N) - 1;
+  if (p < 0 || p > len - n) return false;
+  for (int i = 0; i < n; ++i)
+    if (Upper(t[p + i]) != name[i]) return false;
+  return true;
+}
+
+// Whether the text at p spells `name` as written (case-sensitive).
+template <size_t N>
+inline bool WrittenAt(const char* t, int len, int p, const char (&name)[N]) {
+  constexpr int n = static_cast<int>(N) - 1;
+  return p >= 0 && p <= len - n && std::memcmp(t + p, name, n) == 0;
+}
+
+// The value atoll gives for the first n characters of p (n cut to 31, as the
+// bounded copy read by atoll was): white space, a sign, digits, saturated at
+// the ends of long long.
 long long DecimalValue(const char* p, int n) {
-  char buf[32];
   if (n > 31) n = 31;
-  if (n < 0) n = 0;
-  std::memcpy(buf, p, static_cast<size_t>(n));
-  buf[n] = '\0';
-  return std::atoll(buf);
+  int i = 0;
+  while (i < n && (p[i] == ' ' || (p[i] >= '\t' && p[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
+  const unsigned long long limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+  unsigned long long v = 0;
+  for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+    const unsigned d = static_cast<unsigned>(p[i] - '0');
+    if (v > (limit - d) / 10) return negative ? static_cast<long long>(0x8000000000000000ull) : 0x7FFFFFFFFFFFFFFFll;
+    v = v * 10 + d;
+  }
+  return negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
+}
+
+// v percent of `whole` (at most 2^32 either way), clamped to [lo, hi]. A
+// value that would overflow the product is cut first: with whole not 0 its
+// share lies far outside [lo, hi] on the same side either way.
+int PercentOf(long long v, long long whole, int lo, int hi) {
+  constexpr long long kBig = 1LL << 30;
+  if (v > kBig) v = kBig;
+  if (v < -kBig) v = -kBig;
+  return ClampInt(v * whole / 100, lo, hi);
+}
+
+// Sizes an array emptied by QV_TABLE::Reset (SetSize(0) would give its
+// storage back).
+template <class A>
+void SizeTo(A& a, int n) {
+  if (n > 0) a.SetSize(n);
 }
 
 }  // namespace
+
+void QV_TABLE::Reset() {
+  rcTable = RECT{};
+  for (CWordArray* a : {&arrOccupied, &arrColWidth, &arrColWidthSet, &arrCellSlot, &arrColSpan, &arrRowSpan})
+    a->RemoveAt(0, a->GetSize());
+  arrCells.RemoveAt(0, arrCells.GetSize());
+  arrSlotHeight.RemoveAt(0, arrSlotHeight.GetSize());
+  nRows = nCols = nBorder = 0;
+  nTextPos = -1;
+  bFinished = bErrorShown = FALSE;
+}
+
+QV_TABLE* CQVTextEngine::NewTable() {
+  if (m_tablePool.empty()) return new QV_TABLE;
+  QV_TABLE* table = m_tablePool.back().release();
+  m_tablePool.pop_back();
+  return table;
+}
+
+void CQVTextEngine::RecycleTable(QV_TABLE* pTable) {
+  // Its cells went to the cell pool. A record whose arrays grew large gives
+  // its storage back.
+  if (m_tablePool.size() < kTablePoolLimit && pTable->arrSlotHeight.GetSize() <= kPooledTableSize &&
+      pTable->arrCells.GetSize() <= kPooledTableSize) {
+    pTable->Reset();
+    m_tablePool.emplace_back(pTable);
+  } else {
+    delete pTable;
+  }
+}
 
 // An attribute value in a tag: it starts after the name and an optional
 // double quote, and ends at a space, a double quote, a ">" or nLimit.
@@ -59,93 +143,116 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   const std::string_view text(t, static_cast<size_t>(len));
   const long long defaultWidth = static_cast<long long>(m_nMaxX) - m_nMinX;
 
-  // The extent: a nested table's end, or the end of a table followed at once
-  // by another one, does not end it.
-  const size_t first = text.find("<TABLE", static_cast<size_t>(m_nPos));
-  if (first == std::string_view::npos) return 13;
-  size_t end = text.find("</TABLE>", first);
-  size_t next = first;
-  int extentEnd = len;
-  while (end != std::string_view::npos) {
-    // Only a "<TABLE" starting at most one character after this end matters:
-    // the search stops there instead of running on to the next table.
-    next = text.substr(0, std::min(text.size(), end + 8 + 1 + 6)).find("<TABLE", next + 1);
-    if (next == std::string_view::npos || next > end + 8 + 1) {
-      extentEnd = static_cast<int>(end + 8);
-      break;
-    }
-    end = text.find("</TABLE>", end + 8);
-  }
+  // The table starts at the first "<TABLE" as written (the tag read here in
+  // another case has its table further on).
+  const size_t found = text.find("<TABLE", static_cast<size_t>(m_nPos));
+  if (found == std::string_view::npos) return 13;
+  const int first = static_cast<int>(found);
 
-  // Attributes up to the first ">".
+  // Attributes up to the first ">" (a name may start anywhere in the tag,
+  // values included).
   int width = ClampInt(defaultWidth, 0, kMaxTableWidth);
   int border = 0;
-  int attrEnd = m_nPos + 6;
-  while (attrEnd < len && t[attrEnd] != '>') ++attrEnd;
-  for (int p = m_nPos + 6; p < attrEnd; ++p) {
-    if (MatchAt(p, 7, "BORDER=", 0)) {
+  const int attrStart = m_nPos + 6;
+  int attrEnd = attrStart;
+  if (attrStart < len) {
+    const void* gt = std::memchr(t + attrStart, '>', static_cast<size_t>(len - attrStart));
+    attrEnd = gt ? static_cast<int>(static_cast<const char*>(gt) - t) : len;
+  }
+  for (int p = attrStart; p < attrEnd; ++p) {
+    const char c = t[p];
+    if ((c == 'B' || c == 'b') && NameAt(t, len, p, "BORDER=")) {
       QVTagValue v = ReadTagValue(t, len, p + 7);
       border = v.length > 9 ? 0 : ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxBorder);
-    } else if (MatchAt(p, 6, "WIDTH=", 0)) {
+    } else if ((c == 'W' || c == 'w') && NameAt(t, len, p, "WIDTH=")) {
       QVTagValue v = ReadTagValue(t, len, p + 6);
       if (v.length > 0 && t[v.start + v.length - 1] == '%')
-        width = ClampInt(DecimalValue(t + v.start, v.length - 1 < 31 ? v.length - 1 : 31) * defaultWidth / 100, 0,
-                         kMaxTableWidth);
+        width = PercentOf(DecimalValue(t + v.start, v.length - 1), defaultWidth, 0, kMaxTableWidth);
       else
         width = v.length > 9 ? 0 : ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxTableWidth);
     }
   }
 
-  // Rows and columns of this table only (nested tables raise the depth).
+  // One pass over the "<" that follow, for the extent and the grid.
+  // The extent ends at a "</TABLE>" as written, unless a "<TABLE" after the
+  // first one pairs with it: one before it (a nested table) or one starting
+  // at most one character after it (a table following at once).
+  // The grid counts the rows and columns of this table only, from the end of
+  // its tag to the end of its extent; nested tables raise the depth. Every
+  // tag counted starts "<t" or "</t": "<table", "<tr", "<td", "</table>",
+  // "</td", "</tr", without case.
+  int opens = 0, ends = 0;
   int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
-  for (int p = attrEnd; p < extentEnd; ++p) {
-    if (t[p] != '<') continue;
-    // Every tag counted here starts "<t" or "</".
-    const char next = p + 1 < len ? t[p + 1] : '\0';
-    if (next != '/' && next != 't' && next != 'T') continue;
-    if (MatchAt(p, 6, "<table", 0)) {
-      ++depth;
-    } else if (MatchAt(p, 8, "</table>", 0)) {
-      --depth;
-    } else if (depth == 0) {
-      if (MatchAt(p, 3, "<tr", 0)) {
-        ++rows;
-      } else if (MatchAt(p, 3, "<td", 0)) {
-        ++open;
-      } else if (MatchAt(p, 4, "</td", 0)) {
-        ++close;
-      } else if (MatchAt(p, 4, "</tr", 0)) {
-        if (open != close) return 13;
-        if (open > cols) cols = open;
-        open = close = 0;
+  for (int p = std::min(first + 1, attrEnd); p < len; ++p) {
+    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
+    if (!lt) break;
+    p = static_cast<int>(static_cast<const char*>(lt) - t);
+    const char c1 = p + 1 < len ? t[p + 1] : '\0';
+    if (p >= attrEnd && p + 2 < len) {
+      if (c1 == 't' || c1 == 'T') {
+        switch (Upper(t[p + 2])) {
+          case 'A':
+            if (NameAt(t, len, p, "<TABLE")) ++depth;
+            break;
+          case 'R':
+            if (depth == 0) ++rows;
+            break;
+          case 'D':
+            if (depth == 0) ++open;
+            break;
+          default:
+            break;
+        }
+      } else if (c1 == '/' && p + 3 < len && Upper(t[p + 2]) == 'T') {
+        switch (Upper(t[p + 3])) {
+          case 'A':
+            if (NameAt(t, len, p, "</TABLE>")) --depth;
+            break;
+          case 'D':
+            if (depth == 0) ++close;
+            break;
+          case 'R':
+            if (depth == 0) {
+              if (open != close) return 13;
+              if (open > cols) cols = open;
+              open = close = 0;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    if (p > first) {
+      if (c1 == 'T' && WrittenAt(t, len, p, "<TABLE")) {
+        ++opens;
+      } else if (c1 == '/' && WrittenAt(t, len, p, "</TABLE>")) {
+        // "/TABLE>" holds no "<": a table following at once starts 8 or 9
+        // characters after this one.
+        if (opens <= ends && !WrittenAt(t, len, p + 8, "<TABLE") && !WrittenAt(t, len, p + 9, "<TABLE")) break;
+        ++ends;
       }
     }
   }
   // A grid beyond what the 16-bit slot numbers address is not a table.
   if (static_cast<long long>(rows) * cols > QV_TABLE_MAX_SLOTS) return 13;
 
-  auto* table = new QV_TABLE;
+  QV_TABLE* table = NewTable();
   table->nRows = rows;
   table->nCols = cols;
   table->nBorder = border;
   table->nTextPos = m_nPos;
   const int slots = rows * cols;
-  table->arrOccupied.SetSize(slots);
-  table->arrSlotHeight.SetSize(slots);
-  table->arrColSpan.SetSize(slots);
-  table->arrRowSpan.SetSize(slots);
-  for (int i = 0; i < slots; ++i) {
-    table->arrOccupied[i] = 0;
-    table->arrSlotHeight[i] = 0;
-    table->arrColSpan[i] = 1;
-    table->arrRowSpan[i] = 1;
-  }
-  table->arrColWidth.SetSize(cols);
-  table->arrColWidthSet.SetSize(cols);
-  for (int c = 0; c < cols; ++c) {
-    table->arrColWidth[c] = static_cast<WORD>(width / cols);
-    table->arrColWidthSet[c] = 0;
-  }
+  SizeTo(table->arrOccupied, slots);
+  SizeTo(table->arrSlotHeight, slots);
+  SizeTo(table->arrColSpan, slots);
+  SizeTo(table->arrRowSpan, slots);
+  // New elements are zero: the spans start at 1.
+  std::fill_n(table->arrColSpan.GetData(), slots, WORD{1});
+  std::fill_n(table->arrRowSpan.GetData(), slots, WORD{1});
+  SizeTo(table->arrColWidth, cols);
+  SizeTo(table->arrColWidthSet, cols);
+  if (cols > 0) std::fill_n(table->arrColWidth.GetData(), cols, static_cast<WORD>(width / cols));
   m_arrTables.Add(table);
 
   const long long pageOffset =
@@ -202,16 +309,22 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   const int oldWidth = inGrid ? table->arrColWidth[m_nCol] : 0;
   int localRow = m_nRow, localCol = m_nCol;
 
-  int gt = nCellStart;
-  while (gt < nCellEnd && t[gt] != '>') ++gt;
+  int gt = nCellEnd;
+  if (nCellStart < nCellEnd) {
+    const void* found = std::memchr(t + nCellStart, '>', static_cast<size_t>(nCellEnd - nCellStart));
+    if (found) gt = static_cast<int>(static_cast<const char*>(found) - t);
+  }
   for (int p = nCellStart; p < gt; ++p) {
-    if (MatchAt(p, 6, "WIDTH=", 0)) {
+    // The names start with W, C or R in either case (bit 0x20 apart).
+    const char c = static_cast<char>(t[p] | 0x20);
+    if (c != 'w' && c != 'c' && c != 'r') continue;
+    if (NameAt(t, m_nTextLen, p, "WIDTH=")) {
       QVTagValue v = ReadTagValue(t, nCellEnd, p + 6);
       if (!inGrid || v.length == 0) continue;
       const long long tableW = static_cast<long long>(table->rcTable.right) - table->rcTable.left;
       int value;
       if (t[v.start + v.length - 1] == '%')
-        value = ClampInt(DecimalValue(t + v.start, v.length - 1) * tableW / 100, 0, kMaxTableWidth);
+        value = PercentOf(DecimalValue(t + v.start, v.length - 1), tableW, 0, kMaxTableWidth);
       else
         value = ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxTableWidth);
       if (table->arrColWidthSet[m_nCol]) {
@@ -232,7 +345,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
       if (unset > 0)
         for (int c = 0; c < nCols; ++c)
           if (!table->arrColWidthSet[c]) table->arrColWidth[c] = static_cast<WORD>(ClampInt(left / unset, 0, 0xFFFF));
-    } else if (MatchAt(p, 8, "COLSPAN=", 0)) {
+    } else if (NameAt(t, m_nTextLen, p, "COLSPAN=")) {
       QVTagValue v = ReadTagValue(t, nCellEnd, p + 8);
       if (v.length >= 10) continue;
       // A span covers what is left of the row at most, and at least its cell.
@@ -242,7 +355,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
         table->arrColSpan[slot] = static_cast<WORD>(span);
       }
       localCol += span - 1;
-    } else if (MatchAt(p, 8, "ROWSPAN=", 0)) {
+    } else if (NameAt(t, m_nTextLen, p, "ROWSPAN=")) {
       QVTagValue v = ReadTagValue(t, nCellEnd, p + 8);
       if (v.length >= 10) continue;
       int span = ClampInt(DecimalValue(t + v.start, v.length), 1, QV_TABLE_MAX_SLOTS);
@@ -314,20 +427,70 @@ int CQVTextEngine::FindFromMemo(LPCSTR pszLiteral) const {
 void CQVTextEngine::SkipCellContent() {
   // The cell's content, nested tables included, belongs to its engine: the
   // walk goes on at the cell's "</TD>".
-  for (;;) {
-    const int e = FindFromMemo(kCellEnd);
-    // A nested table counts only when it starts before the cell's end: the
-    // search stops there.
-    const int tbl = e >= 0 ? FindFromBefore(kTableStart, e) : FindFromMemo(kTableStart);
-    if (tbl >= 0) {
-      m_nPos = tbl + 6;
-      const int end = FindFromMemo(kTableEnd);
-      if (end < 0) break;
-      m_nPos = end + 8;
-      continue;
+  // Where the remembered searches do not answer, one scan finds whichever of
+  // "</TD>" and "<TABLE" comes first (a nested table counts only when it
+  // starts before the cell's end) and is remembered as the two searches
+  // would have been.
+  auto memoFor = [this](LPCSTR literal) {
+    FindMemo* slot = nullptr;
+    for (FindMemo& m : m_findMemo)
+      if (m.literal == literal) slot = &m;
+    return slot;
+  };
+  auto remember = [&](LPCSTR literal, int found) {
+    FindMemo* slot = memoFor(literal);
+    if (!slot) {
+      slot = &m_findMemo[m_nNextMemo];
+      m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
     }
-    if (e >= 0) m_nPos = e;
-    break;
+    *slot = FindMemo{literal, m_pszText, m_nTextLen, m_nPos, found};
+  };
+  for (;;) {
+    int tbl = -1;
+    const FindMemo* cellEnd = memoFor(kCellEnd);
+    const bool known = cellEnd && cellEnd->text == m_pszText && cellEnd->len == m_nTextLen &&
+                       m_nPos >= cellEnd->from && (cellEnd->found < 0 || m_nPos <= cellEnd->found);
+    if (!known && m_nPos >= 0 && m_nPos < m_nTextLen) {
+      const char* const t = m_pszText;
+      const int len = m_nTextLen;
+      int p = m_nPos;
+      bool isEnd = false;
+      for (; p < len; ++p) {
+        const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
+        if (!lt) {
+          p = len;
+          break;
+        }
+        p = static_cast<int>(static_cast<const char*>(lt) - t);
+        if (NameAt(t, len, p, "</TD>")) {
+          isEnd = true;
+          break;
+        }
+        if (NameAt(t, len, p, "<TABLE")) break;
+      }
+      if (isEnd) {
+        remember(kCellEnd, p);
+        m_nPos = p;
+        break;
+      }
+      if (p >= len) {
+        remember(kCellEnd, -1);
+        remember(kTableStart, -1);
+        break;
+      }
+      tbl = p;
+    } else {
+      const int e = FindFromMemo(kCellEnd);
+      tbl = e >= 0 ? FindFromBefore(kTableStart, e) : FindFromMemo(kTableStart);
+      if (tbl < 0) {
+        if (e >= 0) m_nPos = e;
+        break;
+      }
+    }
+    m_nPos = tbl + 6;
+    const int end = FindFromMemo(kTableEnd);
+    if (end < 0) break;
+    m_nPos = end + 8;
   }
   if (m_nPos > m_nTextLen) m_nPos = m_nTextLen;
 }

@@ -29,6 +29,16 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     return w;
   };
 
+  // The cells inside the grid (GetTableCell, without a call per cell).
+  const int nSlots = nRows * nCols;
+  const int nCells = tb.arrCells.GetSize() < tb.arrCellSlot.GetSize() ? tb.arrCells.GetSize() : tb.arrCellSlot.GetSize();
+  auto cellAt = [&](int i, int* pSlot) -> CQVTextEngine* {
+    const int slot = tb.arrCellSlot[i];
+    if (slot == QV_TABLE_NO_SLOT || slot >= nSlots) return nullptr;
+    *pSlot = slot;
+    return static_cast<CQVTextEngine*>(tb.arrCells[i]);
+  };
+
   long long H = 0, T = tb.rcTable.top, L = tb.rcTable.left;
   int curRow = 0;
   auto closeRow = [&](int row) {
@@ -36,10 +46,10 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     const DWORD v = static_cast<DWORD>(Saturate(H < 0 ? 0 : H));
     for (int c = 0; c < nCols; ++c) tb.arrSlotHeight[slotAt(row, c)] = v;
   };
-  for (int i = 0; i < tb.arrCells.GetSize(); ++i) {
-    CQVTextEngine* cell = GetTableCell(pTable, i);
+  for (int i = 0; i < nCells; ++i) {
+    int slot = 0;
+    CQVTextEngine* cell = cellAt(i, &slot);
     if (!cell) continue;
-    const int slot = tb.arrCellSlot[i];
     const int c = slot % nCols, r = slot / nCols;
     if (r != curRow) {
       closeRow(curRow);
@@ -88,10 +98,10 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
 
   // Final rectangles: each cell as high as the rows it spans.
   long long R = 0;
-  for (int i = 0; i < tb.arrCells.GetSize(); ++i) {
-    CQVTextEngine* cell = GetTableCell(pTable, i);
+  for (int i = 0; i < nCells; ++i) {
+    int slot = 0;
+    CQVTextEngine* cell = cellAt(i, &slot);
     if (!cell) continue;
-    const int slot = tb.arrCellSlot[i];
     const int c = slot % nCols, r = slot / nCols;
     int l = 0, t = 0, rr = 0, b = 0;
     if (cell->GetRect(&l, &t, &rr, &b) != 0) continue;

@@ -393,6 +393,237 @@ TEST_F(TableTest, LayoutLeavesTheDeviceContextFontAsItWas) {
   }
 }
 
+// A table record as text: grid, border, position, column widths, spans,
+// occupation, row heights, the slot of each cell, the rectangle and flags.
+std::string Describe(const QV_TABLE& t) {
+  std::ostringstream os;
+  auto list = [&](const char* name, const auto& a) {
+    os << ' ' << name << '[';
+    for (int i = 0; i < a.GetSize(); ++i) os << (i ? "," : "") << static_cast<unsigned long>(a[i]);
+    os << ']';
+  };
+  os << t.nRows << 'x' << t.nCols << " b" << t.nBorder << " @" << t.nTextPos;
+  list("w", t.arrColWidth);
+  list("set", t.arrColWidthSet);
+  list("cs", t.arrColSpan);
+  list("rs", t.arrRowSpan);
+  list("occ", t.arrOccupied);
+  list("h", t.arrSlotHeight);
+  list("slot", t.arrCellSlot);
+  os << " cells" << t.arrCells.GetSize() << " rc(" << t.rcTable.left << ',' << t.rcTable.top << ','
+     << t.rcTable.right << ',' << t.rcTable.bottom << ')' << (t.bFinished ? " done" : "")
+     << (t.bErrorShown ? " error" : "");
+  return os.str();
+}
+
+// The tables an engine read, outer ones first then those of each cell.
+std::string DescribeTables(const CQVTextEngine& e) {
+  std::string s;
+  for (int i = 0; i < e.m_arrTables.GetSize(); ++i) {
+    const auto* t = static_cast<const QV_TABLE*>(e.m_arrTables[i]);
+    s += (s.empty() ? "" : " | ") + Describe(*t);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
+      const std::string inner = DescribeTables(*static_cast<const CQVTextEngine*>(t->arrCells[c]));
+      if (!inner.empty()) s += " {" + inner + "}";
+    }
+  }
+  return s.empty() ? "none" : s;
+}
+
+// The grid of the "<TABLE" tag read by layout, where a faster scan could read
+// otherwise: names in any case or cut by the text's end, values with and
+// without quotes, names inside values, nested tables, ragged rows, spans and
+// widths over the edge, tags cut by the text's end, a table following
+// another at once.
+TEST_F(TableTest, TheTableTagAndCellAttributesAreReadAsWritten) {
+  struct Case {
+    const char* markup;
+    const char* grid;  // rows x cols, border, column widths (first table)
+  } cases[] = {
+      {"<TABLE BORDER=3 WIDTH=\"50%\"><TR><TD>a</TD><TD>b</TD></TR></TABLE>", "1x2 b3 w[100,100]"},
+      {"<TABLE border=3 width=\"50%\"><TR><TD>a</TD><TD>b</TD></TR></TABLE>", "1x2 b3 w[100,100]"},
+      {"<TABLE BoRdEr=\"4\" wIdTh=120><tr><td>a</td><td>b</td><Td>c</tD></tR></table>", "1x3 b4 w[40,40,40]"},
+      {"<TABLE WIDTH=\"BORDER=4\"><TR><TD>a</TD></TR></TABLE>", "1x1 b4 w[0]"},
+      {"<TABLE BORDER=\"2\"WIDTH=\"10%\"><TR><TD>a</TD></TR></TABLE>", "1x1 b2 w[40]"},
+      {"<TABLE BORDER=1234567890 WIDTH=1234567890><TR><TD>a</TD></TR></TABLE>", "1x1 b0 w[0]"},
+      {"<TABLE BORDER=999 WIDTH=99999><TR><TD>a</TD></TR></TABLE>", "1x1 b100 w[30000]"},
+      {"<TABLE BORDER=-5 WIDTH=\"-10%\"><TR><TD>a</TD></TR></TABLE>", "1x1 b0 w[0]"},
+      {"<TABLE BORDER= 7 WIDTH=\" 25%\"><TR><TD>a</TD></TR></TABLE>", "1x1 b0 w[0]"},
+      {"<TABLE BORDERX=5 WIDTH =50><TR><TD>a</TD></TR></TABLE>", "1x1 b0 w[400]"},
+      {"<TABLE WIDTH=200><TR><TD WIDTH=50%>a</TD><TD>b</TD></TR><TR><TD width=\"30\">c</TD><TD>d</TD></TR></TABLE>",
+       "2x2 b0 w[100,100]"},
+      {"<TABLE WIDTH=200><TR><TD Width=\"150\">a</TD><TD>b</TD><TD>c</TD></TR></TABLE>", "1x3 b0 w[150,25,25]"},
+      {"<TABLE><TR><TD colspan=2>a</TD></TR><TR><TD RowSpan=\"2\">b</TD><TD>c</TD></TR><TR><TD>d</TD></TR></TABLE>",
+       "3x2 b0 w[200,200]"},
+      {"<TABLE><TR><TD COLSPAN=0>a</TD><TD ROWSPAN=-4>b</TD><TD COLSPAN=12345678901>c</TD></TR></TABLE>",
+       "1x3 b0 w[133,133,133]"},
+      // Nested tables count none of their rows and cells.
+      {"<TABLE><TR><TD><table><tr><td>x</td><td>y</td><td>z</td></tr><tr><td>w</td></tr></table></TD></TR></TABLE>",
+       "1x1 b0 w[400]"},
+      {"<TABLE><TR><TD><TABLE><TR><TD>x</TD><TD>y</TD></TR></TABLE></TD><TD>b</TD></TR><TR><TD>c</TD></TR></TABLE>",
+       "2x2 b0 w[200,200]"},
+      // A table following at once belongs to the first one's extent; two
+      // characters later it does not.
+      {"<TABLE><TR><TD>a</TD></TR></TABLE> <TABLE><TR><TD>b</TD><TD>c</TD></TR></TABLE>", "2x2 b0 w[200,200]"},
+      {"<TABLE><TR><TD>a</TD></TR></TABLE>  <TABLE><TR><TD>b</TD><TD>c</TD></TR></TABLE>", "1x1 b0 w[400]"},
+      // Unequal "<td" and "</td" counts in a row: not a table.
+      {"<TABLE><tr><td>a</TD><Td>b</tr></TABLE>", "none"},
+      {"<TABLE><TR><TD>a</TD><TD>b</TR><TR><TD>c</TD></TR></TABLE>", "none"},
+      // Cut by the text's end: in a name, a value, a closing tag.
+      {"<TABLE BORDER=5 WIDT", "0x0 b5"},
+      {"<TABLE BORDER=5 WIDTH=", "0x0 b5"},
+      {"<TABLE BORDER=", "0x0 b0"},
+      {"<TABLE BORD", "0x0 b0"},
+      {"<TABLE><TR><TD>a</TD></TR><TR><TD>b</TD></T", "2x1 b0 w[400]"},
+      {"<TABLE><TR><TD>a</TD><TD>b</TD></TR", "1x2 b0 w[200,200]"},
+      {"<TABLE><TR><TD>a</TD><TD>b</TD></T", "1x0 b0"},
+      {"<TABLE><TR><TD>a</TD><TD>b</TD></", "1x0 b0"},
+  };
+  for (const Case& c : cases) {
+    auto e = LaidOut(c.markup);
+    std::string grid = "none";
+    if (e->m_arrTables.GetSize() > 0) {
+      const QV_TABLE* t = Table(*e, 0);
+      grid = std::to_string(t->nRows) + "x" + std::to_string(t->nCols) + " b" + std::to_string(t->nBorder);
+      if (t->nCols > 0) {
+        grid += " w[";
+        for (int i = 0; i < t->nCols; ++i) grid += (i ? "," : "") + std::to_string(t->arrColWidth[i]);
+        grid += "]";
+      }
+    }
+    EXPECT_EQ(grid, c.grid) << c.markup;
+  }
+}
+
+TEST_F(TableTest, CellSpansAndWidthsAreReadInAnyCase) {
+  struct Case {
+    const char* markup;
+    const char* table;
+  } cases[] = {
+      {"<TABLE><TR><TD colspan=2>a</TD></TR><TR><TD RowSpan=\"2\">b</TD><TD>c</TD></TR><TR><TD>d</TD></TR></TABLE>",
+       "cs[2,1,1,1,1,1] rs[1,1,2,1,1,1] occ[1,1,1,1,1,0] slot[0,2,3,4]"},
+      {"<TABLE><TR><TD COLSPAN=0>a</TD><TD ROWSPAN=-4>b</TD><TD COLSPAN=12345678901>c</TD></TR></TABLE>",
+       "cs[1,1,1] rs[1,1,1] occ[1,1,1] slot[0,1,2]"},
+      {"<TABLE><TR><TD COLSPAN=\"3\">a</TD><TD>b</TD></TR><TR><TD ROWSPAN=5>c</TD><TD>d</TD></TR></TABLE>",
+       "cs[2,1,1,1] rs[1,1,1,1] occ[1,1,1,1] slot[0,65535,2,3]"},
+      {"<TABLE><TR><TD ROWSPAN=2 COLSPAN=2>a</TD></TR><TR></TR></TABLE>", "cs[1,1] rs[2,1] occ[1,1] slot[0]"},
+  };
+  for (const Case& c : cases) {
+    auto e = LaidOut(c.markup);
+    ASSERT_EQ(e->m_arrTables.GetSize(), 1) << c.markup;
+    const std::string all = Describe(*Table(*e, 0));
+    const size_t from = all.find(" cs["), to = all.find(" h[");
+    std::string got = all.substr(from + 1, to - from - 1) + all.substr(all.find(" slot["), all.find(" cells") - all.find(" slot["));
+    EXPECT_EQ(got, c.table) << c.markup;
+  }
+}
+
+// Widths far beyond any number a product holds: cut to the widest table,
+// in the tag and in a cell.
+TEST_F(TableTest, PercentWidthsBeyondAnyNumberAreCut) {
+  auto e = LaidOut("<TABLE WIDTH=\"9999999999999999999999999%\"><TR><TD WIDTH=\"-99999999999999999999999%\">a</TD>"
+                   "<TD>b</TD></TR></TABLE>");
+  ASSERT_EQ(e->m_arrTables.GetSize(), 1);
+  const QV_TABLE* t = Table(*e, 0);
+  EXPECT_EQ(t->rcTable.left, 0);
+  EXPECT_EQ(t->arrColWidth[0], 0);
+  EXPECT_EQ(t->arrColWidth[1], 30000);
+  auto narrow = LaidOut("<TABLE WIDTH=\"-9999999999999999999999999%\"><TR><TD WIDTH=\"99999999999999999999999%\">a</TD>"
+                        "</TR></TABLE>");
+  ASSERT_EQ(narrow->m_arrTables.GetSize(), 1);
+  EXPECT_EQ(Table(*narrow, 0)->arrColWidth[0], 0);
+}
+
+// Layout passes over a cell's content to its "</TD>" (in any case): nested
+// tables belong to the cell, up to their own end; the cell engines hold what
+// lies between the "<TD" tag and that end.
+TEST_F(TableTest, ACellRunsToItsEndTagPastNestedTables) {
+  struct Case {
+    const char* markup;
+    const char* cells;  // the texts of the first table's cells
+  } cases[] = {
+      {"<TABLE><TR><TD>a<table><tr><td>x</td></tr></table>b</TD><TD>c</TD></TR></TABLE>",
+       "[a<table><tr><td>x</td></tr></table>b][c]"},
+      {"<TABLE><TR><TD>a</td><TD>b</tD></TR></TABLE>", "[a][b]"},
+      {"<TABLE><TR><TD>a<TABLE><TR><TD>x</TD></TR></TABLE><TABLE><TR><TD>y</TD></TR></TABLE>b</TD></TR></TABLE>",
+       "[a<TABLE><TR><TD>x</TD></TR></TABLE><TABLE><TR><TD>y</TD></TR></TABLE>b]"},
+      // The nested table ends at the outer one's end: the cell never ends.
+      {"<TABLE><TR><TD>a<TABLE><TR><TD>x</TD></TR></TD></TR></TABLE>", ""},
+      {"<TABLE><TR><TD>a</TD><TD>b<TABLE><TR><TD>x", "[a]"},
+      {"<TABLE><TR><TD>a</TD><TD>no end", "[a]"},
+  };
+  for (const Case& c : cases) {
+    auto e = LaidOut(c.markup);
+    std::string cells = "none";
+    if (e->m_arrTables.GetSize() > 0) {
+      cells.clear();
+      const QV_TABLE* t = Table(*e, 0);
+      for (int i = 0; i < t->arrCells.GetSize(); ++i) cells += "[" + std::string(static_cast<LPCSTR>(Cell(t, i)->m_strText)) + "]";
+    }
+    EXPECT_EQ(cells, c.cells) << c.markup;
+    EXPECT_EQ(static_cast<int>(e->m_arrLineEnd[e->m_arrLineEnd.GetSize() - 1]), e->m_nTextLen) << c.markup;
+  }
+}
+
+// Records of an earlier layout are reused: every table reads as on a new
+// engine, whatever the engine read before (larger or smaller grids, errors
+// reported, nested tables), and the same text twice reads the same.
+TEST_F(TableTest, TableRecordsOfAnEarlierLayoutReadAsNewOnes) {
+  const std::string first =
+      "<TABLE BORDER=2 WIDTH=\"90%\"><TR><TD WIDTH=100>a</TD><TD COLSPAN=2>b</TD></TR>"
+      "<TR><TD ROWSPAN=2>c</TD><TD>d</TD><TD>e</TD></TR><TR><TD>f</TD><TD>g</TD></TR></TABLE>"
+      " text <TABLE><TR><TD COLSPAN=3>x</TD><TD>y</TD></TR></TABLE>"
+      " <TABLE><TR><TD><TABLE BORDER=1><TR><TD>in</TD><TD>in2</TD></TR></TABLE></TD></TR></TABLE>";
+  const std::string second = [] {
+    std::string s = "<TABLE WIDTH=150><TR><TD>1</TD></TR></TABLE>";
+    for (int i = 0; i < 6; ++i) s += " <TABLE BORDER=1><TR><TD>p</TD><TD WIDTH=20%>q</TD></TR></TABLE>";
+    return s;
+  }();
+  auto fresh = [&](const std::string& markup, size_t* boxes) {
+    qv::dialogs::clear_answered_message_boxes();
+    auto e = LaidOut(markup);
+    *boxes = RecordedMessages().size();
+    return std::make_pair(DescribeTables(*e), Snapshot(*e));
+  };
+  size_t firstBoxes = 0, secondBoxes = 0;
+  const auto firstFresh = fresh(first, &firstBoxes);
+  const auto secondFresh = fresh(second, &secondBoxes);
+  EXPECT_EQ(firstBoxes, 1u);  // the cell pushed outside its grid
+  EXPECT_NE(firstFresh.first.find(" error"), std::string::npos);
+
+  auto e = MakeEngine(first.c_str(), 0, 0, 400, 300, true);
+  for (const std::string* markup : {&first, &first, &second, &first, &second, &second}) {
+    const bool isFirst = markup == &first;
+    e->SetText(markup->c_str());
+    qv::dialogs::clear_answered_message_boxes();
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    EXPECT_EQ(DescribeTables(*e), isFirst ? firstFresh.first : secondFresh.first);
+    EXPECT_EQ(Snapshot(*e), isFirst ? firstFresh.second : secondFresh.second);
+    EXPECT_EQ(RecordedMessages().size(), isFirst ? firstBoxes : secondBoxes);
+  }
+}
+
+// More tables than the records kept for the next layout, and a grid too
+// large to keep: every layout reads them all alike.
+TEST_F(TableTest, ManyTablesAndLargeGridsReadAlikeAtEveryLayout) {
+  std::string markup = "<TABLE>";
+  for (int r = 0; r < 180; ++r) markup += "<TR><TD>a</TD><TD>b</TD><TD>c</TD><TD>d</TD><TD>e</TD><TD>f</TD></TR>";
+  markup += "</TABLE>";
+  for (int i = 0; i < 600; ++i) markup += "<TABLE><TR><TD>" + std::to_string(i) + "</TD></TR></TABLE>";
+  auto e = LaidOut(markup, 400, 300);
+  ASSERT_EQ(e->m_arrTables.GetSize(), 601);
+  const std::string tables = DescribeTables(*e);
+  const std::vector<long> lines = Snapshot(*e);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    EXPECT_EQ(DescribeTables(*e), tables);
+    EXPECT_EQ(Snapshot(*e), lines);
+  }
+  e->SetText("<TABLE><TR><TD>only</TD></TR></TABLE>");
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut("<TABLE><TR><TD>only</TD></TR></TABLE>")));
+}
+
 TEST_F(TableTest, StrayTableTagsFinishNothing) {
   auto e = LaidOut("<TABLE><TR><TD>a</TD></TR></TABLE> text </TD> more </TABLE> end");
   ASSERT_EQ(e->m_arrTables.GetSize(), 1);

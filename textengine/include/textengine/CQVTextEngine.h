@@ -319,6 +319,12 @@ class CQVTextEngine {
   // one by ReuseAsCell before it is used.
   std::vector<CQVTextEngine*> m_cellPool;
   static constexpr size_t kCellPoolLimit = 2048;
+  // Table records of the previous layout, emptied keeping their arrays'
+  // storage, for the tables of the next one (as the cells are kept above);
+  // bounded in RecycleTable (CQVTextEngineTable.cpp).
+  std::vector<std::unique_ptr<QV_TABLE>> m_tablePool;
+  QV_TABLE* NewTable();
+  void RecycleTable(QV_TABLE* pTable);
   // The rectangles GetLineSpan hands out (a layout makes one per line) live
   // in these blocks, side by side in line order, until the next layout
   // starts over from the first block; a span given back at once is reused.

@@ -78,6 +78,10 @@ struct QV_TABLE {
   int nTextPos = -1;      // position of the table's "<TABLE" in the engine's text
   BOOL bFinished = FALSE;  // its "</TABLE>" was laid out
   BOOL bErrorShown = FALSE;  // the table error was reported (once a table)
+
+  // Makes the record equal to a new one, its arrays emptied keeping their
+  // storage (records are reused from one layout to the next).
+  void Reset();
 };
 
 // A picture of the engine's list: a device-independent bitmap read from its
