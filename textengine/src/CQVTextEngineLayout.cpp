@@ -1074,6 +1074,17 @@ int CQVTextEngine::LayoutText(HDC hdc) {
       w.pageSpan = nullptr;
       w.span = GetLineSpan(w.lineH, m_nLineY);
     }
+    // A rectangle without width (a table cell narrower than its borders)
+    // holds no character at any height: its lines would never reach the end
+    // of the text, and a cell's open bottom never ends the page. Such an
+    // area is not laid out, as when no page makes progress.
+    if (w.span && m_bRectMode && w.SpanWidth() <= 0) {
+      m_arrPageStarts.RemoveAll();
+      m_arrLineEnd.RemoveAll();
+      w.stop = true;
+      w.status = 1;
+      break;
+    }
     int advance;
     if (w.span) {
       m_nLineX = 0;

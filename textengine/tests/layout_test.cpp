@@ -123,8 +123,14 @@ TEST_F(LayoutTest, TooSmallAreaStopsWithoutPages) {
   WORD pages = 7;
   e->GetPageCount(&pages);
   EXPECT_EQ(pages, 0);
-  auto narrow = MakeEngine("abc def", 0, 0, 0, 100, true);
-  EXPECT_EQ(narrow->Layout(m_mem->dc()), 1);  // no progress over two pages
+  // A rectangle without width holds nothing, however low its bottom (a
+  // table cell's is open): the layout stops at once.
+  for (const RECT& rc : {RECT{0, 0, 0, 100}, RECT{50, 0, 40, 100}, RECT{0, 0, 0, 0x7FFFFFFE}, RECT{9, 0, 3, 0x7FFFFFFE}}) {
+    auto narrow = MakeEngine("abc def", rc.left, rc.top, rc.right, rc.bottom, true);
+    EXPECT_EQ(narrow->Layout(m_mem->dc()), 1) << rc.right << " " << rc.bottom;
+    narrow->GetPageCount(&pages);
+    EXPECT_EQ(pages, 0);
+  }
 }
 
 TEST_F(LayoutTest, EmptyAndBlankTexts) {

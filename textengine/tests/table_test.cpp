@@ -624,6 +624,21 @@ TEST_F(TableTest, ManyTablesAndLargeGridsReadAlikeAtEveryLayout) {
   EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut("<TABLE><TR><TD>only</TD></TR></TABLE>")));
 }
 
+TEST_F(TableTest, ACellNarrowerThanItsBordersHoldsNothing) {
+  // Eight pixels leave the cell no width: its text is not laid out (it used
+  // to add empty lines down its open bottom until memory ran out).
+  for (const char* markup : {"<TABLE WIDTH=8><TR><TD>1</TD></TR></TABLE>after",
+                             "<TABLE BORDER=9 WIDTH=20><TR><TD>a</TD><TD>b c</TD></TR></TABLE>after"}) {
+    auto e = LaidOut(markup);
+    ASSERT_EQ(e->m_arrTables.GetSize(), 1) << markup;
+    CQVTextEngine* cell = Cell(Table(*e, 0), 0);
+    WORD pages = 7;
+    cell->GetPageCount(&pages);
+    EXPECT_EQ(pages, 0) << markup;
+    EXPECT_GT(e->m_arrLineRects.GetSize(), 0) << markup;
+  }
+}
+
 TEST_F(TableTest, StrayTableTagsFinishNothing) {
   auto e = LaidOut("<TABLE><TR><TD>a</TD></TR></TABLE> text </TD> more </TABLE> end");
   ASSERT_EQ(e->m_arrTables.GetSize(), 1);
