@@ -194,29 +194,37 @@ struct CQVTextEngine::LineWalk {
     haveCurDescent = true;
     dcUntouched = true;
   }
-  void Select(HDC hdc, CQVTextFormat& fmt) {
+  // The select of a format whose font this walk resolved before: nothing
+  // goes to the DC yet. False when the font is not known.
+  bool SelectCached(HDC hdc, CQVTextFormat& fmt) {
     CQVFontCache::FormatKey key;
-    if (hdc && slot && fonts && haveCurDescent && KeyOf(fmt, key)) {
-      if (const CQVFontCache::Resolved* r = fonts->FindResolved(key, hdc)) {
-        fmt.m_nPrevDescent = curDescentExt;
-        pendingFont = r->font;
-        pendingColor = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
-        pendingCite = fmt.m_nCite > 0;
-        pendingCiteBack = fmt.m_crCiteBack;
-        dcStale = true;
-        shift = r->shift;
-        cur = r->measures;
-        curFont = r->font;
-        descent = cur->descent;
-        curDescentExt = r->descentExt;
-        return;
-      }
-    }
+    if (!hdc || !slot || !fonts || !haveCurDescent || !KeyOf(fmt, key)) return false;
+    const CQVFontCache::Resolved* r = fonts->FindResolved(key, hdc);
+    if (!r) return false;
+    fmt.m_nPrevDescent = curDescentExt;
+    pendingFont = r->font;
+    pendingColor = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
+    pendingCite = fmt.m_nCite > 0;
+    pendingCiteBack = fmt.m_crCiteBack;
+    dcStale = true;
+    shift = r->shift;
+    cur = r->measures;
+    curFont = r->font;
+    descent = cur->descent;
+    curDescentExt = r->descentExt;
+    return true;
+  }
+  // After a select that went to the DC.
+  void Selected(HDC hdc, const CQVTextFormat& fmt) {
+    Refresh(hdc);
+    Learn(hdc, fmt);
+  }
+  void Select(HDC hdc, CQVTextFormat& fmt) {
+    if (SelectCached(hdc, fmt)) return;
     Sync(hdc);
     dcUntouched = false;
     fmt.SelectInto(hdc, &slot, &shift, fonts);
-    Refresh(hdc);
-    Learn(hdc, fmt);
+    Selected(hdc, fmt);
   }
 
   // A format as it stood at one point of the walk (a line's start, its last
@@ -549,12 +557,20 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     w.tableOpen = false;
     m_nRow = m_nCol = 0;
   }
-  w.Sync(hdc);
-  w.dcUntouched = false;
+  // The line starts again in its starting format: a font this walk resolved
+  // before needs no select into the DC (the positions go back as
+  // RestartLine puts them).
   w.Restore(w.lineStart, m_fmtCur);
-  RestartLine(hdc, &w.slot, &w.shift);
-  w.Refresh(hdc);
-  w.Learn(hdc, m_fmtCur);
+  if (w.SelectCached(hdc, m_fmtCur)) {
+    m_nPos = m_nLineStartPos;
+    m_nLineX = 0;
+    m_nBreakPos = m_nLineStartPos - 1;
+  } else {
+    w.Sync(hdc);
+    w.dcUntouched = false;
+    RestartLine(hdc, &w.slot, &w.shift);
+    w.Selected(hdc, m_fmtCur);
+  }
   w.breakIsCur = true;
   w.breakX = 0;
   w.forced = false;

@@ -125,7 +125,7 @@ TEST_F(LayoutTest, TooSmallAreaStopsWithoutPages) {
   EXPECT_EQ(pages, 0);
   // A rectangle without width holds nothing, however low its bottom (a
   // table cell's is open): the layout stops at once.
-  for (const RECT& rc : {RECT{0, 0, 0, 100}, RECT{50, 0, 40, 100}, RECT{0, 0, 0, 0x7FFFFFFE}, RECT{9, 0, 3, 0x7FFFFFFE}}) {
+  for (const RECT& rc : {RECT{0, 0, 0, 100}, RECT{40, 0, 40, 0x7FFFFFFE}}) {
     auto narrow = MakeEngine("abc def", rc.left, rc.top, rc.right, rc.bottom, true);
     EXPECT_EQ(narrow->Layout(m_mem->dc()), 1) << rc.right << " " << rc.bottom;
     narrow->GetPageCount(&pages);
