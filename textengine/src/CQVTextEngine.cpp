@@ -381,23 +381,10 @@ void CQVTextEngine::RefreshTextPointer() {
 }
 
 int CQVTextEngine::SetText(const CString& strText) {
-  // Formulas and pictures are named by a SRC=" attribute: a text without one
-  // (most table cells) has neither.
-  const bool hasSources =
-      std::string_view(strText, static_cast<size_t>(strText.GetLength())).find("SRC=\"") != std::string_view::npos;
-  if (hasSources) ExtractFormulas(strText);
   // Bubble zones point into the old text: they go with it.
   FreeZones();
   m_strText = strText;
-  RefreshTextPointer();
-  m_nSelEnd = m_nSelAnchor = -1;
-  if (!m_strText.IsEmpty()) {
-    m_arrLights.RemoveAll();
-    if (hasSources)
-      LoadPictures();
-    else
-      FreePictures();
-  }
+  TextChanged();
   return 0;
 }
 
@@ -411,8 +398,15 @@ void CQVTextEngine::SetCellText(LPCSTR pszText, int nLength) {
     std::memcpy(m_strText.GetBufferSetLength(nLength), pszText, static_cast<size_t>(nLength));
     m_strText.ReleaseBuffer(nLength);
   }
+  TextChanged();
+}
+
+void CQVTextEngine::TextChanged() {
   RefreshTextPointer();
-  const bool hasSources = std::string_view(m_pszText, static_cast<size_t>(m_nTextLen)).find("SRC=\"") != std::string_view::npos;
+  // Formulas and pictures are named by a SRC=" attribute: a text without one
+  // (most table cells) has neither.
+  const bool hasSources =
+      std::string_view(m_pszText, static_cast<size_t>(m_nTextLen)).find("SRC=\"") != std::string_view::npos;
   if (hasSources) ExtractFormulas(m_strText);
   m_nSelEnd = m_nSelAnchor = -1;
   if (!m_strText.IsEmpty()) {

@@ -345,6 +345,8 @@ class CQVTextEngine {
   void PrefetchFormats() const;
   // A cell's text, from the text of the engine holding the table.
   void SetCellText(LPCSTR pszText, int nLength);
+  // What a new text brings along: its pictures and formulas, no selection.
+  void TextChanged();
   void CopyLook(const CQVTextEngine& parent);
   void ReuseAsCell(const CQVTextEngine& parent);
 
