@@ -753,9 +753,15 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
     case QVTAG_ABBREV: {
       m_nPos += d.abbrevNames[nIndex].GetLength();
       const CString& text = d.abbrevTexts[nIndex];
+      // The walk's measures give the same width as the DC, without a
+      // select into it.
       SIZE sz{};
-      w.Sync(hdc);
-      if (text.GetLength()) GetTextExtentPoint32(hdc, text, text.GetLength(), &sz);
+      if (w.cur) {
+        for (int i = 0; i < text.GetLength(); ++i) sz.cx += w.cur->adv[static_cast<BYTE>(text[i])];
+      } else {
+        w.Sync(hdc);
+        if (text.GetLength()) GetTextExtentPoint32(hdc, text, text.GetLength(), &sz);
+      }
       m_nLineX += sz.cx;
       return 0;
     }
