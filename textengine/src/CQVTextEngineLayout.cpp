@@ -515,6 +515,19 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   return st;
 }
 
+void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
+  // Tables read past the place the walk goes back to are read again from
+  // there: each "<TABLE" is read once a layout, in text order.
+  while (m_arrTables.GetSize() > nKeep) {
+    auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
+    m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
+    for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) m_cellPool.push_back(static_cast<CQVTextEngine*>(t->arrCells[c]));
+    RecycleTable(t);
+    w.tableOpen = false;
+    m_nRow = m_nCol = 0;
+  }
+}
+
 int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
   w.lineH = nHeight;
   bool newPage = w.newPage;
@@ -549,14 +562,7 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     else
       delete z;
   }
-  while (m_arrTables.GetSize() > w.lineTableCount) {
-    auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
-    m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
-    for (int c = 0; c < t->arrCells.GetSize(); ++c) delete static_cast<CQVTextEngine*>(t->arrCells[c]);
-    delete t;
-    w.tableOpen = false;
-    m_nRow = m_nCol = 0;
-  }
+  DropTables(w, w.lineTableCount);
   // The line starts again in its starting format: a font this walk resolved
   // before needs no select into the DC (the positions go back as
   // RestartLine puts them).
@@ -1177,6 +1183,11 @@ int CQVTextEngine::LayoutText(HDC hdc) {
           SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
         }
         end = m_nBreakPos + 1;
+        // A table read after the break (zero-width content before it kept
+        // the line open) belongs to the next line.
+        int keep = m_arrTables.GetSize();
+        while (keep > w.lineTableCount && static_cast<const QV_TABLE*>(m_arrTables[keep - 1])->nTextPos >= end) --keep;
+        DropTables(w, keep);
       }
       m_arrLineEnd.Add(static_cast<DWORD>(end));
       int spanH = w.span->bottom - w.span->top;

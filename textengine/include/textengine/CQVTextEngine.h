@@ -365,6 +365,8 @@ class CQVTextEngine {
   int LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind);
   int LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, int nHeight);
   int GrowLine(HDC hdc, LineWalk& w, int nHeight);
+  // Gives back the tables read after the first nKeep (their cells to the pool).
+  void DropTables(LineWalk& w, int nKeep);
   void LayoutPlainRun(LineWalk& w);
   void FinishLine(LineWalk& w);
   void BuildBubbleRegions();
