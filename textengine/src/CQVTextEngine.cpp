@@ -211,9 +211,8 @@ void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
 
 namespace {
 
-template <class T>
-inline void PrefetchBytes(const T* p, size_t bytes) {
-  const char* at = reinterpret_cast<const char*>(p);
+inline void PrefetchBytes(const void* p, size_t bytes) {
+  const char* at = static_cast<const char*>(p);
   if (!at) return;
   for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i, 1);
 }
@@ -537,12 +536,9 @@ int CQVTextEngine::NextPage() {
   if (lastBottom - areaH < m_nScrollY) step = lastBottom - m_nScrollY;
   m_nScrollY += step;
   // Cell engines follow the view (tables are read by the table step).
-  // Pushed last cell first: the next layout takes them back in text order,
-  // each table cell mostly getting the engine it had (sized and formatted
-  // alike), through memory in the order it was first handed out.
-  for (int i = m_arrTables.GetSize() - 1; i >= 0; --i) {
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
-    for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
       auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
       cell->m_nMinY -= step;
       cell->m_nMaxY -= step;

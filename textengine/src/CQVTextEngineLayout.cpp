@@ -216,13 +216,13 @@ struct CQVTextEngine::LineWalk {
   }
   // After a select that went to the DC.
   void Selected(HDC hdc, const CQVTextFormat& fmt) {
+    dcUntouched = false;
     Refresh(hdc);
     Learn(hdc, fmt);
   }
   void Select(HDC hdc, CQVTextFormat& fmt) {
     if (SelectCached(hdc, fmt)) return;
     Sync(hdc);
-    dcUntouched = false;
     fmt.SelectInto(hdc, &slot, &shift, fonts);
     Selected(hdc, fmt);
   }
@@ -482,21 +482,21 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   }
   // The edge equations serve polygons only: a rectangle's lines span it
   // from side to side.
-  const size_t edges = static_cast<size_t>(m > 0 ? m : 1);
   if (!m_bRectMode) {
+    const size_t edges = static_cast<size_t>(m > 0 ? m : 1);
     m_edgeStore.assign(2 * edges, 0.0);
     m_pSlopes = m_edgeStore.data();
     m_pIntercepts = m_edgeStore.data() + edges;
-  }
-  for (int i = 0; i + 1 < m && !m_bRectMode; ++i) {
-    double x0 = AsInt(m_arrX[i]), x1 = AsInt(m_arrX[i + 1]);
-    double y0 = AsInt(m_arrY[i]), y1 = AsInt(m_arrY[i + 1]);
-    if (x0 == x1) {
-      m_pSlopes[i] = 0.0;
-      m_pIntercepts[i] = x0;
-    } else {
-      m_pSlopes[i] = (y1 - y0) / (x1 - x0);
-      m_pIntercepts[i] = y0 - x0 * m_pSlopes[i];
+    for (int i = 0; i + 1 < m; ++i) {
+      double x0 = AsInt(m_arrX[i]), x1 = AsInt(m_arrX[i + 1]);
+      double y0 = AsInt(m_arrY[i]), y1 = AsInt(m_arrY[i + 1]);
+      if (x0 == x1) {
+        m_pSlopes[i] = 0.0;
+        m_pIntercepts[i] = x0;
+      } else {
+        m_pSlopes[i] = (y1 - y0) / (x1 - x0);
+        m_pIntercepts[i] = y0 - x0 * m_pSlopes[i];
+      }
     }
   }
 
@@ -573,7 +573,6 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     m_nBreakPos = m_nLineStartPos - 1;
   } else {
     w.Sync(hdc);
-    w.dcUntouched = false;
     RestartLine(hdc, &w.slot, &w.shift);
     w.Selected(hdc, m_fmtCur);
   }
