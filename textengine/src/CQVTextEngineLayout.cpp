@@ -443,8 +443,16 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
 }
 
 int CQVTextEngine::LayoutArea(HDC hdc) {
-  if (m_strText.IsEmpty() || m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0) return 1;
   if (m_nWalkDepth > 0) return 1;
+  // An empty text has no lines: what the previous text laid out must not be
+  // read or drawn as this one's.
+  if (m_strText.IsEmpty()) {
+    FreeLayoutResults(true);
+    FreeTables();
+    FreeZones();
+    return 1;
+  }
+  if (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0) return 1;
   FreeLayoutResults(true);
   FreeTables();
   FreeZones();

@@ -140,6 +140,24 @@ TEST_F(LayoutTest, EmptyAndBlankTexts) {
   EXPECT_EQ(none.Layout(m_mem->dc()), 1);
   none.SetText("text");
   EXPECT_EQ(none.Layout(m_mem->dc()), 1);  // no vertex
+
+  // A text emptied after a layout leaves nothing of the old one behind: no
+  // lines, pages, tables or link zones to read or draw.
+  auto was = MakeEngine("before<TABLE BORDER=1><TR><TD>cell</TD></TR></TABLE><A HREF=\"x\">link</A> and more", 0, 0, 200, 100, true);
+  ASSERT_EQ(was->Layout(m_mem->dc()), 0);
+  ASSERT_GT(was->m_arrLinkZones.GetSize(), 0);
+  ASSERT_GT(was->m_arrTables.GetSize(), 0);
+  was->SetText("");
+  EXPECT_EQ(was->Layout(m_mem->dc()), 1);
+  WORD lines = 9, pages = 9;
+  was->GetLineCount(&lines);
+  was->GetPageCount(&pages);
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(pages, 0);
+  EXPECT_EQ(was->m_arrLineRects.GetSize(), 0);
+  EXPECT_EQ(was->m_arrTables.GetSize(), 0);
+  EXPECT_EQ(was->m_arrLinkZones.GetSize(), 0);
+  EXPECT_EQ(was->Draw(m_mem->dc()), 1);
 }
 
 TEST_F(LayoutTest, TallElementsGrowTheirLine) {
