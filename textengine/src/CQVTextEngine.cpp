@@ -266,12 +266,33 @@ void CQVTextEngine::FreeZones() {
   // The lists keep their storage for the next layout (see FreeLayoutResults).
   for (int i = 0; i < m_arrBubbleZones.GetSize(); ++i) delete static_cast<CQVBubbleZone*>(m_arrBubbleZones[i]);
   m_arrBubbleZones.RemoveAt(0, m_arrBubbleZones.GetSize());
-  for (int i = 0; i < m_arrLinkZones.GetSize(); ++i) delete static_cast<CQVLinkZone*>(m_arrLinkZones[i]);
+  for (int i = 0; i < m_arrLinkZones.GetSize(); ++i) DropLinkZone(static_cast<CQVLinkZone*>(m_arrLinkZones[i]));
   m_arrLinkZones.RemoveAt(0, m_arrLinkZones.GetSize());
   delete m_pCurBubble;
   m_pCurBubble = nullptr;
-  delete m_pCurLink;
+  DropLinkZone(m_pCurLink);
   m_pCurLink = nullptr;
+}
+
+CQVLinkZone* CQVTextEngine::NewLinkZone() {
+  if (m_linkZonePool.empty()) return new CQVLinkZone;
+  CQVLinkZone* z = m_linkZonePool.back().release();
+  m_linkZonePool.pop_back();
+  // As a new zone: empty region, every span field 0 (the text view may have
+  // put a region of its own in).
+  if (z->m_hRegion) SetRectRgn(z->m_hRegion, 0, 0, 0, 0);
+  z->m_nEndLine = z->m_nStartLine = z->m_nEndX = z->m_nStartX = 0;
+  z->m_dwReserved1 = z->m_dwReserved2 = 0;
+  return z;
+}
+
+void CQVTextEngine::DropLinkZone(CQVLinkZone* pZone) {
+  if (!pZone) return;
+  // A zone without a region is not kept: a new one might get one.
+  if (pZone->m_hRegion && m_linkZonePool.size() < kLinkZonePoolLimit)
+    m_linkZonePool.emplace_back(pZone);
+  else
+    delete pZone;
 }
 
 void CQVTextEngine::FreeTables() {

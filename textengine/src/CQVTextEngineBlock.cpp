@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "QVTagNumbers.h"
+#include "base/crt.h"
 #include "textengine/CQVTextEngine.h"
 
 using qv::textengine::Atol;
@@ -94,15 +95,20 @@ int CQVTextEngine::ReadDivTag(CQVTextFormat& fmt) {
   int e = m_nPos;
   while (e < m_nTextLen && m_pszText[e] != '>') ++e;
   if (e >= m_nTextLen) return 13;
-  CString v(m_pszText + m_nPos, e - m_nPos);
+  // The value alone or in double quotes, read in place.
+  const char* v = m_pszText + m_nPos;
+  int n = e - m_nPos;
   m_nPos = e + 1;
-  // The value alone or in double quotes.
-  if (v.GetLength() >= 2 && v[0] == '"' && v[v.GetLength() - 1] == '"') v = v.Mid(1, v.GetLength() - 2);
-  if (v.CompareNoCase("LEFT") == 0)
+  if (n >= 2 && v[0] == '"' && v[n - 1] == '"') {
+    ++v;
+    n -= 2;
+  }
+  auto is = [&](const char* word) { return static_cast<int>(std::strlen(word)) == n && _strnicmp(v, word, static_cast<size_t>(n)) == 0; };
+  if (is("LEFT"))
     fmt.m_arrAlign.Add(0);
-  else if (v.CompareNoCase("CENTER") == 0)
+  else if (is("CENTER"))
     fmt.m_arrAlign.Add(1);
-  else if (v.CompareNoCase("RIGHT") == 0)
+  else if (is("RIGHT"))
     fmt.m_arrAlign.Add(2);
   else
     return 13;

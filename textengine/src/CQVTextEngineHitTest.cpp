@@ -308,7 +308,7 @@ void CQVTextEngine::StartLineWalk(HDC hdc, MeasureWalk& w, int nLine) {
     replay.inDefault = false;
   }
   while (m_nPos < target && m_nPos < m_nTextLen) MeasureElement(hdc, replay);
-  delete m_pCurLink;  // opened by a link tag of the replay
+  DropLinkZone(m_pCurLink);  // opened by a link tag of the replay
   m_pCurLink = nullptr;
 
   w.inDefault = replay.inDefault;
@@ -328,7 +328,7 @@ void CQVTextEngine::EndLineWalk(HDC hdc, MeasureWalk& w) {
   if (w.oldFont) SelectObject(hdc, w.oldFont);
   ::SetTextColor(hdc, w.oldText);
   SetBkMode(hdc, w.oldMode);
-  delete m_pCurLink;  // the walk's link tags open zones layout owns
+  DropLinkZone(m_pCurLink);  // the walk's link tags open zones layout owns
   m_pCurLink = nullptr;
 }
 

@@ -559,7 +559,7 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     }
   }
   if (m_pCurLink && m_pCurLink->m_nStartLine == line) {
-    delete m_pCurLink;
+    DropLinkZone(m_pCurLink);
     m_pCurLink = nullptr;
   }
   while (m_arrLinkZones.GetSize() > w.linkCount) {
@@ -568,7 +568,7 @@ int CQVTextEngine::GrowLine(HDC hdc, LineWalk& w, int nHeight) {
     if (z->m_nStartLine < line && !m_pCurLink)
       m_pCurLink = z;
     else
-      delete z;
+      DropLinkZone(z);
   }
   DropTables(w, w.lineTableCount);
   // The line starts again in its starting format: a font this walk resolved
@@ -1228,7 +1228,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   }
   --m_nWalkDepth;
   if (w.stop) {
-    delete m_pCurLink;
+    DropLinkZone(m_pCurLink);
     m_pCurLink = nullptr;
     delete m_pCurBubble;
     m_pCurBubble = nullptr;
@@ -1244,37 +1244,41 @@ int CQVTextEngine::LayoutText(HDC hdc) {
 }
 
 void CQVTextEngine::BuildBubbleRegions() {
+  // Each zone takes a copy of its span's region: the spans are built in two
+  // scratch regions made once for all the zones.
+  HRGN rgn = nullptr, part = nullptr;
   for (int i = m_arrBubbleZones.GetSize() - 1; i >= 0; --i) {
     auto* z = static_cast<CQVBubbleZone*>(m_arrBubbleZones[i]);
     int s = z->m_nStartLine, e = z->m_nEndLine;
     int nLines = m_arrLineRects.GetSize();
-    HRGN rgn = nullptr;
+    bool spanned = false;
     int top = 0, bottom = 0;
     if (s >= 0 && e >= s && e < nLines) {
+      if (!rgn) rgn = CreateRectRgn(0, 0, 0, 0);
+      if (!part) part = CreateRectRgn(0, 0, 0, 0);
       const RECT* first = static_cast<RECT*>(m_arrLineRects[s]);
       const RECT* last = static_cast<RECT*>(m_arrLineRects[e]);
       top = first->top;
       bottom = last->bottom;
-      if (s == e) {
-        rgn = CreateRectRgn(z->m_nLeft, first->top, z->m_nRight, first->bottom);
-      } else {
-        rgn = CreateRectRgn(z->m_nLeft, first->top, first->right, first->bottom);
+      spanned = rgn && part;
+      if (spanned && s == e) {
+        SetRectRgn(rgn, z->m_nLeft, first->top, z->m_nRight, first->bottom);
+      } else if (spanned) {
+        SetRectRgn(rgn, z->m_nLeft, first->top, first->right, first->bottom);
         for (int l = s + 1; l < e; ++l) {
           const RECT* mid = static_cast<RECT*>(m_arrLineRects[l]);
-          HRGN part = CreateRectRgn(mid->left, mid->top, mid->right - m_nMinX, mid->bottom);
+          SetRectRgn(part, mid->left, mid->top, mid->right - m_nMinX, mid->bottom);
           CombineRgn(rgn, rgn, part, RGN_OR);
-          DeleteObject(part);
         }
-        HRGN part = CreateRectRgn(last->left, last->top, z->m_nRight, last->bottom);
+        SetRectRgn(part, last->left, last->top, z->m_nRight, last->bottom);
         CombineRgn(rgn, rgn, part, RGN_OR);
-        DeleteObject(part);
       }
     }
-    int ok = z->SetRegion(rgn, top, bottom);
-    if (rgn) DeleteObject(rgn);
-    if (!ok) {
+    if (!z->SetRegion(spanned ? rgn : nullptr, top, bottom)) {
       delete z;
       m_arrBubbleZones.RemoveAt(i);
     }
   }
+  if (rgn) DeleteObject(rgn);
+  if (part) DeleteObject(part);
 }

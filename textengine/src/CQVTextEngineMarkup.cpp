@@ -126,7 +126,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
     SetBkMode(hdc, oldMode);
     SelectObject(hdc, oldPen);
     DeleteObject(pen);
-    delete m_pCurLink;  // opened by the walk's link tags
+    DropLinkZone(m_pCurLink);  // opened by the walk's link tags
     m_pCurLink = nullptr;
   };
   int status = SeekFormat(hdc, 0, m_fmtCur, nullptr);

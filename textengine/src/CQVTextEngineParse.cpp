@@ -486,7 +486,7 @@ int FindQuoteGt(const char* t, int len, int p) {
 }  // namespace
 
 int CQVTextEngine::ParseLinkTag() {
-  delete m_pCurLink;
+  DropLinkZone(m_pCurLink);
   m_pCurLink = nullptr;
   if (FindFromMemo(kLinkEnd) < 0) return 13;
   if (!MatchAt(m_nPos, 9, "<A HREF=\"", 0)) return 13;
@@ -495,7 +495,7 @@ int CQVTextEngine::ParseLinkTag() {
   int len = e - (m_nPos + 9);
   m_nPos += 9 + len + 2;
   if (len > 0) {
-    m_pCurLink = new CQVLinkZone;
+    m_pCurLink = NewLinkZone();
     m_pCurLink->m_nStartX = m_nLineX;
     m_pCurLink->m_nStartLine = m_arrLineRects.GetSize();
   }

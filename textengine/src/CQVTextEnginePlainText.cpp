@@ -185,7 +185,7 @@ int CQVTextEngine::MarkupToPlainText(BSTR* pbstr) {
     ++m_nPos;
   }
   copyTo(len);
-  delete m_pCurLink;  // opened by the walk's link tags
+  DropLinkZone(m_pCurLink);  // opened by the walk's link tags
   m_pCurLink = nullptr;
 
   --m_nWalkDepth;

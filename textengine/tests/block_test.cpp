@@ -39,6 +39,10 @@ TEST_F(BlockTest, SpacingAndAlignmentOfLines) {
       {"ab<DIV ALIGN=CENTER>cd</DIV>ef", 2, 3, 0, 16},
       // An unknown alignment pushes nothing; the walk goes on after the tag.
       {"<DIV ALIGN=JUSTIFY>ab", 0, 1, 0, 16},
+      // Only the whole value counts, in any case, quoted or not.
+      {"<DIV ALIGN=CENTERED>ab", 0, 1, 0, 16},
+      {"<DIV ALIGN=\"Right\">ab", 0, 1, 300 - 16, 300},
+      {"<DIV ALIGN=\"RIGHT>ab", 0, 1, 0, 16},
       {"ab<HR SIZE=4 WIDTH=50>cd", 0, 1, 0, 16 + 50 + 16},
       {"ab<HR>cd", 0, 1, 0, 8 * 8},  // not a rule: "<HR>" is text
       {"<SPAN >ab</SPAN>", 0, 1, 0, 8 + 16},  // no STYLE: the rest of the tag is text

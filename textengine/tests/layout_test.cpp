@@ -228,6 +228,22 @@ TEST_F(LayoutTest, LinkAndBubbleZones) {
   EXPECT_EQ(link->m_nEndX, 56);
   EXPECT_EQ(link->m_nStartLine, 0);
   EXPECT_EQ(link->m_nEndLine, 0);
+  // The next layout's zones are as new, whatever was done to the last ones
+  // (the text view puts regions of its own in them).
+  ASSERT_NE(link->m_hRegion, nullptr);
+  SetRectRgn(link->m_hRegion, 0, 0, 50, 50);
+  link->m_nEndX = 999;
+  e->SetText("<A HREF=\"1\">x</A> and <A HREF=\"2\">yy</A>");
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(e->m_arrLinkZones.GetSize(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto* z = static_cast<const CQVLinkZone*>(e->m_arrLinkZones[i]);
+    ASSERT_NE(z->m_hRegion, nullptr);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(z->m_hRegion, &box), NULLREGION) << i;
+    EXPECT_EQ(z->m_nStartX, i == 0 ? 0 : 48) << i;
+    EXPECT_EQ(z->m_nEndX, i == 0 ? 8 : 64) << i;
+  }
   auto b = MakeEngine("<BULLE=\"help text\">xxxx yyyy zzzz</BULLE>", 0, 0, 40, 200);
   ASSERT_EQ(b->Layout(m_mem->dc()), 0);
   ASSERT_EQ(b->m_arrBubbleZones.GetSize(), 1);

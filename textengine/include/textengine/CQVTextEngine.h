@@ -325,6 +325,13 @@ class CQVTextEngine {
   std::vector<std::unique_ptr<QV_TABLE>> m_tablePool;
   QV_TABLE* NewTable();
   void RecycleTable(QV_TABLE* pTable);
+  // Link zones of the previous layout, kept with their (emptied) regions for
+  // the links of the next one: a new zone and its region per link, every
+  // layout, cost more than reading the link.
+  std::vector<std::unique_ptr<CQVLinkZone>> m_linkZonePool;
+  static constexpr size_t kLinkZonePoolLimit = 4096;
+  CQVLinkZone* NewLinkZone();
+  void DropLinkZone(CQVLinkZone* pZone);
   // The rectangles GetLineSpan hands out (a layout makes one per line) live
   // in these blocks, side by side in line order, until the next layout
   // starts over from the first block; a span given back at once is reused.
