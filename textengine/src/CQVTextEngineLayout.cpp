@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -325,13 +326,14 @@ inline int AsInt(DWORD v) { return static_cast<int>(v); }
 
 // What the plain-run loop does at a byte besides measuring it: nothing, note
 // a break opportunity before it (space, slash) or after it (hyphen), or stop
-// (a tag or an entity starts).
-enum : BYTE { kPlain, kBreakBefore, kBreakAfter, kTagStart };
+// (a tag or an entity starts, or a NUL: the one that ends the text, or one
+// inside it, which the general loop measures).
+enum : BYTE { kPlain, kBreakBefore, kBreakAfter, kStop };
 constexpr std::array<BYTE, 256> kCharKind = [] {
   std::array<BYTE, 256> k{};
   k[' '] = k['/'] = kBreakBefore;
   k['-'] = kBreakAfter;
-  k['<'] = k['&'] = kTagStart;
+  k['<'] = k['&'] = k['\0'] = kStop;
   return k;
 }();
 
@@ -967,16 +969,18 @@ void CQVTextEngine::LayoutPlainRun(LineWalk& w) {
   // a font's characters have its height).
   const LineWalk::Metrics& m = *w.cur;
   if (m.height > w.lineH) return;
+  // The text's string ends it with a NUL, which stops the loop like a tag:
+  // the end needs no check of its own.
   const char* const text = m_pszText;
-  const int len = m_nTextLen, spanW = w.SpanWidth();
+  const int spanW = w.SpanWidth();
   int pos = m_nPos, x = m_nLineX, breakPos = m_nBreakPos, breakX = w.breakX;
   bool breakSeen = false;
   const int start = pos;
-  while (pos < len && x < spanW) {
+  while (x < spanW) {
     const BYTE b = static_cast<BYTE>(text[pos]);
     const int cx = m.adv[b];
     if (const BYTE kind = kCharKind[b]) {
-      if (kind == kTagStart) break;
+      if (kind == kStop) break;
       breakPos = pos;
       breakSeen = true;
       if (breakX + cx < spanW) breakX = kind == kBreakAfter ? x + cx : x;
@@ -984,6 +988,7 @@ void CQVTextEngine::LayoutPlainRun(LineWalk& w) {
     x += cx;
     ++pos;
   }
+  if (pos == start) return;
   m_arrCharHeight.push_back(static_cast<DWORD>(m.height), pos - start);
   m_arrCharObject.push_back(0, pos - start);
   m_arrCharDescent.push_back(static_cast<DWORD>(w.descent), pos - start);
@@ -1053,6 +1058,7 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
 int CQVTextEngine::LayoutText(HDC hdc) {
   if (m_nTextLen == 0) return 1;
   if (m_nWalkDepth > 0) return 1;
+  assert(m_pszText[m_nTextLen] == '\0');  // LayoutPlainRun stops there
   ++m_nWalkDepth;
   LineWalk w;
   w.fonts = m_pFonts;

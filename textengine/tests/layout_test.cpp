@@ -160,6 +160,22 @@ TEST_F(LayoutTest, EmptyAndBlankTexts) {
   EXPECT_EQ(was->Draw(m_mem->dc()), 1);
 }
 
+TEST_F(LayoutTest, ANulInsideTheTextIsACharacter) {
+  // Measured like any other character: the walk neither stops nor loops
+  // there, and every line starts where the one before it ended.
+  auto e = MakeEngine("", 0, 0, 40, 200);
+  const char kText[] = "ab\0cd efgh\0 ij\0";
+  const int n = static_cast<int>(sizeof(kText)) - 1;
+  e->SetText(CString(kText, n));
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  const int lines = e->m_arrLineEnd.GetSize();
+  ASSERT_GT(lines, 1);
+  EXPECT_EQ(e->m_arrLineStart[0], 0u);
+  for (int i = 1; i < lines; ++i) EXPECT_EQ(e->m_arrLineStart[i], e->m_arrLineEnd[i - 1]) << i;
+  EXPECT_EQ(static_cast<int>(e->m_arrLineEnd[lines - 1]), n);
+  EXPECT_GT(Line(*e, 0).right, 0);
+}
+
 TEST_F(LayoutTest, TallElementsGrowTheirLine) {
   auto e = MakeEngine("ab <FONT SIZE=7>CD</FONT> ef", 0, 0, 300, 200);
   ASSERT_EQ(e->Layout(m_mem->dc()), 0);
