@@ -4,6 +4,8 @@
 // memory DC of the view's size; and the long article made of the markup
 // corpus (QV_CORPUS_DIR) repeated to a given size.
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -73,6 +75,11 @@ inline std::string CorpusArticle(size_t bytes, bool keepTables = true) {
   for (size_t at; !keepTables && (at = one.find("<TABLE")) != std::string::npos;) {
     const size_t end = one.find("</TABLE>", at);
     one.erase(at, end == std::string::npos ? std::string::npos : end + 8 - at);
+  }
+  if (one.empty()) {
+    // Repeating nothing would never reach the size.
+    std::fprintf(stderr, "the markup corpus is missing from %s\n", QV_CORPUS_DIR);
+    std::exit(1);
   }
   std::string text;
   while (text.size() < bytes) text += one;
