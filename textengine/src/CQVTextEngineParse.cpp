@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -131,7 +132,40 @@ struct TagName {
   int len;
   WORD kind;
   int index;
+  // Tags of up to 16 characters: the name as two words, and which of their
+  // bytes it fills, to compare with the upper-cased text a word at a time.
+  uint64_t word[2] = {0, 0};
+  uint64_t mask[2] = {0, 0};
 };
+
+constexpr int kWordNameMax = 16;
+
+// Eight characters upper-cased at once as Upper does one (ASCII letters
+// only): a byte is a lower-case letter when adding 0x1F to its low seven
+// bits reaches 0x80 and adding 0x05 does not, and its own top bit is clear.
+inline uint64_t UpperWord(uint64_t x) {
+  constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full, k80 = 0x8080808080808080ull;
+  const uint64_t low7 = x & k7F;
+  const uint64_t lower = (low7 + 0x1F1F1F1F1F1F1F1Full) & ~(low7 + 0x0505050505050505ull) & ~x & k80;
+  return x - (lower >> 2);
+}
+
+// A name too long for the words, a character at a time.
+bool MatchesUpper(const char* t, int left, const TagName& n) {
+  if (n.len > left) return false;
+  for (int k = 0; k < n.len; ++k)
+    if (Upper(t[k]) != n.name[k]) return false;
+  return true;
+}
+
+void SetWords(TagName& n) {
+  if (n.len > kWordNameMax) return;
+  unsigned char bytes[kWordNameMax] = {}, fill[kWordNameMax] = {};
+  std::memcpy(bytes, n.name, static_cast<size_t>(n.len));
+  std::memset(fill, 0xFF, static_cast<size_t>(n.len));
+  std::memcpy(n.word, bytes, sizeof(bytes));
+  std::memcpy(n.mask, fill, sizeof(fill));
+}
 
 struct TagIndex {
   // The catalogues' generation the index was built from.
@@ -184,6 +218,7 @@ void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, kBuckets>& 
     for (char& ch : u) ch = Upper(ch);
     x.upper.push_back(std::move(u));
     all.push_back(TagName{x.upper.back().c_str(), len, kind, index});
+    SetWords(all.back());
   };
   for (int i = 0; i < ns; ++i) {
     const CString& s = d.subInf.GetData()[i];
@@ -251,6 +286,25 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   }
   const auto [first, last] =
       x.tagRange[static_cast<size_t>(Bucket(static_cast<BYTE>(Upper(c1)), static_cast<BYTE>(Upper(c2))))];
+  if (left >= kWordNameMax) {
+    // Sixteen characters of text, upper-cased once for all the names.
+    uint64_t text[2];
+    std::memcpy(text, t, sizeof(text));
+    text[0] = UpperWord(text[0]);
+    text[1] = UpperWord(text[1]);
+    for (int i = first; i < last; ++i) {
+      const TagName& n = x.tags[static_cast<size_t>(i)];
+      const bool same = n.len <= kWordNameMax
+                            ? ((text[0] ^ n.word[0]) & n.mask[0]) == 0 && ((text[1] ^ n.word[1]) & n.mask[1]) == 0
+                            : MatchesUpper(t, left, n);
+      if (same) {
+        *pnIndex = n.index;
+        *pnKind = n.kind;
+        return 1;
+      }
+    }
+    return 0;
+  }
   for (int i = first; i < last; ++i) {
     const TagName& n = x.tags[static_cast<size_t>(i)];
     if (n.len > left) continue;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "engine_fixture.h"
 
@@ -38,17 +39,25 @@ TEST_F(ParserTest, RecognisesEveryKind) {
       {"<HR>", 1, QVTAG_HR, -1},               {"<BULLE=\"b\">", 1, QVTAG_BULLE, -1},
       {"</BULLE>", 1, QVTAG_BULLE_END, -1},    {"<UNKNOWN>", 0, 0, -1},
       {"< B>", 0, 0, -1},                      {"x<B>", 0, 0, -1},
+      // Tag names match in any case; only ASCII letters fold.
+      {"<table>", 1, QVTAG_TABLE, -1},         {"<tAbLe BORDER=1>", 1, QVTAG_TABLE, -1},
+      {"<bulle=\"b\">", 1, QVTAG_BULLE, -1},   {"<a href=\"1\">", 1, QVTAG_LINK, -1},
+      {"<\xE2>", 0, 0, -1},                    {"<TAB", 0, 0, -1},
   };
+  // Each markup alone, where the text ends within a few characters of the
+  // tag, and followed by a long text (names are compared differently then).
   for (const auto& c : cases) {
-    auto e = Engine(c.markup);
-    int index = 99;
-    WORD kind = 99;
-    EXPECT_EQ(e->ParseTagAt(0, &index, &kind), c.recognised) << c.markup;
-    if (c.recognised) {
-      EXPECT_EQ(kind, c.kind) << c.markup;
-      EXPECT_EQ(index, c.index) << c.markup;
+    for (const std::string& markup : {std::string(c.markup), std::string(c.markup) + " and then a long text"}) {
+      auto e = Engine(markup.c_str());
+      int index = 99;
+      WORD kind = 99;
+      EXPECT_EQ(e->ParseTagAt(0, &index, &kind), c.recognised) << markup;
+      if (c.recognised) {
+        EXPECT_EQ(kind, c.kind) << markup;
+        EXPECT_EQ(index, c.index) << markup;
+      }
+      EXPECT_EQ(e->m_nPos, 0) << markup;
     }
-    EXPECT_EQ(e->m_nPos, 0) << c.markup;
   }
 }
 
