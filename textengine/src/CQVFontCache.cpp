@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "gdi/font.h"
+
 CQVFontCache::~CQVFontCache() {
   for (const Entry& e : m_entries) DeleteObject(e.font);
 }
@@ -59,6 +61,15 @@ void CQVFontCache::KeepDescent(HGDIOBJ h, HDC hdc, int nDescent) {
       e.descent = nDescent;
       return;
     }
+}
+
+void CQVFontCache::StartWalk(HDC hdc) {
+  const WalkState now{qv::gdi::font_mode_generation(), hdc ? GetTextCharacterExtra(hdc) : 0,
+                      hdc ? GetDeviceCaps(hdc, LOGPIXELSX) : 0, hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 0};
+  if (m_walkKnown && now == m_walk) return;
+  ForgetMetrics();
+  m_walk = now;
+  m_walkKnown = true;
 }
 
 void CQVFontCache::ForgetMetrics() {

@@ -517,9 +517,9 @@ int CQVTextEngine::Draw(HDC hdc) {
     return 1;
   }
   ++m_nWalkDepth;
-  // A cell's walk runs inside the walk of its table's engine, which forgot
-  // the shared measures when it started.
-  if (m_pFonts == &m_fontCache) m_fontCache.ForgetMetrics();
+  // A cell's walk runs inside the walk of its table's engine, which checked
+  // whether the shared measures still hold when it started.
+  if (m_pFonts == &m_fontCache) m_fontCache.StartWalk(hdc);
   ForgetFinds();
   HDC target = hdc;
   HDC mem = nullptr;

@@ -1062,9 +1062,9 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   ++m_nWalkDepth;
   LineWalk w;
   w.fonts = m_pFonts;
-  // A cell's walk runs inside the walk of its table's engine, which forgot
-  // the shared measures when it started.
-  if (m_pFonts == &m_fontCache) m_fontCache.ForgetMetrics();
+  // A cell's walk runs inside the walk of its table's engine, which checked
+  // whether the shared measures still hold when it started.
+  if (m_pFonts == &m_fontCache) m_fontCache.StartWalk(hdc);
   ForgetFinds();
   m_fmtCur = m_fmtBase;
   w.Begin(hdc);

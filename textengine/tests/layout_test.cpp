@@ -352,6 +352,38 @@ TEST_F(LayoutTest, MeasuresAfterAFontMetBeforeUseThatFont) {
   qv::gdi::set_test_font(true);
 }
 
+TEST_F(LayoutTest, MeasuresKeptBetweenLayoutsFollowWhatTheyDependOn) {
+  // An engine keeps its fonts' measures from one layout to the next. After
+  // the test face is switched, or the DC's character spacing changes, its
+  // next layout must be that of a new engine.
+  HDC dc = m_mem->dc();
+  const char* markup = "some words <B>in bold</B> and <FONT SIZE=6>large</FONT> to measure";
+  auto rights = [&](CQVTextEngine& e) {
+    std::vector<long> r;
+    EXPECT_EQ(e.Layout(dc), 0);
+    for (int i = 0; i < e.m_arrLineRects.GetSize(); ++i) r.push_back(Line(e, i).right);
+    return r;
+  };
+  auto kept = MakeEngine(markup, 0, 0, 150, 400);
+  auto fresh = [&] { return rights(*MakeEngine(markup, 0, 0, 150, 400)); };
+  const auto testFace = rights(*kept);
+  EXPECT_EQ(rights(*kept), testFace);
+
+  SetTextCharacterExtra(dc, 3);
+  const auto spaced = rights(*kept);
+  EXPECT_NE(spaced, testFace);
+  EXPECT_EQ(spaced, fresh());
+  SetTextCharacterExtra(dc, 0);
+  EXPECT_EQ(rights(*kept), testFace);
+
+  qv::gdi::set_test_font(false);
+  const auto realFace = rights(*kept);
+  EXPECT_NE(realFace, testFace);
+  EXPECT_EQ(realFace, fresh());
+  qv::gdi::set_test_font(true);
+  EXPECT_EQ(rights(*kept), testFace);
+}
+
 TEST_F(LayoutTest, ACellLooksForANestedTableOnlyBeforeItsEnd) {
   // The cell ends before the later table: the walk goes on from the cell's
   // end, and the text between is laid out.

@@ -26,11 +26,15 @@ class CQVFontCache {
   bool Owns(HGDIOBJ h) const;
 
   // The descent plus external leading of a kept font in a DC, remembered
-  // until ForgetMetrics (called when a walk starts: the test-face switch may
-  // have changed the metrics in between).
+  // until ForgetMetrics.
   bool FindDescent(HGDIOBJ h, HDC hdc, int* pDescent) const;
   void KeepDescent(HGDIOBJ h, HDC hdc, int nDescent);
   void ForgetMetrics();
+  // Called when a walk in hdc starts: forgets what was measured when
+  // something measures depend on changed since the last walk (the test face
+  // was switched, the DC's character spacing or resolution differs). A kept
+  // font's measures depend on nothing else, and each is known with its DC.
+  void StartWalk(HDC hdc);
 
   // The layout measures of a kept font in a DC: the advance of every byte,
   // the cell height and the descent. Remembered, like the descent, until
@@ -92,6 +96,13 @@ class CQVFontCache {
   size_t m_prevResolved = 0;
 
   static constexpr size_t kLimit = 64;
+  struct WalkState {
+    unsigned modeGeneration;
+    int charExtra, logPixelsX, logPixelsY;
+    bool operator==(const WalkState&) const = default;
+  };
+  bool m_walkKnown = false;
+  WalkState m_walk{};
   std::vector<Entry> m_entries;
   size_t m_last = 0;  // the entry found last: a walk asks for one font many times
 };

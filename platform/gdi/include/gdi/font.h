@@ -303,6 +303,9 @@ namespace qv::gdi {
 // When never called, the setting "TestFont" decides.
 void set_test_font(bool on);
 bool test_font_enabled();
+// Changes whenever the test face is switched on or off (by set_test_font or
+// the setting): what was measured before may no longer hold.
+unsigned font_mode_generation();
 
 // The LOGFONT height of a point font: pointTenths tenths of a point at the
 // vertical resolution of hdc (the screen's when hdc is null), negative (a

@@ -28,12 +28,18 @@ std::atomic<int> g_testOverride{-1};
 // The "TestFont" setting as last read (at every font creation), for the
 // stock fonts, which live for the whole run.
 std::atomic<bool> g_testSetting{false};
+// Moves on whenever either of the two above changes.
+std::atomic<unsigned> g_modeGeneration{0};
 
 bool read_test_setting() {
   // Kept per prefix: overrides and the environment are still seen at once.
   const bool on = qv::settings::get_int_kept("TestFont", 0) != 0;
-  g_testSetting = on;
+  if (g_testSetting.exchange(on) != on) ++g_modeGeneration;
   return on;
+}
+
+void set_override(int v) {
+  if (g_testOverride.exchange(v) != v) ++g_modeGeneration;
 }
 
 std::string face_string(const LOGFONT& lf) {
@@ -119,8 +125,10 @@ FT_Library ft_library() {
   return lib;
 }
 
-void set_test_font(bool on) { g_testOverride = on ? 1 : 0; }
-void clear_test_font_override() { g_testOverride = -1; }
+void set_test_font(bool on) { set_override(on ? 1 : 0); }
+void clear_test_font_override() { set_override(-1); }
+
+unsigned font_mode_generation() { return g_modeGeneration.load(std::memory_order_relaxed); }
 
 bool test_font_enabled() {
   int v = g_testOverride.load();
