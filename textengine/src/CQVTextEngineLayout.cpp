@@ -448,16 +448,12 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   if (m_nWalkDepth > 0) return 1;
   // An empty text has no lines: what the previous text laid out must not be
   // read or drawn as this one's.
-  if (m_strText.IsEmpty()) {
-    FreeLayoutResults(true);
-    FreeTables();
-    FreeZones();
-    return 1;
-  }
-  if (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0) return 1;
+  const bool noText = m_strText.IsEmpty();
+  if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
   FreeLayoutResults(true);
   FreeTables();
   FreeZones();
+  if (noText) return 1;
 
   m_strText.TrimRight();
   m_strText.TrimLeft();

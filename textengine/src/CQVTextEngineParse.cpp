@@ -150,7 +150,8 @@ inline uint64_t UpperWord(uint64_t x) {
   return x - (lower >> 2);
 }
 
-// A name too long for the words, a character at a time.
+// A name compared a character at a time (too long for the words, or too
+// little text left to read them).
 bool MatchesUpper(const char* t, int left, const TagName& n) {
   if (n.len > left) return false;
   for (int k = 0; k < n.len; ++k)
@@ -286,33 +287,21 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
   }
   const auto [first, last] =
       x.tagRange[static_cast<size_t>(Bucket(static_cast<BYTE>(Upper(c1)), static_cast<BYTE>(Upper(c2))))];
-  if (left >= kWordNameMax) {
-    // Sixteen characters of text, upper-cased once for all the names.
-    uint64_t text[2];
+  // With sixteen characters of text, they are upper-cased once for all the
+  // names, and a name that fits in two words is compared a word at a time.
+  const bool words = left >= kWordNameMax;
+  uint64_t text[2] = {0, 0};
+  if (words) {
     std::memcpy(text, t, sizeof(text));
     text[0] = UpperWord(text[0]);
     text[1] = UpperWord(text[1]);
-    for (int i = first; i < last; ++i) {
-      const TagName& n = x.tags[static_cast<size_t>(i)];
-      const bool same = n.len <= kWordNameMax
-                            ? ((text[0] ^ n.word[0]) & n.mask[0]) == 0 && ((text[1] ^ n.word[1]) & n.mask[1]) == 0
-                            : MatchesUpper(t, left, n);
-      if (same) {
-        *pnIndex = n.index;
-        *pnKind = n.kind;
-        return 1;
-      }
-    }
-    return 0;
   }
   for (int i = first; i < last; ++i) {
     const TagName& n = x.tags[static_cast<size_t>(i)];
-    if (n.len > left) continue;
-    // The bucket does not tell the second character for sure (a hash).
-    if (n.len > 0 && Upper(t[0]) != n.name[0]) continue;
-    int k = 1;
-    while (k < n.len && Upper(t[k]) == n.name[k]) ++k;
-    if (k >= n.len) {
+    const bool same = words && n.len <= kWordNameMax
+                          ? ((text[0] ^ n.word[0]) & n.mask[0]) == 0 && ((text[1] ^ n.word[1]) & n.mask[1]) == 0
+                          : MatchesUpper(t, left, n);
+    if (same) {
       *pnIndex = n.index;
       *pnKind = n.kind;
       return 1;

@@ -405,22 +405,27 @@ void CQVTextEngine::ForgetFinds() const {
   m_nNextMemo = 0;
 }
 
-int CQVTextEngine::FindFromMemo(LPCSTR pszLiteral) const {
-  if (m_nPos < 0 || m_nPos >= m_nTextLen) return FindFrom(pszLiteral);
+CQVTextEngine::FindMemo* CQVTextEngine::MemoOf(LPCSTR pszLiteral) const {
   FindMemo* slot = nullptr;
   for (FindMemo& m : m_findMemo)
     if (m.literal == pszLiteral) slot = &m;
-  // No occurrence between the remembered start and the remembered answer:
-  // any start in that range has the same answer.
-  if (slot && slot->text == m_pszText && slot->len == m_nTextLen && m_nPos >= slot->from &&
-      (slot->found < 0 || m_nPos <= slot->found))
-    return slot->found;
-  if (!slot) {
-    slot = &m_findMemo[m_nNextMemo];
+  return slot;
+}
+
+void CQVTextEngine::Remember(FindMemo* pSlot, LPCSTR pszLiteral, int nFound) const {
+  if (!pSlot) {
+    pSlot = &m_findMemo[m_nNextMemo];
     m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
   }
+  *pSlot = FindMemo{pszLiteral, m_pszText, m_nTextLen, m_nPos, nFound};
+}
+
+int CQVTextEngine::FindFromMemo(LPCSTR pszLiteral) const {
+  if (m_nPos < 0 || m_nPos >= m_nTextLen) return FindFrom(pszLiteral);
+  FindMemo* slot = MemoOf(pszLiteral);
+  if (slot && slot->Answers(m_pszText, m_nTextLen, m_nPos)) return slot->found;
   const int found = FindFrom(pszLiteral);
-  *slot = FindMemo{pszLiteral, m_pszText, m_nTextLen, m_nPos, found};
+  Remember(slot, pszLiteral, found);
   return found;
 }
 
@@ -431,25 +436,11 @@ void CQVTextEngine::SkipCellContent() {
   // "</TD>" and "<TABLE" comes first (a nested table counts only when it
   // starts before the cell's end) and is remembered as the two searches
   // would have been.
-  auto memoFor = [this](LPCSTR literal) {
-    FindMemo* slot = nullptr;
-    for (FindMemo& m : m_findMemo)
-      if (m.literal == literal) slot = &m;
-    return slot;
-  };
-  auto remember = [&](LPCSTR literal, int found) {
-    FindMemo* slot = memoFor(literal);
-    if (!slot) {
-      slot = &m_findMemo[m_nNextMemo];
-      m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
-    }
-    *slot = FindMemo{literal, m_pszText, m_nTextLen, m_nPos, found};
-  };
+  auto remember = [&](LPCSTR literal, int found) { Remember(MemoOf(literal), literal, found); };
   for (;;) {
     int tbl = -1;
-    const FindMemo* cellEnd = memoFor(kCellEnd);
-    const bool known = cellEnd && cellEnd->text == m_pszText && cellEnd->len == m_nTextLen &&
-                       m_nPos >= cellEnd->from && (cellEnd->found < 0 || m_nPos <= cellEnd->found);
+    const FindMemo* cellEnd = MemoOf(kCellEnd);
+    const bool known = cellEnd && cellEnd->Answers(m_pszText, m_nTextLen, m_nPos);
     if (!known && m_nPos >= 0 && m_nPos < m_nTextLen) {
       const char* const t = m_pszText;
       const int len = m_nTextLen;

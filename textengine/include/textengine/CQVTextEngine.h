@@ -399,9 +399,18 @@ class CQVTextEngine {
     int len = -1;
     int from = -1;
     int found = -1;
+    // No occurrence lies between the remembered start and answer: any start
+    // in that range of the same text has the same answer.
+    bool Answers(LPCSTR pszText, int nLen, int nPos) const {
+      return text == pszText && len == nLen && nPos >= from && (found < 0 || nPos <= found);
+    }
   };
   mutable FindMemo m_findMemo[8];
   mutable int m_nNextMemo = 0;
+  // The memo of a literal, or null; and remembering an answer found from
+  // m_nPos (in the literal's memo, else in the next one in turn).
+  FindMemo* MemoOf(LPCSTR pszLiteral) const;
+  void Remember(FindMemo* pSlot, LPCSTR pszLiteral, int nFound) const;
   int FindFromMemo(LPCSTR pszLiteral) const;
   void ForgetFinds() const;
   void SkipToRow();
