@@ -1,6 +1,6 @@
 # Helpers shared by every area of the tree.
 #
-#   qv_library(name SOURCES ... [DEPS ...] [INCLUDE dir])   static library, public include dir "include/"
+#   qv_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]) shared library, public include dir "include/"
 #   qv_test(name SOURCES ... [DEPS ...])                     GoogleTest executable registered in CTest
 #   qv_fuzzer(name SOURCE file [DEPS ...] [CORPUS dir])      libFuzzer target, or a replay test of its corpus
 #   qv_bench(name SOURCES ... [DEPS ...])                    Google Benchmark executable (QV_BENCH=ON)
@@ -34,10 +34,31 @@ function(qv_target_defaults target)
   target_compile_options(${target} PRIVATE ${QV_COMMON_WARNINGS} ${QV_CHARSET_FLAGS})
 endfunction()
 
+# Every library of the tree is shared: a program and each component it loads
+# then hold one copy of every library's state (handles, windows, prefix,
+# registry cache, atoms). They all go to <build>/lib, so a program's or a
+# component's run path names one folder.
+set(QV_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib)
+# A library names everything it calls (its DEPS), so that it loads on its own
+# wherever a component pulls it in. clang's sanitizers leave their runtime to
+# the program, so the check is GCC's.
+set(QV_NO_UNDEFINED "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(QV_NO_UNDEFINED "LINKER:--no-undefined")
+endif()
+
+function(qv_shared_defaults target)
+  qv_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QV_LIBRARY_DIR})
+  # Calls inside a library need not go through its own export table.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  target_link_options(${target} PRIVATE ${QV_NO_UNDEFINED})
+endfunction()
+
 function(qv_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  qv_target_defaults(${name})
+  add_library(${name} SHARED ${A_SOURCES})
+  qv_shared_defaults(${name})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
