@@ -35,7 +35,7 @@ target_sources(qv_gdi PRIVATE
 )
 target_link_libraries(qv_gdi PUBLIC qv_base qv_kernel PkgConfig::PIXMAN PRIVATE PNG::PNG ZLIB::ZLIB)
 
-qv_test(qv_gdi_raster_tests SOURCES
+qv_test(qv_gdi_tests SOURCES
   tests/gdi_test_util.cpp
   tests/rop_test.cpp
   tests/region_test.cpp

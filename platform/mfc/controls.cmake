@@ -17,7 +17,7 @@ if(TARGET qv_mfc_wnd AND EXISTS ${CMAKE_SOURCE_DIR}/platform/controls/CMakeLists
     src/CStatusBarCtrl.cpp
     DEPS qv_mfc_wnd qv_controls)
 
-  qv_test(qv_mfc_controls_tests SOURCES
+  qv_test(qv_mfc_tests SOURCES
     tests/controls_wrappers_test.cpp
     DEPS qv_mfc_controls qv_testkit)
 endif()

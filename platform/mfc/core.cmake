@@ -16,7 +16,7 @@ qv_library(qv_mfc SOURCES
   src/CTime.cpp
   DEPS qv_kernel qv_base)
 
-qv_test(qv_mfc_core_tests SOURCES
+qv_test(qv_mfc_tests SOURCES
   tests/core_archive_test.cpp
   tests/core_collections_test.cpp
   tests/core_datetime_test.cpp

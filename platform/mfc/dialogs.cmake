@@ -11,15 +11,15 @@ if(TARGET qv_mfc_wnd AND TARGET qv_dialogs)
     src/CPageSetupDialog.cpp
     DEPS qv_mfc_wnd qv_dialogs qv_resource)
 
-  qv_test(qv_mfc_dialogs_tests SOURCES
+  qv_test(qv_mfc_tests SOURCES
     tests/dialogs_dialog_test.cpp
     tests/dialogs_menu_test.cpp
     tests/dialogs_frame_test.cpp
     tests/dialogs_pagesetup_test.cpp
     DEPS qv_mfc_dialogs qv_mfc_controls qv_testkit)
   if(TARGET qv_dialogs_testres)
-    add_dependencies(qv_mfc_dialogs_tests qv_dialogs_testres)
-    target_compile_definitions(qv_mfc_dialogs_tests PRIVATE
+    add_dependencies(qv_mfc_tests qv_dialogs_testres)
+    target_compile_definitions(qv_mfc_tests PRIVATE
       QV_DIALOGS_TEST_RESOURCES="$<TARGET_FILE:qv_dialogs_testres>")
   endif()
 endif()

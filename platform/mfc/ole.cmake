@@ -9,7 +9,7 @@ qv_library(qv_mfc_ole SOURCES
   src/COleVariant.cpp
   DEPS qv_mfc_wnd qv_mfc qv_com)
 
-qv_test(qv_mfc_ole_tests SOURCES
+qv_test(qv_mfc_tests SOURCES
   tests/ole_variant_test.cpp
   DEPS qv_mfc_ole)
 
@@ -17,10 +17,10 @@ if(QV_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/platform/testkit/CMakeLists.txt)
   # A control the container tests create by class id: its own library, as
   # controls are.
   qv_com_component(qvtestcontrol SOURCES tests/olecontrol/testcontrol.cpp DEPS qv_user qv_gdi)
-  qv_test(qv_mfc_olectl_tests SOURCES
+  qv_test(qv_mfc_tests SOURCES
     tests/olecontrol/olecontrol_test.cpp
     tests/olecontrol/eventsink_test.cpp
     DEPS qv_mfc_ole qv_testkit)
-  add_dependencies(qv_mfc_olectl_tests qvtestcontrol)
-  target_compile_definitions(qv_mfc_olectl_tests PRIVATE QV_TEST_CONTROL="$<TARGET_FILE:qvtestcontrol>")
+  add_dependencies(qv_mfc_tests qvtestcontrol)
+  target_compile_definitions(qv_mfc_tests PRIVATE QV_TEST_CONTROL="$<TARGET_FILE:qvtestcontrol>")
 endif()

@@ -170,6 +170,8 @@ class SkinChooserTest : public SkinWindowTest {
     if (m_frame) m_frame->DestroyWindow();
     SkinWindowTest::TearDown();
   }
+  // Template 136 of the sample installation's resource script.
+  const char* ResourceLibrary() const override { return QV_SKIN_CHOOSER_TEST_RESOURCES; }
   CProbeChooser* Dlg() const { return m_frame->m_pChooser; }
   Steps ClickEntry(const std::string& name, bool twice = false) {
     return Click([this, name] { return EntryPoint(Dlg()->List(), name); }, twice);

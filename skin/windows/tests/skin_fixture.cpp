@@ -37,7 +37,7 @@ void SkinWindowTest::SetUp() {
 
   fs::path to = m_prefix->host("C:\\res\\skintest.so");
   fs::create_directories(to.parent_path());
-  fs::copy_file(QV_SKIN_TEST_RESOURCES, to, fs::copy_options::overwrite_existing);
+  fs::copy_file(ResourceLibrary(), to, fs::copy_options::overwrite_existing);
   m_module = LoadLibraryA("C:\\res\\skintest.dll");
   ASSERT_NE(m_module, nullptr);
   AfxSetResourceHandle(m_module);

@@ -43,6 +43,8 @@ class SkinWindowTest : public ::testing::Test {
   void SetDword(const char* key, const char* name, DWORD value) const;
   // Steps run one per idle turn of the modal loops.
   void Script(std::vector<std::function<void()>> steps);
+  // The resource library the test's dialogs come from.
+  virtual const char* ResourceLibrary() const { return QV_SKIN_TEST_RESOURCES; }
 
   std::unique_ptr<qv::ScopedTestPrefix> m_prefix;
   std::unique_ptr<qv::testkit::VirtualClock> m_clock;
