@@ -6,6 +6,7 @@
 #include "BmpFormat.h"
 #include "FileBytes.h"
 #include "base/globalmem.h"
+#include "user/usergdi.h"
 
 using qv::imaging::BmpLayout;
 

@@ -13,7 +13,7 @@ qv_test(qv_mfc_tests SOURCES
   tests/ole_variant_test.cpp
   DEPS qv_mfc_ole)
 
-if(QV_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/platform/testkit/CMakeLists.txt)
+if(QV_TESTS)
   # A control the container tests create by class id: its own library, as
   # controls are.
   qv_com_component(qvtestcontrol SOURCES tests/olecontrol/testcontrol.cpp DEPS qv_user qv_gdi)

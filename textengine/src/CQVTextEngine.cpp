@@ -13,6 +13,7 @@
 #include "shell/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
 #include "user/atoms.h"
+#include "user/usergdi.h"
 
 using qv::textengine::Shared;
 

@@ -5,7 +5,7 @@
 
 #include "QVBarsCommon.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 #include "user/winuser.h"

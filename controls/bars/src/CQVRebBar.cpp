@@ -1,7 +1,7 @@
 #include "bars/CQVRebBar.h"
 
 #include "QVBarsCommon.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "skin/CQVSkin.h"
 
 using namespace qv::bars;

@@ -6,7 +6,7 @@
 #include "QVBarsTip.h"
 #include "QVTabText.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 

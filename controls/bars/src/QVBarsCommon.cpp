@@ -1,6 +1,6 @@
 #include "QVBarsCommon.h"
 
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "gdi/wingdi.h"
 #include "kernel/winbase.h"
 #include "registry/winreg.h"

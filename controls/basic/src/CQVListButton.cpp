@@ -4,7 +4,7 @@
 
 #include "imaging/TransparentBitmap.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "basic/CQVToolTip.h"
 #include "dialogs/msgbox.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "mfc/CDialog.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"

@@ -1,3 +1,4 @@
+#include "mfc/AfxResourceHandle.h"
 #include "testkit/bmpfile.h"
 #include "skin_fixture.h"
 

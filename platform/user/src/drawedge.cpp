@@ -2,20 +2,19 @@
 
 #include "base/rect.h"
 #include "base/winerror.h"
-#include "draw.h"
-#include "objects.h"
-
-using namespace qv::gdi;
+#include "user/usergdi.h"
 
 namespace {
 
-void fill(DC& dc, int l, int t, int r, int b, COLORREF c) {
+// Fills with system colour `color` (an index).
+void fill(HDC dc, int l, int t, int r, int b, int color) {
   if (l >= r || t >= b) return;
-  paint_rect(dc, RECT{l, t, r, b}, solid_pattern(dc.pixel_of(c)), kRopPat);
+  RECT rc{l, t, r, b};
+  FillRect(dc, &rc, GetSysColorBrush(color));
 }
 
 // One ring of the edge: top-left lines in tl, bottom-right lines in br.
-void ring(DC& dc, RECT& rc, UINT flags, COLORREF tl, COLORREF br) {
+void ring(HDC dc, RECT& rc, UINT flags, int tl, int br) {
   if (flags & BF_TOP) fill(dc, rc.left, rc.top, rc.right - 1, rc.top + 1, tl);
   if (flags & BF_LEFT) fill(dc, rc.left, rc.top, rc.left + 1, rc.bottom - 1, tl);
   if (flags & BF_RIGHT) fill(dc, rc.right - 1, rc.top, rc.right, rc.bottom, br);
@@ -26,56 +25,54 @@ void ring(DC& dc, RECT& rc, UINT flags, COLORREF tl, COLORREF br) {
   if (flags & BF_BOTTOM) --rc.bottom;
 }
 
+bool is_dc(HDC hdc) {
+  DWORD type = GetObjectType(hdc);
+  return type == OBJ_DC || type == OBJ_MEMDC;
+}
+
 }  // namespace
 
 BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
-  auto dc = dc_from_handle(hdc);
-  if (!dc || !qrc) return FALSE;
+  if (!is_dc(hdc) || !qrc) return FALSE;
   if (flags & BF_DIAGONAL) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;
   }
-  POINT a = to_surface(*dc, qrc->left, qrc->top), b = to_surface(*dc, qrc->right, qrc->bottom);
-  RECT rc{a.x, a.y, b.x, b.y};
+  RECT rc = *qrc;
   bool soft = flags & BF_SOFT;
   UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
-  COLORREF otl = 0, obr = 0, itl = 0, ibr = 0;
+  int otl = 0, obr = 0, itl = 0, ibr = 0;
   if (flags & BF_MONO) {
-    otl = obr = GetSysColor(COLOR_WINDOWFRAME);
-    itl = ibr = GetSysColor(COLOR_WINDOW);
+    otl = obr = COLOR_WINDOWFRAME;
+    itl = ibr = COLOR_WINDOW;
   } else if (flags & BF_FLAT) {
-    otl = obr = GetSysColor(COLOR_3DSHADOW);
-    itl = ibr = GetSysColor(COLOR_3DFACE);
+    otl = obr = COLOR_3DSHADOW;
+    itl = ibr = COLOR_3DFACE;
   } else {
     if (outer & BDR_RAISEDOUTER) {
-      otl = GetSysColor(soft ? COLOR_3DHILIGHT : COLOR_3DLIGHT);
-      obr = GetSysColor(COLOR_3DDKSHADOW);
+      otl = soft ? COLOR_3DHILIGHT : COLOR_3DLIGHT;
+      obr = COLOR_3DDKSHADOW;
     } else if (outer & BDR_SUNKENOUTER) {
-      otl = GetSysColor(soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW);
-      obr = GetSysColor(COLOR_3DHILIGHT);
+      otl = soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW;
+      obr = COLOR_3DHILIGHT;
     }
     if (inner & BDR_RAISEDINNER) {
-      itl = GetSysColor(soft ? COLOR_3DLIGHT : COLOR_3DHILIGHT);
-      ibr = GetSysColor(COLOR_3DSHADOW);
+      itl = soft ? COLOR_3DLIGHT : COLOR_3DHILIGHT;
+      ibr = COLOR_3DSHADOW;
     } else if (inner & BDR_SUNKENINNER) {
-      itl = GetSysColor(soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW);
-      ibr = GetSysColor(COLOR_3DLIGHT);
+      itl = soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW;
+      ibr = COLOR_3DLIGHT;
     }
   }
-  if (outer) ring(*dc, rc, flags, otl, obr);
-  if (inner) ring(*dc, rc, flags, itl, ibr);
-  if (flags & BF_MIDDLE)
-    fill(*dc, rc.left, rc.top, rc.right, rc.bottom,
-         GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
-  if (flags & BF_ADJUST) {
-    POINT o = to_surface(*dc, 0, 0);
-    *qrc = RECT{rc.left - o.x, rc.top - o.y, rc.right - o.x, rc.bottom - o.y};
-  }
+  if (outer) ring(hdc, rc, flags, otl, obr);
+  if (inner) ring(hdc, rc, flags, itl, ibr);
+  if (flags & BF_MIDDLE) fill(hdc, rc.left, rc.top, rc.right, rc.bottom, (flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE);
+  if (flags & BF_ADJUST) *qrc = rc;
   return TRUE;
 }
 
 BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState) {
-  if (!lprc || !dc_from_handle(hdc)) return FALSE;
+  if (!lprc || !is_dc(hdc)) return FALSE;
   if (uType != DFC_SCROLL || (uState & 0xFF) > DFCS_SCROLLRIGHT) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;

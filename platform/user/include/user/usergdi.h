@@ -1,17 +1,19 @@
 #pragma once
-// The USER functions that are pure drawing or bitmap loading, with the
-// Windows names and values. They live in the GDI library until the windowing
-// layer exists; it takes them over (window DCs, resource bitmaps) and this
-// header moves with them.
+// The windowing layer's drawing and image calls, with the Windows names and
+// values: window and screen DCs, rectangles drawn with brushes, edges and
+// frame controls, the system colours and bitmaps, LoadImage of bitmaps,
+// icons and cursors. Included by "user/winuser.h".
 
+#include "gdi/gdi.h"
 #include "gdi/wingdi.h"
 
-// Screen DC (GetDC(NULL)); window DCs come with the windowing layer
+// Window DCs (GetDC(NULL): the screen)
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
 
 // Rectangles drawn with brushes
+// hbr may name a system colour as (HBRUSH)(COLOR_x + 1).
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 BOOL InvertRect(HDC hDC, const RECT* lprc);
@@ -103,8 +105,9 @@ HBRUSH GetSysColorBrush(int nIndex);
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
 #define IMAGE_ENHMETAFILE 3
+// LR_MONOCHROME and LR_CREATEDIBSECTION, which the GDI's bitmap loader
+// takes too, are in "gdi/gdi.h".
 #define LR_DEFAULTCOLOR 0x00000000
-#define LR_MONOCHROME 0x00000001
 #define LR_COLOR 0x00000002
 #define LR_COPYRETURNORG 0x00000004
 #define LR_COPYDELETEORG 0x00000008
@@ -113,7 +116,6 @@ HBRUSH GetSysColorBrush(int nIndex);
 #define LR_DEFAULTSIZE 0x00000040
 #define LR_VGACOLOR 0x00000080
 #define LR_LOADMAP3DCOLORS 0x00001000
-#define LR_CREATEDIBSECTION 0x00002000
 #define LR_COPYFROMRESOURCE 0x00004000
 #define LR_SHARED 0x00008000
 #ifndef MAKEINTRESOURCE
@@ -121,9 +123,20 @@ HBRUSH GetSysColorBrush(int nIndex);
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #endif
-// Loads a BMP file (hInst null with LR_LOADFROMFILE; the path goes through the
-// prefix) or a system bitmap (hInst null, name MAKEINTRESOURCE(OBM_...)).
-HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+// LoadImage loads, sized cx x cy (0: the image's own size, or the system
+// size for icons and cursors):
+// - IMAGE_BITMAP: a BMP file (LR_LOADFROMFILE, no instance; the path goes
+//   through the prefix), a system bitmap (no instance, name
+//   MAKEINTRESOURCE(OBM_...)) or a module's RT_BITMAP resource;
+//   LR_CREATEDIBSECTION and LR_MONOCHROME are honoured.
+// - IMAGE_ICON, IMAGE_CURSOR: a module's RT_GROUP_ICON / RT_GROUP_CURSOR
+//   resource (see LoadIconA and LoadCursorA in "user/winuser.h"), or a
+//   system one without an instance; LR_LOADFROMFILE fails with
+//   ERROR_CALL_NOT_IMPLEMENTED.
+// LR_LOADTRANSPARENT, LR_LOADMAP3DCOLORS and LR_VGACOLOR fail with
+// ERROR_CALL_NOT_IMPLEMENTED.
+HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+#define LoadImage LoadImageA
 HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags);
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
 

@@ -4,20 +4,23 @@
 
 #include "sysbitmaps.h"
 
-#include "base/winerror.h"
-#include "objects.h"
+#include <cstdint>
+#include <vector>
 
-namespace qv::gdi {
+#include "base/winerror.h"
+
+namespace qv::user {
 
 namespace {
 
-// Rows of a 13 x 13 glyph, '#' = the mark.
-std::shared_ptr<Bitmap> mono_glyph(const char* const rows[13]) {
-  auto b = make_ddb(13, 13, 1);
-  if (!b) return nullptr;
+// Rows of a 13 x 13 glyph, '#' = the mark. Device bitmap rows are WORD
+// aligned, the leftmost pixel in the high bit.
+HBITMAP mono_glyph(const char* const rows[13]) {
+  uint8_t bits[13][2] = {};
   for (int y = 0; y < 13; ++y)
-    for (int x = 0; x < 13; ++x) b->surf.put(x, y, rows[y][x] == '#' ? 0u : 1u);
-  return b;
+    for (int x = 0; x < 13; ++x)
+      if (rows[y][x] != '#') bits[y][x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return CreateBitmap(13, 13, 1, 1, bits);
 }
 
 const char* const kCheck[13] = {
@@ -33,11 +36,14 @@ const char* const kMenuArrow[13] = {
 
 // A 16 x 16 raised button with a black arrow (dir 0 up, 1 down, 2 right,
 // 3 left); grey arrow when inactive, pushed look when down.
-std::shared_ptr<Bitmap> arrow_button(int dir, bool pushed, bool inactive) {
-  auto b = make_ddb(16, 16, 32);
-  if (!b) return nullptr;
-  const Surface& s = b->surf;
-  auto px = [&](COLORREF c) { return s.pixel_of_rgb(c); };
+HBITMAP arrow_button(int dir, bool pushed, bool inactive) {
+  // 32 bpp device pixels: 0x00RRGGBB.
+  std::vector<uint32_t> pixels(16 * 16);
+  struct Canvas {
+    std::vector<uint32_t>& p;
+    void put(int x, int y, uint32_t v) const { p[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] = v; }
+  } s{pixels};
+  auto px = [](COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); };
   uint32_t face = px(GetSysColor(COLOR_3DFACE)), light = px(GetSysColor(COLOR_3DLIGHT)),
            hi = px(GetSysColor(COLOR_3DHILIGHT)), shadow = px(GetSysColor(COLOR_3DSHADOW)),
            dark = px(GetSysColor(COLOR_3DDKSHADOW)), ink = px(inactive ? GetSysColor(COLOR_GRAYTEXT) : 0);
@@ -75,12 +81,12 @@ std::shared_ptr<Bitmap> arrow_button(int dir, bool pushed, bool inactive) {
       }
       s.put(x + off, y + off, ink);
     }
-  return b;
+  return CreateBitmap(16, 16, 1, 32, pixels.data());
 }
 
 }  // namespace
 
-std::shared_ptr<Bitmap> make_system_bitmap(int obm) {
+HBITMAP make_system_bitmap(int obm) {
   switch (obm) {
     case OBM_CHECK: return mono_glyph(kCheck);
     case OBM_MNARROW: return mono_glyph(kMenuArrow);
@@ -103,4 +109,4 @@ std::shared_ptr<Bitmap> make_system_bitmap(int obm) {
   }
 }
 
-}  // namespace qv::gdi
+}  // namespace qv::user

@@ -1,6 +1,8 @@
 #pragma once
-// An exact set of integer pixels as a list of rectangles (right and bottom
-// exclusive), with value semantics, over pixman's region algebra.
+// Regions as values, for the GDI and the windowing layer (window and update
+// regions): an exact set of integer pixels as a list of rectangles (right and
+// bottom exclusive), with value semantics, over pixman's region algebra; the
+// region an HRGN holds; the visible region of a display DC.
 
 #include <pixman.h>
 
@@ -74,5 +76,18 @@ class Region {
  private:
   pixman_region32_t m_r;
 };
+
+// A copy of the region h holds; false (ERROR_INVALID_HANDLE) when h is no
+// region.
+bool region_of(HRGN h, Region& out);
+// Replaces what h holds; false (ERROR_INVALID_HANDLE) when h is no region.
+bool set_region(HRGN h, const Region& r);
+
+// Moves a display DC (create_display_dc) to org and makes vis its visible
+// region, both in screen coordinates; false for any other DC.
+bool set_display_dc_area(HDC hdc, POINT org, const Region& vis);
+// The bounding box of a display DC's visible region; false for another DC
+// or one that draws on the whole screen.
+bool display_dc_bounds(HDC hdc, RECT& box);
 
 }  // namespace qv::gdi

@@ -10,6 +10,7 @@
 #include "gdi/gdi.h"
 #include "gdi/wingdi.h"
 #include "kernel/test_prefix.h"
+#include "user/usergdi.h"
 
 namespace {
 

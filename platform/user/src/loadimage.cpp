@@ -1,17 +1,16 @@
-// LoadImage of BMP files and of the system bitmaps, CopyImage, LoadBitmap.
+// LoadImage of bitmaps (BMP files, the system bitmaps, a module's bitmap
+// resources), icons and cursors; CopyImage and LoadBitmap.
 
 #include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "base/winerror.h"
-#include "bmp.h"
 #include "gdi/gdi.h"
+#include "internal.h"
 #include "kernel/prefix.h"
-#include "objects.h"
+#include "resource/resource.h"
 #include "sysbitmaps.h"
-
-using namespace qv::gdi;
 
 namespace {
 
@@ -42,11 +41,9 @@ bool read_file(const std::filesystem::path& path, std::vector<uint8_t>& out) {
 
 constexpr UINT kUnsupported = LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_VGACOLOR;
 
-}  // namespace
-
-HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
-  if (type != IMAGE_BITMAP || (fuLoad & kUnsupported) || hInst) {
-    // Icons, cursors and module resources belong to the windowing layer.
+// A BMP file or a system bitmap (no module).
+HANDLE load_bitmap(HINSTANCE hInst, LPCSTR name, int cx, int cy, UINT fuLoad) {
+  if ((fuLoad & kUnsupported) || hInst) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;
   }
@@ -76,41 +73,53 @@ HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT f
   return qv::gdi::create_bitmap_from_bmp(data.data(), data.size(), fuLoad, cx, cy);
 }
 
+}  // namespace
+
+HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (type == IMAGE_BITMAP) {
+    // Files and system bitmaps; a module's bitmaps come from its resources.
+    if (!inst || (flags & LR_LOADFROMFILE)) return load_bitmap(inst, name, cx, cy, flags);
+    if (flags & kUnsupported) {
+      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+      return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    auto bytes = qv::resource::find_bitmap(reinterpret_cast<HMODULE>(inst), name);
+    if (bytes.empty()) {
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return nullptr;
+    }
+    return qv::gdi::create_bitmap_from_bmp(bytes.data(), bytes.size(), flags, cx, cy);
+  }
+  if (type != IMAGE_ICON && type != IMAGE_CURSOR) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return nullptr;
+  }
+  if (flags & LR_LOADFROMFILE) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return nullptr;
+  }
+  if (!inst) {
+    if (type == IMAGE_CURSOR) return LoadCursorA(nullptr, name);
+    return LoadIconA(nullptr, name);
+  }
+  return qv::user::load_module_image(inst, name, type == IMAGE_CURSOR, cx, cy);
+}
+
 HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
   if (type != IMAGE_BITMAP || (flags & kUnsupported)) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;
   }
-  auto src = get_bitmap(static_cast<HBITMAP>(h));
-  if (!src || cx < 0 || cy < 0) {
+  HBITMAP src = static_cast<HBITMAP>(h);
+  BITMAP bm{};
+  if (GetObjectType(src) != OBJ_BITMAP || !GetObject(src, sizeof bm, &bm) || cx < 0 || cy < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  const Surface& s = src->surf;
-  bool same_size = (cx == 0 || cx == s.width) && (cy == 0 || cy == s.height);
+  bool same_size = (cx == 0 || cx == bm.bmWidth) && (cy == 0 || cy == bm.bmHeight);
   if ((flags & LR_COPYRETURNORG) && same_size && !(flags & (LR_MONOCHROME | LR_CREATEDIBSECTION))) return h;
-  std::shared_ptr<Bitmap> out;
-  if (same_size && !(flags & (LR_MONOCHROME | LR_CREATEDIBSECTION))) {
-    out = clone_bitmap(*src);
-  } else {
-    DibFormat fmt;
-    DibFormat* pf = nullptr;
-    UINT f = flags;
-    if (src->dib) {
-      fmt.top_down = src->top_down;
-      fmt.bpp = s.bpp;
-      fmt.colors = src->colors;
-      std::memcpy(fmt.masks, s.masks, sizeof(fmt.masks));
-      fmt.has_masks = src->dib_header.biCompression == BI_BITFIELDS;
-      pf = &fmt;
-      f |= LR_CREATEDIBSECTION;
-    } else if (s.bpp == 1) {
-      f |= LR_MONOCHROME;
-    }
-    out = convert_bitmap(s, pf, f, cx, cy);
-  }
-  if (!out) return nullptr;
-  HBITMAP r = add_object<HBITMAP>(qv::HandleKind::Bitmap, out);
+  HBITMAP r = qv::gdi::copy_bitmap(src, cx, cy, flags & (LR_MONOCHROME | LR_CREATEDIBSECTION));
   if (r && (flags & LR_COPYDELETEORG)) DeleteObject(h);
   return r;
 }
@@ -120,7 +129,5 @@ HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR name) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;
   }
-  auto b = make_system_bitmap(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
-  if (!b) return nullptr;
-  return add_object<HBITMAP>(qv::HandleKind::Bitmap, b);
+  return qv::user::make_system_bitmap(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
 }

@@ -3,7 +3,8 @@
 #include <mutex>
 
 #include "base/winerror.h"
-#include "objects.h"
+#include "gdi/gdi.h"
+#include "user/usergdi.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ HBRUSH GetSysColorBrush(int nIndex) {
   static std::once_flag once;
   static HBRUSH brushes[COLOR_MENUBAR + 1];
   std::call_once(once, [] {
-    for (int i = 0; i <= COLOR_MENUBAR; ++i) {
-      auto b = std::make_shared<qv::gdi::Brush>();
-      b->stock = true;
-      b->lb.lbStyle = BS_SOLID;
-      b->lb.lbColor = kSysColors[i];
-      brushes[i] = qv::gdi::add_object<HBRUSH>(qv::HandleKind::Brush, b);
-    }
+    for (int i = 0; i <= COLOR_MENUBAR; ++i) brushes[i] = qv::gdi::create_stock_brush(kSysColors[i]);
   });
   if (nIndex < 0 || nIndex > COLOR_MENUBAR) return nullptr;
   return brushes[nIndex];
