@@ -366,7 +366,7 @@ TEST(Lookups, ChronologyLookUpByYearAndWord) {
 
 TEST(Lookups, PlanBranchesHoldTheirDomainsDocuments) {
   Bstr kind = Bstr::Ansi("THEGPNATREF");
-  for (const char* key : {"THEGP_CARDIO", "THEGP_VIRUS", "THEGP_COEURART", "ATLAS_MONDE"}) {
+  for (const char* key : {"THEGP_CARDIO", "THEGP_VIRUS", "THEGP_COEURART", "THEGP_CANCER"}) {
     Bstr k = Bstr::Ansi(key);
     ComPtr<IQVResultSet> set;
     ASSERT_EQ(Server()->GetTreeChildren(kind, k, set.put()), S_OK) << key;
