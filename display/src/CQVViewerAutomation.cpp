@@ -1,6 +1,6 @@
 #include "display/CQVViewerAutomation.h"
 
-#include <climits>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -27,7 +27,7 @@ BOOL DocumentIdOf(const CString& reference, LONG& id) {
   if (*p < '0' || *p > '9') return FALSE;
   char* end = nullptr;
   const long long v = std::strtoll(p, &end, 10);
-  if (v > LONG_MAX) return FALSE;
+  if (v > std::numeric_limits<LONG>::max()) return FALSE;
   id = static_cast<LONG>(v);
   return TRUE;
 }
@@ -53,7 +53,7 @@ BOOL CQVViewerAutomation::MedicalId(LONG id, LONG& out, LONG& flag) const {
     flag = 0;
     return TRUE;
   }
-  if (id > LONG_MAX - kMedicalOffset) return FALSE;
+  if (id > std::numeric_limits<LONG>::max() - kMedicalOffset) return FALSE;
   out = id + kMedicalOffset;
   flag = 1;
   return TRUE;

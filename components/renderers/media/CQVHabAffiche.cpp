@@ -47,7 +47,7 @@ void CQVHabAffiche::Paint(HDC dc, const CRect& rect) {
   ::SetTextColor(dc, TextColour());
   CRect head(rect.left + 16, rect.top + 8, rect.right - 16, rect.top + 28);
   ::DrawText(dc, KindOf(Item().strTypeWord) + " : " + Item().strTitle, -1, &head,
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   const int legend = DrawLegend(dc, rect.left, rect.top, rect.Width(), rect.bottom, FALSE);
   const int legendTop = std::max<int>(rect.top + rect.Height() / 2, rect.bottom - legend);
   const CRect box(rect.left + 16, head.bottom + 6, rect.right - 16, legendTop - 4);

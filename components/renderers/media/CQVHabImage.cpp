@@ -27,7 +27,7 @@ void CQVHabImage::Paint(HDC dc, const CRect& rect) {
   } else {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, TextColour());
-    ::DrawText(dc, Item().strTitle, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::DrawText(dc, Item().strTitle, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   DrawLegend(dc, rect.left, legendTop, rect.Width(), rect.bottom, TRUE);
 }

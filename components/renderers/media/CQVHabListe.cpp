@@ -78,7 +78,7 @@ void CQVHabListe::DrawCells(HDC dc, const CRect& rect, size_t first) {
       ::DeleteObject(empty);
     }
     CRect caption(x + 2, y + kThumbHeight + 4, x + kCellWidth - 2, y + kCellHeight - 4);
-    ::DrawText(dc, e.title, -1, &caption, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+    ::DrawText(dc, e.title, -1, &caption, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   }
 }
 
@@ -121,7 +121,9 @@ HRESULT CQVHabListe::DrawOnePage(HDC dc, LONG page, LONG width, LONG height) {
   ::FillRect(dc, &rect, back);
   ::DeleteObject(back);
   const LONG perPage = Columns(width - 10) * std::max<LONG>((height - 10) / kCellHeight, 1);
+  HGDIOBJ old = ::SelectObject(dc, m_font.GetSafeHandle());
   DrawCells(dc, rect, static_cast<size_t>((page - 1) * perPage));
+  ::SelectObject(dc, old);
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/CImage.h"
+#include "imaging/CImagePalette.h"
 #include "mfc/CPaintDC.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
@@ -25,11 +26,11 @@ void CQVHabMediaWnd::OnPaint() {
   CDC mem;
   CBitmap bitmap;
   if (!mem.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) {
-    m_pOwner->Paint(dc.GetSafeHdc(), client);
+    m_pOwner->PaintWithFont(dc.GetSafeHdc(), client);
     return;
   }
   CBitmap* old = mem.SelectObject(&bitmap);
-  m_pOwner->Paint(mem.GetSafeHdc(), client);
+  m_pOwner->PaintWithFont(mem.GetSafeHdc(), client);
   dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);
 }
@@ -55,7 +56,13 @@ void CQVHabMediaWnd::OnSize(UINT type, int cx, int cy) {
 
 // ---- Renderer ----
 
-CQVHabMedia::CQVHabMedia() = default;
+CQVHabMedia::CQVHabMedia() { m_font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 3, 2, 4, 0x12, "News Gothic MT"); }
+
+void CQVHabMedia::PaintWithFont(HDC dc, const CRect& rect) {
+  HGDIOBJ old = m_font.GetSafeHandle() ? ::SelectObject(dc, m_font.GetSafeHandle()) : nullptr;
+  Paint(dc, rect);
+  if (old) ::SelectObject(dc, old);
+}
 CQVHabMedia::~CQVHabMedia() = default;
 
 CWnd* CQVHabMedia::NewWindow() { return new CQVHabMediaWnd(this); }
@@ -118,10 +125,22 @@ CRect CQVHabMedia::DrawFitted(HDC dc, CImage& picture, const CRect& box) {
   scale = std::min(scale, 2.0);
   const int w = std::max(1, static_cast<int>(pw * scale)), h = std::max(1, static_cast<int>(ph * scale));
   const CRect at(box.left + (box.Width() - w) / 2, box.top + (box.Height() - h) / 2, 0, 0);
-  CDC* cdc = CDC::FromHandle(dc);
+  const CRect drawn(at.left, at.top, at.left + w, at.top + h);
+  StretchPicture(dc, picture, drawn, CRect(0, 0, pw, ph));
+  return drawn;
+}
+
+void CQVHabMedia::StretchPicture(HDC dc, CImage& picture, const CRect& dest, const CRect& source) {
+  // Palette pictures (JPEG and GIF bodies) index the DC's palette.
+  HPALETTE old = nullptr;
+  if (CImagePalette* palette = picture.GetPalette()) {
+    old = ::SelectPalette(dc, palette->GetHandle(), TRUE);
+    ::RealizePalette(dc);
+  }
   ::SetStretchBltMode(dc, COLORONCOLOR);
-  picture.StretchDraw(cdc, at.left, at.top, w, h, 0, 0, pw, ph);
-  return CRect(at.left, at.top, at.left + w, at.top + h);
+  picture.GetImpl()->StretchDrawDC(dc, dest.left, dest.top, dest.Width(), dest.Height(), source.left, source.top,
+                                   source.Width(), source.Height());
+  if (old) ::SelectPalette(dc, old, TRUE);
 }
 
 HRESULT CQVHabMedia::PageCount(LONG, LONG, LONG& count) {
@@ -131,7 +150,7 @@ HRESULT CQVHabMedia::PageCount(LONG, LONG, LONG& count) {
 
 HRESULT CQVHabMedia::DrawOnePage(HDC dc, LONG page, LONG width, LONG height) {
   if (page != 1) return E_INVALIDARG;
-  Paint(dc, CRect(0, 0, width, height));
+  PaintWithFont(dc, CRect(0, 0, width, height));
   return S_OK;
 }
 

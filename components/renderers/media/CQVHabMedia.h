@@ -39,6 +39,8 @@ class CQVHabMedia : public CQVHabilleur {
   // Draws the whole document into rect of a device context (the window's
   // paint, a printed page, the copied picture).
   virtual void Paint(HDC dc, const CRect& rect) = 0;
+  // Paint with the renderers' text font selected.
+  void PaintWithFont(HDC dc, const CRect& rect);
   virtual void OnTimerTick(UINT_PTR) {}
   virtual void OnClick(CPoint) {}
   virtual void OnDrag(CPoint, BOOL /*down*/, BOOL /*up*/) {}
@@ -57,6 +59,9 @@ class CQVHabMedia : public CQVHabilleur {
   // Draws a picture scaled to fit inside box (never above twice its size),
   // centred; answers the rectangle drawn.
   static CRect DrawFitted(HDC dc, CImage& picture, const CRect& box);
+  // A source rectangle of a picture stretched into a destination, through
+  // the picture's own palette when it has one.
+  static void StretchPicture(HDC dc, CImage& picture, const CRect& dest, const CRect& source);
   void Redraw();
 
  protected:
@@ -74,4 +79,6 @@ class CQVHabMedia : public CQVHabilleur {
   void SendItemLegend();
   // The plain text of markup.
   static CString PlainText(const CString& markup);
+
+  CFont m_font;  // the text font of the renderers' own texts
 };

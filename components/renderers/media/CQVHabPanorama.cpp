@@ -75,14 +75,13 @@ void CQVHabPanorama::Paint(HDC dc, const CRect& rect) {
     // many times over as the ring needs.
     const double scale = static_cast<double>(box.Height()) / ph;
     const int sliceWidth = std::max(1, static_cast<int>(box.Width() / scale));
-    ::SetStretchBltMode(dc, COLORONCOLOR);
-    CDC* cdc = CDC::FromHandle(dc);
     int drawn = 0, source = m_nOffset;
     while (drawn < sliceWidth) {
       const int part = std::min(pw - source, sliceWidth - drawn);
       const int x0 = box.left + static_cast<int>(drawn * scale);
       const int x1 = box.left + static_cast<int>((drawn + part) * scale);
-      m_picture->StretchDraw(cdc, x0, box.top, std::max(1, x1 - x0), box.Height(), source, 0, part, ph);
+      StretchPicture(dc, *m_picture, CRect(x0, box.top, x0 + std::max(1, x1 - x0), box.bottom),
+                     CRect(source, 0, source + part, ph));
       drawn += part;
       source = 0;
     }
@@ -90,7 +89,7 @@ void CQVHabPanorama::Paint(HDC dc, const CRect& rect) {
     CRect text = box;
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, TextColour());
-    ::DrawText(dc, Item().strTitle, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::DrawText(dc, Item().strTitle, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   DrawLegend(dc, rect.left, legendTop, rect.Width(), rect.bottom, TRUE);
 }

@@ -95,7 +95,7 @@ void CQVHabSon::Paint(HDC dc, const CRect& rect) {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, TextColour());
   CRect title(rect.left + 16, rect.top + 10, rect.right - 16, rect.top + 34);
-  ::DrawText(dc, Item().strTitle, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  ::DrawText(dc, Item().strTitle, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
   // The button: a triangle to play, a square while playing.
   const CRect button = ButtonRect(rect);
@@ -138,6 +138,6 @@ void CQVHabSon::Paint(HDC dc, const CRect& rect) {
   else
     status = Clock(m_nPosition) + " / " + Clock(m_nLength);
   CRect line(button.right + 12, button.top + 28, rect.right - 16, button.bottom + 4);
-  ::DrawText(dc, status, -1, &line, DT_LEFT | DT_TOP | DT_SINGLELINE);
+  ::DrawText(dc, status, -1, &line, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   DrawLegend(dc, rect.left, button.bottom + 10, rect.Width(), rect.bottom, TRUE);
 }

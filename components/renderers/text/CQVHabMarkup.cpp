@@ -25,7 +25,7 @@ CString CQVHabMarkup::Presented(const CString& typeWord, const CString& markup) 
   out.Replace("<TEXTE>", "<FONT SIZE=\"4\"><I>&laquo;&nbsp;");
   out.Replace("</TEXTE>", "&nbsp;&raquo;</I></FONT>");
   out.Replace("<AUTEUR>", "<DIV ALIGN=RIGHT>");
-  out.Replace("</AUTEUR>", "</DIV>");
+  out.Replace("</AUTEUR>", "&nbsp;&nbsp;</DIV>");
   return out;
 }
 

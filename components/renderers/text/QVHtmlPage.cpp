@@ -106,6 +106,8 @@ class Converter {
       ++p;
     }
     TrimText(m_page.strTitle);
+    // Breaks that end the page add nothing but height.
+    while (m_page.strMarkup.Right(4) == "<BR>") m_page.strMarkup = m_page.strMarkup.Left(m_page.strMarkup.GetLength() - 4);
     return m_page;
   }
 
@@ -124,11 +126,19 @@ class Converter {
       return;
     }
     if (m_skip) return;
-    if (m_pendingSpace && !m_lineStart) Emit(" ");
+    if (m_pendingSpace && !m_lineStart) {
+      Emit(" ");
+      if (m_cellOpen && m_tableDepth == 1 && m_firstTable) m_cell += ' ';
+    }
     m_pendingSpace = false;
     m_lineStart = false;
     Emit(markup);
     if (m_cellOpen && m_tableDepth == 1 && m_firstTable) m_cell += plain;
+  }
+  // A blank waiting before an opening inline tag goes before it.
+  void FlushSpace() {
+    if (m_pendingSpace && !m_lineStart) Emit(" ");
+    m_pendingSpace = false;
   }
   void Space() {
     if (m_inTitle) {
@@ -168,14 +178,11 @@ class Converter {
         Emit("</B></FONT>");
         Break();
       }
-    } else if (name == "B" || name == "STRONG") {
-      Emit(closing ? "</B>" : "<B>");
-    } else if (name == "I" || name == "EM") {
-      Emit(closing ? "</I>" : "<I>");
-    } else if (name == "U") {
-      Emit(closing ? "</U>" : "<U>");
-    } else if (name == "SUP" || name == "SUB") {
-      Emit(closing ? "</" + name + ">" : "<" + name + ">");
+    } else if (name == "B" || name == "STRONG" || name == "I" || name == "EM" || name == "U" || name == "SUP" ||
+               name == "SUB") {
+      const CString tag = name == "STRONG" ? CString("B") : name == "EM" ? CString("I") : name;
+      if (!closing) FlushSpace();
+      Emit(closing ? "</" + tag + ">" : "<" + tag + ">");
     } else if (name == "LI" && !closing) {
       Break();
       Emit("&middot;&nbsp;");
