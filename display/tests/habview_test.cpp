@@ -293,22 +293,27 @@ TEST_F(HabViewTest, TheSoundRuleFollowsTheOtherHost) {
   const struct {
     BOOL otherGiven, otherExclusive;
     bool exclusiveClass, needsClass, inList;
+    LONG kind;  // the renderer's resource kind
     int result;
     BOOL given, exclusive;
     bool managerGiven;
+    size_t boxes;  // strings 62101-62103 shown
   } cases[] = {
       // The other host without sound: the sound goes to listed classes.
-      {FALSE, FALSE, false, false, true, 0, TRUE, FALSE, true},
-      {FALSE, FALSE, true, false, true, 0, TRUE, TRUE, true},
-      {FALSE, FALSE, false, false, false, 0, FALSE, FALSE, false},
+      {FALSE, FALSE, false, false, true, 0, 0, TRUE, FALSE, true, 0},
+      {FALSE, FALSE, true, false, true, 0, 0, TRUE, TRUE, true, 0},
+      {FALSE, FALSE, false, false, false, 0, 0, FALSE, FALSE, false, 0},
+      // Without sound a renderer of kind 1 is told so and shown.
+      {FALSE, FALSE, false, false, false, 1, 0, FALSE, FALSE, false, 1},
       // The other host shares it: an exclusive class does without.
-      {TRUE, FALSE, false, false, true, 0, TRUE, FALSE, true},
-      {TRUE, FALSE, true, false, true, 0, FALSE, FALSE, false},
+      {TRUE, FALSE, false, false, true, 0, 0, TRUE, FALSE, true, 0},
+      {TRUE, FALSE, true, false, true, 0, 0, FALSE, FALSE, false, 0},
       // The other host holds it alone: the exclusive class is refused, a
       // class that needs it is refused, the others do without.
-      {TRUE, TRUE, true, false, true, 1, FALSE, FALSE, false},
-      {TRUE, TRUE, false, true, true, 1, FALSE, FALSE, true},
-      {TRUE, TRUE, false, false, true, 0, FALSE, FALSE, false},
+      {TRUE, TRUE, true, false, true, 0, 1, FALSE, FALSE, false, 1},
+      {TRUE, TRUE, false, true, true, 0, 1, FALSE, FALSE, true, 1},
+      {TRUE, TRUE, false, true, true, 1, 1, FALSE, FALSE, true, 1},
+      {TRUE, TRUE, false, false, true, 0, 0, FALSE, FALSE, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.otherGiven << c.otherExclusive << c.exclusiveClass << c.needsClass << c.inList);
@@ -316,8 +321,11 @@ TEST_F(HabViewTest, TheSoundRuleFollowsTheOtherHost) {
     ScopedRegValue exclusive(QV_KEY_RENDERERS, QV_VAL_CLSID_HABSOUNDEXCLUSIVE, c.exclusiveClass ? test : CString());
     ScopedRegValue needs(QV_KEY_RENDERERS, QV_VAL_CLSID_HABNEEDSSOUND, c.needsClass ? test : CString());
     ScopedRegValue list(QV_KEY_RENDERERS, QV_VAL_SOUND_RENDERER_CLASSES, c.inList ? test : CString());
+    Script().resourceKind = c.kind;
+    m_frame.boxes.clear();
     m_view.InheritCapabilities(c.otherGiven, c.otherExclusive);
     EXPECT_EQ(Show(Ref(2001, 2001, "DIVERS")), c.result);
+    EXPECT_EQ(m_frame.boxes.size(), c.boxes);
     EXPECT_EQ(m_view.m_bSoundGiven, c.given);
     EXPECT_EQ(m_view.m_bExclusiveSound, c.exclusive);
     EXPECT_EQ(Script().soundGiven, c.managerGiven);

@@ -37,12 +37,16 @@ void CQVHabPanorama::OnTimerTick(UINT_PTR id) {
   if (id == kPanTimer) MoveBy(kPanStep);
 }
 
-void CQVHabPanorama::OnDrag(CPoint point, BOOL down, BOOL) {
+void CQVHabPanorama::OnDrag(CPoint point, BOOL down, BOOL up) {
   if (down) {
     m_ptDrag = point;
     m_bDragged = FALSE;
+    m_bHeld = TRUE;
     return;
   }
+  // Only a move with the button pressed here turns it.
+  if (!m_bHeld) return;
+  if (up) m_bHeld = FALSE;
   const int dx = point.x - m_ptDrag.x;
   if (dx != 0) {
     if (!m_bDragged) Turn(FALSE);

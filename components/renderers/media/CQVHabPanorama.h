@@ -39,5 +39,6 @@ class CQVHabPanorama : public CQVHabMedia {
   int m_nOffset = 0;
   BOOL m_bTurning = FALSE;
   BOOL m_bDragged = FALSE;
+  BOOL m_bHeld = FALSE;  // the button went down in the window
   CPoint m_ptDrag;
 };
