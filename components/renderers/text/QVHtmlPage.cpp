@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "QVItemData.h"
 
@@ -128,12 +129,12 @@ class Converter {
     if (m_skip) return;
     if (m_pendingSpace && !m_lineStart) {
       Emit(" ");
-      if (m_cellOpen && m_tableDepth == 1 && m_firstTable) m_cell += ' ';
+      if (CellOpen() && m_tableDepth == 1 && m_firstTable) m_cell += ' ';
     }
     m_pendingSpace = false;
     m_lineStart = false;
     Emit(markup);
-    if (m_cellOpen && m_tableDepth == 1 && m_firstTable) m_cell += plain;
+    if (CellOpen() && m_tableDepth == 1 && m_firstTable) m_cell += plain;
   }
   // A blank waiting before an opening inline tag goes before it.
   void FlushSpace() {
@@ -142,7 +143,7 @@ class Converter {
   }
   void Space() {
     if (m_inTitle) {
-      m_page.strTitle += ' ';
+      if (m_page.strTitle.IsEmpty() || m_page.strTitle[m_page.strTitle.GetLength() - 1] != ' ') m_page.strTitle += ' ';
       return;
     }
     m_pendingSpace = true;
@@ -184,22 +185,25 @@ class Converter {
       if (!closing) FlushSpace();
       Emit(closing ? "</" + tag + ">" : "<" + tag + ">");
     } else if (name == "LI" && !closing) {
-      Break();
+      if (!m_lineStart) Break();
       Emit("&middot;&nbsp;");
     } else if (name == "TABLE") {
       TableTag(text, closing);
     } else if (name == "CAPTION") {
       if (!closing) {
         m_inCaption = true;
+        m_captionAtLineStart = m_lineStart;
         m_caption.Empty();
       } else if (m_inCaption) {
         m_inCaption = false;
+        m_lineStart = m_captionAtLineStart;
         if (!m_lineStart) Break();
         m_page.strMarkup += "<B>" + m_caption + "</B>";
         Break();
       }
     } else if (name == "TR") {
       FlushTable();
+      if (CellOpen()) EndCell(m_header.back());
       if (!closing) {
         Emit("<TR>");
         if (m_tableDepth == 1 && m_firstTable) m_page.rows.emplace_back();
@@ -218,13 +222,14 @@ class Converter {
             cell += attribute;
           }
         }
+        if (CellOpen()) EndCell(m_header.back());
         Emit(cell + ">" + (name == "TH" ? "<B>" : ""));
-        m_cellOpen = true;
+        SetCellOpen(true, name == "TH");
         m_cell.Empty();
         m_lineStart = true;
         m_pendingSpace = false;
       } else {
-        EndCell(name == "TH");
+        EndCell(CellOpen() && m_header.back());
       }
     }
   }
@@ -232,6 +237,8 @@ class Converter {
   void TableTag(const CString& text, bool closing) {
     if (!closing) {
       ++m_tableDepth;
+      m_open.push_back(false);
+      m_header.push_back(false);
       if (m_tableDepth == 1 && m_tables++ == 0) m_firstTable = true;
       const int border = Pixels(Attribute(text, "BORDER"));
       const int width = Pixels(Attribute(text, "WIDTH"));
@@ -246,8 +253,10 @@ class Converter {
       if (m_tableDepth == 1 && !m_lineStart) Break();
     } else if (m_tableDepth > 0) {
       FlushTable();
-      if (m_cellOpen && m_tableDepth == 1) EndCell(false);
+      if (CellOpen()) EndCell(m_header.back());
       Emit("</TABLE>");
+      m_open.pop_back();
+      m_header.pop_back();
       if (--m_tableDepth == 0) {
         m_firstTable = false;
         m_lineStart = true;
@@ -261,9 +270,9 @@ class Converter {
     m_pendingTable.Empty();
   }
   void EndCell(bool header) {
-    if (!m_cellOpen) return;
+    if (!CellOpen()) return;
     Emit(header ? "</B></TD>" : "</TD>");
-    m_cellOpen = false;
+    SetCellOpen(false, false);
     if (m_tableDepth == 1 && m_firstTable && !m_page.rows.empty()) {
       TrimText(m_cell);
       m_page.rows.back().push_back(m_cell);
@@ -276,7 +285,15 @@ class Converter {
   bool m_inHead = false, m_skipping = false, m_skip = false, m_inTitle = false;
   bool m_inCaption = false;
   bool m_pendingSpace = false, m_lineStart = true;
-  bool m_cellOpen = false, m_firstTable = false;
+  // A cell of the table at each depth is open (and is a header cell).
+  bool CellOpen() const { return m_tableDepth > 0 && m_open.back(); }
+  void SetCellOpen(bool open, bool header) {
+    if (m_tableDepth == 0) return;
+    m_open.back() = open;
+    m_header.back() = header;
+  }
+  std::vector<bool> m_open, m_header;
+  bool m_firstTable = false, m_captionAtLineStart = true;
   int m_tableDepth = 0, m_tables = 0;
   CString m_caption, m_cell, m_pendingTable;
 };
