@@ -221,6 +221,7 @@ TEST_F(HabViewTest, TheRoadFeedsTheRendererInOrder) {
       "CreateWindowAtl:0,640x480",
   };
   EXPECT_EQ(Script().calls, expected);
+  m_view.SetSkin(nullptr);
 }
 
 TEST_F(HabViewTest, TheWordRendererGetsTheQueryFormOrTheId) {
@@ -367,9 +368,16 @@ TEST_F(HabViewTest, TheViewPassesOnSizesStatesOptionsAndWheelTurns) {
   m_view.MoveWindow(0, 0, 500, 400, TRUE);
   m_view.ApplyDisplayOptions();
   m_view.SendRendererText("s1001_1");
+  CQVSkin skin;
+  m_view.SetSkin(&skin);
   const std::vector<std::string> expected = {"ResizeWindow:0,0,500x400", "UpdateLayout", "RefreshOptions",
-                                             "LoadDocument:s1001_1"};
+                                             "LoadDocument:s1001_1",
+                                             "SetSkinFolder:" + std::string(skin.GetFolder())};
   EXPECT_EQ(Script().calls, expected);
+  // The focus goes on to the renderer's window.
+  m_view.SetSkin(nullptr);
+  m_view.SetFocus();
+  EXPECT_EQ(::GetFocus(), RendererWindow());
   // Wheel turns go to the renderer's window while the point is in the view.
   HWND renderer = RendererWindow();
   qv::testkit::MessageSpy spy;

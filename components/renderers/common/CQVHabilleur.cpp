@@ -1,6 +1,10 @@
 #include "CQVHabilleur.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "com/objbase.h"
 #include "interfaces/IQVContentServer.h"
@@ -20,6 +24,22 @@ CString WithBackslash(CString folder) {
   return folder;
 }
 
+// The skin of a folder, read once for the renderers of the process: a new
+// renderer is made for every document shown, and reading a skin reads its
+// colours from its file. The last few folders are kept.
+std::shared_ptr<CQVSkin> SkinOfFolder(const CString& folder) {
+  static std::mutex lock;
+  // Never destroyed: renderers may go after static destructors.
+  static auto* kept = new std::vector<std::pair<std::string, std::shared_ptr<CQVSkin>>>;
+  std::lock_guard<std::mutex> hold(lock);
+  for (const auto& [name, skin] : *kept)
+    if (name == static_cast<LPCSTR>(folder)) return skin;
+  auto skin = std::make_shared<CQVSkin>(folder);
+  kept->emplace_back(std::string(folder), skin);
+  if (kept->size() > 4) kept->erase(kept->begin());
+  return skin;
+}
+
 }  // namespace
 
 HRESULT CQVHabilleur::FinalConstruct() {
@@ -35,7 +55,6 @@ CQVHabilleur::~CQVHabilleur() {
     if (m_pWnd->GetSafeHwnd()) m_pWnd->DestroyWindow();
     delete m_pWnd;
   }
-  delete m_pSkin;
 }
 
 HRESULT CQVHabilleur::SetItemDescription(IQVItemDescription* item) {
@@ -191,9 +210,7 @@ HRESULT CQVHabilleur::SetItemId(LONG idl) {
 HRESULT CQVHabilleur::SetSkinFolder(BSTR folder) {
   const CString path = WithBackslash(BstrText(folder));
   if (path.IsEmpty() || path == m_strSkinFolder) return S_OK;
-  auto* skin = new CQVSkin(path);
-  delete m_pSkin;
-  m_pSkin = skin;
+  m_skin = SkinOfFolder(path);
   m_strSkinFolder = path;
   OnSkinChanged();
   return S_OK;

@@ -11,6 +11,7 @@
 //     ...
 //   };
 
+#include <memory>
 #include <span>
 
 #include "QVItemData.h"
@@ -88,7 +89,7 @@ class CQVHabilleur : public qv::com::DispatchImpl<CQVHabilleur, IQVHabilleur>, p
   // it cannot be created).
   IQVContentServer* ContentServer();
   // The skin of the folder last given (null before).
-  CQVSkin* Skin() const { return m_pSkin; }
+  CQVSkin* Skin() const { return m_skin.get(); }
   // Hands a legend to the viewer: in the central view as (target, legend)
   // for the document map, in a popup as "popup|" + legend for its band.
   void SendLegend(const CString& target, const CString& legend);
@@ -127,7 +128,8 @@ class CQVHabilleur : public qv::com::DispatchImpl<CQVHabilleur, IQVHabilleur>, p
   qv::com::ComPtr<IQVViewerAutomation> m_browser;
   qv::com::ComPtr<IQVContentServer> m_server;
   CWnd* m_pWnd = nullptr;  // owned
-  CQVSkin* m_pSkin = nullptr;  // owned
+  // Shared by the renderers of the process that show the same skin folder.
+  std::shared_ptr<CQVSkin> m_skin;
   CString m_strKey;
   CString m_strDataFolder;
   CString m_strTitle;

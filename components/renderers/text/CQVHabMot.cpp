@@ -36,12 +36,12 @@ void CQVHabMot::OnItemChanged() {
   if (item.bValid)
     shortReading = "<B>" + item.strTitle + "</B><BR><BR><I>" + item.strDefinition + "</I>";
   SetMarkup(item.strMarkup, shortReading);
-  TellViewer();
+  TellViewerLater();
 }
 
 void CQVHabMot::OnWindowCreated() {
   CQVHabText::OnWindowCreated();
-  TellViewer();
+  TellViewerLater();
 }
 
 void CQVHabMot::TellViewer() {

@@ -32,5 +32,5 @@ class CQVHabMot : public CQVHabText {
   // Loads a result text ("label|IDL|IdArticle|flags|base|...").
   HRESULT LoadResult(const CString& result);
   // The outline and the associated documents, for the central view.
-  void TellViewer();
+  void TellViewer() override;
 };

@@ -52,6 +52,18 @@ std::vector<std::pair<int, int>> FindWords(const CString& markup, const std::vec
 
 void CQVHabTextWnd::OnWordDoubleClick(CString& word, POINT& screenPoint) { m_pOwner->OnWord(word, screenPoint); }
 
+LRESULT CQVHabTextWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kTellViewer) {
+    m_pOwner->TellViewer();
+    return 0;
+  }
+  return CQVTextView::WindowProc(message, wParam, lParam);
+}
+
+void CQVHabText::TellViewerLater() {
+  if (CQVHabTextWnd* view = TextWindow(); view && view->GetSafeHwnd()) view->PostMessage(CQVHabTextWnd::kTellViewer);
+}
+
 CQVHabText::CQVHabText() = default;
 CQVHabText::~CQVHabText() = default;
 
@@ -84,10 +96,10 @@ void CQVHabText::SetHighlightWords(const std::vector<CString>& words) {
 void CQVHabText::Show() {
   CQVHabTextWnd* view = TextWindow();
   if (!view || !view->GetSafeHwnd()) return;
-  const CString shown = ShownMarkup();
-  BSTR text = NewBstr(shown);
-  view->SetText(text);
-  SysFreeString(text);
+  // The engine takes the text as it is (no round trip through a BSTR).
+  view->CQVTextEngine::SetText(ShownMarkup());
+  view->m_bLayoutPending = TRUE;
+  view->Invalidate(TRUE);
   view->EnableHighlights(TRUE);
   for (const auto& [start, end] : m_highlights) {
     view->SetSelectionStart(start);

@@ -17,8 +17,15 @@ class CQVHabText;
 // of word double-clicks.
 class CQVHabTextWnd : public CQVTextView {
  public:
+  // Posted to itself: the renderer tells the viewer about its document once
+  // the document is on the screen.
+  static constexpr UINT kTellViewer = WM_APP + 1;
+
   explicit CQVHabTextWnd(CQVHabText* owner) : m_pOwner(owner) {}
   void OnWordDoubleClick(CString& word, POINT& screenPoint) override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CQVHabText* m_pOwner;
@@ -39,6 +46,11 @@ class CQVHabText : public CQVHabilleur {
 
   // A word double-click in the window (screen point).
   virtual void OnWord(const CString& word, POINT screenPoint);
+  // What the renderer tells the viewer about a document once it is shown
+  // (after kTellViewer).
+  virtual void TellViewer() {}
+  // Asks for TellViewer after the coming paint.
+  void TellViewerLater();
 
  protected:
   CQVHabText();
