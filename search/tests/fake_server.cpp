@@ -224,7 +224,9 @@ HRESULT FakeServer::GetLabels(IQVResultSet* set, BSTR* labels) {
   auto* fake = static_cast<FakeSet*>(set);
   log.push_back("Labels " + std::to_string(fake->m_items.size()));
   std::string out;
+  int n = 0;
   for (const std::string& item : fake->m_items) {
+    if (labelItems >= 0 && n++ >= labelItems) break;
     if (!out.empty()) out += "|";
     auto it = m_labels.find(item);
     if (it != m_labels.end()) {

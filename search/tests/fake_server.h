@@ -70,6 +70,8 @@ class FakeServer final : public IQVContentServer {
   void SetNoSet(Kind kind, const std::string& form1);
   // The labels "display|key" of an item text (default: its label and "0").
   void SetLabel(const std::string& item, const std::string& display, const std::string& key);
+  // When 0 or more, the labels text ends after that many items.
+  int labelItems = -1;
   std::map<LONG, std::vector<std::string>> byId, byKeyword;
   std::map<std::pair<LONG, LONG>, std::vector<std::string>> byIdInBase;  // (base, IdArticle)
   std::map<std::string, std::vector<std::string>> branches;              // missing: no set

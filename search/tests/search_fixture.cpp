@@ -5,6 +5,7 @@
 #include "base/codepage.h"
 #include "com/objbase.h"
 #include "dialogs/dialog.h"
+#include "dialogs/msgbox.h"
 #include "display/CQVListDialog.h"
 #include "gdi/font.h"
 #include "kernel/winbase.h"
@@ -178,7 +179,16 @@ void SearchTest::SetUp() {
   qv::testkit::on_modal_idle([answers, prompts] {
     HWND active = GetActiveWindow();
     CWnd* wnd = CWnd::FromHandlePermanent(active);
-    if (!wnd) return;
+    if (!wnd) {
+      // A plain message box (a developer message): read and closed.
+      if (HWND text = GetDlgItem(active, IDC_MSGBOX_TEXT)) {
+        char buffer[512] = {};
+        GetWindowTextA(text, buffer, sizeof buffer);
+        prompts->push_back(std::string("plain:") + buffer);
+        PostMessage(active, WM_COMMAND, IDOK, 0);
+      }
+      return;
+    }
     const int answer = answers->empty() ? -1 : answers->front();
     if (auto* list = dynamic_cast<CQVListDialog*>(wnd)) {
       CQVCheckList& rows = list->GetList();

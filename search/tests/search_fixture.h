@@ -100,8 +100,9 @@ class SearchTest : public ::testing::Test {
   // for the list dialog the row to pick (1-based) or 0 for its close
   // button. A prompt without an answer left fails the test and is closed.
   void Answer(std::vector<int> answers);
-  // What each prompt showed: a box's text, or "list:" and the dialog's
-  // title and rows joined by "|".
+  // What each prompt showed: a box's text, "list:" and the list dialog's
+  // title and rows joined by "|", or "plain:" and a plain message box's text
+  // (those are closed with OK without taking an answer).
   std::vector<std::string> m_prompts;
 
   std::unique_ptr<qv::testkit::VirtualClock> m_clock;
