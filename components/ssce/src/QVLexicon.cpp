@@ -77,12 +77,16 @@ constexpr QVFoldedChar Pack(uint8_t base, const FoldRule& r) {
          (static_cast<QVFoldedChar>(r.upper) << 16);
 }
 
-constexpr uint32_t ClassBit(uint8_t base) {
-  if (base >= 'a' && base <= 'z') return 1u << (base - 'a');
-  if (base >= '0' && base <= '9') return 1u << 26;
-  if (base == ' ' || base == '\'' || base == '.' || base == '/') return 1u << 27;
-  return 1u << (28 + (base & 3));
+// The class (0 to 31) of a base letter: a to z, digits, separators, and
+// four classes shared by the other characters.
+constexpr int ClassOf(uint8_t base) {
+  if (base >= 'a' && base <= 'z') return base - 'a';
+  if (base >= '0' && base <= '9') return 26;
+  if (base == ' ' || base == '\'' || base == '.' || base == '/') return 27;
+  return 28 + (base & 3);
 }
+
+constexpr uint32_t ClassBit(uint8_t base) { return 1u << ClassOf(base); }
 
 bool ParseFrequency(std::string_view s, uint32_t& out) {
   if (s.empty() || s.size() > 10) return false;
@@ -107,6 +111,15 @@ int CostLimit(int minScore, size_t length) {
   return static_cast<int>(static_cast<size_t>(100 - minScore) * length / 10);
 }
 
+// CharCost's rule, inlined in the inner loop.
+inline int Cost(QVFoldedChar a, QVFoldedChar b, const QVSuggestOptions& options) {
+  if (a == b) return 0;
+  if ((a & 0xFF) != (b & 0xFF)) return kEditCost;
+  if (((a ^ b) & 0xFF00) == 0) return options.ignoreCase ? kSoftCost : kEditCost;  // only the case differs
+  const bool sameCase = ((a ^ b) & 0x10000) == 0;
+  return options.ignoreAccents && (sameCase || options.ignoreCase) ? kSoftCost : kEditCost;
+}
+
 // True when a ranks before b.
 bool Before(const QVSuggestion& a, const QVSuggestion& b) {
   if (a.score != b.score) return a.score > b.score;
@@ -128,14 +141,7 @@ bool FoldText(std::string_view text, std::vector<QVFoldedChar>& out) {
   return true;
 }
 
-int CharCost(QVFoldedChar a, QVFoldedChar b, const QVSuggestOptions& options) {
-  if (a == b) return 0;
-  if ((a & 0xFF) != (b & 0xFF)) return kEditCost;
-  const bool sameLower = ((a ^ b) & 0xFF00) == 0;
-  if (sameLower) return options.ignoreCase ? kSoftCost : kEditCost;  // only the case differs
-  const bool sameCase = ((a ^ b) & 0x10000) == 0;
-  return options.ignoreAccents && (sameCase || options.ignoreCase) ? kSoftCost : kEditCost;
-}
+int CharCost(QVFoldedChar a, QVFoldedChar b, const QVSuggestOptions& options) { return Cost(a, b, options); }
 
 uint32_t ClassMask(const QVFoldedChar* text, size_t n) {
   uint32_t mask = 0;
@@ -160,6 +166,7 @@ int ScoreOf(std::string_view word, std::string_view entry, const QVSuggestOption
 bool QVLexicon::Read(std::string_view text, std::string* error) {
   m_bytes.clear();
   m_folded.clear();
+  m_classes.clear();
   m_entries.clear();
   m_byLength.clear();
   m_lengthStart.clear();
@@ -167,6 +174,7 @@ bool QVLexicon::Read(std::string_view text, std::string* error) {
   auto fail = [&](const char* what) {
     m_bytes.clear();
     m_folded.clear();
+    m_classes.clear();
     m_entries.clear();
     if (error) *error = "line " + std::to_string(line) + ": " + what;
     return false;
@@ -181,7 +189,9 @@ bool QVLexicon::Read(std::string_view text, std::string* error) {
 
   size_t pos = 0;
   if (nextLine(pos) != kLexiconHeader) return fail("not a lexicon (no \"QVLEX 1\" header)");
-  std::vector<QVFoldedChar> folded;
+  m_bytes.reserve(text.size());
+  m_folded.reserve(text.size());
+  m_classes.reserve(text.size());
   size_t longest = 0;
   while (pos < text.size()) {
     ++line;
@@ -196,18 +206,25 @@ bool QVLexicon::Read(std::string_view text, std::string* error) {
     uint32_t frequency = 0;
     if (!ParseFrequency(l.substr(tab + 1), frequency)) return fail("frequency not a number from 1 to 2147483647");
     if (m_bytes.size() + entry.size() > std::numeric_limits<uint32_t>::max()) return fail("lexicon too large");
-    FoldText(entry, folded);
     Item item{};
     item.offset = static_cast<uint32_t>(m_bytes.size());
     item.folded = static_cast<uint32_t>(m_folded.size());
     item.frequency = frequency;
-    item.mask = ClassMask(folded.data(), folded.size());
     item.bytes = static_cast<uint16_t>(entry.size());
-    item.chars = static_cast<uint16_t>(folded.size());
+    // Folded in place, with each character's class and the classes' mask.
+    for (char ch : entry) {
+      const FoldRule& r = kRules[static_cast<uint8_t>(ch)];
+      for (uint8_t base : {r.base1, r.base2}) {
+        if (!base) continue;
+        m_folded.push_back(Pack(base, r));
+        m_classes.push_back(static_cast<uint8_t>(ClassOf(base)));
+        item.mask |= ClassBit(base);
+      }
+    }
+    item.chars = static_cast<uint16_t>(m_folded.size() - item.folded);
     m_bytes.append(entry);
-    m_folded.insert(m_folded.end(), folded.begin(), folded.end());
     m_entries.push_back(item);
-    longest = std::max(longest, folded.size());
+    longest = std::max(longest, static_cast<size_t>(item.chars));
   }
 
   // Entries by folded length (a counting sort keeps the lexicon's order
@@ -222,7 +239,8 @@ bool QVLexicon::Read(std::string_view text, std::string* error) {
 }
 
 size_t QVLexicon::MemoryUse() const {
-  return m_bytes.capacity() + m_folded.capacity() * sizeof(QVFoldedChar) + m_entries.capacity() * sizeof(Item) +
+  return m_bytes.capacity() + m_folded.capacity() * sizeof(QVFoldedChar) + m_classes.capacity() +
+         m_entries.capacity() * sizeof(Item) +
          (m_byLength.capacity() + m_lengthStart.capacity()) * sizeof(uint32_t);
 }
 
@@ -235,25 +253,34 @@ int QVSuggester::BoundedCost(const QVFoldedChar* a, size_t n, const QVFoldedChar
   int* before = m_rows[0].data();  // row i - 2
   int* prev = m_rows[1].data();    // row i - 1
   int* cur = m_rows[2].data();
-  for (size_t j = 0; j <= m; ++j) prev[j] = static_cast<int>(j) * kEditCost;
+  // A cell d places off the diagonal costs at least d insertions or
+  // deletions: only the band of cells that can stay within the limit is
+  // worked out; the cells around it hold a value above the limit.
+  const size_t band = static_cast<size_t>(limit / kEditCost);
+  const int over = limit + 1;
+  for (size_t j = 0; j <= m; ++j) prev[j] = j <= band ? static_cast<int>(j) * kEditCost : over;
   for (size_t i = 1; i <= n; ++i) {
-    cur[0] = static_cast<int>(i) * kEditCost;
-    int rowMin = cur[0];
-    for (size_t j = 1; j <= m; ++j) {
-      int v = prev[j - 1] + CharCost(a[i - 1], b[j - 1], options);
+    const size_t from = i > band ? i - band : 1;
+    const size_t to = std::min(m, i + band);
+    if (from > to) return over;
+    cur[from - 1] = from == 1 && i <= band ? static_cast<int>(i) * kEditCost : over;
+    if (to < m) cur[to + 1] = over;
+    int rowMin = over;
+    for (size_t j = from; j <= to; ++j) {
+      int v = prev[j - 1] + Cost(a[i - 1], b[j - 1], options);
       v = std::min(v, prev[j] + kEditCost);
       v = std::min(v, cur[j - 1] + kEditCost);
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, before[j - 2] + kEditCost);
-      cur[j] = v;
-      rowMin = std::min(rowMin, v);
+      cur[j] = std::min(v, over);
+      rowMin = std::min(rowMin, cur[j]);
     }
-    if (rowMin > limit) return limit + 1;
+    if (rowMin > limit) return over;
     int* spare = before;
     before = prev;
     prev = cur;
     cur = spare;
   }
-  return prev[m] <= limit ? prev[m] : limit + 1;
+  return prev[m] <= limit ? prev[m] : over;
 }
 
 void QVSuggester::Collect(const QVLexicon& lexicon, uint32_t lexiconNumber, const std::vector<QVFoldedChar>& word,
@@ -261,10 +288,18 @@ void QVSuggester::Collect(const QVLexicon& lexicon, uint32_t lexiconNumber, cons
   const size_t n = word.size();
   if (n == 0 || max == 0 || lexicon.m_entries.empty()) return;
   const uint32_t wordMask = ClassMask(word.data(), n);
+  int wordCounts[32] = {};
+  for (QVFoldedChar c : word) ++wordCounts[ClassOf(static_cast<uint8_t>(c & 0xFF))];
   const size_t lengths = lexicon.m_lengthStart.size() - 1;
-  for (size_t m = 1; m < lengths; ++m) {
+  // Lengths nearest the word's first: good suggestions come early and raise
+  // the floor, which then rules out more of the rest.
+  for (size_t step = 0; step <= 2 * std::max(n, lengths); ++step) {
+    const size_t gap = (step + 1) / 2;
+    const bool shorter = step % 2 == 1;
+    if (shorter && gap >= n) continue;
+    const size_t m = shorter ? n - gap : n + gap;
+    if (m == 0 || m >= lengths) continue;
     const size_t longer = std::max(n, m);
-    const size_t gap = n > m ? n - m : m - n;
     for (uint32_t k = lexicon.m_lengthStart[m]; k < lexicon.m_lengthStart[m + 1]; ++k) {
       // Once best is full only entries at least as good as its last count.
       const int floor = best.size() >= max ? std::max(minScore, best.back().score) : minScore;
@@ -275,7 +310,21 @@ void QVSuggester::Collect(const QVLexicon& lexicon, uint32_t lexiconNumber, cons
       // Every class of letters one text has and the other lacks needs an edit.
       const int missing = std::max(std::popcount(wordMask & ~e.mask), std::popcount(e.mask & ~wordMask));
       if (missing * kEditCost > limit) continue;
-      const int cost = BoundedCost(word.data(), n, lexicon.m_folded.data() + e.folded, m, limit, options);
+      // Nor can the characters of one that the other lacks (by count) be
+      // matched without an edit each.
+      const QVFoldedChar* entry = lexicon.m_folded.data() + e.folded;
+      const uint8_t* classes = lexicon.m_classes.data() + e.folded;
+      int left[32];
+      std::copy(std::begin(wordCounts), std::end(wordCounts), left);
+      int extra = 0;
+      for (size_t j = 0; j < m; ++j) {
+        int& c = left[classes[j]];
+        extra += c <= 0;
+        c -= c > 0;
+      }
+      const int unmatched = static_cast<int>(n) - (static_cast<int>(m) - extra);
+      if (std::max(extra, unmatched) * kEditCost > limit) continue;
+      const int cost = BoundedCost(word.data(), n, entry, m, limit, options);
       if (cost > limit) continue;
       const QVSuggestion s{lexiconNumber, index, e.frequency, ScoreOfCost(cost, longer)};
       if (s.score < floor) continue;

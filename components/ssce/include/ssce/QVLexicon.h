@@ -68,6 +68,7 @@ class QVLexicon {
   };
   std::string m_bytes;
   std::vector<QVFoldedChar> m_folded;
+  std::vector<uint8_t> m_classes;  // the class (0 to 31) of each folded character
   std::vector<Item> m_entries;
   // Entry indexes by folded length: m_byLength[m_lengthStart[n] ..
   // m_lengthStart[n + 1]) have n characters.

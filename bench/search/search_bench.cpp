@@ -1,0 +1,410 @@
+// The search client on the large benchmark base (qvbasebuild --large):
+// Enter on a simple search in world 0 until the document references are
+// ready for the panes (analysis, simple, thematic and full-text searches,
+// labels, records, sort), beside a replay of the SQLite statements the
+// content server runs for the same query (prepared once, the same bound
+// values, every row stepped). Each iteration times both, one after the
+// other, so that both see the same load of a shared machine; the medians
+// are reported, with the client's and server's own work (Enter less the
+// statements) per result, for about 500 and 5,000 results.
+//
+// Spelling: suggestions for misspelled words from a lexicon of 30,000
+// entries (the same base's, completed), beside a plain scan of it (every entry
+// compared with the word once); and the viewer's whole call
+// (GetSpellSuggestions: the engine loaded by its name, the lexicon file read
+// and parsed, the suggestions).
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "base/codepage.h"
+#include "com/objbase.h"
+#include "com/oleauto.h"
+#include "contentserver/QVContentServerObjects.h"
+#include "contentserver/QVFold.h"
+#include "interfaces/IQVContentServer.h"
+#include "kernel/test_prefix.h"
+#include "kernel/winbase.h"
+#include "registry/winreg.h"
+#include "search/CQVSearchClient.h"
+#include "search/IQVSearchHost.h"
+#include "search/QVSpellSuggestions.h"
+#include "ssce/QVLexicon.h"
+#include "ssce/ssce5232.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// ---- The host ------------------------------------------------------------------------
+
+class BenchHost : public IQVSearchHost {
+ public:
+  IQVContentServer* GetContentServer() override { return server; }
+  LONG GetTypeId(int index) override { return index >= 0 && index < 70 ? 1000 + 7 * index : 0; }
+  void SetStatusCode(UINT) override {}
+  // Above every count: no prompt interrupts the search.
+  int GetMaxResults() override { return 100000; }
+  BOOL IsDebug() override { return FALSE; }
+  int GetCurrentWorld() override { return 0; }
+  CString CorrectSpelling(const CString& query, const CString&) override { return query; }
+  BOOL IsSearchCancelled() override { return FALSE; }
+  void SetSearchCancelled(BOOL) override {}
+  void SetQueryText(const CString&) override {}
+  void SetResultsGrouped(BOOL) override {}
+  void PlayHomeMovie(const CString&) override {}
+  CQVSkin* GetSkin() override { return nullptr; }
+  IQVContentServer* server = nullptr;
+};
+
+// ---- The statements of the server, replayed -----------------------------------------------
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_s, nullptr); }
+  ~Statement() { sqlite3_finalize(m_s); }
+  sqlite3_stmt* operator*() const { return m_s; }
+  // Binds texts (and then integers), steps every row, reads its columns;
+  // column `column` of each row goes to out or words when given.
+  size_t Run(std::initializer_list<std::string_view> texts, std::initializer_list<int64_t> ints = {},
+             std::vector<int64_t>* out = nullptr, std::vector<std::string>* words = nullptr, int column = 0) {
+    sqlite3_reset(m_s);
+    int i = 1;
+    for (std::string_view t : texts) sqlite3_bind_text(m_s, i++, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    for (int64_t v : ints) sqlite3_bind_int64(m_s, i++, v);
+    size_t rows = 0;
+    while (sqlite3_step(m_s) == SQLITE_ROW) {
+      ++rows;
+      const int n = sqlite3_column_count(m_s);
+      for (int c = 0; c < n; ++c) benchmark::DoNotOptimize(sqlite3_column_text(m_s, c));
+      if (out) out->push_back(sqlite3_column_int64(m_s, column));
+      if (words) words->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(m_s, column)));
+    }
+    return rows;
+  }
+
+ private:
+  sqlite3_stmt* m_s = nullptr;
+};
+
+constexpr int64_t kCap = 10000;  // the server's largest set
+constexpr char kRangeEnd[] = "\xF4\x90";
+constexpr char kRowColumns[] = "id, type, idarticle, idl, worlds, ord, title, label";
+
+// What the server asks SQLite for one simple search (with its full-text
+// complement and the labels): worked out once, then replayed.
+class RawSearch {
+ public:
+  RawSearch(sqlite3* db, const std::string& queryUtf8)
+      : m_exact(db, "SELECT doc, field FROM word WHERE word = ?1"),
+        m_range(db, "SELECT word, doc, field FROM word WHERE word > ?1 AND word < ?2 LIMIT ?3"),
+        m_variant(db, "SELECT word FROM variant WHERE variant = ?1"),
+        m_titleKey(db, "SELECT id FROM doc WHERE tnorm = ?1"),
+        m_altKey(db, "SELECT doc FROM alt WHERE norm = ?1"),
+        m_defMatch(db, "SELECT rowid FROM ftdef WHERE ftdef MATCH ?1 LIMIT ?2"),
+        m_bodyMatch(db,
+                    "SELECT d.id, d.type, d.idarticle, d.idl, d.title, bm25(ftbody) FROM ftbody "
+                    "JOIN doc d ON d.id = ftbody.rowid WHERE ftbody MATCH ?1 AND (?2 = 0 OR (d.worlds & ?2) != 0) "
+                    "ORDER BY bm25(ftbody) LIMIT ?3"),
+        m_byRow(db, (std::string("SELECT ") + kRowColumns + " FROM doc WHERE id = ?1").c_str()) {
+    using namespace qv::contentserver;
+    m_key = FoldedKey(queryUtf8);
+    for (const std::string& w : FoldedWords(queryUtf8))
+      if (!IsStopWord(w)) m_words.push_back(w);
+    std::unordered_set<int64_t> found;
+    bool first = true;
+    for (const std::string& w : m_words) {
+      Word word{w, Lemma(w), {}, {}};
+      std::vector<int64_t> rows;
+      m_exact.Run({word.text}, {}, &rows);
+      if (word.lemma != word.text) m_exact.Run({word.lemma}, {}, &rows);
+      // Prefix rows count for the word too (their document is column 1).
+      if (CharCount(w) >= 3) m_range.Run({w, w + kRangeEnd}, {20000}, &rows, nullptr, 1);
+      const int limit = ApproximateLimit(CharCount(w));
+      if (limit > 0) {
+        word.probes = Deletions(w);
+        word.probes.push_back(w);
+        std::set<std::string> candidates;
+        for (const std::string& p : word.probes) {
+          std::vector<std::string> got;
+          m_variant.Run({p}, {}, nullptr, &got);
+          candidates.insert(got.begin(), got.end());
+        }
+        for (const std::string& c : candidates)
+          if (c != w && c != word.lemma && !c.starts_with(w) && EditDistance(w, c, limit) <= limit) {
+            word.approximate.push_back(c);
+            m_exact.Run({c}, {}, &rows);
+          }
+      }
+      std::unordered_set<int64_t> mine(rows.begin(), rows.end());
+      if (first) {
+        found = std::move(mine);
+      } else {
+        std::erase_if(found, [&](int64_t r) { return !mine.count(r); });
+      }
+      first = false;
+      m_wordList.push_back(std::move(word));
+    }
+    std::vector<int64_t> keyRows;
+    m_titleKey.Run({m_key}, {}, &keyRows);
+    m_altKey.Run({m_key}, {}, &keyRows);
+    found.insert(keyRows.begin(), keyRows.end());
+    m_expr = Expression();
+    std::vector<int64_t> defRows;
+    m_defMatch.Run({m_expr}, {kCap}, &defRows);
+    found.insert(defRows.begin(), defRows.end());
+    m_simpleRows.assign(found.begin(), found.end());
+    if (m_simpleRows.size() > static_cast<size_t>(kCap)) m_simpleRows.resize(static_cast<size_t>(kCap));
+    std::vector<int64_t> bodyRows;
+    m_bodyMatch.Run({m_expr}, {1, kCap}, &bodyRows);
+    // The set keeps the simple hits of world 0 (the worlds column, 4th).
+    std::unordered_set<int64_t> all;
+    Statement worlds(db, "SELECT worlds FROM doc WHERE id = ?1");
+    for (int64_t r : m_simpleRows) {
+      std::vector<int64_t> mask;
+      worlds.Run({}, {r}, &mask);
+      if (!mask.empty() && (mask[0] & 1)) all.insert(r);
+    }
+    for (int64_t r : bodyRows) all.insert(r);
+    m_labelRows.assign(all.begin(), all.end());
+  }
+
+  // The statements, as the server runs them; the rows stepped.
+  size_t Replay() {
+    size_t rows = 0;
+    for (const Word& w : m_wordList) {
+      rows += m_exact.Run({w.text});
+      if (w.lemma != w.text) rows += m_exact.Run({w.lemma});
+      if (qv::contentserver::CharCount(w.text) >= 3) rows += m_range.Run({w.text, w.text + kRangeEnd}, {20000});
+      for (const std::string& p : w.probes) rows += m_variant.Run({p});
+      for (const std::string& c : w.approximate) rows += m_exact.Run({c});
+    }
+    rows += m_titleKey.Run({m_key});
+    rows += m_altKey.Run({m_key});
+    rows += m_defMatch.Run({m_expr}, {kCap});
+    for (int64_t r : m_simpleRows) rows += m_byRow.Run({}, {r});
+    rows += m_bodyMatch.Run({m_expr}, {1, kCap});
+    for (int64_t r : m_labelRows) rows += m_byRow.Run({}, {r});
+    return rows;
+  }
+
+  size_t Results() const { return m_labelRows.size(); }
+
+ private:
+  struct Word {
+    std::string text, lemma;
+    std::vector<std::string> probes, approximate;
+  };
+  std::string Expression() const {
+    std::string expr;
+    for (const Word& w : m_wordList) {
+      if (!expr.empty()) expr += " AND ";
+      if (w.lemma != w.text) {
+        expr += "(\"" + w.text + "\" OR \"" + w.lemma + "\")";
+      } else {
+        expr += "\"" + w.text + "\"";
+      }
+    }
+    return expr;
+  }
+
+  Statement m_exact, m_range, m_variant, m_titleKey, m_altKey, m_defMatch, m_bodyMatch, m_byRow;
+  std::string m_key, m_expr;
+  std::vector<std::string> m_words;
+  std::vector<Word> m_wordList;
+  std::vector<int64_t> m_simpleRows, m_labelRows;
+};
+
+// ---- The world of the benchmarks -------------------------------------------------------------
+
+struct World {
+  World() {
+    BSTR name = SysAllocString(reinterpret_cast<const OLECHAR*>(u"VORNA_MEDICAL"));
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared\\QVContentServer\\Bases", 0, nullptr, 0,
+                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "VORNA_MEDICAL", 0, REG_SZ, reinterpret_cast<const BYTE*>(QV_LARGE_BASE),
+                   static_cast<DWORD>(std::strlen(QV_LARGE_BASE) + 1));
+    RegCloseKey(key);
+    CoInitialize(nullptr);
+    if (FAILED(qv::contentserver::CreateContentServer(IID_IQVContentServer, reinterpret_cast<void**>(&server))) ||
+        FAILED(server->OpenBase(name, 0, 0))) {
+      std::fprintf(stderr, "cannot open the large base %s\n", QV_LARGE_BASE);
+      std::exit(1);
+    }
+    SysFreeString(name);
+    host.server = server;
+    QVSetSearchHost(&host);
+    // The engine where the viewer's call finds it by its name.
+    const auto engine = prefix.host("C:\\WINDOWS\\system32\\ssce5232.so");
+    std::filesystem::create_directories(engine.parent_path());
+    std::filesystem::copy_file(QV_SSCE_MODULE, engine, std::filesystem::copy_options::overwrite_existing);
+    sqlite3_open_v2(QV_LARGE_BASE, &db, SQLITE_OPEN_READONLY, nullptr);
+  }
+  ~World() {
+    QVSetSearchHost(nullptr);
+    sqlite3_close(db);
+    server->CloseBase();
+    server->Release();
+    CoUninitialize();
+  }
+  qv::ScopedTestPrefix prefix;
+  IQVContentServer* server = nullptr;
+  BenchHost host;
+  sqlite3* db = nullptr;
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+// Windows-1252 queries: about 540 results (a word with an approximate twin,
+// "sein", and another) and about 5,000.
+const char* const kQueries[] = {"tumeur rein", "vessie"};
+
+void BM_Enter(benchmark::State& state) {
+  World& world = TheWorld();
+  const char* query = kQueries[state.range(0)];
+  RawSearch raw(world.db, qv::cp1252_to_utf8(query));
+  CQVSearchClient client;
+  std::vector<double> enter, statements;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    benchmark::DoNotOptimize(raw.Replay());
+    statements.push_back(Since(t));
+    t = Clock::now();
+    client.Search(query, CQVSearchClient::kSimple, 0);
+    const double ms = Since(t);
+    enter.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  const double e = Median(enter), s = Median(statements);
+  const double results = static_cast<double>(client.GetResultArray().GetSize());
+  state.counters["results"] = results;
+  state.counters["enter_ms"] = e;
+  state.counters["sql_ms"] = s;
+  state.counters["own/sql"] = (e - s) / s;
+  state.counters["own_us/result"] = 1000.0 * (e - s) / results;
+  if (static_cast<size_t>(results) != raw.Results()) {
+    std::fprintf(stderr, "%s: client %d, replay %zu\n", query, static_cast<int>(results), raw.Results());
+    state.SkipWithError("the replay does not give the client's result count");
+  }
+}
+BENCHMARK(BM_Enter)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- Spelling ---------------------------------------------------------------------------------
+
+const char* const kMisspelled[] = {"vesie", "congenitalle", "hypertrofie", "calcificaton", "inflamation",
+                                   "obstructoin", "oesophage", "diabete"};
+
+constexpr size_t kLexiconEntries = 30000;
+
+// The base's lexicon completed to 30,000 entries with made-up words of two
+// to five French-looking syllables (the large base's titles and vocabulary
+// give fewer), written beside it.
+std::string LexiconOf30000() {
+  std::ifstream in(QV_LEXICON, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::set<std::string> entries;
+  size_t pos = text.find('\n') + 1;
+  while (pos < text.size()) {
+    const size_t tab = text.find('\t', pos), eol = text.find('\n', pos);
+    entries.insert(text.substr(pos, tab - pos));
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+  }
+  static const char* const kSyllables[] = {"ba", "ca", "de", "fi", "go", "lu", "ma", "ne", "po", "ri", "sa",
+                                           "te", "vu", "cha", "pr\xE9", "ter", "mon", "gra", "lin", "sou",
+                                           "b\xE9", "qu\xE8", "ton", "ar", "ul", "ix", "\x9Cu", "gne", "ph\xE9",
+                                           "tre", "bli", "cro", "sta", "vel", "oir", "ain"};
+  uint64_t state = 0x2545F4914F6CDD1DULL;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  while (entries.size() < kLexiconEntries) {
+    std::string word;
+    const size_t n = 2 + next() % 4;
+    for (size_t i = 0; i < n; ++i) word += kSyllables[next() % std::size(kSyllables)];
+    if (entries.insert(word).second) text += word + "\t" + std::to_string(1 + next() % 50) + "\n";
+  }
+  const std::string path = std::string(QV_LEXICON) + ".30000";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void BM_Spelling(benchmark::State& state) {
+  World& world = TheWorld();
+  (void)world;
+  const std::string path = LexiconOf30000();
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  qv::ssce::QVLexicon lexicon;
+  if (!lexicon.Read(text, nullptr)) {
+    state.SkipWithError("no lexicon");
+    return;
+  }
+  const int16_t session = SSCE_OpenSession();
+  SSCE_OpenLex(session, path.c_str(), 0x100000);
+  SSCE_SetOption(session, SSCE_OPT_IGNORE_CASE, 1);
+  SSCE_SetOption(session, SSCE_OPT_IGNORE_ACCENTS, 1);
+  std::vector<double> suggest, scan, whole;
+  char buffer[320];
+  int16_t scores[5];
+  size_t i = 0;
+  for (auto _ : state) {
+    const char* word = kMisspelled[i++ % std::size(kMisspelled)];
+    const size_t n = std::strlen(word);
+    auto t = Clock::now();
+    size_t same = 0;
+    for (size_t e = 0; e < lexicon.Size(); ++e) {
+      const std::string_view entry = lexicon.Entry(e);
+      same += entry.size() == n && std::memcmp(entry.data(), word, n) == 0;
+    }
+    benchmark::DoNotOptimize(same);
+    scan.push_back(Since(t));
+    t = Clock::now();
+    benchmark::DoNotOptimize(SSCE_Suggest(session, word, 80, buffer, sizeof buffer, scores, 5));
+    const double ms = Since(t);
+    suggest.push_back(ms);
+    t = Clock::now();
+    CStringArray out;
+    GetSpellSuggestions(path.c_str(), word, &out);
+    whole.push_back(Since(t));
+    state.SetIterationTime(ms / 1000.0);
+  }
+  SSCE_CloseSession(session);
+  state.counters["entries"] = static_cast<double>(lexicon.Size());
+  state.counters["suggest_us"] = 1000.0 * Median(suggest);
+  state.counters["scan_us"] = 1000.0 * Median(scan);
+  state.counters["suggest/scan"] = Median(suggest) / Median(scan);
+  state.counters["whole_call_us"] = 1000.0 * Median(whole);
+}
+BENCHMARK(BM_Spelling)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
