@@ -86,8 +86,8 @@ bool ServeBody(const std::vector<std::string>& lines, int32_t id, std::string& o
       error = "a tab in the text";
       return false;
     }
-    if (line.starts_with("## ")) {
-      const std::string title = TrimLine(line.substr(3));
+    if (line == "##" || line.starts_with("## ")) {
+      const std::string title = TrimLine(line.substr(2));
       if (title.empty()) {
         error = "an empty heading";
         return false;
