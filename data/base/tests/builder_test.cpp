@@ -47,8 +47,12 @@ TEST(Markup, BodiesBecomeServedMarkupWithoutLineBreaks) {
       {{"du <B>sang</B>", "qui"}, "du <B>sang</B> qui"},
       {{"un", "", "", "deux"}, "un<BR><BR>deux"},
       {{"", "## Anatomie", "texte"},
-       "<BR><SOUS-CONTRIBUTION ID=\"s7_1\"><TITRE><FONT COLOR=\"#800000\"><B>Anatomie</B></FONT></TITRE>"
+       "<SOUS-CONTRIBUTION ID=\"s7_1\"><TITRE><FONT COLOR=\"#800000\"><B>Anatomie</B></FONT></TITRE>"
        "</SOUS-CONTRIBUTION><BR>texte"},
+      {{"un", "## Deux", "trois<BR>", "## Quatre"},
+       "un<BR><BR><SOUS-CONTRIBUTION ID=\"s7_1\"><TITRE><FONT COLOR=\"#800000\"><B>Deux</B></FONT></TITRE>"
+       "</SOUS-CONTRIBUTION><BR>trois<BR><BR><SOUS-CONTRIBUTION ID=\"s7_2\"><TITRE><FONT COLOR=\"#800000\">"
+       "<B>Quatre</B></FONT></TITRE></SOUS-CONTRIBUTION><BR>"},
       {{}, ""},
   };
   for (const Case& c : cases) {
