@@ -150,7 +150,10 @@ struct Replay {
   sqlite3* db = nullptr;
   std::vector<sqlite3_stmt*> statements;
   explicit Replay(const std::vector<std::string>& sql) {
-    sqlite3_open_v2(QV_LARGE_BASE, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string uri = std::string("file:") + QV_LARGE_BASE + "?immutable=1";
+    sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    // The server's settings for its connection.
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
     for (const std::string& s : sql) {
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v3(db, s.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK)
@@ -221,13 +224,15 @@ void BM_Raw_Labels(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(sql.size());
 }
 
-// Full text of words from common to rare: the time per hit stays flat.
+// Full-text searches from rare to common words (the last ones reach the
+// cap): the time per hit stays flat.
+const char* const kGrowth[] = {"ectopie foie", "ectopie", "hypertrophie", "greffe", "cellule", "maladie"};
+
 void BM_FullTextGrowth(benchmark::State& state) {
-  static const char* const words[] = {"perfusion", "greffe", "hormone", "cellule", "patient", "maladie"};
-  const Case c{"growth", Kind::FullText, words[state.range(0)], 0};
+  const Case c{"growth", Kind::FullText, kGrowth[state.range(0)], 0};
   LONG hits = 0;
   for (auto _ : state) hits = ServerSearch(c);
-  state.SetLabel(words[state.range(0)]);
+  state.SetLabel(kGrowth[state.range(0)]);
   state.counters["hits"] = static_cast<double>(hits);
   state.counters["per_hit"] =
       benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -241,7 +246,9 @@ void Register() {
   }
   benchmark::RegisterBenchmark("BM_Server/Labels", BM_Server_Labels)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_Raw/Labels", BM_Raw_Labels)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_FullTextGrowth", BM_FullTextGrowth)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_FullTextGrowth", BM_FullTextGrowth)
+      ->DenseRange(0, static_cast<int>(std::size(kGrowth)) - 1)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
