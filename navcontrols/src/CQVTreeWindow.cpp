@@ -185,12 +185,22 @@ void CQVTree::RebuildRows() {
   for (QV_TREEROW& r : m_rows) r = QV_TREEROW{-1, CRect(), CRect(), FALSE};
   int listed = 0;
   int row = 0;
-  for (int i = 0; i < m_nCount && row < m_nRows; ++i) {
+  BOOL full = m_nRows == 0;
+  for (int i = 0; i < m_nCount; ++i) {
     if (!IsListed(i)) continue;
-    if (listed++ < m_nFirstLine) continue;
-    if (m_nTopMargin + (row + 1) * m_nRowHeight > m_rcClient.bottom) break;
+    if (listed++ < m_nFirstLine || full) continue;
+    if (row >= m_nRows || m_nTopMargin + (row + 1) * m_nRowHeight > m_rcClient.bottom) {
+      full = TRUE;
+      continue;
+    }
     m_pItems[i].nState |= QVTI_DISPLAYED;
     m_rows[static_cast<size_t>(row++)].nItem = i;
+  }
+  // The lines are what the rows list: a child added under an open branch,
+  // or a state an owner wrote, no longer leaves the scroll range short.
+  if (listed != m_nDisplayed) {
+    m_nDisplayed = listed;
+    if (m_pScrollBar && m_bRowsMade) m_pScrollBar->SetRange(m_nRows, m_nDisplayed);
   }
 }
 

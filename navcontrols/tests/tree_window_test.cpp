@@ -81,6 +81,25 @@ TEST_F(TreeWindow, RowsAndTheScrollBarFollowTheDisplayedLines) {
   EXPECT_FALSE(BarShown());
 }
 
+TEST_F(TreeWindow, TogglingALeafChangesNothingAndCollapsingHidesEveryDescendant) {
+  Fill(*tree, {{"A", 0, "A"}, {"A1", 1, "A1"}, {"A11", 2, "A11"}, {"A111", 3, "A111"}, {"A2", 1, "A2"},
+               {"B", 0, "B"}});
+  Create(*tree);
+  tree->EnsureVisible(4);
+  EXPECT_EQ(tree->GetDisplayedCount(), 6);
+  std::vector<BYTE> before;
+  for (int i = 0; i < 6; ++i) before.push_back(tree->GetItemArray()[i].nState);
+  EXPECT_EQ(tree->ToggleItem(4), 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(tree->GetItemArray()[i].nState, before[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(tree->ToggleItem(1), 0);
+  EXPECT_EQ(tree->GetDisplayedCount(), 2);
+  for (int i = 2; i <= 5; ++i) EXPECT_FALSE(tree->GetItemArray()[i - 1].nState & QVTI_DISPLAYED) << i;
+  EXPECT_TRUE(tree->IsItemExpanded(2)) << "inner branches keep their state";
+  // Opening A again shows what its open branches hold.
+  EXPECT_EQ(tree->ToggleItem(1), 1);
+  EXPECT_EQ(tree->GetDisplayedCount(), 6);
+}
+
 TEST_F(TreeWindow, ThePartialLastRowIsNotCountedAsARow) {
   // 200 pixels hold 9 whole rows of 20 below the 2-pixel margin, not 10: the
   // tenth item must be reached by scrolling.
@@ -104,7 +123,11 @@ TEST_F(TreeWindow, EnsureVisibleOpensTheAncestorsAndShowsTheItemBelowItsPredeces
   Fill(*tree, nodes);
   Create(*tree);
   tree->EnsureVisible(1);
-  EXPECT_EQ(tree->GetFirstLine(), 0);
+  EXPECT_EQ(tree->GetFirstLine(), 0) << "shown: unchanged";
+  tree->GetScrollBar()->ChangePos(3);
+  tk::run_until_idle();
+  tree->EnsureVisible(1);
+  EXPECT_EQ(tree->GetFirstLine(), 0) << "scrolled away: brought back into view";
   tree->EnsureVisible(16);
   EXPECT_TRUE(tree->IsItemExpanded(13));
   EXPECT_TRUE(tree->IsItemExpanded(14));
@@ -364,6 +387,26 @@ TEST_F(TreeWindow, EveryNotificationCarriesTheHeaderAndTheWorldField) {
   }
   EXPECT_EQ(m_parent.codes(), (std::vector<UINT>{static_cast<UINT>(NM_CLICK), WM_EXPAND, static_cast<UINT>(-1),
                                                  WM_EXPAND, static_cast<UINT>(NM_RCLICK)}));
+}
+
+TEST_F(TreeWindow, AChildAddedUnderAnOpenBranchIsCountedAtTheNextPaint) {
+  tree->AllocateItems(3);
+  tree->AddItem("A", -1, -1, 0, 0, "A");
+  tree->AddItem("A1", -1, -1, 1, 0, "A1");
+  Create(*tree);
+  tree->ToggleItem(1);
+  EXPECT_EQ(tree->GetDisplayedCount(), 2);
+  tree->AddItem("A2", -1, -1, 1, 0, "A2");
+  EXPECT_FALSE(tree->GetItemArray()[2].nState & QVTI_DISPLAYED) << "not marked when added";
+  PaintNow(*tree);
+  EXPECT_EQ(Rows(*tree), Labels({"A", "A1", "A2"}));
+  EXPECT_TRUE(tree->GetItemArray()[2].nState & QVTI_DISPLAYED);
+  EXPECT_EQ(tree->GetDisplayedCount(), 3) << "the scroll range counts it";
+  // A state an owner overwrites (has children alone) is counted again too.
+  tree->GetItemArray()[1].nState = QVTI_HASCHILDREN;
+  tree->ActivateItem(2, FALSE);
+  PaintNow(*tree);
+  EXPECT_EQ(tree->GetDisplayedCount(), 3);
 }
 
 TEST_F(TreeWindow, ResizingLaysTheRowsOutAgain) {
