@@ -7,6 +7,7 @@
 //     file too: "share" is (load - read) / read, the tree's own part.
 //   - LoadAndPaint/<n>: the load and the first paint of a 250 x 700 tree
 //     with the sample skin and the text-drawing component, beside the read.
+//   - Repaint/400: a paint of the loaded figures plan alone (information).
 //   - Branch300: opening a branch of 300 children as the results panel does
 //     (BeginInsert, 300 InsertChild, EndInsert, SetLoaded, SelectItem,
 //     EnsureVisible, then the paint), beside making the children list the
@@ -29,6 +30,7 @@
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
 #include "navcontrols/CQVSkinTree.h"
+#include "scroll/CQVScrollBar.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkin.h"
 
@@ -71,6 +73,7 @@ std::string MakePlan(int n) {
       std::snprintf(key, sizeof key, "*CHAP%d", i / 25);
       std::snprintf(label, sizeof label, "Chapitre %d : démographie médicale et dépenses de santé", i / 25 + 1);
       chapter = key;
+      section.clear();
     } else if (i % 5 == 0) {
       std::snprintf(key, sizeof key, "SECT%d", i);
       std::snprintf(label, sizeof label, "Section %d : évolution régionale", i);
@@ -79,7 +82,7 @@ std::string MakePlan(int n) {
     } else {
       std::snprintf(key, sizeof key, "CHIFFRES@1@%d", i);
       std::snprintf(label, sizeof label, "Figure %d : mortalité cardio-vasculaire par âge et par sexe", i);
-      parent = section;
+      parent = section.empty() ? chapter : section;
     }
     for (const std::string& s : {std::string(key), std::string(label), parent}) {
       bytes += s;
@@ -187,7 +190,10 @@ void RunBeside(benchmark::State& state, int entries, Baseline&& baseline, Work&&
   state.counters["baseline us"] = b * 1e6;
   state.counters["x baseline"] = b > 0 ? o / b : 0;
   state.counters["share x baseline"] = b > 0 ? (o - b) / b : 0;
-  if (entries > 0) state.counters["ns/entry"] = o * 1e9 / entries;
+  if (entries > 0) {
+    state.counters["ns/entry"] = o * 1e9 / entries;
+    state.counters["share ns/entry"] = (o - b) * 1e9 / entries;
+  }
 }
 
 void BM_Load(benchmark::State& state) {
@@ -217,6 +223,23 @@ void BM_LoadAndPaint(benchmark::State& state) {
         Paint(*s->tree);
       });
   state.counters["rows"] = s->tree->GetRowCount();
+  s->tree->DeleteAllItems();
+  Pump();
+}
+
+// A repaint of the loaded tree alone (for information).
+void BM_Repaint(benchmark::State& state) {
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  s->tree->LoadPlanFile(PlanPath(static_cast<int>(state.range(0))).c_str());
+  Paint(*s->tree);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    Paint(*s->tree);
+    state.SetIterationTime(Seconds(t0, Clock::now()));
+  }
+  CQVScrollBar* bar = s->tree->GetScrollBar();
+  state.counters["bar shown"] = bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
   s->tree->DeleteAllItems();
   Pump();
 }
@@ -272,6 +295,7 @@ void BM_Branch300(benchmark::State& state) {
 
 BENCHMARK(BM_Load)->Arg(400)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndPaint)->Arg(400)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Repaint)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Branch300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

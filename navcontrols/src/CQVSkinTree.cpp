@@ -291,6 +291,7 @@ BOOL CQVSkinTree::OnMouseWheel(UINT, short delta, CPoint point) {
   GetClientRect(&client);
   ClientToScreen(&client);
   if (!client.PtInRect(point)) return FALSE;
+  PaintHold hold(*this);
   const int notches = delta / 120;
   const int pos = m_pScrollBar->GetPos() - notches * m_pScrollBar->GetLineSize() * 2;
   // Clamped: a notch past either end still reaches that end.

@@ -2,6 +2,7 @@
 // collapsing, searching, accessors) and the plan-file loader.
 #include "navcontrols/CQVTree.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,16 +14,30 @@
 
 // ---- Strings ------------------------------------------------------------------------------
 
+// The strings the tree copies live in a few large chunks, freed together
+// with the items: a plan is copied without one allocation per string.
+BOOL CQVTree::ReserveStrings(size_t bytes) {
+  if (bytes <= m_nPoolSize - m_nPoolUsed) return TRUE;
+  char* chunk = new (std::nothrow) char[bytes];
+  if (!chunk) return FALSE;
+  m_pool.emplace_back(chunk);
+  m_nPoolSize = bytes;
+  m_nPoolUsed = 0;
+  return TRUE;
+}
+
 char* CQVTree::CopyText(LPCSTR text) {
-  const size_t n = std::strlen(text);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, text, n + 1);
+  const size_t n = std::strlen(text) + 1;
+  if (n > m_nPoolSize - m_nPoolUsed &&
+      !ReserveStrings(std::max(n, std::clamp<size_t>(2 * m_nPoolSize, 4096, 1 << 20))) && !ReserveStrings(n))
+    throw std::bad_alloc();
+  char* copy = m_pool.back().get() + m_nPoolUsed;
+  std::memcpy(copy, text, n);
+  m_nPoolUsed += n;
   return copy;
 }
 
 char* CQVTree::CopyLabel(LPCSTR label) { return CopyText(label && *label ? label : " "); }
-
-void CQVTree::FreeText(char* text) { delete[] text; }
 
 signed char CQVTree::ImageByte(long image) {
   return image >= -1 && image <= SCHAR_MAX ? static_cast<signed char>(image) : static_cast<signed char>(-1);
@@ -93,14 +108,11 @@ int CQVTree::AddItem(LPCSTR label, int image, int selectedImage, int parent, DWO
 }
 
 void CQVTree::FreeItems() {
-  if (m_pItems && m_bOwnsStrings) {
-    for (int i = 0; i < m_nCapacity; ++i) {
-      FreeText(m_pItems[i].pszLabel);
-      FreeText(m_pItems[i].pszKey);
-    }
-  }
-  for (char* key : m_copiedKeys) FreeText(key);
-  m_copiedKeys.clear();
+  // Every string the tree copied, owned labels and keys and the keys a
+  // batch copied for a tree that does not own its strings, is in the pool.
+  m_pool.clear();
+  m_nPoolSize = 0;
+  m_nPoolUsed = 0;
   delete[] m_pItems;
   m_pItems = nullptr;
 }
@@ -129,12 +141,7 @@ void CQVTree::DeleteAllItems() {
 // ---- Batch insertion -------------------------------------------------------------------
 
 void CQVTree::DiscardBatch() {
-  if (m_batch.pItems && m_bOwnsStrings) {
-    for (int i = 0; i < m_batch.nGiven; ++i) {
-      FreeText(m_batch.pItems[i].pszLabel);
-      FreeText(m_batch.pItems[i].pszKey);
-    }
-  }
+  // Its copied strings stay in the pool until the items go.
   delete[] m_batch.pItems;
   m_batch = Batch{};
 }
@@ -176,7 +183,6 @@ int CQVTree::InsertChild(LPCSTR label, int image, int selectedImage, DWORD_PTR d
   child.pszLabel = m_bOwnsStrings ? CopyLabel(label) : const_cast<char*>(label);
   // The key is always copied: owners pass keys they make for the call.
   child.pszKey = key ? CopyText(key) : nullptr;
-  if (!m_bOwnsStrings && child.pszKey) m_copiedKeys.push_back(child.pszKey);
   ++m_batch.nGiven;
   if (m_batch.nGiven == m_batch.nCount) return MergeBatch();
   return m_batch.nParent + m_batch.nGiven;
@@ -353,6 +359,7 @@ void CQVTree::ExpandAncestors(int index) {
 
 void CQVTree::ExpandSubtree(int index) {
   if (!IsValid(index)) return;
+  PaintHold hold(*this);
   for (int i = index; i <= m_nCount; ++i) {
     if (i != index && !IsDescendant(i, index)) continue;
     if (Item(i).nState & QVTI_HASCHILDREN) Item(i).nState |= QVTI_EXPANDED;
@@ -364,6 +371,7 @@ void CQVTree::ExpandSubtree(int index) {
 
 int CQVTree::ToggleItem(int index) {
   if (!IsValid(index)) return 0;
+  PaintHold hold(*this);
   if (!m_bRowsMade) {
     if (m_hWnd) Repaint();
     return 0;
@@ -457,7 +465,6 @@ LPCSTR CQVTree::GetItemText(int index) const { return IsValid(index) ? Item(inde
 void CQVTree::SetItemText(int index, LPCSTR text) {
   if (!IsValid(index)) return;
   if (m_bOwnsStrings) {
-    FreeText(Item(index).pszLabel);
     Item(index).pszLabel = CopyLabel(text);
   } else if (text) {
     Item(index).pszLabel = const_cast<char*>(text);
@@ -470,7 +477,6 @@ LPCSTR CQVTree::GetItemKey(int index) const { return IsValid(index) ? Item(index
 void CQVTree::SetItemKey(int index, LPCSTR key) {
   if (!IsValid(index)) return;
   if (m_bOwnsStrings) {
-    FreeText(Item(index).pszKey);
     Item(index).pszKey = key ? CopyText(key) : nullptr;
   } else {
     Item(index).pszKey = const_cast<char*>(key);
@@ -507,6 +513,8 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
   if (!m_pPlanFile->Read(path)) return FALSE;
   const int count = m_pPlanFile->GetCount();
   AllocateItems(count);
+  // Keys and labels take at most the file's bytes: one chunk holds them.
+  ReserveStrings(m_pPlanFile->GetTextSize() + 2 * static_cast<size_t>(count));
   if (count > 0 && m_nCapacity == 0) return FALSE;
   int previous = 0;
   for (int i = 0; i < count; ++i) {

@@ -227,6 +227,7 @@ void CQVTree::HandleKey(UINT key) {
     return;
   }
   if (!m_bRowsMade) return;
+  PaintHold hold(*this);
   const auto rowItem = [this](int row) { return row >= 0 && row < m_nRows ? m_rows[static_cast<size_t>(row)].nItem : -1; };
   if (key == VK_PRIOR || key == VK_NEXT) {
     int line = m_nFirstLine;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "base/crt.h"
 #include "kernel/winbase.h"
 
 namespace {
@@ -48,15 +47,20 @@ void CQVTreePlanFile::Clear() {
 
 BOOL CQVTreePlanFile::Read(LPCSTR path) {
   Clear();
-  struct _stat status {};
-  if (!path || _stat(path, &status) != 0) {
+  if (!path) {
     m_error = QV_PLAN_MISSING;
     return FALSE;
   }
+  // Opening tells whether the file exists: no separate look-up first.
   FileHandle file{CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr)};
+  if (file.h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    m_error = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? QV_PLAN_MISSING : QV_PLAN_UNREADABLE;
+    return FALSE;
+  }
   LARGE_INTEGER size{};
-  if (file.h == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.h, &size) || size.QuadPart < 0) {
+  if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0) {
     m_error = QV_PLAN_UNREADABLE;
     return FALSE;
   }
@@ -74,7 +78,8 @@ BOOL CQVTreePlanFile::Read(LPCSTR path) {
                static_cast<DWORD>(count[2]) << 16 | static_cast<DWORD>(count[3]) << 24;
   m_nBlockSize = static_cast<size_t>(rest);
   if (m_nBlockSize > 0) {
-    m_pBlock = new (std::nothrow) char[m_nBlockSize]();
+    // Not zero-filled: the read fills every byte or the block is dropped.
+    m_pBlock = new (std::nothrow) char[m_nBlockSize];
     if (!m_pBlock || !ReadAll(file.h, m_pBlock, m_nBlockSize)) {
       Clear();
       m_error = QV_PLAN_UNREADABLE;

@@ -261,8 +261,12 @@ void CQVTree::PlaceScrollBarWindow(BOOL bCreate) {
   const int x = m_rcScrollStrip.left + kBesideBar;
   int length = m_rcClient.Height();
   int thickness = kScrollThickness;
-  if (m_pScrollBar->GetSafeHwnd())
+  // A hidden bar stays hidden while it moves: the paint shows it when the
+  // lines need it (showing it here would paint it for nothing).
+  if (m_pScrollBar->GetSafeHwnd() && m_pScrollBar->IsWindowVisible())
     m_pScrollBar->Move(x, m_rcClient.top, &length, &thickness);
+  else if (m_pScrollBar->GetSafeHwnd())
+    m_pScrollBar->MoveHidden(x, m_rcClient.top, &length, &thickness);
   else if (bCreate)
     m_pScrollBar->Create(this, x, m_rcClient.top, length, kScrollBarId, TRUE, kScrollThickness);
 }
@@ -471,7 +475,16 @@ void CQVTree::EmptyHook() {}
 void CQVTree::Repaint() {
   if (!m_hWnd) return;
   Invalidate(FALSE);
-  if (!m_bPainting) UpdateWindow();
+  if (m_nPaintHold > 0)
+    m_bRepaintDue = TRUE;
+  else if (!m_bPainting)
+    UpdateWindow();
+}
+
+CQVTree::PaintHold::~PaintHold() {
+  if (--m_tree.m_nPaintHold > 0 || !m_tree.m_bRepaintDue) return;
+  m_tree.m_bRepaintDue = FALSE;
+  if (m_tree.m_hWnd && !m_tree.m_bPainting) m_tree.UpdateWindow();
 }
 
 // ---- Scrolling ----------------------------------------------------------------------------
@@ -503,6 +516,7 @@ BOOL CQVTree::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CQVTree::ScrollToItem(int index) {
   if (!IsValid(index)) return;
+  PaintHold hold(*this);
   const int perPage = RowsPerPage();
   const int old = m_nFirstLine;
   int line = m_nFirstLine;
@@ -542,6 +556,7 @@ int CQVTree::ListedLine(int position) const {
 
 void CQVTree::EnsureVisible(int index) {
   if (!IsValid(index)) return;
+  PaintHold hold(*this);
   ExpandAncestors(index);
   UpdateScrollRange();
   ScrollToItem(index - 1);
@@ -559,21 +574,25 @@ BOOL CQVTree::ActivateItem(int index, BOOL notify) {
   if (!IsValid(index)) return FALSE;
   const BYTE state = Item(index).nState;
   const BOOL opening = (state & QVTI_HASCHILDREN) && !(state & QVTI_EXPANDED);
-  ToggleItem(index);
-  m_nSelection = index - 1;
-  if (m_bRowsMade) {
-    if (m_nDisplayed - m_nFirstLine < m_nRows) MoveFirstLine(std::max(0, m_nDisplayed - m_nRows));
-    UpdateScrollRange();
-    RebuildRows();
-    const int row = RowOf(m_nSelection);
-    if (row >= 0) m_nSelectedRow = row;
+  {
+    PaintHold hold(*this);
+    ToggleItem(index);
+    m_nSelection = index - 1;
+    if (m_bRowsMade) {
+      if (m_nDisplayed - m_nFirstLine < m_nRows) MoveFirstLine(std::max(0, m_nDisplayed - m_nRows));
+      UpdateScrollRange();
+      RebuildRows();
+      const int row = RowOf(m_nSelection);
+      if (row >= 0) m_nSelectedRow = row;
+    }
+    Repaint();
   }
-  Repaint();
   if (opening && notify) Notify(static_cast<int>(WM_EXPAND));
   return TRUE;
 }
 
 void CQVTree::SelectItem(int index) {
+  PaintHold hold(*this);
   ActivateItem(index, FALSE);
   Repaint();
 }

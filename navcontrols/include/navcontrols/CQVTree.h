@@ -13,6 +13,7 @@
 // skinned subclass CQVSkinTree draws the items; the base versions of the
 // drawing operations it overrides draw a plain tree.
 
+#include <memory>
 #include <vector>
 
 #include "mfc/CGdiObject.h"
@@ -242,9 +243,12 @@ class CQVTree : public CWnd {
   int MergeBatch();
   void DiscardBatch();
   void FreeItems();
-  static char* CopyText(LPCSTR text);
-  static char* CopyLabel(LPCSTR label);
-  static void FreeText(char* text);
+  // Copies into the tree's string pool (freed with the items).
+  char* CopyText(LPCSTR text);
+  char* CopyLabel(LPCSTR label);
+  // Makes room for that many bytes of strings in one chunk; FALSE when the
+  // memory cannot be had.
+  BOOL ReserveStrings(size_t bytes);
   // An image number as stored: -1 (none) for what the byte cannot hold.
   static signed char ImageByte(long image);
 
@@ -279,7 +283,20 @@ class CQVTree : public CWnd {
   void UpdateScrollRange();
   // First line, clamped to the lines; the selected row follows.
   void MoveFirstLine(int line);
-  void Repaint();  // invalidate and paint now
+  // Invalidates and paints now, or once the outermost PaintHold ends.
+  void Repaint();
+  // While one lives, the repaints the steps of an operation ask for come
+  // down to one paint when the operation ends.
+  class PaintHold {
+   public:
+    explicit PaintHold(CQVTree& tree) : m_tree(tree) { ++m_tree.m_nPaintHold; }
+    ~PaintHold();
+    PaintHold(const PaintHold&) = delete;
+    PaintHold& operator=(const PaintHold&) = delete;
+
+   private:
+    CQVTree& m_tree;
+  };
   // Stops the tip's timers, forgets the hovered row and destroys the tip.
   void RemoveTip();
   // Destroys the tip (its window and object) and repaints.
@@ -302,8 +319,10 @@ class CQVTree : public CWnd {
   int m_nSelection = -1;  // position of the selected item
   std::vector<int> m_selectionPath;
   BOOL m_bOwnsStrings = FALSE;
-  // Keys the tree copied for a batch while it did not own its strings.
-  std::vector<char*> m_copiedKeys;
+  // The strings the tree copied: chunks, the last one being filled.
+  std::vector<std::unique_ptr<char[]>> m_pool;
+  size_t m_nPoolSize = 0;
+  size_t m_nPoolUsed = 0;
   struct Batch {
     int nCount = 0;  // announced
     int nParent = 0;
@@ -357,4 +376,6 @@ class CQVTree : public CWnd {
   CImageList* m_pGlyphs = nullptr;  // owned
   BOOL m_bFrame = FALSE;
   BOOL m_bPainting = FALSE;
+  int m_nPaintHold = 0;
+  BOOL m_bRepaintDue = FALSE;
 };

@@ -46,6 +46,8 @@ class CQVTreePlanFile {
   int GetCount() const { return m_nCount; }
   // Null outside 0..count - 1.
   const QV_PLANENTRY* GetEntry(int i) const { return i >= 0 && i < m_nCount ? &m_pEntries[i] : nullptr; }
+  // The bytes of the entries' strings (the file from offset 4 on).
+  size_t GetTextSize() const { return m_nBlockSize; }
   // The count the file states.
   DWORD GetStatedCount() const { return m_dwStated; }
   QV_PLANERROR GetError() const { return m_error; }
@@ -57,7 +59,7 @@ class CQVTreePlanFile {
 
   QV_PLANENTRY* m_pEntries = nullptr;  // owned
   int m_nCount = 0;
-  char* m_pBlock = nullptr;  // owned, zero-filled
+  char* m_pBlock = nullptr;  // owned
   size_t m_nBlockSize = 0;
   DWORD m_dwStated = 0;
   QV_PLANERROR m_error = QV_PLAN_OK;
