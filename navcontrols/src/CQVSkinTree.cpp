@@ -110,17 +110,8 @@ void CQVSkinTree::LayoutAreas(CDC* pDC) {
 }
 
 void CQVSkinTree::FillBackground(CDC* pDC, CRect rect, CPoint source) {
-  if (!pDC || rect.IsRectEmpty()) return;
-  if (!m_hBackground) {
-    pDC->SetBkMode(TRANSPARENT);
-    if (m_pBkBrush) pDC->FillRect(&rect, m_pBkBrush);
-    return;
-  }
-  CDC memory;
-  memory.CreateCompatibleDC(pDC);
-  HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), m_hBackground);
-  pDC->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, source.x, source.y, SRCCOPY);
-  ::SelectObject(memory.GetSafeHdc(), old);
+  // No frame: the skinned tree sits in its panel's frame.
+  PaintBackground(pDC, rect, source);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------

@@ -402,19 +402,23 @@ void CQVTree::DrawMinimizeButton(CDC* pDC, int) {
   DrawGlyph(pDC, m_bMinimized ? 1 : 0, CPoint(m_rcMinimize.left + 1, m_rcMinimize.top + 1));
 }
 
-void CQVTree::FillBackground(CDC* pDC, CRect rect, CPoint source) {
+void CQVTree::PaintBackground(CDC* pDC, CRect rect, CPoint source) {
   if (!pDC || rect.IsRectEmpty()) return;
-  if (m_hBackground) {
-    CDC memory;
-    memory.CreateCompatibleDC(pDC);
-    HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), m_hBackground);
-    pDC->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, source.x, source.y, SRCCOPY);
-    ::SelectObject(memory.GetSafeHdc(), old);
-  } else {
+  if (!m_hBackground) {
     pDC->SetBkMode(TRANSPARENT);
     if (m_pBkBrush) pDC->FillRect(&rect, m_pBkBrush);
+    return;
   }
-  if (m_bFrame) DrawFolderOutline(pDC, rect);
+  CDC memory;
+  memory.CreateCompatibleDC(pDC);
+  HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), m_hBackground);
+  pDC->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, source.x, source.y, SRCCOPY);
+  ::SelectObject(memory.GetSafeHdc(), old);
+}
+
+void CQVTree::FillBackground(CDC* pDC, CRect rect, CPoint source) {
+  PaintBackground(pDC, rect, source);
+  if (m_bFrame && pDC && !rect.IsRectEmpty()) DrawFolderOutline(pDC, rect);
 }
 
 void CQVTree::DrawFolderOutline(CDC* pDC, CRect rect) {

@@ -126,7 +126,8 @@ class CQVTree : public CWnd {
   CQVTreePlanFile* GetPlanFile() const { return m_pPlanFile; }
 
   // ---- Set-up ----
-  // No visible effect: the trees of this program draw no frame.
+  // The plain tree outlines its background with it; the skinned tree draws
+  // no frame.
   void SetFrame(BOOL bFrame) { m_bFrame = bFrame; }
   // Creates the text-drawing component when there is none.
   HRESULT CreateTextObject();
@@ -177,7 +178,8 @@ class CQVTree : public CWnd {
   // Scrolls so that index heads the view where the lines allow it.
   virtual void ScrollToItem(int index);
   virtual void SelectItem(int index);
-  // Opens the ancestors and scrolls the item before index to the top.
+  // Opens the ancestors and scrolls the item before index to the top (index
+  // itself when that one is hidden), so that index is shown.
   virtual void EnsureVisible(int index);
   virtual void HandleLButtonDown(UINT flags, CPoint point);
   virtual void HandleLButtonDblClk(UINT flags, CPoint point);
@@ -307,6 +309,8 @@ class CQVTree : public CWnd {
   int PreviousItem(int position) const;
   int NextItem(int position) const;
   void TileBackground(CRect client);
+  // The background picture at the same coordinates, or the background brush.
+  void PaintBackground(CDC* pDC, CRect rect, CPoint source);
   void DrawGlyph(CDC* pDC, int glyph, CPoint topLeft);
   void DeleteGdiObjects();
 
