@@ -6,7 +6,9 @@
 // values, every row stepped). Each iteration times both, one after the
 // other, so that both see the same load of a shared machine; the medians
 // are reported, with the client's and server's own work (Enter less the
-// statements) per result, for about 500 and 5,000 results.
+// statements) per result, for about 500 and 5,000 results. The statements
+// are recorded from the server's own search code on a traced connection and
+// replayed on a connection of their own, as bench/contentserver does.
 //
 // Spelling: suggestions for misspelled words from a lexicon of 30,000
 // entries (the same base's, completed), beside a plain scan of it (every entry
@@ -27,12 +29,16 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "base/codepage.h"
 #include "com/objbase.h"
 #include "com/oleauto.h"
+#include "CQVContentServer.h"
+#include "CQVResultSet.h"
+#include "QVBase.h"
+#include "QVQuery.h"
+#include "QVSearch.h"
 #include "contentserver/QVContentServerObjects.h"
 #include "contentserver/QVFold.h"
 #include "interfaces/IQVContentServer.h"
@@ -78,162 +84,84 @@ class BenchHost : public IQVSearchHost {
   IQVContentServer* server = nullptr;
 };
 
-// ---- The statements of the server, replayed -----------------------------------------------
+// ---- The statements of the server, recorded and replayed ---------------------------
 
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_s, nullptr); }
-  ~Statement() { sqlite3_finalize(m_s); }
-  sqlite3_stmt* operator*() const { return m_s; }
-  // Binds texts (and then integers), steps every row, reads its columns;
-  // column `column` of each row goes to out or words when given.
-  size_t Run(std::initializer_list<std::string_view> texts, std::initializer_list<int64_t> ints = {},
-             std::vector<int64_t>* out = nullptr, std::vector<std::string>* words = nullptr, int column = 0) {
-    sqlite3_reset(m_s);
-    int i = 1;
-    for (std::string_view t : texts) sqlite3_bind_text(m_s, i++, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-    for (int64_t v : ints) sqlite3_bind_int64(m_s, i++, v);
-    size_t rows = 0;
-    while (sqlite3_step(m_s) == SQLITE_ROW) {
-      ++rows;
-      const int n = sqlite3_column_count(m_s);
-      for (int c = 0; c < n; ++c) benchmark::DoNotOptimize(sqlite3_column_text(m_s, c));
-      if (out) out->push_back(sqlite3_column_int64(m_s, column));
-      if (words) words->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(m_s, column)));
+namespace cs = qv::contentserver;
+
+// The statements one Enter makes the server run (simple, thematic and
+// full-text searches of world 0, then the labels of the merged set), with
+// their values, recorded from the server's own search code on a traced
+// connection of the large base.
+std::vector<std::string> RecordStatements(cs::CQVBase& traced, const char* query, size_t* results) {
+  std::vector<std::string> out;
+  sqlite3_trace_v2(
+      traced.Db(), SQLITE_TRACE_STMT,
+      [](unsigned, void* ctx, void* p, void*) -> int {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+        if (sql) static_cast<std::vector<std::string>*>(ctx)->push_back(sql);
+        sqlite3_free(sql);
+        return 0;
+      },
+      &out);
+  const cs::QVForms f = cs::AnalyseQueryText(qv::cp1252_to_utf16(query));
+  const cs::QVSearcher searcher(traced, cs::kResultCap);
+  cs::CQVResultSet* simple = cs::CQVResultSet::Create();
+  cs::CQVResultSet* thematic = cs::CQVResultSet::Create();
+  cs::CQVResultSet* fullText = cs::CQVResultSet::Create();
+  searcher.Simple(cs::MakeQuery(f.form1, f.form5, f.form3, f.form4), 1, false, *simple);
+  searcher.Thematic(cs::MakeQuery(f.form1, f.form5, f.form3, f.form4), 1, *thematic);
+  searcher.FullText(cs::MakeQuery(f.form1, f.form2, f.form3, f.form4), 1, *fullText);
+  simple->Append(thematic);
+  simple->EndMerge();
+  simple->Append(fullText);
+  cs::QVDocRow row;
+  for (const cs::CQVResultSet::Item& item : simple->Items()) traced.DocByRow(item.row, row);
+  *results = simple->Items().size();
+  simple->Release();
+  thematic->Release();
+  fullText->Release();
+  sqlite3_trace_v2(traced.Db(), 0, nullptr, nullptr);
+  return out;
+}
+
+// Recorded statements prepared on a connection of their own, with the
+// server's settings.
+struct Replay {
+  sqlite3* db = nullptr;
+  std::vector<sqlite3_stmt*> statements;
+  explicit Replay(const std::vector<std::string>& sql) {
+    const std::string uri = std::string("file:") + QV_LARGE_BASE + "?immutable=1";
+    sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
+    for (const std::string& s : sql) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v3(db, s.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK)
+        statements.push_back(st);
     }
-    return rows;
   }
-
- private:
-  sqlite3_stmt* m_s = nullptr;
-};
-
-constexpr int64_t kCap = 10000;  // the server's largest set
-constexpr char kRangeEnd[] = "\xF4\x90";
-constexpr char kRowColumns[] = "id, type, idarticle, idl, worlds, ord, title, label";
-
-// What the server asks SQLite for one simple search (with its full-text
-// complement and the labels): worked out once, then replayed.
-class RawSearch {
- public:
-  RawSearch(sqlite3* db, const std::string& queryUtf8)
-      : m_exact(db, "SELECT doc, field FROM word WHERE word = ?1"),
-        m_range(db, "SELECT word, doc, field FROM word WHERE word > ?1 AND word < ?2 LIMIT ?3"),
-        m_variant(db, "SELECT word FROM variant WHERE variant = ?1"),
-        m_titleKey(db, "SELECT id FROM doc WHERE tnorm = ?1"),
-        m_altKey(db, "SELECT doc FROM alt WHERE norm = ?1"),
-        m_defMatch(db, "SELECT rowid FROM ftdef WHERE ftdef MATCH ?1 LIMIT ?2"),
-        m_bodyMatch(db,
-                    "SELECT d.id, d.type, d.idarticle, d.idl, d.title, bm25(ftbody) FROM ftbody "
-                    "JOIN doc d ON d.id = ftbody.rowid WHERE ftbody MATCH ?1 AND (?2 = 0 OR (d.worlds & ?2) != 0) "
-                    "ORDER BY bm25(ftbody) LIMIT ?3"),
-        m_byRow(db, (std::string("SELECT ") + kRowColumns + " FROM doc WHERE id = ?1").c_str()) {
-    using namespace qv::contentserver;
-    m_key = FoldedKey(queryUtf8);
-    for (const std::string& w : FoldedWords(queryUtf8))
-      if (!IsStopWord(w)) m_words.push_back(w);
-    std::unordered_set<int64_t> found;
-    bool first = true;
-    for (const std::string& w : m_words) {
-      Word word{w, Lemma(w), {}, {}};
-      std::vector<int64_t> rows;
-      m_exact.Run({word.text}, {}, &rows);
-      if (word.lemma != word.text) m_exact.Run({word.lemma}, {}, &rows);
-      // Prefix rows count for the word too (their document is column 1).
-      if (CharCount(w) >= 3) m_range.Run({w, w + kRangeEnd}, {20000}, &rows, nullptr, 1);
-      const int limit = ApproximateLimit(CharCount(w));
-      if (limit > 0) {
-        word.probes = Deletions(w);
-        word.probes.push_back(w);
-        std::set<std::string> candidates;
-        for (const std::string& p : word.probes) {
-          std::vector<std::string> got;
-          m_variant.Run({p}, {}, nullptr, &got);
-          candidates.insert(got.begin(), got.end());
-        }
-        for (const std::string& c : candidates)
-          if (c != w && c != word.lemma && !c.starts_with(w) && EditDistance(w, c, limit) <= limit) {
-            word.approximate.push_back(c);
-            m_exact.Run({c}, {}, &rows);
+  ~Replay() {
+    for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+  // Steps every statement through, reading every column; the rows.
+  int64_t Run() const {
+    int64_t rows = 0;
+    for (sqlite3_stmt* s : statements) {
+      const int n = sqlite3_column_count(s);
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+          if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s, i));
+          } else {
+            benchmark::DoNotOptimize(sqlite3_column_int64(s, i));
           }
+        }
+        ++rows;
       }
-      std::unordered_set<int64_t> mine(rows.begin(), rows.end());
-      if (first) {
-        found = std::move(mine);
-      } else {
-        std::erase_if(found, [&](int64_t r) { return !mine.count(r); });
-      }
-      first = false;
-      m_wordList.push_back(std::move(word));
+      sqlite3_reset(s);
     }
-    std::vector<int64_t> keyRows;
-    m_titleKey.Run({m_key}, {}, &keyRows);
-    m_altKey.Run({m_key}, {}, &keyRows);
-    found.insert(keyRows.begin(), keyRows.end());
-    m_expr = Expression();
-    std::vector<int64_t> defRows;
-    m_defMatch.Run({m_expr}, {kCap}, &defRows);
-    found.insert(defRows.begin(), defRows.end());
-    m_simpleRows.assign(found.begin(), found.end());
-    if (m_simpleRows.size() > static_cast<size_t>(kCap)) m_simpleRows.resize(static_cast<size_t>(kCap));
-    std::vector<int64_t> bodyRows;
-    m_bodyMatch.Run({m_expr}, {1, kCap}, &bodyRows);
-    // The set keeps the simple hits of world 0 (the worlds column, 4th).
-    std::unordered_set<int64_t> all;
-    Statement worlds(db, "SELECT worlds FROM doc WHERE id = ?1");
-    for (int64_t r : m_simpleRows) {
-      std::vector<int64_t> mask;
-      worlds.Run({}, {r}, &mask);
-      if (!mask.empty() && (mask[0] & 1)) all.insert(r);
-    }
-    for (int64_t r : bodyRows) all.insert(r);
-    m_labelRows.assign(all.begin(), all.end());
-  }
-
-  // The statements, as the server runs them; the rows stepped.
-  size_t Replay() {
-    size_t rows = 0;
-    for (const Word& w : m_wordList) {
-      rows += m_exact.Run({w.text});
-      if (w.lemma != w.text) rows += m_exact.Run({w.lemma});
-      if (qv::contentserver::CharCount(w.text) >= 3) rows += m_range.Run({w.text, w.text + kRangeEnd}, {20000});
-      for (const std::string& p : w.probes) rows += m_variant.Run({p});
-      for (const std::string& c : w.approximate) rows += m_exact.Run({c});
-    }
-    rows += m_titleKey.Run({m_key});
-    rows += m_altKey.Run({m_key});
-    rows += m_defMatch.Run({m_expr}, {kCap});
-    for (int64_t r : m_simpleRows) rows += m_byRow.Run({}, {r});
-    rows += m_bodyMatch.Run({m_expr}, {1, kCap});
-    for (int64_t r : m_labelRows) rows += m_byRow.Run({}, {r});
     return rows;
   }
-
-  size_t Results() const { return m_labelRows.size(); }
-
- private:
-  struct Word {
-    std::string text, lemma;
-    std::vector<std::string> probes, approximate;
-  };
-  std::string Expression() const {
-    std::string expr;
-    for (const Word& w : m_wordList) {
-      if (!expr.empty()) expr += " AND ";
-      if (w.lemma != w.text) {
-        expr += "(\"" + w.text + "\" OR \"" + w.lemma + "\")";
-      } else {
-        expr += "\"" + w.text + "\"";
-      }
-    }
-    return expr;
-  }
-
-  Statement m_exact, m_range, m_variant, m_titleKey, m_altKey, m_defMatch, m_bodyMatch, m_byRow;
-  std::string m_key, m_expr;
-  std::vector<std::string> m_words;
-  std::vector<Word> m_wordList;
-  std::vector<int64_t> m_simpleRows, m_labelRows;
 };
 
 // ---- The world of the benchmarks -------------------------------------------------------------
@@ -260,11 +188,10 @@ struct World {
     const auto engine = prefix.host("C:\\WINDOWS\\system32\\ssce5232.so");
     std::filesystem::create_directories(engine.parent_path());
     std::filesystem::copy_file(QV_SSCE_MODULE, engine, std::filesystem::copy_options::overwrite_existing);
-    sqlite3_open_v2(QV_LARGE_BASE, &db, SQLITE_OPEN_READONLY, nullptr);
+    if (FAILED(traced.Open(QV_LARGE_BASE))) std::exit(1);
   }
   ~World() {
     QVSetSearchHost(nullptr);
-    sqlite3_close(db);
     server->CloseBase();
     server->Release();
     CoUninitialize();
@@ -272,7 +199,7 @@ struct World {
   qv::ScopedTestPrefix prefix;
   IQVContentServer* server = nullptr;
   BenchHost host;
-  sqlite3* db = nullptr;
+  cs::CQVBase traced;
 };
 
 World& TheWorld() {
@@ -287,12 +214,13 @@ const char* const kQueries[] = {"tumeur rein", "vessie"};
 void BM_Enter(benchmark::State& state) {
   World& world = TheWorld();
   const char* query = kQueries[state.range(0)];
-  RawSearch raw(world.db, qv::cp1252_to_utf8(query));
+  size_t recorded = 0;
+  const Replay replay(RecordStatements(world.traced, query, &recorded));
   CQVSearchClient client;
   std::vector<double> enter, statements;
   for (auto _ : state) {
     auto t = Clock::now();
-    benchmark::DoNotOptimize(raw.Replay());
+    benchmark::DoNotOptimize(replay.Run());
     statements.push_back(Since(t));
     t = Clock::now();
     client.Search(query, CQVSearchClient::kSimple, 0);
@@ -303,13 +231,14 @@ void BM_Enter(benchmark::State& state) {
   const double e = Median(enter), s = Median(statements);
   const double results = static_cast<double>(client.GetResultArray().GetSize());
   state.counters["results"] = results;
+  state.counters["statements"] = static_cast<double>(replay.statements.size());
   state.counters["enter_ms"] = e;
   state.counters["sql_ms"] = s;
   state.counters["own/sql"] = (e - s) / s;
   state.counters["own_us/result"] = 1000.0 * (e - s) / results;
-  if (static_cast<size_t>(results) != raw.Results()) {
-    std::fprintf(stderr, "%s: client %d, replay %zu\n", query, static_cast<int>(results), raw.Results());
-    state.SkipWithError("the replay does not give the client's result count");
+  if (static_cast<size_t>(results) != recorded) {
+    std::fprintf(stderr, "%s: client %d, recorded %zu\n", query, static_cast<int>(results), recorded);
+    state.SkipWithError("the recorded search does not give the client's result count");
   }
 }
 BENCHMARK(BM_Enter)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
