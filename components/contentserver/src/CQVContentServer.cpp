@@ -12,6 +12,7 @@
 #include "QVSearch.h"
 #include "QVText.h"
 #include "base/codepage.h"
+#include "com/comptr.h"
 #include "com/objbase.h"
 #include "kernel/prefix.h"
 #include "kernel/settings.h"
@@ -358,35 +359,37 @@ HRESULT CQVContentServer::GetLabels(IQVResultSet* set, BSTR* labels) {
   if (!labels) return E_POINTER;
   *labels = nullptr;
   if (!set) return E_INVALIDARG;
+  // A set of another implementation is read through its interface first,
+  // before the lock: it may call back into the server.
+  CQVResultSet* impl = CQVResultSet::FromInterface(set);
+  qv::com::ComPtr<IQVResultSet> copy;
+  if (!impl) {
+    CQVResultSet* made = CQVResultSet::Create();
+    if (!made) return E_OUTOFMEMORY;
+    copy = qv::com::ComPtr<IQVResultSet>::Adopt(made);
+    LONG count = 0;
+    if (SUCCEEDED(set->GetCount(&count))) {
+      for (LONG i = 0; i < count; ++i) {
+        BSTR t = nullptr;
+        // An item that cannot be read still takes its place.
+        if (FAILED(set->GetItem(i, &t)) || !t || SysStringLen(t) == 0) {
+          SysFreeString(t);
+          t = SysAllocString(reinterpret_cast<const OLECHAR*>(u"?"));
+        }
+        if (t && FAILED(made->Add(t))) {
+          SysFreeString(t);
+          return E_OUTOFMEMORY;
+        }
+        SysFreeString(t);
+      }
+    }
+    impl = made;
+  }
   std::lock_guard<std::mutex> hold(m_lock);
   if (HRESULT hr = Ready(); FAILED(hr)) return hr;
   std::u16string out;
   try {
-    CQVResultSet* impl = CQVResultSet::FromInterface(set);
-    if (impl) {
-      Labels(*impl, out);
-    } else {
-      // Another implementation: its texts are read through the interface.
-      CQVResultSet* copy = CQVResultSet::Create();
-      if (!copy) return E_OUTOFMEMORY;
-      LONG count = 0;
-      if (SUCCEEDED(set->GetCount(&count))) {
-        for (LONG i = 0; i < count; ++i) {
-          BSTR t = nullptr;
-          if (SUCCEEDED(set->GetItem(i, &t)) && t && SysStringLen(t) > 0) {
-            copy->Add(t);
-          } else {
-            // An item that cannot be read still takes its place.
-            BSTR none = SysAllocString(reinterpret_cast<const OLECHAR*>(u"?"));
-            if (none) copy->Add(none);
-            SysFreeString(none);
-          }
-          SysFreeString(t);
-        }
-      }
-      Labels(*copy, out);
-      copy->Release();
-    }
+    Labels(*impl, out);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

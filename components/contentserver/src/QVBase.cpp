@@ -18,6 +18,24 @@ std::string Column(sqlite3_stmt* s, int i) {
   return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
 }
 
+// A file path as the path of a "file:" URI: every byte but the unreserved
+// characters and "/" written as %XX.
+std::string UriPath(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 constexpr const char* kRowColumns = "id, type, idarticle, idl, worlds, ord, title, label";
 
 void ReadRow(sqlite3_stmt* s, QVDocRow& out) {
@@ -59,12 +77,18 @@ HRESULT CQVBase::Open(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  // The base never changes while it is open ("immutable"): SQLite then takes
+  // no file lock and makes no change check at every statement.
+  const std::string uri = "file:" + UriPath(file.string()) + "?immutable=1";
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(db);
     return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
   }
   m_db = db;
   sqlite3_extended_result_codes(m_db, 1);
+  // The base never changes while it is open: map it, and keep its pages.
+  sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
   HRESULT hr = LoadTables();
   if (FAILED(hr) || !PrepareAll()) {
     Close();

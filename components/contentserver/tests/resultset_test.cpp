@@ -139,6 +139,16 @@ TEST(ResultSet, AppendsASetOfAnotherImplementation) {
   EXPECT_EQ(Texts(set.get()), (std::vector<std::string>{"A|1|1|0|1000|0", "B|2|2|0|1000|0"}));
 }
 
+// The server reads the labels of such a set through its interface too; an
+// item it cannot read keeps its place.
+TEST(ResultSet, LabelsOfASetOfAnotherImplementation) {
+  ForeignSet foreign;
+  foreign.items = {u"x|1001|1001|0|1077|0", u""};
+  Bstr labels;
+  ASSERT_EQ(test::ServerEnvironment::Get().Server()->GetLabels(&foreign, labels.put()), S_OK);
+  EXPECT_EQ(labels.Ansi(), "<B>C\x9Cur</B> (anatomie)|0|pas de Libell\xE9|1000000");
+}
+
 TEST(ResultSet, RefusesEmptyTextsAndIndexesOutOfRange) {
   auto set = NewSet({"A|1|1|0|1000|0"});
   EXPECT_EQ(set->Add(nullptr), E_INVALIDARG);

@@ -86,14 +86,16 @@ bool ServeBody(const std::vector<std::string>& lines, int32_t id, std::string& o
       error = "a tab in the text";
       return false;
     }
-    if (line.starts_with("## ")) {
-      const std::string title = TrimLine(line.substr(3));
+    if (line == "##" || line.starts_with("## ")) {
+      const std::string title = TrimLine(line.substr(2));
       if (title.empty()) {
         error = "an empty heading";
         return false;
       }
       ++heading;
-      out += "<BR><SOUS-CONTRIBUTION ID=\"s" + std::to_string(id) + "_" + std::to_string(heading) +
+      // A blank line before the heading, unless one is there already.
+      if (!out.empty() && !out.ends_with("<BR><BR>")) out += out.ends_with("<BR>") ? "<BR>" : "<BR><BR>";
+      out += "<SOUS-CONTRIBUTION ID=\"s" + std::to_string(id) + "_" + std::to_string(heading) +
              "\"><TITRE><FONT COLOR=\"#800000\"><B>" + title + "</B></FONT></TITRE></SOUS-CONTRIBUTION><BR>";
       paragraphOpen = false;
       pendingBreak = false;

@@ -168,8 +168,8 @@ void Heart(Canvas& c, int cx, int cy, int r, COLORREF fill) {
     POINT tri[3] = {{cx - 2 * r + 1, cy + r / 3}, {cx + 2 * r - 1, cy + r / 3}, {cx, cy + 2 * r + r / 2}};
     Polygon(dc, tri, 3);
   });
-  // The septum between the two halves.
-  c.Line(cx, cy - r / 2, cx - r / 4, cy + 2 * r, RGB(150, 20, 30), std::max(1, r / 10));
+  // The groove between the two ventricles.
+  c.Line(cx, cy - r / 3, cx - r / 6, cy + 2 * r, RGB(150, 20, 30), std::max(1, r / 12));
 }
 
 bool DrawMotif(Canvas& c, const std::string& motif, int w, int h, Random& rnd) {
@@ -236,13 +236,21 @@ bool DrawMotif(Canvas& c, const std::string& motif, int w, int h, Random& rnd) {
       c.Fill(x, area - 15 - bh, x + (w - 50) / 9, area - 16, i % 2 ? RGB(60, 110, 190) : RGB(200, 80, 60));
     }
   } else if (motif == "satellite") {
-    c.Fill(0, 0, w, area, RGB(30, 70, 140));
-    for (int i = 0; i < 60; ++i) {
-      const int r = 8 + rnd.Next(30), x = w / 3 + rnd.Next(w / 2), y = rnd.Next(area);
-      const COLORREF land = rnd.Next(3) ? RGB(170, 150, 100) : RGB(70, 130, 60);
-      c.Shape(land, land, 1, [&](HDC dc) { Ellipse(dc, x - r, y - r, x + r, y + r); });
+    // Desert, the sea at the top, and a green fan of irrigated land along
+    // the river where it meets the sea.
+    c.Fill(0, 0, w, area, RGB(205, 180, 130));
+    for (int i = 0; i < 80; ++i) {
+      const int r = 3 + rnd.Next(10), x = rnd.Next(w), y = area / 5 + rnd.Next(area);
+      const COLORREF sand = rnd.Next(2) ? RGB(190, 165, 115) : RGB(215, 195, 150);
+      c.Shape(sand, sand, 1, [&](HDC dc) { Ellipse(dc, x - r, y - r, x + r, y + r); });
     }
-    c.Line(w / 2, area, w / 2 + 20, 0, RGB(40, 120, 70), 5);
+    c.Shape(RGB(60, 120, 60), RGB(50, 105, 50), 1, [&](HDC dc) {
+      POINT fan[4] = {{w / 2 - w / 30, area}, {w / 2 + w / 30, area}, {w / 2 + w / 4, area / 5}, {w / 2 - w / 4, area / 5}};
+      Polygon(dc, fan, 4);
+    });
+    c.Line(w / 2, area, w / 2 - w / 10, area / 5, RGB(40, 80, 150), 3);
+    c.Line(w / 2, area * 2 / 3, w / 2 + w / 8, area / 5, RGB(40, 80, 150), 2);
+    c.Fill(0, 0, w, area / 5, RGB(30, 70, 140));
   } else if (motif == "panorama") {
     c.Fill(0, 0, w, area * 2 / 3, RGB(210, 230, 225));
     c.Fill(0, area * 2 / 3, w, area, RGB(170, 180, 185));
