@@ -171,6 +171,26 @@ TEST_F(BmpTest, RunLengthEncodedPictures) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(img4.GetIndexAt(x, 0), r4[x]) << x;
 }
 
+TEST_F(BmpTest, RleDeltasPastTheRowEndStayInsideThePicture) {
+  BmpSpec s;
+  s.width = 4;
+  s.height = 2;
+  s.bpp = 8;
+  s.compression = BI_RLE8;
+  s.colors.resize(256);
+  // 8.5M deltas of 255 columns on the bottom row (more than an int can
+  // count), a run there, an end of line, two pixels of index 5 on top.
+  s.pixels.assign(8'500'000 * 4, 0);
+  for (size_t i = 0; i < s.pixels.size(); i += 4) s.pixels[i + 1] = 2, s.pixels[i + 2] = 255;
+  s.pixels.insert(s.pixels.end(), {4, 9, 0, 0, 2, 5, 0, 1});
+  CImage img(Put(BuildBmp(s)));
+  ASSERT_TRUE(img.IsValid());
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(img.GetIndexAt(x, 0), 0) << x;  // rows count from the bottom
+    EXPECT_EQ(img.GetIndexAt(x, 1), x < 2 ? 5 : 0) << x;
+  }
+}
+
 TEST_F(BmpTest, BareDibIsReadFromItsFirstByte) {
   BmpSpec s;
   s.fileHeader = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/winerror.h"
+#include "gdi/dibrle.h"
 #include "objects.h"
 
 namespace qv::gdi {
@@ -162,57 +163,7 @@ bool decode_rle(const DibFormat& f, const uint8_t* data, size_t size, std::vecto
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  const bool four = f.compression == BI_RLE4;
-  int x = 0, y = 0;  // y counts rows from the bottom
-  auto put = [&](int v) {
-    if (x < f.width && y < f.height) {
-      uint8_t* row = out.data() + size_t(y) * f.stride;
-      if (four) {
-        if (x & 1)
-          row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) | (v & 0x0F));
-        else
-          row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | ((v & 0x0F) << 4));
-      } else {
-        row[x] = uint8_t(v);
-      }
-    }
-    ++x;
-  };
-  size_t i = 0;
-  while (i + 1 < size && y < f.height) {
-    uint8_t n = data[i], c = data[i + 1];
-    i += 2;
-    if (n > 0) {
-      for (int k = 0; k < n && x < f.width; ++k) put(four ? ((k & 1) ? (c & 0x0F) : (c >> 4)) : c);
-      continue;
-    }
-    switch (c) {
-      case 0:  // end of line
-        x = 0;
-        ++y;
-        break;
-      case 1:  // end of bitmap
-        return true;
-      case 2:  // delta
-        if (i + 1 >= size) return true;
-        x += data[i];
-        y += data[i + 1];
-        i += 2;
-        break;
-      default: {  // absolute run of c pixels, padded to a word
-        size_t bytes = four ? (size_t(c) + 1) / 2 : size_t(c);
-        if (i + bytes > size) bytes = size - i;
-        for (int k = 0; k < c; ++k) {
-          size_t at = four ? size_t(k) / 2 : size_t(k);
-          if (at >= bytes) break;
-          uint8_t b = data[i + at];
-          put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
-        }
-        i += (bytes + 1) & ~size_t(1);
-        break;
-      }
-    }
-  }
+  decode_dib_rle({data, size}, f.compression == BI_RLE4, f.width, f.height, f.stride, out.data());
   return true;
 }
 
