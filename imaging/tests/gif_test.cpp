@@ -173,16 +173,42 @@ TEST_F(GifTest, LocalColourTableReplacesTheGlobalOne) {
   EXPECT_EQ(RGB(r, g, b), RGB(200, 100, 50));
 }
 
-TEST_F(GifTest, CodeSizeTenDecodesNothingButReads) {
-  GifSpec s;
-  s.width = 3;
-  s.height = 2;
-  s.globalBits = 2;
-  s.minCodeSize = 10;
-  s.lzwData = PackCodes(8, RootCodes(8, {1, 2, 3, 1, 2, 3}));
-  CImage img(Put(BuildGif(s)));
-  EXPECT_TRUE(img.IsValid());
-  EXPECT_EQ(Indices(img), Bytes(6, 0));
+TEST_F(GifTest, CodeSizesOutsideOneToEightAreRefused) {
+  for (int size : {0, 9, 10, 12, 255}) {
+    GifSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.globalBits = 2;
+    s.minCodeSize = size;
+    s.lzwData = PackCodes(8, RootCodes(8, {1, 2, 3, 1, 2, 3}));
+    const Bytes gif = BuildGif(s);
+    GifPicture pic;
+    EXPECT_EQ(DecodeGif(gif.data(), gif.size(), pic), GifStatus::BadCodeSize) << size;
+    EXPECT_EQ(pic.pixels, nullptr) << size;
+    CImage img(Put(gif));
+    EXPECT_FALSE(img.IsValid()) << size;
+    if (size > 8) {
+      EXPECT_TRUE(GiflibDecode(gif).empty()) << size;
+    }
+  }
+}
+
+TEST_F(GifTest, CodeSizeOneDecodesLikeGiflib) {
+  // Two colours with 1-bit roots: the codes are 3 bits wide from the
+  // second code on, and grow from there.
+  Bytes px = Noise(64 * 40, 5, 2);
+  for (size_t i = 0; i < px.size(); i += 5) px[i] = 1;
+  GifSpec g;
+  g.width = 64;
+  g.height = 40;
+  g.globalBits = 1;
+  g.minCodeSize = 1;
+  g.lzwData = PackCodes(1, LzwCodesNoClear(1, px));
+  const Bytes gif = BuildGif(g);
+  ASSERT_EQ(GiflibDecode(gif), px);
+  GifPicture pic;
+  ASSERT_EQ(DecodeGif(gif.data(), gif.size(), pic), GifStatus::Ok);
+  EXPECT_EQ(PixelsOf(pic), px);
 }
 
 TEST_F(GifTest, TruncatedDataKeepsWhatWasDecoded) {

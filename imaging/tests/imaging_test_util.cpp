@@ -28,10 +28,13 @@ Bytes PackCodes(int minSize, const std::vector<int>& codes) {
       slot = first;
       havePrev = false;
     } else if (c == eoi) {
-    } else if (!havePrev) {
+    } else {
+      // A slot is defined from the second code on; the width grows once the
+      // next free slot needs another bit (right after the first code for
+      // 1-bit roots).
+      if (havePrev && slot < 4096) ++slot;
       havePrev = true;
-    } else if (slot < 4096) {
-      if (++slot == limit && width < 12) {
+      if (slot >= limit && width < 12) {
         ++width;
         limit <<= 1;
       }
