@@ -163,8 +163,10 @@ GifStatus DecodeGif(const uint8_t* data, size_t size, GifPicture& out) {
       if (label == 0xF9) {
         if (pos >= size) break;
         size_t blockSize = data[pos++];
-        if (blockSize < 4 || size - pos < blockSize) break;
-        if (data[pos] & 1) transparent = data[pos + 3];
+        // Fields beyond the four known ones are skipped; a shorter block
+        // holds no transparent index.
+        if (size - pos < blockSize) break;
+        if (blockSize >= 4 && (data[pos] & 1)) transparent = data[pos + 3];
         pos += blockSize;
       }
       while (pos < size) {

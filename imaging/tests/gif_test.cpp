@@ -211,6 +211,37 @@ TEST_F(GifTest, CodeSizeOneDecodesLikeGiflib) {
   EXPECT_EQ(PixelsOf(pic), px);
 }
 
+TEST_F(GifTest, GraphicControlBlocksOfOtherSizesAreSkippedBySize) {
+  GifSpec s;
+  s.width = 3;
+  s.height = 1;
+  s.globalBits = 2;
+  s.minCodeSize = 2;
+  const Bytes px{1, 2, 3};
+  s.lzwData = PackCodes(2, RootCodes(2, px));
+  const Bytes plain = BuildGif(s);
+  const size_t afterTable = 13 + 3 * 4;
+  struct Case {
+    Bytes gce;
+    int transparent;
+  };
+  const Case cases[] = {
+      {{0x21, 0xF9, 5, 1, 0, 0, 2, 7, 0}, 2},  // a longer block: the known fields come first
+      {{0x21, 0xF9, 3, 1, 0, 0, 0}, -1},       // too short to hold the transparent index
+      {{0x21, 0xF9, 0, 0}, -1},
+      {{0x21, 0xF9, 6, 1, 0, 0, 3, 9, 9, 2, 8, 8, 0}, 3},  // and more sub-blocks after it
+  };
+  for (const Case& c : cases) {
+    Bytes gif = plain;
+    gif.insert(gif.begin() + long(afterTable), c.gce.begin(), c.gce.end());
+    GifPicture pic;
+    ASSERT_EQ(DecodeGif(gif.data(), gif.size(), pic), GifStatus::Ok) << c.gce.size();
+    EXPECT_EQ(PixelsOf(pic), px) << c.gce.size();
+    EXPECT_EQ(pic.transparentIndex, c.transparent) << c.gce.size();
+    EXPECT_EQ(GiflibDecode(gif), px) << c.gce.size();
+  }
+}
+
 TEST_F(GifTest, TruncatedDataKeepsWhatWasDecoded) {
   GifSpec s;
   s.width = 4;
