@@ -5,7 +5,13 @@
 
 namespace qv::imaging {
 
-bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
+namespace {
+// The version 4 and 5 info headers: the 40-byte header, then masks, colour
+// space and (5) rendering intent and profile, which pictures here ignore.
+constexpr uint32_t kV4HeaderSize = 108, kV5HeaderSize = 124;
+}  // namespace
+
+bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versionHeaders) {
   out = BmpLayout{};
   if (!data) return false;
   size_t hdrPos = 0;
@@ -27,8 +33,9 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
     out.bpp = Le16(h + 10);
     out.compression = BI_RGB;
     out.tableEntrySize = 3;
-  } else if (hdrSize == sizeof(BITMAPINFOHEADER)) {
-    if (size < hdrPos + 40) return false;
+  } else if (hdrSize == sizeof(BITMAPINFOHEADER) ||
+             (versionHeaders && (hdrSize == kV4HeaderSize || hdrSize == kV5HeaderSize))) {
+    if (size < hdrPos + hdrSize) return false;
     width = int32_t(Le32(h + 4));
     height = int32_t(Le32(h + 8));
     out.bpp = Le16(h + 14);
@@ -62,10 +69,13 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
 
   size_t pos = hdrPos + hdrSize;
   if (out.compression == BI_BITFIELDS) {
-    if (size < pos + 12) return false;
-    for (int i = 0; i < 3; ++i) out.masks[i] = Le32(data + pos + 4 * i);
+    // The masks follow a 40-byte header; the longer ones hold them.
+    const bool after = hdrSize == sizeof(BITMAPINFOHEADER);
+    const size_t at = after ? pos : hdrPos + 40;
+    if (size < at + 12) return false;
+    for (int i = 0; i < 3; ++i) out.masks[i] = Le32(data + at + 4 * i);
     out.hasMasks = true;
-    pos += 12;
+    if (after) pos += 12;
   }
   // The colour count never exceeds what the bit count can address, nor 256.
   uint32_t maxColors = out.bpp <= 8 ? (1u << out.bpp) : 256u;
@@ -84,7 +94,7 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
   }
   out.bitsAvailable = size - out.bitsOffset;
   if (out.compression == BI_RLE4 || out.compression == BI_RLE8) {
-    uint32_t given = hdrSize == 40 ? Le32(h + 20) : 0;
+    uint32_t given = out.core ? 0 : Le32(h + 20);
     out.compressedSize = given && given <= out.bitsAvailable ? given : out.bitsAvailable;
     if (out.compressedSize == 0) return false;
     // Expansion is bounded by what the data can describe.

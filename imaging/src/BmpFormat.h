@@ -35,9 +35,10 @@ struct BmpLayout {
 };
 
 // False for data that is not a readable BMP (header size other than 12 or
-// 40, bad sizes, bit counts or compressions, a table or rows beyond the
-// data).
-bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out);
+// 40, or 108 and 124 too when versionHeaders, bad sizes, bit counts or
+// compressions, a table or rows beyond the data). The version 4 and 5
+// headers begin with the 40-byte one and hold the bitfield masks.
+bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versionHeaders);
 
 // The colour table as RGBQUADs.
 void ReadBmpColors(const uint8_t* data, const BmpLayout& l, RGBQUAD* out);

@@ -34,7 +34,7 @@ namespace qv::imaging {
 
 BITMAPINFOHEADER* ReadDibBytes(const uint8_t* data, size_t size) {
   BmpLayout l;
-  if (!ParseBmpLayout(data, size, l)) return nullptr;
+  if (!ParseBmpLayout(data, size, l, true)) return nullptr;
   size_t masks = l.hasMasks ? 12 : 0;
   size_t head = sizeof(BITMAPINFOHEADER) + masks + size_t(l.colors) * sizeof(RGBQUAD);
   // At least a full 256-entry table, so that a palette can be laid over it.

@@ -198,8 +198,11 @@ Bytes BuildBmp(const BmpSpec& s) {
     put32(info, 0);
     put32(info, s.clrUsed);
     put32(info, 0);
+    // The longer headers hold the masks; a 40-byte one is followed by them.
+    if (s.compression == BI_BITFIELDS && s.headerSize > 40)
+      for (uint32_t m : s.masks) put32(info, m);
     while (info.size() < size_t(s.headerSize)) info.push_back(0);
-    if (s.compression == BI_BITFIELDS)
+    if (s.compression == BI_BITFIELDS && s.headerSize <= 40)
       for (uint32_t m : s.masks) put32(info, m);
   }
   for (const RGBQUAD& q : s.colors) {
