@@ -429,6 +429,27 @@ int CQVTextEngine::FindFromMemo(LPCSTR pszLiteral) const {
   return found;
 }
 
+int CQVTextEngine::NestedTableEnd(int nTableStart) const {
+  // The "</TABLE>" that pairs with the "<TABLE" at nTableStart, counting the
+  // tables nested in it (the first "</TABLE>" after it would be the end of
+  // the innermost one, and the cell would end inside its own content).
+  // Without a pair, the first "</TABLE>", as the search always gave.
+  const char* const t = m_pszText;
+  const int len = m_nTextLen;
+  int depth = 1;
+  for (int p = nTableStart + 6; p < len; ++p) {
+    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
+    if (!lt) break;
+    p = static_cast<int>(static_cast<const char*>(lt) - t);
+    if (NameAt(t, len, p, "<TABLE")) {
+      ++depth;
+    } else if (NameAt(t, len, p, "</TABLE>") && --depth == 0) {
+      return p;
+    }
+  }
+  return FindFromMemo(kTableEnd);
+}
+
 void CQVTextEngine::SkipCellContent() {
   // The cell's content, nested tables included, belongs to its engine: the
   // walk goes on at the cell's "</TD>".
@@ -479,7 +500,7 @@ void CQVTextEngine::SkipCellContent() {
       }
     }
     m_nPos = tbl + 6;
-    const int end = FindFromMemo(kTableEnd);
+    const int end = NestedTableEnd(tbl);
     if (end < 0) break;
     m_nPos = end + 8;
   }

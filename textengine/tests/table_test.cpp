@@ -245,6 +245,35 @@ TEST_F(TableTest, ANestedTableBelongsToItsCell) {
   EXPECT_GT(second->rcTable.top, outer->rcTable.bottom);
 }
 
+TEST_F(TableTest, NestedTablesDrawEveryLevel) {
+  // Tables nested d deep, each cell a letter followed by the next table:
+  // every level draws its letter inside its cell and its cell's frame.
+  for (int depth : {2, 3, 5}) {
+    std::string markup;
+    for (int k = 0; k < depth; ++k) markup += std::string("<TABLE BORDER=1><TR><TD>") + char('a' + k);
+    for (int k = 0; k < depth; ++k) markup += "</TD></TR></TABLE>";
+    markup += "after";
+    m_mem->Clear();
+    auto e = MakeEngine(markup.c_str(), 0, 0, 400, 300, true);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    ASSERT_EQ(e->Draw(m_mem->dc()), 0);
+    CQVTextEngine* level = e.get();
+    for (int k = 0; k < depth; ++k) {
+      ASSERT_EQ(level->m_arrTables.GetSize(), 1) << depth << " level " << k;
+      const QV_TABLE* t = Table(*level, 0);
+      ASSERT_EQ(t->arrCells.GetSize(), 1) << depth << " level " << k;
+      const RECT rc = CellRect(t, 0);
+      bool ink = false;
+      for (int y = rc.top; y < rc.top + 16 && !ink; ++y)
+        for (int x = rc.left; x < rc.left + 8 && !ink; ++x) ink = m_mem->Pixel(x, y) != 0xFFFFFFu;
+      EXPECT_TRUE(ink) << "depth " << depth << ": the letter of level " << k << " at " << rc.left << "," << rc.top;
+      EXPECT_EQ(m_mem->Pixel(rc.left - 2, rc.top + 4), 0x000000u)
+          << "depth " << depth << ": the frame of level " << k;
+      level = Cell(t, 0);
+    }
+  }
+}
+
 TEST_F(TableTest, RowSpanningCellsFarDownTheArticleKeepTheirHeight) {
   // Tall pictures put the table about 90000 pixels down; the bottom of the
   // row-spanning cell is carried into its last row.

@@ -389,6 +389,9 @@ class CQVTextEngine {
   int FinishTable(HDC hdc, QV_TABLE* pTable);
   void ReportTableError(int nCellStart, int nCellEnd);
   void SkipCellContent();
+  // The "</TABLE>" pairing with the "<TABLE" at nTableStart (m_nPos just
+  // after that tag), or -1.
+  int NestedTableEnd(int nTableStart) const;
   // Forward searches of the walks, remembered per literal while the text is
   // the same: a walk asks again from later positions, and a tag repeated
   // without its end tag would otherwise cost a scan of the rest of the text
