@@ -1062,6 +1062,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   // whether the shared measures still hold when it started.
   if (m_pFonts == &m_fontCache) m_fontCache.StartWalk(hdc);
   ForgetFinds();
+  m_tableScans.clear();
   m_fmtCur = m_fmtBase;
   w.Begin(hdc);
   SelectFormat(hdc, m_fmtCur, w, *m_pFonts);

@@ -98,6 +98,20 @@ void QV_TABLE::Reset() {
   bFinished = bErrorShown = FALSE;
 }
 
+void QV_TABLE::CoverRows(int rows) {
+  if (rows > nRows) rows = nRows;
+  const int stored = StoredRows();
+  if (rows <= stored) return;
+  const int from = stored * nCols, slots = rows * nCols;
+  SizeTo(arrOccupied, slots);
+  SizeTo(arrSlotHeight, slots);
+  SizeTo(arrColSpan, slots);
+  SizeTo(arrRowSpan, slots);
+  // New elements are zero: the spans start at 1.
+  std::fill(arrColSpan.GetData() + from, arrColSpan.GetData() + slots, WORD{1});
+  std::fill(arrRowSpan.GetData() + from, arrRowSpan.GetData() + slots, WORD{1});
+}
+
 QV_TABLE* CQVTextEngine::NewTable() {
   if (m_tablePool.empty()) return new QV_TABLE;
   QV_TABLE* table = m_tablePool.back().release();
@@ -133,6 +147,117 @@ static QVTagValue ReadTagValue(const char* text, int nLimit, int nAfterName) {
   v.start = s;
   v.length = e - s;
   return v;
+}
+
+bool CQVTextEngine::ScanTableGrid(int first, int attrEnd, int& rowsOut, int& colsOut, int& ownRowsOut) {
+  const char* const t = m_pszText;
+  const int len = m_nTextLen;
+  // One pass over the "<" that follow, for the extent and the grid.
+  // The extent ends at a "</TABLE>" as written, unless a "<TABLE" after the
+  // first one pairs with it: one before it (a nested table) or one starting
+  // at most one character after it (a table following at once).
+  // The grid counts the rows and columns of this table only, from the end of
+  // its tag to the end of its extent; nested tables raise the depth. Every
+  // tag counted starts "<t" or "</t": "<table", "<tr", "<td", "</table>",
+  // "</td", "</tr", without case.
+  //
+  // A table following at once is met with the counts where its own scan
+  // starts (depth back to 0, no row open, its "<TABLE" pairing with the end
+  // just passed) unless its tag holds a "<"; from there this scan goes on
+  // exactly as its own would. Its grid is then the rows counted from there
+  // and the widest row after it, kept for when layout reaches it.
+  std::vector<ScanFollower>& followers = m_scanFollowers;
+  followers.clear();
+  int opens = 0, ends = 0;
+  int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
+  int widest = 0;  // the widest row since the last follower
+  bool ragged = false;
+  for (int p = std::min(first + 1, attrEnd); p < len && !ragged; ++p) {
+    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
+    if (!lt) break;
+    p = static_cast<int>(static_cast<const char*>(lt) - t);
+    const char c1 = p + 1 < len ? t[p + 1] : '\0';
+    if (c1 == 'T' && p > first && p >= attrEnd && depth == -1 && open == 0 && close == 0 && opens + 1 == ends &&
+        WrittenAt(t, len, p, "<TABLE")) {
+      const void* gt = std::memchr(t + p + 6, '>', static_cast<size_t>(len - p - 6));
+      const int tagEnd = gt ? static_cast<int>(static_cast<const char*>(gt) - t) : len;
+      if (!std::memchr(t + p + 1, '<', static_cast<size_t>(tagEnd - p - 1))) {
+        if (!followers.empty()) followers.back().widestAfter = widest;
+        followers.push_back(ScanFollower{p, rows, 0});
+        widest = 0;
+      }
+    }
+    if (p >= attrEnd && p + 2 < len) {
+      if (c1 == 't' || c1 == 'T') {
+        switch (Upper(t[p + 2])) {
+          case 'A':
+            if (NameAt(t, len, p, "<TABLE")) ++depth;
+            break;
+          case 'R':
+            if (depth == 0) ++rows;
+            break;
+          case 'D':
+            if (depth == 0) ++open;
+            break;
+          default:
+            break;
+        }
+      } else if (c1 == '/' && p + 3 < len && Upper(t[p + 2]) == 'T') {
+        switch (Upper(t[p + 3])) {
+          case 'A':
+            if (NameAt(t, len, p, "</TABLE>")) --depth;
+            break;
+          case 'D':
+            if (depth == 0) ++close;
+            break;
+          case 'R':
+            if (depth == 0) {
+              if (open != close) {
+                ragged = true;
+                break;
+              }
+              if (open > cols) cols = open;
+              if (open > widest) widest = open;
+              open = close = 0;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    if (ragged) break;
+    if (p > first) {
+      if (c1 == 'T' && WrittenAt(t, len, p, "<TABLE")) {
+        ++opens;
+      } else if (c1 == '/' && WrittenAt(t, len, p, "</TABLE>")) {
+        // "/TABLE>" holds no "<": a table following at once starts 8 or 9
+        // characters after this one.
+        if (opens <= ends && !WrittenAt(t, len, p + 8, "<TABLE") && !WrittenAt(t, len, p + 9, "<TABLE")) break;
+        ++ends;
+      }
+    }
+  }
+  rowsOut = rows;
+  colsOut = cols;
+  ownRowsOut = followers.empty() ? rows : followers.front().rowsBefore;
+  if (followers.empty()) return !ragged;
+  // Keep what the followers' own scans would give, in text order.
+  followers.back().widestAfter = widest;
+  int widestFrom = 0;
+  for (size_t k = followers.size(); k-- > 0;) {
+    widestFrom = std::max(widestFrom, followers[k].widestAfter);
+    followers[k].widestAfter = widestFrom;
+  }
+  for (size_t k = 0; k < followers.size(); ++k) {
+    const ScanFollower& f = followers[k];
+    const int next = k + 1 < followers.size() ? followers[k + 1].rowsBefore : rows;
+    const TableScan scan{f.pos, rows - f.rowsBefore, f.widestAfter, next - f.rowsBefore, ragged};
+    auto it = std::lower_bound(m_tableScans.begin(), m_tableScans.end(), f.pos,
+                               [](const TableScan& s, int pos) { return s.pos < pos; });
+    if (it == m_tableScans.end() || it->pos != f.pos) m_tableScans.insert(it, scan);
+  }
+  return !ragged;
 }
 
 int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
@@ -173,67 +298,23 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
     }
   }
 
-  // One pass over the "<" that follow, for the extent and the grid.
-  // The extent ends at a "</TABLE>" as written, unless a "<TABLE" after the
-  // first one pairs with it: one before it (a nested table) or one starting
-  // at most one character after it (a table following at once).
-  // The grid counts the rows and columns of this table only, from the end of
-  // its tag to the end of its extent; nested tables raise the depth. Every
-  // tag counted starts "<t" or "</t": "<table", "<tr", "<td", "</table>",
-  // "</td", "</tr", without case.
-  int opens = 0, ends = 0;
-  int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
-  for (int p = std::min(first + 1, attrEnd); p < len; ++p) {
-    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
-    if (!lt) break;
-    p = static_cast<int>(static_cast<const char*>(lt) - t);
-    const char c1 = p + 1 < len ? t[p + 1] : '\0';
-    if (p >= attrEnd && p + 2 < len) {
-      if (c1 == 't' || c1 == 'T') {
-        switch (Upper(t[p + 2])) {
-          case 'A':
-            if (NameAt(t, len, p, "<TABLE")) ++depth;
-            break;
-          case 'R':
-            if (depth == 0) ++rows;
-            break;
-          case 'D':
-            if (depth == 0) ++open;
-            break;
-          default:
-            break;
-        }
-      } else if (c1 == '/' && p + 3 < len && Upper(t[p + 2]) == 'T') {
-        switch (Upper(t[p + 3])) {
-          case 'A':
-            if (NameAt(t, len, p, "</TABLE>")) --depth;
-            break;
-          case 'D':
-            if (depth == 0) ++close;
-            break;
-          case 'R':
-            if (depth == 0) {
-              if (open != close) return 13;
-              if (open > cols) cols = open;
-              open = close = 0;
-            }
-            break;
-          default:
-            break;
-        }
-      }
-    }
-    if (p > first) {
-      if (c1 == 'T' && WrittenAt(t, len, p, "<TABLE")) {
-        ++opens;
-      } else if (c1 == '/' && WrittenAt(t, len, p, "</TABLE>")) {
-        // "/TABLE>" holds no "<": a table following at once starts 8 or 9
-        // characters after this one.
-        if (opens <= ends && !WrittenAt(t, len, p + 8, "<TABLE") && !WrittenAt(t, len, p + 9, "<TABLE")) break;
-        ++ends;
-      }
-    }
+  int rows = 0, cols = 0, ownRows = 0;
+  bool ragged = false;
+  const TableScan* known = nullptr;
+  if (m_nPos == first) {
+    auto it = std::lower_bound(m_tableScans.begin(), m_tableScans.end(), first,
+                               [](const TableScan& s, int pos) { return s.pos < pos; });
+    if (it != m_tableScans.end() && it->pos == first) known = &*it;
   }
+  if (known) {
+    rows = known->rows;
+    cols = known->cols;
+    ownRows = known->ownRows;
+    ragged = known->ragged;
+  } else {
+    ragged = !ScanTableGrid(first, attrEnd, rows, cols, ownRows);
+  }
+  if (ragged) return 13;
   // A grid beyond what the 16-bit slot numbers address is not a table.
   if (static_cast<long long>(rows) * cols > QV_TABLE_MAX_SLOTS) return 13;
 
@@ -242,14 +323,7 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   table->nCols = cols;
   table->nBorder = border;
   table->nTextPos = m_nPos;
-  const int slots = rows * cols;
-  SizeTo(table->arrOccupied, slots);
-  SizeTo(table->arrSlotHeight, slots);
-  SizeTo(table->arrColSpan, slots);
-  SizeTo(table->arrRowSpan, slots);
-  // New elements are zero: the spans start at 1.
-  std::fill_n(table->arrColSpan.GetData(), slots, WORD{1});
-  std::fill_n(table->arrRowSpan.GetData(), slots, WORD{1});
+  table->CoverRows(ownRows);
   SizeTo(table->arrColWidth, cols);
   SizeTo(table->arrColWidthSet, cols);
   if (cols > 0) std::fill_n(table->arrColWidth.GetData(), cols, static_cast<WORD>(width / cols));
@@ -306,6 +380,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   const int nCols = table->nCols, nRows = table->nRows;
   const bool inGrid = m_nRow >= 0 && m_nRow < nRows && m_nCol >= 0 && m_nCol < nCols;
   const int slot = inGrid ? m_nRow * nCols + m_nCol : -1;
+  if (inGrid) table->CoverRows(m_nRow + 1);
   const int oldWidth = inGrid ? table->arrColWidth[m_nCol] : 0;
   int localRow = m_nRow, localCol = m_nCol;
 
@@ -383,6 +458,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
     }
   } else {
     const int colSpan = table->arrColSpan[slot], rowSpan = table->arrRowSpan[slot];
+    table->CoverRows(m_nRow + rowSpan);
     for (int c = m_nCol; c < m_nCol + colSpan; ++c) table->arrOccupied[m_nRow * nCols + c] = 1;
     for (int r = m_nRow; r < m_nRow + rowSpan; ++r) table->arrOccupied[r * nCols + m_nCol] = 1;
   }
