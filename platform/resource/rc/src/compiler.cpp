@@ -82,6 +82,16 @@ class Compiler {
     if (t.kind != Kind::String) m_lex.fail(t, std::string("expected ") + what);
     return t;
   }
+  // A text the templates store NUL-terminated: a NUL written inside it
+  // ("\0") would end it there, and the rest would read as what follows it.
+  void refuse_nul(const Token& t, const char* what) {
+    if (t.text.find('\0') != std::string::npos) m_lex.fail(t, std::string(what) + " cannot hold a NUL character");
+  }
+  Token terminated_string(const char* what) {
+    Token t = string_token(what);
+    refuse_nul(t, what);
+    return t;
+  }
   bool starts_expr(const Token& t) const {
     return t.kind == Kind::Number || (t.kind == Kind::Ident && builtin_constant(t.text)) || is_punct(t, '(') ||
            is_punct(t, '-') || is_punct(t, '~');
@@ -265,7 +275,7 @@ class Compiler {
           items.push_back(item);
           continue;
         }
-        item.text = string_token("the text of a MENUITEM").text;
+        item.text = terminated_string("the text of a MENUITEM").text;
         comma();
         Token id_at = m_lex.peek();
         uint32_t id = expr();
@@ -275,7 +285,7 @@ class Compiler {
       } else if (is_word(t, "POPUP")) {
         if (depth >= resource::kMaxMenuDepth) m_lex.fail(t, "menu nested too deeply");
         item.popup = true;
-        item.text = string_token("the text of a POPUP").text;
+        item.text = terminated_string("the text of a POPUP").text;
         item.flags = menu_flags();
         menu_items(item.children, depth + 1);
         if (item.children.empty()) m_lex.fail(t, "empty POPUP");
@@ -301,7 +311,10 @@ class Compiler {
 
   resource::NameOrOrdinal text_or_ordinal() {
     const Token& t = m_lex.peek();
-    if (t.kind == Kind::String) return resource::NameOrOrdinal::of(m_lex.next().text);
+    if (t.kind == Kind::String) {
+      refuse_nul(t, "a dialog's text");
+      return resource::NameOrOrdinal::of(m_lex.next().text);
+    }
     Token at = t;
     if (t.kind == Kind::Ident && !builtin_constant(t.text)) return resource::NameOrOrdinal::of(upper(m_lex.next().text));
     return resource::NameOrOrdinal::of(ordinal(at, expr()));
@@ -312,6 +325,7 @@ class Compiler {
     std::string name;
     if (t.kind == Kind::String || t.kind == Kind::Ident) name = t.text;
     else m_lex.fail(t, "expected a control class");
+    refuse_nul(t, "a control class");
     static const std::map<std::string, uint16_t> atoms = {
         {"BUTTON", resource::kClassButton},       {"EDIT", resource::kClassEdit},
         {"STATIC", resource::kClassStatic},       {"LISTBOX", resource::kClassListBox},
@@ -443,7 +457,7 @@ class Compiler {
       } else if (accept_word("EXSTYLE")) {
         t.ex_style = expr();
       } else if (accept_word("CAPTION")) {
-        t.title = string_token("the caption text").text;
+        t.title = terminated_string("the caption text").text;
         has_caption = true;
       } else if (accept_word("FONT")) {
         Token size_at = m_lex.peek();
@@ -451,7 +465,7 @@ class Compiler {
         if (size > 0xFFFF) m_lex.fail(size_at, "font size out of range");
         t.point_size = static_cast<uint16_t>(size);
         comma();
-        t.face = string_token("a font name").text;
+        t.face = terminated_string("a font name").text;
         if (extended && accept_punct(',')) {
           t.weight = static_cast<uint16_t>(expr());
           if (accept_punct(',')) {
