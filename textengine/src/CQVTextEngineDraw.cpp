@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "QVPositions.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
 
@@ -433,7 +434,8 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
         drop();
         break;
       }
-      w.x += width < -30000 ? -30000 : (width > 30000 ? 30000 : width);
+      w.x = qv::textengine::Position(static_cast<long long>(w.x) +
+                                     (width < -30000 ? -30000 : (width > 30000 ? 30000 : width)));
       break;
     }
     case QVTAG_DEFAULT:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QVPositions.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
 
@@ -177,7 +178,7 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
         int wd = 0;
         st = ReadSpaceTag(hdc, &wd);
         if (st == 0 && w.select) {
-          m_nLineX += clamp(wd);
+          m_nLineX = qv::textengine::Position(static_cast<long long>(m_nLineX) + clamp(wd));
           w.lastWidth = clamp(wd);
         } else if (st != 0 && m_nPos != start) {
           // Layout goes on where the reader stopped.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "QVPositions.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
 
@@ -419,12 +420,13 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
     m_nLineY = 0;
   } else {
     const RECT* last = static_cast<RECT*>(m_arrLineRects[lines - 1]);
-    m_nLineY = last->bottom - areaH * (np - 1) - m_nPageShift;
+    m_nLineY = qv::textengine::Position(static_cast<long long>(last->bottom) -
+                                        static_cast<long long>(areaH) * (np - 1) - m_nPageShift);
     // Below a line taller than a page (a long table) the page starts where
     // that line ends: the next line lies inside it, not pages beyond its
     // bottom where nothing could ever fit.
     if (m_nLineY > 0 && last->bottom - last->top > areaH) {
-      m_nPageShift += m_nLineY;
+      m_nPageShift = qv::textengine::Position(static_cast<long long>(m_nPageShift) + m_nLineY);
       m_nLineY = 0;
     }
   }
@@ -880,7 +882,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         if (m_nPos == start) return plain(false);
         return 0;
       }
-      m_nLineX += Clamp(width, -30000, 30000);
+      m_nLineX = qv::textengine::Position(static_cast<long long>(m_nLineX) + Clamp(width, -30000, 30000));
       return 0;
     }
     case QVTAG_DEFAULT:
@@ -1001,8 +1003,9 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
   int areaH = m_nMaxY - m_nMinY;
   int page = m_arrPageStarts.GetSize() - 1;
   if (page < 0) page = 0;
-  rc->top += areaH * page + m_nPageShift;
-  rc->bottom += areaH * page + m_nPageShift;
+  const long long offset = static_cast<long long>(areaH) * page + m_nPageShift;
+  rc->top = qv::textengine::Position(rc->top + offset);
+  rc->bottom = qv::textengine::Position(rc->bottom + offset);
   int spanW = rc->right - rc->left;
   bool broken = m_nLineX >= spanW;
   // A line cut inside a word (no break opportunity) keeps the width it uses.
@@ -1207,7 +1210,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
       advance = w.lineH;
     }
 
-    m_nLineY += advance;
+    m_nLineY = qv::textengine::Position(static_cast<long long>(m_nLineY) + advance);
     if (m_nLineY > areaH) {
       m_arrCharHeight.clear();
       if (StartNewPage(hdc, 1, &w.pageSpan) != 0) {

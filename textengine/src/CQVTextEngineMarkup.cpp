@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/codepage.h"
+#include "QVPositions.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
 
@@ -85,7 +86,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
       else
         DrawText(hdc, p, n, &rc, w.format);
     }
-    w.x += sz.cx;
+    w.x = qv::textengine::Position(static_cast<long long>(w.x) + sz.cx);
   };
   auto entityChar = [&](char ch, const LOGFONT* lf, int pos) {
     if (lf) {
@@ -247,7 +248,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
               DrawPicture(hdc, path, w.x, w.rc.top, h, wd, w.rc.bottom - w.rc.top);
             else
               grow(h);
-            w.x += wd;
+            w.x = qv::textengine::Position(static_cast<long long>(w.x) + wd);
           }
           delete[] path;
           break;
@@ -255,7 +256,8 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
         case QVTAG_ESP: {
           int wd = 0;
           st = ReadSpaceTag(hdc, &wd);
-          if (st == 0) w.x += wd < -30000 ? -30000 : (wd > 30000 ? 30000 : wd);
+          if (st == 0)
+            w.x = qv::textengine::Position(static_cast<long long>(w.x) + (wd < -30000 ? -30000 : (wd > 30000 ? 30000 : wd)));
           break;
         }
         case QVTAG_HR: {
@@ -269,7 +271,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
               DrawRule(hdc, cr, w.x, (w.rc.top + w.rc.bottom) / 2, thick, length);
             else
               grow(thick);
-            w.x += length;
+            w.x = qv::textengine::Position(static_cast<long long>(w.x) + length);
           }
           break;
         }
