@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes.h"
+
 namespace qv::imaging {
 
 namespace {
@@ -14,34 +16,34 @@ constexpr uint32_t kV4HeaderSize = 108, kV5HeaderSize = 124;
 bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versionHeaders) {
   out = BmpLayout{};
   if (!data) return false;
+  ByteReader r(data, size);
   size_t hdrPos = 0;
   uint64_t offBits = 0;
   if (size >= 14 && data[0] == 'B' && data[1] == 'M') {
     hdrPos = 14;
-    offBits = Le32(data + 10);
+    offBits = r.u32_at(10);
   }
   if (size < hdrPos + 4) return false;
-  uint32_t hdrSize = Le32(data + hdrPos);
-  const uint8_t* h = data + hdrPos;
+  uint32_t hdrSize = r.u32_at(hdrPos);
   int64_t width = 0, height = 0;
   uint32_t clrUsed = 0;
   if (hdrSize == sizeof(BITMAPCOREHEADER)) {
     if (size < hdrPos + 12) return false;
     out.core = true;
-    width = Le16(h + 4);
-    height = Le16(h + 6);
-    out.bpp = Le16(h + 10);
+    width = r.u16_at(hdrPos + 4);
+    height = r.u16_at(hdrPos + 6);
+    out.bpp = r.u16_at(hdrPos + 10);
     out.compression = BI_RGB;
     out.tableEntrySize = 3;
   } else if (hdrSize == sizeof(BITMAPINFOHEADER) ||
              (versionHeaders && (hdrSize == kV4HeaderSize || hdrSize == kV5HeaderSize))) {
     if (size < hdrPos + hdrSize) return false;
-    width = int32_t(Le32(h + 4));
-    height = int32_t(Le32(h + 8));
-    out.bpp = Le16(h + 14);
-    out.compression = Le32(h + 16);
-    clrUsed = Le32(h + 32);
-    out.clrImportant = Le32(h + 36);
+    width = int32_t(r.u32_at(hdrPos + 4));
+    height = int32_t(r.u32_at(hdrPos + 8));
+    out.bpp = r.u16_at(hdrPos + 14);
+    out.compression = r.u32_at(hdrPos + 16);
+    clrUsed = r.u32_at(hdrPos + 32);
+    out.clrImportant = r.u32_at(hdrPos + 36);
   } else {
     return false;
   }
@@ -73,7 +75,7 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versi
     const bool after = hdrSize == sizeof(BITMAPINFOHEADER);
     const size_t at = after ? pos : hdrPos + 40;
     if (size < at + 12) return false;
-    for (int i = 0; i < 3; ++i) out.masks[i] = Le32(data + at + 4 * i);
+    for (int i = 0; i < 3; ++i) out.masks[i] = r.u32_at(at + 4 * size_t(i));
     out.hasMasks = true;
     if (after) pos += 12;
   }
@@ -94,7 +96,7 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versi
   }
   out.bitsAvailable = size - out.bitsOffset;
   if (out.compression == BI_RLE4 || out.compression == BI_RLE8) {
-    uint32_t given = out.core ? 0 : Le32(h + 20);
+    uint32_t given = out.core ? 0 : r.u32_at(hdrPos + 20);
     out.compressedSize = given && given <= out.bitsAvailable ? given : out.bitsAvailable;
     if (out.compressedSize == 0) return false;
     // Expansion is bounded by what the data can describe.

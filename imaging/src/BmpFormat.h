@@ -43,9 +43,4 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versi
 // The colour table as RGBQUADs.
 void ReadBmpColors(const uint8_t* data, const BmpLayout& l, RGBQUAD* out);
 
-inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 }  // namespace qv::imaging

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive/CQVArchiveFile.h"
+#include "base/bytes.h"
 #include "base/globalmem.h"
 #include "com/objbase.h"
 #include "imaging/CImage.h"
@@ -83,7 +84,7 @@ HGLOBAL ReadFormulaStream(CQVArchiveFile& file, int nStreamSize, DWORD* pnSize) 
   try {
     BYTE len[4];
     if (file.Read(len, 4) != 4) return nullptr;
-    const DWORD n = len[0] | (DWORD(len[1]) << 8) | (DWORD(len[2]) << 16) | (DWORD(len[3]) << 24);
+    const DWORD n = qv::ByteReader(len, 4).u32();
     if (n == 0 || n > static_cast<DWORD>(nStreamSize - 4)) return nullptr;
     block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, n);
     if (!block) return nullptr;

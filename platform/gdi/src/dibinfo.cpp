@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/winerror.h"
 #include "gdi/dibrle.h"
 #include "objects.h"
@@ -10,13 +11,6 @@
 namespace qv::gdi {
 
 namespace {
-
-template <class T>
-T read_le(const uint8_t* p) {
-  T v{};
-  std::memcpy(&v, p, sizeof(T));
-  return v;
-}
 
 bool fail(DWORD err) {
   SetLastError(err);
@@ -29,22 +23,25 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
   out = DibFormat{};
   if (!bmi || avail < 12) return fail(ERROR_INVALID_PARAMETER);
   const uint8_t* p = static_cast<const uint8_t*>(bmi);
-  DWORD size = read_le<DWORD>(p);
+  const DWORD size = ByteReader(p, 4).u32();
+  // Without a length (a BITMAPINFO handed to the DIB functions) the header
+  // vouches for itself: at most its own size, the masks and 256 colours.
+  ByteReader r(p, avail != SIZE_MAX ? avail : size_t{size} + 12 + 256 * 4);
   DWORD clr_used = 0;
   bool core = false;
   if (size == sizeof(BITMAPCOREHEADER)) {
     core = true;
-    out.width = read_le<WORD>(p + 4);
-    out.height = read_le<WORD>(p + 6);
-    out.bpp = read_le<WORD>(p + 10);
+    out.width = r.u16_at(4);
+    out.height = r.u16_at(6);
+    out.bpp = r.u16_at(10);
     out.compression = BI_RGB;
   } else if (size >= sizeof(BITMAPINFOHEADER) && size <= 4096) {
     if (avail < size) return fail(ERROR_INVALID_PARAMETER);
-    LONG w = read_le<LONG>(p + 4), h = read_le<LONG>(p + 8);
-    out.bpp = read_le<WORD>(p + 14);
-    out.compression = read_le<DWORD>(p + 16);
-    out.size_image = read_le<DWORD>(p + 20);
-    clr_used = read_le<DWORD>(p + 32);
+    LONG w = static_cast<LONG>(r.u32_at(4)), h = static_cast<LONG>(r.u32_at(8));
+    out.bpp = r.u16_at(14);
+    out.compression = r.u32_at(16);
+    out.size_image = r.u32_at(20);
+    clr_used = r.u32_at(32);
     if (w <= 0 || h == 0 || h == INT32_MIN) return fail(ERROR_INVALID_PARAMETER);
     out.width = w;
     out.top_down = h < 0;
@@ -91,7 +88,7 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
     // The masks follow a plain BITMAPINFOHEADER; the V4/V5 headers hold them.
     size_t at = size == sizeof(BITMAPINFOHEADER) ? off : 40;
     if (avail < at + 12) return fail(ERROR_INVALID_PARAMETER);
-    for (int i = 0; i < 3; ++i) out.masks[i] = read_le<DWORD>(p + at + 4 * size_t(i));
+    for (int i = 0; i < 3; ++i) out.masks[i] = r.u32_at(at + 4 * size_t(i));
     if (!out.masks[0] || !out.masks[1] || !out.masks[2]) return fail(ERROR_INVALID_DATA);
     out.has_masks = true;
     if (size == sizeof(BITMAPINFOHEADER)) off += 12;
@@ -109,19 +106,21 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
     out.colors.assign(max_colors, RGBQUAD{0, 0, 0, 0});
     const Palette* pl = pal ? pal : default_palette().get();
     for (size_t i = 0; i < std::min(ncolors, max_colors); ++i) {
-      const uint8_t* e = p + off + i * entry;
+      r.seek(off + i * entry);
       RGBQUAD q{};
       if (usage == DIB_PAL_COLORS) {
-        WORD idx = read_le<WORD>(e);
+        WORD idx = r.u16();
         if (!pl->entries.empty()) {
           const PALETTEENTRY& pe = pl->entries[idx < pl->entries.size() ? idx : 0];
           q = RGBQUAD{pe.peBlue, pe.peGreen, pe.peRed, 0};
         }
       } else {
-        q = RGBQUAD{e[0], e[1], e[2], 0};
+        const uint8_t blue = r.u8(), green = r.u8(), red = r.u8();
+        q = RGBQUAD{blue, green, red, 0};
       }
       out.colors[i] = q;
     }
+    if (!r.ok()) return fail(ERROR_INVALID_PARAMETER);
   }
   out.header_bytes = off + table_bytes;
   return true;

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
 #include "base/codepage.h"
 #include "lexer.h"
 #include "resource/container.h"
@@ -24,13 +25,6 @@ constexpr size_t kMaxStringLength = 4097;
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(cp1252_upper(static_cast<unsigned char>(c)));
   return s;
-}
-
-uint16_t u16le(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t u32le(const std::string& b, size_t at) {
-  return u16le(b, at) | (static_cast<uint32_t>(u16le(b, at + 2)) << 16);
 }
 
 class Compiler {
@@ -562,22 +556,23 @@ class Compiler {
   void icon_file(const Token& at, const ResourceId& name, bool cursor) {
     Token file = string_token("a file name");
     std::string b = m_lex.read_resource_file(file, file.text);
+    qv::ByteReader r(b.data(), b.size());
     const char* what = cursor ? "cursor" : "icon";
-    if (b.size() < 6 || u16le(b, 0) != 0 || u16le(b, 2) != (cursor ? 2 : 1))
+    if (b.size() < 6 || r.u16_at(0) != 0 || r.u16_at(2) != (cursor ? 2 : 1))
       m_lex.fail(file, file.text + " is not an " + std::string(what) + " file");
-    uint16_t count = u16le(b, 4);
+    uint16_t count = r.u16_at(4);
     if (count == 0 || count > (b.size() - 6) / 16) m_lex.fail(file, file.text + ": damaged " + what + " directory");
     std::vector<resource::IconGroupEntry> group;
     for (uint16_t i = 0; i < count; ++i) {
       size_t e = 6 + size_t{i} * 16;
-      uint32_t size = u32le(b, e + 8);
-      uint32_t offset = u32le(b, e + 12);
+      uint32_t size = r.u32_at(e + 8);
+      uint32_t offset = r.u32_at(e + 12);
       if (offset > b.size() || size > b.size() - offset || size < 4)
         m_lex.fail(file, file.text + ": image " + std::to_string(i) + " lies outside the file");
       std::vector<uint8_t> image(b.begin() + offset, b.begin() + offset + size);
-      bool dib = size >= 40 && u32le(b, offset) == 40;
-      uint16_t dib_planes = dib ? u16le(b, offset + 12) : 1;
-      uint16_t dib_bits = dib ? u16le(b, offset + 14) : 32;
+      bool dib = size >= 40 && r.u32_at(offset) == 40;
+      uint16_t dib_planes = dib ? r.u16_at(offset + 12) : 1;
+      uint16_t dib_bits = dib ? r.u16_at(offset + 14) : 32;
       resource::IconGroupEntry g;
       uint8_t w = static_cast<uint8_t>(b[e]), h = static_cast<uint8_t>(b[e + 1]);
       uint16_t& counter = cursor ? m_next_cursor : m_next_icon;
@@ -598,8 +593,8 @@ class Compiler {
         g.width = w;
         g.height = h;
         g.color_count = static_cast<uint8_t>(b[e + 2]);
-        g.planes = u16le(b, e + 4) ? u16le(b, e + 4) : dib_planes;
-        g.bit_count = u16le(b, e + 6) ? u16le(b, e + 6) : dib_bits;
+        g.planes = r.u16_at(e + 4) ? r.u16_at(e + 4) : dib_planes;
+        g.bit_count = r.u16_at(e + 6) ? r.u16_at(e + 6) : dib_bits;
         g.bytes = size;
         add(file, kRtIcon, ResourceId::from(id), m_language, std::move(image));
       }
@@ -613,7 +608,7 @@ class Compiler {
     Token file = string_token("a file name");
     std::string b = m_lex.read_resource_file(file, file.text);
     if (b.size() < 14 + 12 || b[0] != 'B' || b[1] != 'M') m_lex.fail(file, file.text + " is not a BMP file");
-    uint32_t header = u32le(b, 14);
+    uint32_t header = qv::ByteReader(b.data(), b.size()).u32_at(14);
     if (header < 12 || header > b.size() - 14) m_lex.fail(file, file.text + ": damaged bitmap header");
     // The resource is the packed DIB: the file without its file header.
     add(at, kRtBitmap, name, m_language, std::vector<uint8_t>(b.begin() + 14, b.end()));
