@@ -1,6 +1,7 @@
 // The engine object: construction, the copy for table cells, destruction,
 // the setters and getters of text, font, colours and area, and paging.
 
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 using qv::textengine::Shared;
 
 namespace {
-
-const char kBaseFace[] = "News Gothic MT";
 
 int ScreenLogPixelsY() {
   HDC screen = GetDC(nullptr);
@@ -137,7 +136,7 @@ CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
   m_lfBase.lfClipPrecision = 2;
   m_lfBase.lfQuality = 0;
   m_lfBase.lfPitchAndFamily = 0x22;
-  QVCopyFaceName(m_lfBase, kBaseFace);
+  QVCopyFaceName(m_lfBase, qv::textengine::kBaseFace);
   if (bCheckFace && dc) {
     FaceSearch search{m_lfBase.lfFaceName, false};
     EnumFontFamilies(dc, nullptr, EnumFaceProc, reinterpret_cast<LPARAM>(&search));

@@ -12,8 +12,17 @@
 #include <vector>
 
 #include "QVPositions.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::kTagLength;
+using qv::textengine::kBareTagLength;
+using qv::textengine::kSimpleTags;
+using qv::textengine::kBaseFace;
+using qv::textengine::SimpleTagOf;
+using qv::textengine::QVSimpleTag;
+using qv::textengine::IsScriptTag;
 
 using qv::textengine::Shared;
 
@@ -142,7 +151,7 @@ struct CQVTextEngine::LineWalk {
       return true;
     }
     const LPCSTR face = fmt.m_arrFace.GetSize() ? static_cast<LPCSTR>(fmt.m_arrFace.GetData()[fmt.m_arrFace.GetSize() - 1])
-                                                : "News Gothic MT";
+                                                : kBaseFace;
     std::memcpy(key.face, face, strnlen(face, LF_FACESIZE - 1));
     std::memcpy(knownFace, key.face, sizeof(knownFace));
     faceKnownFor = &fmt;
@@ -676,9 +685,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
   // keep what it changes.
   switch (nKind) {
     case QVTAG_SIMPLE:
-      // <BR> takes the break after itself below; 0 to 3 are the script tags
-      // (see ApplySimpleTag).
-      if (nIndex != 12) w.BeforeFormatChange(m_fmtCur, nIndex <= 3 ? unsigned{CQVTextFormat::kScript} : 0u);
+      // <BR> takes the break after itself below.
+      if (SimpleTagOf(nIndex) != QVSimpleTag::LineBreak)
+        w.BeforeFormatChange(m_fmtCur, IsScriptTag(SimpleTagOf(nIndex)) ? unsigned{CQVTextFormat::kScript} : 0u);
       break;
     case QVTAG_FONT:
     case QVTAG_SPAN:
@@ -702,10 +711,10 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
 
   switch (nKind) {
     case QVTAG_SIMPLE:
-      m_nPos += d.subInf[nIndex].GetLength();
+      m_nPos += kSimpleTags[nIndex].length;
       ApplySimpleTag(m_fmtCur, nIndex);
       select();
-      if (nIndex == 12) {
+      if (SimpleTagOf(nIndex) == QVSimpleTag::LineBreak) {
         m_nBreakPos = m_nPos - 1;
         w.breakX = m_nLineX;
         w.TakeBreakFormat(m_fmtCur);
@@ -752,7 +761,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       select();
       return 0;
     case QVTAG_FONT_END:
-      m_nPos += 7;
+      m_nPos += kTagLength<QVTAG_FONT_END>;
       if (w.inDefault) {
         m_fmtCur = *w.savedFmt;
         w.inDefault = false;
@@ -794,7 +803,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (ParseLinkTag() != 0) return plain(false);
       return 0;
     case QVTAG_A_END:
-      m_nPos += 4;
+      m_nPos += kTagLength<QVTAG_A_END>;
       if (m_pCurLink) {
         m_pCurLink->m_nEndX = m_nLineX;
         m_pCurLink->m_nEndLine = m_arrLineRects.GetSize();
@@ -818,7 +827,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       return 0;
     }
     case QVTAG_TABLE_END:
-      m_nPos += 8;
+      m_nPos += kTagLength<QVTAG_TABLE_END>;
       if (w.tableOpen && m_arrTables.GetSize() > 0) {
         // A stray "</TABLE>" finishes nothing: only the table read last,
         // once.
@@ -844,32 +853,32 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       m_nRow = m_nCol = 0;
       return 0;
     case QVTAG_TR:
-      m_nPos += 4;
+      m_nPos += kBareTagLength<QVTAG_TR>;
       m_nCol = 0;
       SkipToCell();
       return 0;
     case QVTAG_TR_END:
-      m_nPos += 5;
+      m_nPos += kBareTagLength<QVTAG_TR_END>;
       m_nCol = 0;
       if (m_nRow < QV_TABLE_MAX_SLOTS + 1) ++m_nRow;
       return 0;
     case QVTAG_TD:
       w.cellStart = m_nPos;
-      m_nPos += 3;
+      m_nPos += kTagLength<QVTAG_TD>;
       SkipCellContent();
       return 0;
     case QVTAG_TD_END:
       // Cells belong to the table read last, while it is open.
       if (w.tableOpen) ReadCellEnd(w.cellStart >= 0 ? w.cellStart : m_nPos, m_nPos);
       w.cellStart = -1;
-      m_nPos += 5;
+      m_nPos += kBareTagLength<QVTAG_TD_END>;
       return 0;
     case QVTAG_SPAN:
       if (ReadSpanTag(m_fmtCur) != 0) return plain(false);
       select();
       return 0;
     case QVTAG_SPAN_END:
-      m_nPos += 7;
+      m_nPos += kTagLength<QVTAG_SPAN_END>;
       m_fmtCur.PopFontStacks();
       select();
       return 0;
@@ -886,7 +895,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       return 0;
     }
     case QVTAG_DEFAULT:
-      m_nPos += 23;
+      m_nPos += kTagLength<QVTAG_DEFAULT>;
       if (!w.inDefault) {
         w.savedFmt = m_fmtCur;
         m_fmtCur = m_fmtBase;
@@ -910,7 +919,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         w.forced = true;
         return 0;
       }
-      m_nPos += 6;
+      m_nPos += kTagLength<QVTAG_DIV_END>;
       m_fmtCur.PopAlign();
       return 0;
     case QVTAG_ANCHOR: {
@@ -947,7 +956,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (ParseBubbleTag(TRUE) != 0) return plain(false);
       return 0;
     case QVTAG_BULLE_END:
-      m_nPos += 8;
+      m_nPos += kTagLength<QVTAG_BULLE_END>;
       if (m_pCurBubble) {
         m_pCurBubble->SetRight(m_nLineX);
         m_pCurBubble->m_nEndLine = m_arrLineRects.GetSize();

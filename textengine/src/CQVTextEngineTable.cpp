@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
 #include "user/winuser.h"
@@ -233,7 +234,8 @@ bool CQVTextEngine::ScanTableGrid(int first, int attrEnd, int& rowsOut, int& col
       } else if (c1 == '/' && WrittenAt(t, len, p, "</TABLE>")) {
         // "/TABLE>" holds no "<": a table following at once starts 8 or 9
         // characters after this one.
-        if (opens <= ends && !WrittenAt(t, len, p + 8, "<TABLE") && !WrittenAt(t, len, p + 9, "<TABLE")) break;
+        const int after = p + qv::textengine::kTagLength<QVTAG_TABLE_END>;
+        if (opens <= ends && !WrittenAt(t, len, after, "<TABLE") && !WrittenAt(t, len, after + 1, "<TABLE")) break;
         ++ends;
       }
     }
@@ -278,7 +280,7 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   // values included).
   int width = ClampInt(defaultWidth, 0, kMaxTableWidth);
   int border = 0;
-  const int attrStart = m_nPos + 6;
+  const int attrStart = m_nPos + qv::textengine::kTagLength<QVTAG_TABLE>;
   int attrEnd = attrStart;
   if (attrStart < len) {
     const void* gt = std::memchr(t + attrStart, '>', static_cast<size_t>(len - attrStart));
@@ -334,7 +336,7 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
       m_nPageShift;
   const int dy = ClampInt(pageOffset + m_nOffsetY, -0x3FFFFFFF, 0x3FFFFFFF);
   table->rcTable = RECT{rcLine.left + m_nOffsetX, rcLine.top + dy, rcLine.left + width + m_nOffsetX, rcLine.bottom + dy};
-  m_nPos += 7;
+  m_nPos += qv::textengine::kBareTagLength<QVTAG_TABLE>;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "QVTags.h"
 #include "base/codepage.h"
 #include "com/storage.h"
 #include "dialogs/msgbox.h"
@@ -21,10 +22,6 @@
 namespace qv::textengine {
 
 namespace {
-
-const char* const kSubInf[17] = {"<SUB>", "</SUB>", "<SUP>",  "</SUP>",  "<STRONG>", "</STRONG>",
-                                 "<EN>",  "</EN>",  "<U>",    "</U>",    "<B>",      "</B>",
-                                 "<BR>",  "<CITE>", "</CITE>", "<I>",    "</I>"};
 
 // The dump never grows beyond this; names already in it are not written again.
 constexpr long kDumpLimit = 64 * 1024;
@@ -197,7 +194,7 @@ void BuildSubInf() {
   SharedData& d = Shared();
   ++d.generation;
   d.subInf.RemoveAll();
-  for (const char* tag : kSubInf) d.subInf.Add(tag);
+  for (const QVTag& tag : kSimpleTags) d.subInf.Add(tag.name);
 }
 
 namespace {

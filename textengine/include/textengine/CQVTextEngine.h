@@ -405,6 +405,8 @@ class CQVTextEngine {
   // The face ParseFontTag read last, as written and upper-cased.
   CString m_strFontFaceRaw, m_strFontFaceUpper;
   void ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const;
+  template <WORD Kind>
+  int QuotedValueAt(int nPos) const;
   // Table steps shared by the walks (CQVTextEngineTable*.cpp).
   int FinishTable(HDC hdc, QV_TABLE* pTable);
   void ReportTableError(int nCellStart, int nCellEnd);
