@@ -20,8 +20,6 @@
 #include "../common/QVEngineBenchWorld.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
-#include "kernel/test_prefix.h"
-#include "registry/winreg.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -76,7 +74,9 @@ std::string Article(size_t bytes, bool tables) {
 using World = qv::bench::EngineBenchWorld;
 
 World& world() {
-  static World w(kWidth, kHeight, {{"alpha", 0x61, "Symbol", 2}}, {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
+  // Never destroyed: the GDI is not called while the process's statics are
+  // destroyed (its threads' caches are gone by then).
+  static World& w = *new World(kWidth, kHeight, {{"alpha", 0x61, "Symbol", 2}}, {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
   return w;
 }
 

@@ -1,18 +1,19 @@
 // The engine object: construction, the copy for table cells, destruction,
 // the setters and getters of text, font, colours and area, and paging.
 
-#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "QVTags.h"
 #include "base/codepage.h"
 #include "base/crt.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "user/atoms.h"
 
 using qv::textengine::Shared;
@@ -24,21 +25,6 @@ int ScreenLogPixelsY() {
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen) ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
-}
-
-CString ReadEngineDataPath() {
-  HKEY h = nullptr;
-  CString value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, QV_KEY_ENGINE, 0, 0x20019, &h) != ERROR_SUCCESS) return value;
-  char buf[1024];
-  DWORD type = 0, cb = sizeof(buf) - 1;
-  if (RegQueryValueExA(h, QV_VAL_DATA_PATH, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    buf[cb < sizeof(buf) ? cb : sizeof(buf) - 1] = '\0';
-    value = buf;
-  }
-  RegCloseKey(h);
-  return value;
 }
 
 struct FaceSearch {
@@ -114,7 +100,7 @@ void CQVTextEngine::ResetBaseFormat() { m_fmtBase.Reset(m_lfBase, m_crText, m_cr
 CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
   InitMembers();
   m_bFaceMissing = bCheckFace;
-  m_strDataPath = ReadEngineDataPath();
+  m_strDataPath = qv::textengine::Host().DataPath();
   m_strThumbPrefix = m_strDataPath + "cache\\~vignette";
 
   static const UINT kBase[8] = {8, 10, 12, 14, 16, 18, 20, 22};

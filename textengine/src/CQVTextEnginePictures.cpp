@@ -15,6 +15,7 @@
 #include "qvzipunzip/IQVZipUnzip.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "user/winuser.h"
 
 using qv::textengine::Shared;
@@ -130,7 +131,7 @@ int CQVTextEngine::ExtractFormulaPicture(const CString& strName) {
   HRESULT hr = CoCreateInstance(CLSID_QVZipUnzip_Sample, nullptr, CLSCTX_INPROC_SERVER, IID_IQVZipUnzip,
                                 reinterpret_cast<void**>(&zip));
   if (FAILED(hr) || !zip) {
-    qv::textengine::EngineMessageBox(kZipFailText, nullptr, MB_OK);
+    qv::textengine::Host().ReportError(kZipFailText, nullptr, MB_OK);
     GlobalFree(in);
     // Nothing is written: the next text that names the picture tries again.
     return 1;

@@ -14,6 +14,7 @@
 #include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "user/winuser.h"
 
 namespace {
@@ -370,7 +371,7 @@ void CQVTextEngine::ReportTableError(int nCellStart, int nCellEnd) {
   CString text("Erreur de tableau sur cellule: ");
   if (nCellStart >= 0 && nCellEnd > nCellStart && nCellEnd <= m_nTextLen)
     text += CString(m_pszText + nCellStart, nCellEnd - nCellStart);
-  qv::textengine::EngineMessageBox(text, nullptr, MB_OK);
+  qv::textengine::Host().ReportError(text, nullptr, MB_OK);
 }
 
 int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {

@@ -18,6 +18,7 @@
 #include "mfc/COleStreamFile.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
+#include "textengine/QVTextEngineHost.h"
 
 namespace qv::textengine {
 
@@ -111,8 +112,7 @@ int SharedData::AbbrevCount() const {
   return n;
 }
 
-void LoadAbbreviationCatalogue(LPCSTR pszFile) {
-  SharedData& d = Shared();
+void LoadAbbreviationCatalogue(SharedData& d, LPCSTR pszFile) {
   ++d.generation;
   IStorage* root = OpenRoot(pszFile);
   if (!root) return;
@@ -133,8 +133,7 @@ void LoadAbbreviationCatalogue(LPCSTR pszFile) {
   root->Release();
 }
 
-void LoadCharacterCatalogue(LPCSTR pszFile) {
-  SharedData& d = Shared();
+void LoadCharacterCatalogue(SharedData& d, LPCSTR pszFile) {
   ++d.generation;
   IStorage* root = OpenRoot(pszFile);
   if (!root) return;
@@ -197,44 +196,9 @@ void BuildSubInf() {
   for (const QVTag& tag : kSimpleTags) d.subInf.Add(tag.name);
 }
 
-namespace {
-
-CString ReadPathValue(LPCSTR key) {
-  HKEY h = nullptr;
-  CString value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, 0x20019, &h) != ERROR_SUCCESS) return value;
-  char buf[1024];
-  DWORD type = 0, cb = sizeof(buf) - 1;
-  if (RegQueryValueExA(h, QV_VAL_DATA_PATH, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    buf[cb < sizeof(buf) ? cb : sizeof(buf) - 1] = '\0';
-    value = buf;
-  }
-  RegCloseKey(h);
-  return value;
-}
-
-}  // namespace
-
 void LoadSharedData() {
-  SharedData& d = Shared();
-  d.sharedDataPath = ReadPathValue(QV_KEY_SHARED);
-  if (d.sharedDataPath.IsEmpty()) {
-    char cur[MAX_PATH + 1] = {};
-    DWORD n = GetCurrentDirectoryA(MAX_PATH, cur);
-    if (n > MAX_PATH) n = 0;
-    cur[n] = '\0';
-    d.sharedDataPath = CString(cur) + "\\";
-  }
-  LoadAbbreviationCatalogue(d.sharedDataPath + "TagDalvignne.Cat");
-  LoadCharacterCatalogue(d.sharedDataPath + "Tag.Cat");
+  Host().LoadCatalogues(Shared());
   BuildSubInf();
-  delete d.defaultPicture;
-  d.defaultPicture = new CQVEnginePicture;
-  if (!d.defaultPicture->LoadBmp(d.sharedDataPath + "GUI\\default.bmp")) {
-    delete d.defaultPicture;
-    d.defaultPicture = nullptr;
-  }
 }
 
 void FreeSharedData() {
@@ -296,8 +260,5 @@ void DumpEntityWithoutChar(const CString& strName) {
   }
 }
 
-int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
-  return ::MessageBoxA(nullptr, pszText, pszCaption, nType);
-}
 
 }  // namespace qv::textengine

@@ -38,11 +38,13 @@ struct SharedData {
 
 SharedData& Shared();
 
-// Reads the catalogues of a folder (ending with "\") into the shared tables,
-// keeping what was valid; a missing file leaves its tables empty.
-void LoadAbbreviationCatalogue(LPCSTR pszFile);
-void LoadCharacterCatalogue(LPCSTR pszFile);
+// Reads a catalogue file into the tables, keeping what was valid; a missing
+// file leaves its tables empty.
+void LoadAbbreviationCatalogue(SharedData& d, LPCSTR pszFile);
+void LoadCharacterCatalogue(SharedData& d, LPCSTR pszFile);
 void BuildSubInf();
+// Fills the tables through the host (qv::textengine::Host) and adds the
+// simple tags.
 void LoadSharedData();
 void FreeSharedData();
 
@@ -50,8 +52,5 @@ void FreeSharedData();
 // current directory; each name is written once and the file stays small.
 void DumpEntityWithoutChar(const CString& strName);
 
-// The engine's message boxes (no owner); returns the button chosen. Tests
-// read what was shown from qv::dialogs::answered_message_boxes.
-int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType);
 
 }  // namespace qv::textengine
