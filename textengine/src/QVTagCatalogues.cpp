@@ -99,6 +99,10 @@ SharedData& Shared() {
   return data;
 }
 
+SharedData::~SharedData() {
+  for (int i = 0; i < charFonts.GetSize(); ++i) delete static_cast<LOGFONT*>(charFonts[i]);
+}
+
 int SharedData::CharCount() const {
   int n = charNames.GetSize();
   if (charCodes.GetSize() < n) n = charCodes.GetSize();

@@ -31,6 +31,13 @@ struct SharedData {
   // parser's index of the names is built again then.
   unsigned generation = 0;
 
+  // The fonts go with the tables even when engines outlive the process's
+  // statics (a fuzzer's or benchmark's world is never destroyed).
+  SharedData() = default;
+  SharedData(const SharedData&) = delete;
+  SharedData& operator=(const SharedData&) = delete;
+  ~SharedData();
+
   // Entries that can be matched: a name counts only when its records were read.
   int CharCount() const;
   int AbbrevCount() const;
