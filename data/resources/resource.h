@@ -7,9 +7,53 @@
 #define IDS_TIP_RIGHT_PIN           62017
 #define IDS_TIP_RIGHT_UNPIN         62018
 
+// Strings of the central view
+#define IDS_SOUND_HELD_ELSEWHERE    62101
+#define IDS_SOUND_NOT_GIVEN         62102
+#define IDS_SOUND_REFUSED           62103
+
 // Skin chooser
 #define IDD_SKIN_CHOOSER            136
 #define IDC_SKIN_APPLY              1025
 
 // Cursors
 #define IDC_LINK_HAND               166
+
+// Search: prompts, result titles and the list dialog
+#define IDS_SEARCH_NONE             3008
+#define IDS_SEARCH_LIMIT            3025
+#define IDS_SEARCH_REFUSED          3029
+#define IDS_SEARCH_CAPTION          3030
+#define IDS_SEARCH_MERGE            3034
+#define IDS_RESULTS_NEAR            61410
+#define IDS_RESULTS_MENTIONED       61411
+#define IDS_ASSOC_NONE              61412
+#define IDS_POPUP_HEADER            61413
+#define IDS_ASSOC_NONE_CHRONO       61414
+#define IDS_ASSOC_NONE_URL          61415
+#define IDS_ASSOC_NONE_CITATION     61416
+#define IDS_ASSOC_CHRONO_COUNT      61420
+#define IDS_ASSOC_URL_COUNT         61421
+#define IDS_ASSOC_CITATION_COUNT    61422
+#define IDS_RESULTS_RELEVANCE       61423
+#define IDS_RESULTS_CHRONOLOGY      61424
+#define IDS_ASSOC_URL_TITLE         61425
+#define IDS_BAND_ARTICLES           61501
+#define IDS_BAND_PERSONS            61502
+#define IDS_BAND_WORKS              61503
+#define IDS_BAND_PLACES             61504
+#define IDS_BAND_THEMATIC           61505
+#define IDS_BAND_OTHER              61506
+#define IDS_BAND_NEWS               61507
+#define IDS_BAND_TEXT               61508
+#define IDS_MEDIA_ANIMATIONS        61601
+#define IDS_MEDIA_3D                61602
+#define IDS_MEDIA_INTERACTIVE       61603
+#define IDS_MEDIA_VIDEOS            61604
+#define IDS_MEDIA_PICTURES          61605
+#define IDS_MEDIA_SOUNDS            61606
+#define IDS_MEDIA_PANORAMAS         61607
+#define IDS_LIST_DIALOG_HEADER      61805
+
+// List dialog
+#define IDD_LIST_DIALOG             163

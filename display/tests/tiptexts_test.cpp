@@ -10,7 +10,7 @@
 #include "QVCatalogueWriter.h"
 #include "basic/CQVToolTip.h"
 #include "display/CQVTipTexts.h"
-#include "display/IQVViewerAutomation.h"
+#include "interfaces/IQVViewerAutomation.h"
 #include "display/QVCancelPrint.h"
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "controls/commctrl.h"
-#include "display/IQVViewerAutomation.h"
+#include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CArchive.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/QVConstants.h"

@@ -16,7 +16,7 @@
 
 #include "QVCatalogueWriter.h"
 #include "controls/commctrl.h"
-#include "display/IQVViewerAutomation.h"
+#include "interfaces/IQVViewerAutomation.h"
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CArchive.h"
@@ -90,27 +90,27 @@ class RecordingAutomation : public IQVViewerAutomation {
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-  HRESULT PopupWithIdl(long id, long reserved) override {
+  HRESULT PopupWithIdl(LONG id, LONG reserved) override {
     popups.emplace_back(id, reserved);
     return S_OK;
   }
-  HRESULT GetDef(long, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetDef(LONG, LONG) override { return E_NOTIMPL; }
   HRESULT SearchFull(BSTR) override { return E_NOTIMPL; }
-  HRESULT Reserved1(long, long) override { return E_NOTIMPL; }
-  HRESULT OpenBranch(long, long, BSTR) override { return E_NOTIMPL; }
-  HRESULT SetServerParamB(long) override { return E_NOTIMPL; }
-  HRESULT SetServerParamA(long) override { return E_NOTIMPL; }
-  HRESULT DoHypertext(BSTR, long, long) override { return E_NOTIMPL; }
-  HRESULT Reserved2(long) override { return E_NOTIMPL; }
-  HRESULT Reserved3(long, long) override { return E_NOTIMPL; }
-  HRESULT GetThumbnail(long, BSTR*) override { return E_NOTIMPL; }
-  HRESULT Reserved4(long) override { return E_NOTIMPL; }
-  HRESULT OpenByType(BSTR, long, BSTR) override { return E_NOTIMPL; }
-  HRESULT Reserved5(long, long, long) override { return E_NOTIMPL; }
-  HRESULT Reserved6(long, long) override { return E_NOTIMPL; }
+  HRESULT Reserved1(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT OpenBranch(LONG, LONG, BSTR) override { return E_NOTIMPL; }
+  HRESULT SetServerParamB(LONG) override { return E_NOTIMPL; }
+  HRESULT SetServerParamA(LONG) override { return E_NOTIMPL; }
+  HRESULT DoHypertext(BSTR, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved2(LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved3(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT GetThumbnail(LONG, BSTR*) override { return E_NOTIMPL; }
+  HRESULT Reserved4(LONG) override { return E_NOTIMPL; }
+  HRESULT OpenByType(BSTR, LONG, BSTR) override { return E_NOTIMPL; }
+  HRESULT Reserved5(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved6(LONG, LONG) override { return E_NOTIMPL; }
   HRESULT SetBaseType(BSTR) override { return E_NOTIMPL; }
-  HRESULT Reserved7(long, long, long) override { return E_NOTIMPL; }
-  HRESULT Reserved8(long, long, long) override { return E_NOTIMPL; }
+  HRESULT Reserved7(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved8(LONG, LONG, LONG) override { return E_NOTIMPL; }
 };
 
 // A view that records the words its double-click hook receives.

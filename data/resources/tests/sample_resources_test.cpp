@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "base/codepage.h"
 #include "kernel/test_prefix.h"
@@ -110,6 +111,44 @@ TEST_F(SampleResources, SkinChooserTemplate) {
   // buttons (8-point MS Sans Serif: 6 x 13 pixel base units).
   EXPECT_GE(t->cx * 6 / 4, 250 + 20);
   for (const auto& item : t->items) EXPECT_GT(item.y * 13 / 8, 150);
+}
+
+// The search's strings: every one loads; those formatted with an insert
+// hold it; the prompts' caption holds a character no file name has.
+TEST_F(SampleResources, StringsOfTheSearch) {
+  AfxSetResourceHandle(module);
+  std::vector<UINT> ids = {3008, 3025, 3029, 3030, 3034, 61805};
+  for (UINT id = 61410; id <= 61425; ++id)
+    if (id < 61417 || id > 61419) ids.push_back(id);
+  for (UINT id = 61501; id <= 61508; ++id) ids.push_back(id);
+  for (UINT id = 61601; id <= 61607; ++id) ids.push_back(id);
+  for (UINT id : ids) {
+    CString s;
+    EXPECT_TRUE(s.LoadString(id) && !s.IsEmpty()) << id;
+  }
+  for (UINT id : {3008u, 3025u, 3029u, 3034u, 61413u, 61420u, 61421u, 61422u, 61423u, 61424u, 61425u}) {
+    CString s;
+    s.LoadString(id);
+    EXPECT_GE(s.Find("%1"), 0) << id;
+  }
+  CString both;
+  both.LoadString(3008);
+  EXPECT_GE(both.Find("%2"), 0);
+  CString caption;
+  caption.LoadString(3030);
+  EXPECT_GT(caption.Find(':'), 1);
+}
+
+TEST_F(SampleResources, ListDialogTemplate) {
+  auto t = qv::resource::load_dialog(module, MAKEINTRESOURCE(163));
+  ASSERT_TRUE(t);
+  // 23 characters of 6 pixels wide and 150 pixels high (6 x 13 pixel base units).
+  EXPECT_EQ(t->cx * 6 / 4, 138);
+  EXPECT_EQ((t->cy * 13 + 4) / 8, 150);
+  ASSERT_EQ(t->items.size(), 1u);
+  EXPECT_EQ(t->items[0].id, 2u);
+  // The close button stays below the list, in the bottom 30 pixels.
+  EXPECT_GE(t->items[0].y * 13 / 8, 120);
 }
 
 TEST_F(SampleResources, LinkCursor) {

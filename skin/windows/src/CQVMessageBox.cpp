@@ -66,6 +66,16 @@ CQVMessageBox::~CQVMessageBox() {
   m_pSkin = nullptr;
 }
 
+CString CQVMessageBox::CaptionPath(const CString& caption) {
+  if (caption.IsEmpty() || caption[0] == '/') return CString();
+  for (int i = 0; i < caption.GetLength(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(caption[i]);
+    if (c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*' || (c == ':' && i != 1))
+      return caption;
+  }
+  return CString();
+}
+
 BOOL CQVMessageBox::IsUnattended() { return qv::skin::ReadMachineDword(QV_KEY_SHARED, QV_VAL_WEB) != 0; }
 
 INT_PTR CQVMessageBox::DoModal() {

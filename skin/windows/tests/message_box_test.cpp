@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "base/crt.h"
 #include "gdi/usergdi.h"
 #include "mfc/CDialog.h"
 #include "registry/winreg.h"
@@ -151,6 +154,47 @@ TEST_F(MessageBoxTest, ClosesItselfWhenAWatchedFileAppears) {
   EXPECT_EQ(box.DoModal(), 1);
   EXPECT_TRUE(stillOpenAfterFirstTick);
   EXPECT_EQ(result, "C:\\disc2\\a.cat");
+}
+
+// A caption in the path slots never names a file, even when a file with
+// the caption's name exists: it holds a character file names cannot have,
+// or the slot stays empty.
+TEST_F(MessageBoxTest, CaptionInThePathSlotsNeverNamesAFile) {
+  const struct {
+    const char* caption;
+    const char* slot;
+  } cases[] = {
+      {"Recherche : trop de r\xE9sultats", "Recherche : trop de r\xE9sultats"},
+      {"Combien ?", "Combien ?"},
+      {"Recherche", ""},
+      {"C:Recherche", ""},
+      {"/tmp/x?y", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const CString slot = CQVMessageBox::CaptionPath(c.caption);
+    EXPECT_EQ(slot, c.slot) << c.caption;
+    WriteFile("C:\\Recherche", "x");
+    struct _stat st {};
+    EXPECT_NE(_stat(slot, &st), 0) << c.caption;
+  }
+  // The box given such slots stays open across its polls, even beside a
+  // host file of the caption's name.
+  std::ofstream(m_prefix->path() / "drive_c" / "Recherche : trop de r\xC3\xA9sultats") << "x";
+  const CString slot = CQVMessageBox::CaptionPath("Recherche : trop de r\xE9sultats");
+  CString result;
+  CQVMessageBox box("Trop", &result, slot, slot, slot, QV_MSGBOX_YESNO, 0, nullptr);
+  bool open = false;
+  Script({
+      [&] { qv::testkit::advance(3000); },
+      [&] {
+        open = IsWindowVisible(ShownBox()) != FALSE;
+        PostMessage(ShownBox(), WM_COMMAND, IDCANCEL, 0);
+      },
+  });
+  EXPECT_EQ(box.DoModal(), 2);
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(result.IsEmpty());
 }
 
 TEST_F(MessageBoxTest, OkButtonOfOkCancelHoldsItsCaption) {

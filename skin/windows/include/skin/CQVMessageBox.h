@@ -42,6 +42,13 @@ class CQVMessageBox : public CQVRetryPrompt {
   // The shared bWeb flag: every box answers 1 without being shown.
   static BOOL IsUnattended();
 
+  // What a caller that passes a box's caption in the path slots (as the
+  // search prompts do) gives: the caption when it holds a character no file
+  // name can have (one of <>"|?*, a control character, or a ':' past the
+  // drive letter's place) and is no Linux absolute path, so the poll can
+  // never find it; otherwise an empty path, which is never polled true.
+  static CString CaptionPath(const CString& caption);
+
  protected:
   void OnPaint() override;
   void OnNcPaint() override;
