@@ -21,6 +21,7 @@ class CQVPopupWnd : public CQVSkinWnd {
   CQVPopupWnd();
   ~CQVPopupWnd() override;
 
+  using CQVSkinWnd::Create;
   // A tool window of cx x cy around view (not owned; its window is created
   // as the child "ViewText"), centred and shown. "#000000" in the caption
   // markup becomes "#FFFFFF".
