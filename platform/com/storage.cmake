@@ -24,4 +24,12 @@ if(QV_TESTS)
     tests/storage_fixtures.cpp
     DEPS qv_com_storage PkgConfig::QV_GSF)
   target_include_directories(qv_com_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/storage)
+
+  # qv_storage_corpus <folder>: the tests' damaged images, written as the
+  # compound_file fuzz target's regression inputs.
+  add_executable(qv_storage_corpus tools/storage_corpus/main.cpp tests/storage_fixtures.cpp)
+  qv_target_defaults(qv_storage_corpus)
+  target_include_directories(qv_storage_corpus PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                                                       ${CMAKE_CURRENT_SOURCE_DIR}/src/storage)
+  target_link_libraries(qv_storage_corpus PRIVATE qv_com_storage)
 endif()
