@@ -1,6 +1,6 @@
 #include "skin/CQVSkinChooserDialog.h"
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "kernel/winbase.h"
 #include "mfc/CFileFind.h"
 #include "mfc/CPaintDC.h"
@@ -10,12 +10,6 @@
 #include "shell/QVConstants.h"
 
 namespace {
-
-// Colour roles of the dialog (see the table of CQVSkin).
-constexpr int kEdgeInnerBottomRight = 0;
-constexpr int kEdgeOuterBottomRight = 1;
-constexpr int kEdgeInnerTopLeft = 2;
-constexpr int kEdgeOuterTopLeft = 3;
 
 // Arguments of QVBitmapButton::UpdateSkin that take the colours and the
 // default pictures of the skin.
@@ -227,9 +221,9 @@ void CQVSkinChooserDialog::OnPaint() {
   CClientDC dc(this);
   CRect edge = m_rcList;
   edge.InflateRect(1, 1);
-  dc.Draw3dRect(&edge, m_pSkin->GetColor(kEdgeInnerTopLeft), m_pSkin->GetColor(kEdgeInnerBottomRight));
+  dc.Draw3dRect(&edge, m_pSkin->GetColor(SKIN_BORDER3_COLOR), m_pSkin->GetColor(SKIN_BORDER1_COLOR));
   edge.InflateRect(1, 1);
-  dc.Draw3dRect(&edge, m_pSkin->GetColor(kEdgeOuterTopLeft), m_pSkin->GetColor(kEdgeOuterBottomRight));
+  dc.Draw3dRect(&edge, m_pSkin->GetColor(SKIN_BORDER4_COLOR), m_pSkin->GetColor(SKIN_BORDER2_COLOR));
 }
 
 void CQVSkinChooserDialog::OnDestroy() {

@@ -1,15 +1,13 @@
 #include "skin/CQVMessageBox.h"
 
-#include "QVSkinRegistry.h"
 #include "kernel/winbase.h"
 #include "mfc/CPaintDC.h"
 #include "shell/QVConstants.h"
+#include "shell/QVRegistry.h"
 #include "skin/CQVSkin.h"
 
 namespace {
 
-constexpr int kTextColor = 28;        // SKIN_TEXT_CONTROL_COLOR
-constexpr int kBackgroundColor = 44;  // SKIN_BKG_DIALOG_COLOR
 constexpr int kWidth = 400;           // pixels, before the conversion to dialog units
 constexpr int kMinHeight = 35;
 constexpr DWORD kBoxStyle = WS_POPUP | WS_VISIBLE | WS_BORDER | DS_MODALFRAME;
@@ -76,7 +74,7 @@ CString CQVMessageBox::CaptionPath(const CString& caption) {
   return CString();
 }
 
-BOOL CQVMessageBox::IsUnattended() { return qv::skin::ReadMachineDword(QV_KEY_SHARED, QV_VAL_WEB) != 0; }
+BOOL CQVMessageBox::IsUnattended() { return qv::shell::ReadMachineDword(QV_KEY_SHARED, QV_VAL_WEB).value_or(0) != 0; }
 
 INT_PTR CQVMessageBox::DoModal() {
   HDC hdc = ::GetDC(nullptr);
@@ -109,8 +107,8 @@ BOOL CQVMessageBox::OnInitDialog() {
   CQVRetryPrompt::OnInitDialog();
 
   CString language;
-  if (!qv::skin::ReadMachineStrings(QV_KEY_PRODUCT, {{QV_VAL_LANGUAGE, &language}}) &&
-      !qv::skin::ReadMachineStrings(QV_KEY_MEDIA, {{QV_VAL_LANGUAGE, &language}}))
+  if (!qv::shell::ReadMachineStrings(QV_KEY_PRODUCT, {{QV_VAL_LANGUAGE, &language}}) &&
+      !qv::shell::ReadMachineStrings(QV_KEY_MEDIA, {{QV_VAL_LANGUAGE, &language}}))
     language = "040c";
   const bool spanish = language.Find("0a") >= 0;
   const char* yes = spanish ? "Sí" : "Oui";
@@ -164,13 +162,13 @@ void CQVMessageBox::OnPaint() {
   CPaintDC dc(this);
   CRect rc;
   GetClientRect(&rc);
-  dc.FillSolidRect(&rc, m_pSkin->GetColor(kBackgroundColor));
+  dc.FillSolidRect(&rc, m_pSkin->GetColor(SKIN_BKG_DIALOG_COLOR));
   if (m_bFrameDirty) {
     OnNcPaint();
     m_bFrameDirty = 0;
   }
   int oldMode = dc.SetBkMode(TRANSPARENT);
-  COLORREF oldColor = dc.SetTextColor(m_pSkin->GetColor(kTextColor));
+  COLORREF oldColor = dc.SetTextColor(m_pSkin->GetColor(SKIN_TEXT_CONTROL_COLOR));
   m_engine.Draw(dc.GetSafeHdc());
   dc.SetTextColor(oldColor);
   dc.SetBkMode(oldMode);
@@ -182,11 +180,6 @@ void CQVMessageBox::OnNcPaint() {
   CFont* pOldFont = dc.SelectObject(&m_fontBold);
   CRect rcWindow;
   GetWindowRect(&rcWindow);
-  CRect ring(0, 0, rcWindow.Width(), rcWindow.Height());
-  dc.Draw3dRect(&ring, m_pSkin->GetColor(0), m_pSkin->GetColor(2));
-  ring.DeflateRect(1, 1);
-  dc.Draw3dRect(&ring, m_pSkin->GetColor(1), m_pSkin->GetColor(3));
-  ring.DeflateRect(1, 1);
-  dc.Draw3dRect(&ring, m_pSkin->GetColor(4), m_pSkin->GetColor(4));
+  m_pSkin->DrawFrame(dc.GetSafeHdc(), CRect(0, 0, rcWindow.Width(), rcWindow.Height()), 3);
   dc.SelectObject(pOldFont);
 }

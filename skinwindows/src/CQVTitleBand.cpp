@@ -6,13 +6,6 @@
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
 
-namespace {
-
-constexpr int kTitleText = 36;   // SKIN_TEXT_TITLE_COLOR
-constexpr int kPlainText = 37;   // SKIN_WORLD_TITLE_COLOR
-
-}  // namespace
-
 CQVTitleBand::CQVTitleBand() {
   m_pEngine = new CQVTextEngine(nullptr, FALSE);
   m_fontTitle.CreateFont(-18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
@@ -30,7 +23,7 @@ void CQVTitleBand::SetSkin(CQVSkin* skin) {
   m_pSkin = skin;
   if (!skin) return;  // never passed by the frame; nothing to load from
   if (m_pEngine) {
-    COLORREF cr = skin->GetColor(kTitleText);
+    COLORREF cr = skin->GetColor(SKIN_TEXT_TITLE_COLOR);
     m_pEngine->SetTextColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
   }
 
@@ -115,7 +108,7 @@ void CQVTitleBand::OnPaint() {
   // The plain text, right-aligned on the band's baseline.
   CFont* pOldFont = m_fontSkin.GetSafeHandle() ? dc.SelectObject(&m_fontSkin) : nullptr;
   int oldMode = dc.SetBkMode(TRANSPARENT);
-  COLORREF oldColor = dc.SetTextColor(m_pSkin->GetColor(kPlainText));
+  COLORREF oldColor = dc.SetTextColor(m_pSkin->GetColor(SKIN_WORLD_TITLE_COLOR));
   UINT oldAlign = dc.SetTextAlign(TA_RIGHT | TA_BASELINE);
   TEXTMETRIC tm{};
   dc.GetTextMetrics(&tm);

@@ -1,9 +1,9 @@
 #include "skin/QVMediaLocator.h"
 
-#include "QVSkinRegistry.h"
 #include "base/crt.h"
 #include "kernel/winbase.h"
 #include "shell/QVConstants.h"
+#include "shell/QVRegistry.h"
 #include "skin/CQVMessageBox.h"
 
 namespace {
@@ -31,8 +31,8 @@ Prompt MakePrompt(int disc, const char* key) {
     return p;
   }
   CString type, language;
-  if (!(key && qv::skin::ReadMachineStrings(key, {{QV_VAL_TYPE_INSTALL, &type}, {QV_VAL_LANGUAGE, &language}})) &&
-      !qv::skin::ReadMachineStrings(QV_KEY_MEDIA, {{QV_VAL_TYPE_INSTALL, &type}, {QV_VAL_LANGUAGE, &language}}))
+  if (!(key && qv::shell::ReadMachineStrings(key, {{QV_VAL_TYPE_INSTALL, &type}, {QV_VAL_LANGUAGE, &language}})) &&
+      !qv::shell::ReadMachineStrings(QV_KEY_MEDIA, {{QV_VAL_TYPE_INSTALL, &type}, {QV_VAL_LANGUAGE, &language}}))
     language = "040c";
   if (!type.IsEmpty()) p.letter = type[0];
   const bool spanish = language.Find("0a") >= 0;

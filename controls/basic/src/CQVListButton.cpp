@@ -13,12 +13,6 @@ HBITMAP LoadBmp(LPCSTR path) {
   return static_cast<HBITMAP>(LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
 }
 
-SIZE BitmapSize(HBITMAP h) {
-  BITMAP bm{};
-  if (!h || !::GetObject(h, sizeof bm, &bm)) return SIZE{0, 0};
-  return SIZE{bm.bmWidth, bm.bmHeight};
-}
-
 CFont* MakeFont(int height, int width) {
   auto* font = new CFont;
   font->CreateFont(height, width, 0, 0, 700, 0, 0, 0, 0, 3, 2, 1, 0x12, "Tahoma");

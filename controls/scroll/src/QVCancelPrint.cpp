@@ -1,3 +1,3 @@
-#include "display/QVCancelPrint.h"
+#include "scroll/QVCancelPrint.h"
 
 int g_bCancelPrint = 0;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 
 namespace qv::controls {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <strings.h>
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "gdi/font.h"
 
 namespace qv::controls {

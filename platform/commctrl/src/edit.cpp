@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common.h"
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 
 namespace qv::controls {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 #include "gdi/font.h"
 #include "testkit/testkit.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 
 // ---------------------------------------------------------------------------
 // Initialisation

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 
 namespace qv::controls {
 
