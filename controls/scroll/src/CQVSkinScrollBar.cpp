@@ -9,10 +9,6 @@
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 
-namespace {
-
-}  // namespace
-
 CQVSkinScrollBar::CQVSkinScrollBar() = default;
 
 CQVSkinScrollBar::~CQVSkinScrollBar() { FreeBitmaps(); }

@@ -11,10 +11,6 @@
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
 
-namespace {
-
-}  // namespace
-
 CQVPopupWnd::CQVPopupWnd() {
   m_images.Create(11, 10, ILC_MASK | ILC_COLOR24, 4, 2);
   m_pCaptionEngine = new CQVTextEngine(nullptr, FALSE);

@@ -7,6 +7,8 @@
 #include <cstdarg>
 
 #include "base/bstr.h"
+// LoadString reads the class library's resource module, named there.
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/afxdefs.h"
 
 #if defined(__GNUC__)
