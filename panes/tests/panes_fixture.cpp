@@ -167,13 +167,15 @@ LRESULT CPanesHostFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 // ---- The fixture ---------------------------------------------------------------------------
 
 void PanesTest::SetUp() {
-  qv::gdi::set_test_font(true);
+  // Screenshots are for people: real faces then.
+  const char* screenshots = std::getenv("QV_PANES_SCREENSHOTS");
+  qv::gdi::set_test_font(!screenshots || !*screenshots);
   m_clock = std::make_unique<qv::testkit::VirtualClock>();
   ASSERT_TRUE(RegisterCommonMessages());
   m_com = SUCCEEDED(CoInitialize(nullptr));
   m_thread = std::make_unique<CWinThread>();
   m_frame = std::make_unique<CPanesHostFrame>();
-  ASSERT_TRUE(m_frame->Create(nullptr, "Vorna", WS_POPUP | WS_VISIBLE, CRect(20, 20, 620, 470)));
+  ASSERT_TRUE(m_frame->Create(nullptr, "Vorna", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(20, 20, 620, 470)));
   m_thread->m_pMainWnd = m_frame.get();
   QVSetSearchHost(m_frame.get());
   QVSetPanesHost(m_frame.get());
@@ -210,6 +212,13 @@ CQVDocRef* PanesTest::Record(const char* title, LONG idl, LONG idArticle, int ty
   record->m_nBase = type < 0 ? 99 : TypeIdOf(type);
   record->m_nFlags = flags;
   return record;
+}
+
+void PanesTest::SaveScreenshot(const char* name) {
+  const char* folder = std::getenv("QV_PANES_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  fs::create_directories(folder);
+  EXPECT_TRUE(qv::testkit::screenshot(fs::path(folder) / name));
 }
 
 std::vector<std::string> PanesTest::Lines(const CQVResultList& list) {

@@ -129,6 +129,9 @@ class PanesTest : public ::testing::Test {
   // empty slots).
   static std::vector<std::string> Titles(const CQVDocRefArray& records);
   static void Pump() { qv::testkit::run_until_idle(); }
+  // A PNG of the screen into the folder the environment variable
+  // QV_PANES_SCREENSHOTS names (nothing without it), for looking at.
+  static void SaveScreenshot(const char* name);
 
   std::unique_ptr<qv::testkit::VirtualClock> m_clock;
   std::unique_ptr<CWinThread> m_thread;
