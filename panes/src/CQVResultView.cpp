@@ -111,7 +111,7 @@ void CQVResultView::SetSkin(CQVSkin* pSkin) {
   if (m_pTree) m_pTree->SetSkin(pSkin);
   if (m_pResults) m_pResults->SetSkin(pSkin);
   if (m_pKeywords) m_pKeywords->SetSkin(pSkin);
-  for (int k = 0; k < GetButtonCount(); ++k) SkinButton(k);
+  for (size_t k = 0; k < m_buttons.size(); ++k) SkinButton(static_cast<int>(k));
   if (m_hWnd) Invalidate(TRUE);
 }
 
@@ -126,7 +126,15 @@ void CQVResultView::Layout(int cx, int cy, BOOL bRedraw) {
     m_pResults->SetWindowPos(nullptr, 0, 0, cx, std::max(height, 0), size);
   }
   PlaceButtons(m_nOpenButton);
-  for (int k = 0; k < GetButtonCount(); ++k) SkinButton(k);
+  if (cx != m_nButtonWidth) {
+    // The pictures are stretched to the button, and its shape with them.
+    for (size_t k = 0; k < m_buttons.size(); ++k) {
+      if (m_buttons[k]->GetSafeHwnd())
+        m_buttons[k]->SetWindowPos(nullptr, 0, 0, cx, kButtonHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SkinButton(static_cast<int>(k));
+    }
+    m_nButtonWidth = cx;
+  }
   if (bRedraw && m_hWnd) {
     Invalidate(TRUE);
     UpdateWindow();

@@ -56,8 +56,9 @@ BOOL SearchCancelled() {
   return host && host->IsSearchCancelled();
 }
 
+// By the window's own style: its parent may have its redrawing off.
 void HideIfVisible(CWnd* wnd) {
-  if (wnd && wnd->GetSafeHwnd() && wnd->IsWindowVisible()) wnd->ShowWindow(SW_HIDE);
+  if (wnd && wnd->GetSafeHwnd() && (wnd->GetStyle() & WS_VISIBLE)) wnd->ShowWindow(SW_HIDE);
 }
 
 }  // namespace
@@ -68,9 +69,9 @@ void CQVResultView::ShowList(CWnd* pList, BOOL bShow) {
   if (!pList || !pList->GetSafeHwnd()) return;
   pList->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
   if (pList == m_pResults) {
-    for (CQVListButton* button : m_buttons)
-      if (button->GetSafeHwnd()) button->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-    if (bShow && !m_buttons.empty() && m_nOpenButton < 0) OnResultGroup(kFirstButtonId);
+    for (int k = 0; k < m_nButtons; ++k)
+      if (GetButton(k)->GetSafeHwnd()) GetButton(k)->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    if (bShow && m_nButtons > 0 && m_nOpenButton < 0) OnResultGroup(kFirstButtonId);
   }
   auto* list = static_cast<CQVResultList*>(pList);
   list->Refresh();
@@ -89,7 +90,7 @@ void CQVResultView::ClearResults() {
       m_pResults->SetWindowPos(nullptr, m_rcPanel.left, m_rcPanel.top, m_rcPanel.Width(), m_rcPanel.Height(),
                                SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  DestroyGroupButtons();
+  ReleaseGroupButtons();
 }
 
 void CQVResultView::ClearKeywordList() {
@@ -109,6 +110,9 @@ void CQVResultView::ShowResults(CQVDocRefArray& records) {
   using namespace qv::panes;
   if (!m_pPanes || m_pPanes->GetMode() == CQVNavPanes::kModeTree) return;
   SetStatus(V2_ISSEARCHING);
+  // The list, its buttons and the panel are painted once, at the end.
+  const BOOL redraw = m_hWnd && (GetStyle() & WS_VISIBLE);
+  if (redraw) SetRedraw(FALSE);
   if (!m_pResults) m_pResults = CreateList(kResultsId);
   ClearResults();
   m_nOpenButton = -1;
@@ -179,7 +183,6 @@ void CQVResultView::ShowResults(CQVDocRefArray& records) {
 
   const int n = GetButtonCount();
   if (list.IsGrouped() && n > 0) {
-    SkinButton(0);
     const int cx = m_rcPanel.Width(), cy = m_rcPanel.Height();
     if (!grouped.bFirstGroupFilled) {
       list.SetOpenGroup(0);
@@ -191,7 +194,7 @@ void CQVResultView::ShowResults(CQVDocRefArray& records) {
                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     PlaceButtons(m_nOpenButton);
-    for (CQVListButton* button : m_buttons) button->ShowWindow(SW_SHOW);
+    for (int k = 0; k < n; ++k) GetButton(k)->ShowWindow(SW_SHOW);
   }
   // The band to open and its fallback are button indexes, checked against
   // the buttons made.
@@ -201,34 +204,48 @@ void CQVResultView::ShowResults(CQVDocRefArray& records) {
     OnResultGroup(kFirstButtonId + static_cast<UINT>(grouped.nFallback));
   }
   if (list.GetSafeHwnd()) list.ShowWindow(SW_SHOW);
+  SelectButton(m_nOpenButton);
   list.Refresh();
-  if (m_hWnd) {
+  if (redraw) {
+    SetRedraw(TRUE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  } else if (m_hWnd) {
     Invalidate(TRUE);
     UpdateWindow();
   }
   SetStatus(V2_ISREADY);
-  SelectButton(m_nOpenButton);
 }
 
 // ---- Group buttons ---------------------------------------------------------------------
 
 CQVListButton* CQVResultView::GetButton(int k) const {
-  return k >= 0 && k < GetButtonCount() ? m_buttons[static_cast<size_t>(k)] : nullptr;
+  return k >= 0 && k < m_nButtons ? m_buttons[static_cast<size_t>(k)] : nullptr;
 }
 
 void CQVResultView::AddGroupButton(int k, const CString& text) {
-  auto* button = new CQVListButton;
   const CRect rect(0, 23 + kButtonHeight * k, m_rcPanel.Width(), 43 + kButtonHeight * k);
+  m_nButtons = k + 1;
+  if (static_cast<size_t>(k) < m_buttons.size()) {
+    CQVListButton* button = m_buttons[static_cast<size_t>(k)];
+    button->m_bDropped = 0;
+    if (button->GetSafeHwnd()) {
+      button->SetWindowText(text);
+      button->SetWindowPos(nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return;
+  }
+  auto* button = new CQVListButton;
   if (m_hWnd) button->Create(text, kButtonStyle, rect, this, kFirstButtonId + static_cast<UINT>(k));
   button->SetTextFont(&m_buttonFont);
   button->SetSkin(m_pSkin);
   m_buttons.push_back(button);
+  m_nButtonWidth = m_rcPanel.Width();
   SkinButton(k);
 }
 
 void CQVResultView::SkinButton(int k) {
-  CQVListButton* button = GetButton(k);
-  if (!button || !m_pSkin) return;
+  if (k < 0 || static_cast<size_t>(k) >= m_buttons.size() || !m_pSkin) return;
+  CQVListButton* button = m_buttons[static_cast<size_t>(k)];
   button->SetSkin(m_pSkin);
   if (k == 0) {
     button->UpdateSkin(0, kFirstNormal, kFirstSelected, kFirstRollover, kFirstDisabled, kButtonDisabledText);
@@ -237,12 +254,23 @@ void CQVResultView::SkinButton(int k) {
   }
 }
 
+void CQVResultView::ReleaseGroupButtons() {
+  for (int k = 0; k < m_nButtons; ++k) {
+    CQVListButton* button = m_buttons[static_cast<size_t>(k)];
+    button->m_bDropped = 0;
+    if (button->GetSafeHwnd()) button->ShowWindow(SW_HIDE);
+  }
+  m_nButtons = 0;
+  m_nOpenButton = -1;
+}
+
 void CQVResultView::DestroyGroupButtons() {
   for (CQVListButton* button : m_buttons) {
     if (button->GetSafeHwnd()) button->DestroyWindow();
     delete button;
   }
   m_buttons.clear();
+  m_nButtons = 0;
   m_nOpenButton = -1;
 }
 
@@ -250,7 +278,7 @@ void CQVResultView::PlaceButtons(int open) {
   const int n = GetButtonCount();
   const int cx = m_rcPanel.Width(), bottom = m_rcPanel.bottom;
   for (int j = 0; j < n; ++j) {
-    CQVListButton* button = m_buttons[static_cast<size_t>(j)];
+    CQVListButton* button = GetButton(j);
     if (!button->GetSafeHwnd()) continue;
     const int y = j <= open ? kButtonHeight * j : bottom - (n - j) * kButtonHeight;
     button->SetWindowPos(nullptr, 0, y, cx, kButtonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -259,7 +287,7 @@ void CQVResultView::PlaceButtons(int open) {
 
 void CQVResultView::SelectButton(int k) {
   for (int j = 0; j < GetButtonCount(); ++j) {
-    CQVListButton* button = m_buttons[static_cast<size_t>(j)];
+    CQVListButton* button = GetButton(j);
     const int dropped = j == k ? 1 : 0;
     if (button->m_bDropped == dropped) continue;
     button->m_bDropped = dropped;
@@ -335,7 +363,7 @@ void CQVResultView::ShowKeywordResults(CQVDocRefArray& records) {
   }
   HideIfVisible(m_pTree);
   HideIfVisible(m_pResults);
-  for (CQVListButton* button : m_buttons) HideIfVisible(button);
+  for (int k = 0; k < m_nButtons; ++k) HideIfVisible(GetButton(k));
   if (list.GetSafeHwnd()) list.ShowWindow(SW_SHOW);
   list.Refresh();
   if (m_hWnd) {

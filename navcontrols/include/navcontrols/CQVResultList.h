@@ -208,4 +208,9 @@ class CQVResultList : public CWnd {
   CString m_strTip;
   CRect m_rcTip;
   CRect m_rcHot;
+
+ private:
+  // m_font's description, which every entry takes.
+  LOGFONT m_lfFont{};
+  BOOL m_bFontKnown = FALSE;
 };

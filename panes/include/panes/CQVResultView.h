@@ -85,7 +85,8 @@ class CQVResultView : public CWnd {
 
   CQVResultList* GetResultsList() const { return m_pResults; }
   CQVResultList* GetKeywordList() const { return m_pKeywords; }
-  int GetButtonCount() const { return static_cast<int>(m_buttons.size()); }
+  // The buttons of the bands shown.
+  int GetButtonCount() const { return m_nButtons; }
   CQVListButton* GetButton(int k) const;
   CRect GetPanelRect() const { return m_rcPanel; }
 
@@ -105,7 +106,10 @@ class CQVResultView : public CWnd {
   CQVResultList* CreateList(UINT id);
   // Button k of band title text.
   void AddGroupButton(int k, const CString& text);
+  // Gives button k of the pool its pictures for its size.
   void SkinButton(int k);
+  // Hides the buttons in use: they wait for the next search.
+  void ReleaseGroupButtons();
   void DestroyGroupButtons();
   // Puts buttons 0 to open at the top and the others at the bottom.
   void PlaceButtons(int open);
@@ -127,7 +131,13 @@ class CQVResultView : public CWnd {
   CQVSkinTree* m_pTree = nullptr;
   CQVResultList* m_pResults = nullptr;
   CQVResultList* m_pKeywords = nullptr;
+  // The group buttons made so far, owned; the first m_nButtons are in use.
+  // Buttons are kept between searches: making and skinning them anew for
+  // each search would cost more than listing the results.
   std::vector<CQVListButton*> m_buttons;
+  int m_nButtons = 0;
+  // The width the pool's pictures were fitted to.
+  int m_nButtonWidth = 0;
   CFont m_buttonFont;
   CString m_strQuery;
   // The open group's button, -1 when none.
