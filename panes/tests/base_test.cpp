@@ -276,6 +276,50 @@ TEST_F(BaseTest, SchoolTreeLeavesOpenDocumentsAndTables) {
   EXPECT_EQ(m_frame->m_notes.size(), 1u);
 }
 
+// The plan tree's notification as the tree sends it, with its world field.
+LRESULT SendTreeNote(CQVSkinTree* tree, CWnd* to, int code) {
+  QV_TREE_NOTIFY note{};
+  note.hdr.hwndFrom = tree->GetSafeHwnd();
+  note.hdr.idFrom = 145;
+  note.hdr.code = static_cast<UINT>(code);
+  return to->SendMessage(WM_NOTIFY, 145, reinterpret_cast<LPARAM>(&note));
+}
+
+// Enter, minimising or restoring with nothing selected: nothing happens.
+TEST_F(BaseTest, TreeNotificationWithoutSelectionIsIgnored) {
+  ASSERT_TRUE(panes->SetMode(CQVNavPanes::kModeTree));
+  CQVSkinTree* tree = panes->GetPlanTree();
+  ASSERT_EQ(tree->GetSelectedItem(), -1);
+  const int items = tree->GetItemCount();
+  EXPECT_EQ(SendTreeNote(tree, panes->GetResultView(), NM_RETURN), 0);
+  EXPECT_EQ(tree->GetItemCount(), items);
+  EXPECT_TRUE(m_frame->m_notes.empty());
+  EXPECT_EQ(panes->GetLastNode(), 1);
+  void* data = reinterpret_cast<void*>(1);
+  EXPECT_EQ(panes->GetSelection(&data), -1);
+  EXPECT_EQ(data, nullptr);
+}
+
+// A table named by a plan key becomes a file of the cache: a key that names
+// a folder opens nothing.
+TEST_F(BaseTest, TableNameNeverNamesAFolder) {
+  ASSERT_TRUE(panes->SetMode(CQVNavPanes::kModeTree));
+  m_frame->SetWorld(6);
+  Pump();
+  CQVSkinTree* tree = panes->GetPlanTree();
+  const int tables = tree->FindItemByKey("PERI_TABLEAUX", TRUE);
+  ASSERT_GT(tables, 0);
+  for (const char* key : {"TAB@2@..\\..\\vorna", "TAB@2@sub/page", "TAB@2@C:page", "TAB@2@"}) {
+    tree->BeginInsert(1, tables, TRUE);
+    const int item = tree->InsertChild("Page", -1, -1, 0, key);
+    ASSERT_GT(item, 0) << key;
+    tree->SelectItem(item);
+    SendTreeNote(tree, panes->GetResultView(), NM_RCLICK);
+    EXPECT_TRUE(m_frame->m_pending.empty()) << key;
+    EXPECT_EQ(m_frame->m_nTableRequests, 0) << key;
+  }
+}
+
 // The figures world makes its leaves' records without asking the server.
 TEST_F(BaseTest, FiguresLeafMakesItsRecord) {
   ASSERT_TRUE(panes->SetMode(CQVNavPanes::kModeTree));
