@@ -62,6 +62,7 @@ class BenchHost : public IQVDisplayHost {
   CString GetDataPath() override { return CString(); }
   CString GetAnalysedForm2() override { return CString(); }
   CString GetSearchFieldText() override { return CString(); }
+  BOOL IsSearchCancelled() override { return FALSE; }
   void SetAssociatedSource(LONG, IQVResultSet*) override {}
   CWnd* GetMainFrame() override { return nullptr; }
   void SetPendingHypertext(const CString&, LONG, LONG) override {}
@@ -72,6 +73,7 @@ class BenchHost : public IQVDisplayHost {
   void InitSound() override {}
   void SetStatusText(const CString&) override {}
   void SetDocumentTitle(const CString&) override {}
+  void SetCommandTarget(const CString&) override {}
   CWnd* SetLightViewerLegend(const CString&, const CString&) override { return nullptr; }
   void SetPanelDocumentText(const CString&, const CString&) override {}
 
