@@ -490,7 +490,8 @@ LRESULT CQVHabLight::OnLoadLegend() {
     if (engine.SetRect(0, top, std::max(1, static_cast<int>(client.Width()) - 65), client.bottom + 200) == 0 &&
         engine.Layout(dc.GetSafeHdc()) == 0) {
       int bottom = -1;
-      if (engine.GetPageBottom(&bottom) == 0 && bottom >= top) h = bottom - top;
+      // The bottom of the last line, from the top of the area.
+      if (engine.GetPageBottom(&bottom) == 0 && bottom >= 0) h = bottom;
     }
   }
   // The band grows by what the new legend needs more than the band has, and
