@@ -225,6 +225,8 @@ TEST_F(LightTest, CopyAndPrintGoToTheFrameForTheViewer) {
 }
 
 TEST_F(LightTest, ALegendGrowsTheBandOnceAndTheLegendPanelShowsIt) {
+  CQVSkin skin;
+  Light().SetSkin(&skin);
   ASSERT_EQ(Show(Ref(2001, 2001, "DIVERS")), S_OK);
   // Without a legend button the panel command does nothing.
   Light().SendMessage(WM_COMMAND, CQVHabLight::kLegendPanel, 0);
@@ -243,9 +245,12 @@ TEST_F(LightTest, ALegendGrowsTheBandOnceAndTheLegendPanelShowsIt) {
   Light().SendMessage(WM_SETLOADLEGEND, 0, 0);
   EXPECT_EQ(Light().GetLegendHeight(), band);
   EXPECT_EQ(WindowSize(), CSize(start.cx, start.cy + band - CQVHabLight::kLegendMin));
+  SaveScreenshot(Light().m_hWnd, "light_legend_band");
   // The panel lists both texts under their headings, cut out of the renderer.
   Light().SendMessage(WM_COMMAND, CQVHabLight::kLegendPanel, 0);
   ASSERT_TRUE(Light().IsLegendPanelShown());
+  qv::testkit::run_until_idle();
+  SaveScreenshot(Light().m_hWnd, "light_legend");
   ASSERT_NE(Light().GetLegendPanel(), nullptr);
   EXPECT_EQ(Light().GetLegendPanel()->GetItemCount(), 4);
   EXPECT_TRUE(Light().GetLegendPanel()->IsWindowVisible());
@@ -263,6 +268,7 @@ TEST_F(LightTest, ALegendGrowsTheBandOnceAndTheLegendPanelShowsIt) {
     EXPECT_EQ(Light().GetLegendHeight(), CQVHabLight::kLegendMin);
     EXPECT_EQ(WindowSize(), start);
   }
+  Light().SetSkin(nullptr);
 }
 
 TEST_F(LightTest, TheSoundRuleRefusesTheExclusiveClassWhenTheViewHoldsTheSound) {

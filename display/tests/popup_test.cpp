@@ -155,12 +155,15 @@ TEST_F(PopupTest, TheFirstDocumentIsShownAfterHalfASecond) {
   // the renderer's preferred one.
   EXPECT_EQ(m_owner.popup->GetCaption(), "C\x9Cur artificiel");
   EXPECT_EQ(popup.GetPreferredSize(), CRect(0, 0, 215, 230));
+  SaveScreenshot(m_owner.popup->m_hWnd, "popup_first");
 }
 
 TEST_F(PopupTest, ClickingAnotherRowReplacesTheRenderer) {
   CQVDocRefArray refs;
   TwoResults(refs);
   CQVRendererPopup& popup = Open(refs);
+  CQVSkin skin;
+  m_owner.popup->SetSkin(&skin);
   qv::testkit::advance(500);
   qv::testkit::run_until_idle();
   ASSERT_EQ(Script().living, 1);
@@ -172,6 +175,8 @@ TEST_F(PopupTest, ClickingAnotherRowReplacesTheRenderer) {
   ASSERT_NE(popup.GetHost()->GetRenderer(), nullptr);
   EXPECT_EQ(popup.GetCurrentReference()->m_nIDL, 1001);
   EXPECT_NE(::GetWindow(popup.GetHost()->m_hWnd, GW_CHILD), nullptr);
+  SaveScreenshot(m_owner.popup->m_hWnd, "popup_article");
+  m_owner.popup->SetSkin(nullptr);
 }
 
 TEST_F(PopupTest, NothingFoundSaysSoOrThatTheReaderRefusedTheList) {
