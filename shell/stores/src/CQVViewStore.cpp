@@ -75,6 +75,10 @@ CString CQVViewStore::MakeFileName(const CString& strText) {
     if (c < 0x20 || std::strchr("\\/:*?\"<>|.", c)) continue;
     out += static_cast<char>(c);
   }
+  // Blanks around a name make a name that looks empty or cannot be told
+  // from its neighbour.
+  out.TrimLeft();
+  out.TrimRight();
   return out.Left(kMaxNameLength);
 }
 

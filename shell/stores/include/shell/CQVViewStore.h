@@ -43,7 +43,7 @@ class CQVViewStore : public CProfileData {
  protected:
   // A title or name made a file name's first part: ".", ":", "*" and "?"
   // dropped, plain text, then every character a file name cannot hold
-  // dropped, at most 50 characters.
+  // dropped, blanks around it trimmed, at most 50 characters.
   CString MakeFileName(const CString& strText);
   // The folder for a store: DOCUMENTS_PATH of the product key + sub-folder;
   // without it, the reader's documents folder (or "c:\temp\") + sub-folder,
