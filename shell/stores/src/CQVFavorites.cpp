@@ -28,12 +28,12 @@ CString LoadText(UINT id) {
   return text;
 }
 
+// The caption goes where the box looks for files, as the viewer's other
+// prompts pass it; a caption no file name can match is never found there.
 int Message(UINT id, UINT captionId, int kind, CQVSkin* skin) {
-  CString text = LoadText(id);
-  const CString caption = LoadText(captionId);
-  if (!caption.IsEmpty()) text = "<B>" + caption + "</B><BR>" + text;
+  const CString slot = captionId ? CQVMessageBox::CaptionPath(LoadText(captionId)) : CString();
   CString found;
-  CQVMessageBox box(text, &found, "", "", "", kind, 0, skin);
+  CQVMessageBox box(LoadText(id), &found, slot, slot, slot, kind, 0, skin);
   return static_cast<int>(box.DoModal());
 }
 

@@ -4,6 +4,7 @@
 #include "kernel/winbase.h"
 #include "mfc/CException.h"
 #include "mfc/CFile.h"
+#include "mfc/CFileFind.h"
 #include "mfc/CMenu.h"
 #include "search/CQVSearchClient.h"
 #include "shell/IQVViewStoreHost.h"
@@ -138,11 +139,19 @@ int CQVHistory::FillMenu(CMenu* pMenu) {
 }
 
 BOOL CQVHistory::DeleteAllEntries() {
-  CStringArray names;
-  ListEntryNames(m_strFolder, FALSE, names);
-  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+  // Every file the pattern matches, listed first: the folder changes as
+  // they go.
+  CStringArray files;
+  CFileFind finder;
+  BOOL more = finder.FindFile(m_strFolder + "*" + kExtension);
+  while (more) {
+    more = finder.FindNextFile();
+    if (!finder.IsDirectory()) files.Add(finder.GetFilePath());
+  }
+  finder.Close();
+  for (INT_PTR i = 0; i < files.GetSize(); ++i) {
     try {
-      CFile::Remove(m_strFolder + names[i] + kExtension);
+      CFile::Remove(files[i]);
     } catch (CFileException* e) {
       char text[512] = {};
       e->GetErrorMessage(text, sizeof text);

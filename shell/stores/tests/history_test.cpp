@@ -10,6 +10,7 @@
 #include "shell/QVConstants.h"
 #include "mfc/CMenu.h"
 #include "shell/CQVEntryFile.h"
+#include "shell/CQVFavorites.h"
 #include "shell/CQVHistory.h"
 #include "stores_fixture.h"
 #include "testkit/testkit.h"
@@ -139,6 +140,17 @@ TEST_F(HistoryTest, BackAndForwardAreClampedAndReplayTheEntry) {
   m_history.Navigate(0, TRUE);
   Show("Un", 10);
   EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(HistoryTest, TheRendererStateGoesToTheEntryWrittenLast) {
+  m_host.m_strRendererState = "page=3";
+  EXPECT_EQ(m_history.SaveRendererState(), 0);  // no entry yet
+  Show("Un", 10);
+  m_host.m_strRendererState = "";
+  EXPECT_EQ(m_history.SaveRendererState(), 0);  // no state
+  m_host.m_strRendererState = "page=4\r\nDATA=x";
+  EXPECT_EQ(m_history.SaveRendererState(), 1);
+  EXPECT_NE(m_prefix->read(Str(g_strLastHistoryFile)).find("[HAB]\r\nDATA=page=4  DATA=x\r\n"), std::string::npos);
 }
 
 TEST_F(HistoryTest, ASearchEntryReplaysItsResultsAndSelection) {
@@ -282,7 +294,10 @@ TEST_F(HistoryTest, HistoryAndFavouritesNeverShareTheFallBackFolder) {
   SetString(QV_KEY_PRODUCT, QV_VAL_DOCUMENTS_PATH, "");
   CProbeHistory history;
   history.Init(&m_host);
+  CQVFavorites favorites;
+  favorites.Init(&m_host);
   EXPECT_EQ(Str(history.GetFolder()), "c:\\temp\\History\\");
+  EXPECT_EQ(Str(favorites.GetFolder()), "c:\\temp\\Favoris\\");
   // The reader's documents folder when the shell names one.
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, QV_KEY_SHELL_FOLDERS, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
