@@ -95,3 +95,34 @@
 #define IDS_TAB_ASSOCIATED_TIP      62007
 #define IDS_TAB_PLAN_TIP            62008
 #define IDS_TAB_PATH_TIP            62009
+
+// History and favourites: messages, the name dialog's captions
+#define IDS_FAVORITE_EMPTY_NAME     62104
+#define IDS_FAVORITE_NO_ENTRY       62105
+#define IDS_FAVORITE_REPLACE        62108
+#define IDS_FAVORITE_ADD_CAPTION    32750
+#define IDS_SHORTCUT_CAPTION        32752
+
+// Links dialog
+#define IDD_LINKS                   100
+#define IDC_LINK_SITE               1055
+#define IDC_LINK_PUBLISHER          1056
+#define IDC_LINK_SUPPORT            1057
+
+// Favourites: name dialog and manager
+#define IDD_FAVORITE_NAME           145
+#define IDC_FAVORITE_NAME           1026
+#define IDD_FAVORITES               170
+#define IDC_FAVORITE_DELETE         1058
+#define IDC_FAVORITE_DELETE_ALL     1059
+
+// Preferences and notices
+#define IDD_PREFERENCES             149
+#define IDC_PREF_BYTE0              1027
+#define IDC_PREF_HYPERTEXT          1028
+#define IDC_PREF_KEEP_HISTORY       1029
+#define IDC_PREF_WEB_LINK           1030
+#define IDC_PREF_QUIT               1032
+#define IDD_QUIT_NOTICE             151
+#define IDD_LINK_NOTICE             152
+#define IDC_NOTICE_DONT_SHOW        1031
