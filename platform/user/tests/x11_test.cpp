@@ -63,6 +63,31 @@ TEST(X11Presenter, FailsLoudlyWithoutADisplay) {
   else setenv("DISPLAY", old.c_str(), 1);
 }
 
+// A process that only handles messages (a second start handing its command
+// line over) opens no display: the first window shown makes the presenter.
+TEST(X11Presenter, MadeWhenTheFirstWindowIsShown) {
+  std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  setenv("DISPLAY", ":65000", 1);  // an x11 presenter made now would fail
+  qv::settings::set_override("Presenter", "x11");
+  qv::user::set_presenter(nullptr);
+  register_classes();
+  HWND h = CreateWindowExA(0, "QVPlain", "", WS_POPUP, 10, 10, 50, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(h);
+  PostMessageA(h, WM_NULL, 0, 0);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  qv::testkit::run_until_idle();
+  EXPECT_EQ(nullptr, qv::user::started_presenter());
+  qv::settings::set_override("Presenter", "headless");
+  ShowWindow(h, SW_SHOWNA);
+  ASSERT_NE(nullptr, qv::user::started_presenter());
+  EXPECT_STREQ("headless", qv::user::started_presenter()->name());
+  DestroyWindow(h);
+  qv::settings::clear_override("Presenter");
+  if (old.empty()) unsetenv("DISPLAY");
+  else setenv("DISPLAY", old.c_str(), 1);
+}
+
 TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
   if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
   ASSERT_TRUE(on_path("xwd") && on_path("xdotool")) << "xwd and xdotool are needed next to Xvfb";
