@@ -1,5 +1,16 @@
 // Identifiers of the language resource library's resources.
 
+// The program: its title and icon (the main frame's resource), the icon of
+// its documents, the status texts and the Flash player message.
+#define IDR_MAINFRAME               128
+#define IDI_DOCUMENT                154
+#define IDS_STATUS_LOADING          61701
+#define IDS_STATUS_READY            61702
+#define IDS_STATUS_SEARCHING        61703
+#define IDS_STATUS_ASSOCSEARCHING   61704
+#define IDS_STATUS_PREPAREDISPLAY   61705
+#define IDS_FLASH_MISSING           62201
+
 // Strings
 #define IDS_BASKET_EXPORT_CAPTION   61908
 #define IDS_TIP_LEFT_PIN            62015
