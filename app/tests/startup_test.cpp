@@ -74,6 +74,11 @@ TEST_F(Startup, RunsToTheMainWindowAndEndsOnTheUpdateEvent) {
   m_prefix->write(cache + "~vignette1.jpg", "x");
   fs::create_directories(Host(cache + "empty"));
   m_prefix->write(cache + "full\\kept.txt", "kept");
+  // The text-drawing component's class, unregistered: the shared pass
+  // registers it again from its library.
+  const char kQVTextKey[] = "SOFTWARE\\Classes\\CLSID\\{6EA4AF70-AE50-4382-9475-D09DF4170AC9}";
+  DeleteKey(kQVTextKey);
+  ASSERT_EQ("", ReadString((std::string(kQVTextKey) + "\\InprocServer32").c_str(), ""));
 
   ASSERT_TRUE(Start("-f Coeur"));
   ASSERT_NE(nullptr, m_app->m_pMainWnd);
@@ -88,6 +93,8 @@ TEST_F(Startup, RunsToTheMainWindowAndEndsOnTheUpdateEvent) {
   EXPECT_EQ(1, WatchedFrame::made);
   EXPECT_EQ(CString("-f Coeur"), WatchedFrame::commandLine);
 
+  EXPECT_EQ(std::string(kSharedBin) + "QVText.dll",
+            ReadString((std::string(kQVTextKey) + "\\InprocServer32").c_str(), ""));
   EXPECT_EQ(0u, ReadDword(QV_KEY_SHARED, QV_VAL_REGISTER_DLL3));
   EXPECT_EQ(0u, ReadDword(QV_KEY_PRODUCT, QV_VAL_REGISTER_DLL));
   EXPECT_FALSE(fs::exists(Host(cache + "~vignette1.jpg")));
