@@ -1,4 +1,4 @@
-// The home movie's world page (frame 390: header, buttons, texts) painted
+// The home movie's world page (frame 390: header, buttons, texts) painted again
 // into an 820 x 560 DIB by the Flash stand-in's painter, hovered and not,
 // against the anchor BitBlt of the same size (the copy every paint of the
 // control makes from its back buffer). And a quotation table of 20,000

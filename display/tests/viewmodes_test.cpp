@@ -217,6 +217,17 @@ TEST_F(ViewModesTest, DocumentListQuizAndAllItems) {
   m_view.ReleaseRenderer();
 }
 
+TEST_F(ViewModesTest, AMovieThatCannotBeShownLeavesNoWindow) {
+  m_view.SetViewMode(3);
+  ASSERT_NE(m_view.m_pFlash, nullptr);
+  m_view.ShowMovie(0, "ge\\absent.swf");
+  EXPECT_EQ(m_view.m_pFlash, nullptr);
+  EXPECT_TRUE(Children(m_view.m_hWnd).empty());
+  // The home movie comes back at frame 12 with the next mode.
+  m_view.SetViewMode(4);
+  EXPECT_EQ(CurrentFrame(m_view), 12);
+}
+
 TEST_F(ViewModesTest, TypesBelongToTheirModes) {
   m_view.m_nViewMode = 4;
   EXPECT_TRUE(m_view.IsTypeOfCurrentMode(Type(29)));

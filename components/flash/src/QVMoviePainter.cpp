@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/bstr.h"
 #include "mfc/CString.h"
@@ -116,9 +117,21 @@ CImage* MoviePainter::Picture(const std::string& path) {
 void MoviePainter::DrawText(HDC dc, const MovieElement& e, const RECT& box, const std::string& markup,
                             const StageView& view) {
   if (markup.empty() || box.right <= box.left || box.bottom <= box.top) return;
-  CQVTextEngine engine(dc, FALSE);
+  const int fontHeight = std::max(1, Round(e.size * view.sy));
+  LaidOutText& cached = m_texts[&e];
+  if (cached.engine && cached.fontHeight == fontHeight && cached.markup == markup &&
+      std::memcmp(&cached.box, &box, sizeof box) == 0) {
+    if (cached.drawable) cached.engine->Draw(dc);
+    return;
+  }
+  cached.engine = std::make_unique<CQVTextEngine>(dc, FALSE);
+  cached.box = box;
+  cached.markup = markup;
+  cached.fontHeight = fontHeight;
+  cached.drawable = false;
+  CQVTextEngine& engine = *cached.engine;
   QV_FONTDESC font{};
-  font.lfHeight = -std::max(1, Round(e.size * view.sy));
+  font.lfHeight = -fontHeight;
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = ANSI_CHARSET;
   font.lfQuality = ANTIALIASED_QUALITY;
@@ -142,6 +155,7 @@ void MoviePainter::DrawText(HDC dc, const MovieElement& e, const RECT& box, cons
         return;
     }
   }
+  cached.drawable = true;
   engine.Draw(dc);
 }
 
@@ -150,6 +164,11 @@ void MoviePainter::Paint(HDC dc, int width, int height, const Movie& movie, int 
   const RECT client{0, 0, width, height};
   FillBox(dc, client, movie.background);
   const MovieFrame* key = movie.FrameAt(frame);
+  if (key != m_textsFrame) {
+    // Only the texts of the key frame shown are kept.
+    m_texts.clear();
+    m_textsFrame = key;
+  }
   if (!key) return;
   const StageView view = StageView::For(movie, width, height, scaleMode);
   // Nothing is drawn outside the stage (the bands of scale mode 0 stay plain).

@@ -103,6 +103,18 @@ const char kMovie[] =
     "  field 0 200 400 100 var=cit \"\"\n"
     "end\n";
 
+// The control refused the call (the wrapper threw).
+template <class F>
+bool Refused(F call) {
+  try {
+    call();
+  } catch (COleException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
 class FlashPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -202,10 +214,10 @@ TEST_F(FlashPlayer, DrawsItsMovieAndFiresFSCommand) {
     EXPECT_EQ(flash.CurrentFrame(), 0);
     flash.SetVariable("cit", "<B>x</B>");
     EXPECT_EQ(flash.GetVariable("cit"), "<B>x</B>");
-    EXPECT_THROW(flash.SetScaleMode(7), COleException*);
+    EXPECT_TRUE(Refused([&] { flash.SetScaleMode(7); }));
     flash.SetScaleMode(2);
     // A movie that cannot be read fails.
-    EXPECT_THROW(flash.SetMovie("C:\\nowhere.swf"), COleException*);
+    EXPECT_TRUE(Refused([&] { flash.SetMovie("C:\\nowhere.swf"); }));
     flash.DestroyWindow();
   }
   host.DestroyWindow();

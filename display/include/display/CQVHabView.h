@@ -22,7 +22,6 @@
 class CQVDocRef;
 class CQVDocRefArray;
 class CQVFlashContainer;
-class CQVRecordTable;
 class CQVSkin;
 struct IQVHabilleur;
 struct IQVViewerAutomation;

@@ -11,6 +11,7 @@
 #include "flash/QVMovie.h"
 
 class CImage;
+class CQVTextEngine;
 
 namespace qv::flash {
 
@@ -46,8 +47,20 @@ class MoviePainter {
   void DrawText(HDC dc, const MovieElement& e, const RECT& box, const std::string& markup, const StageView& view);
   CImage* Picture(const std::string& path);
 
+  // A text laid out once and drawn again while its element, box and markup
+  // stay: a frame is painted again at every hover change and clock tick.
+  struct LaidOutText {
+    std::unique_ptr<CQVTextEngine> engine;
+    RECT box{};
+    std::string markup;
+    int fontHeight = 0;
+    bool drawable = false;
+  };
+
   std::string m_folder;
   std::map<std::string, std::unique_ptr<CImage>> m_pictures;  // null: cannot be read
+  std::map<const MovieElement*, LaidOutText> m_texts;  // of the key frame last painted
+  const MovieFrame* m_textsFrame = nullptr;
 };
 
 }  // namespace qv::flash
