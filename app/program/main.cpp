@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CQVExplorerApp.h"
+#include "app/CQVMainFrame.h"
 #include "kernel/processapi.h"
 #include "kernel/settings.h"
 #include "user/user.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  QVInstallMainFrame();
   CString arguments = QVCommandLineArguments(GetCommandLineA());
   return AfxWinMain(nullptr, nullptr, arguments.GetBuffer(0), SW_SHOWDEFAULT);
 }

@@ -91,3 +91,44 @@
 #define IDS_TAB_ASSOCIATED_TIP      62007
 #define IDS_TAB_PLAN_TIP            62008
 #define IDS_TAB_PATH_TIP            62009
+
+// Main frame: its context menu, the dialog templates of its bars, the
+// texts of its buttons and titles
+#define IDR_CONTEXT_MENU            167
+#define IDD_TITLE_BAND              103
+#define IDD_MODE_BAR                130
+#define IDD_HISTORY_BAR             141
+#define IDD_DOCUMENT_BAR            142
+#define IDD_NAVIGATION_BAR          143
+#define IDC_MODE_OK                 1000
+#define IDC_SEARCH_FIELD            1001
+#define IDC_WORLD_SELECTOR          1002
+#define IDC_MODE_SEARCH             1007
+#define IDC_MODE_EXPLORE            1008
+#define IDC_MODE_BROWSE             1009
+#define IDC_HISTORY_BACK            1010
+#define IDC_HISTORY_FORWARD         1011
+#define IDC_DOC_PRINT               1013
+#define IDC_NAV_HOME                1014
+#define IDC_DOC_FAVORITE            1015
+#define IDC_DOC_HELP                1016
+#define IDC_NAV_WORLD0              1017
+#define IDC_NAV_WORLD1              1018
+#define IDC_NAV_WORLD2              1019
+#define IDC_NAV_WORLD3              1020
+#define IDC_NAV_WORLD4              1021
+#define IDC_NAV_WORLD5              1022
+#define IDC_NAV_WORLD6              1023
+#define IDC_NAV_WORLD7              1024
+#define IDC_SCOPE_SIMPLE            3012
+#define IDC_SCOPE_EXTENDED          3013
+#define IDC_SCOPE_FULL              3014
+#define IDS_TIP_HOME                61300
+#define IDS_TITLE_QUIZ              61314
+#define IDS_TIP_PRINT               61442
+#define IDS_TIP_FAVORITE            61443
+#define IDS_TIP_HELP                57666
+#define IDS_HELP_SEARCH             62001
+#define IDS_HELP_EXPLORE            62002
+#define IDS_HELP_BROWSE             62003
+#define IDS_TIP_SEARCH_FIELD        62004
