@@ -66,7 +66,7 @@ void CQVMainFrame::OnNcPaint() {
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof(metrics);
   ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-  HFONT font = ::CreateFontIndirectA(&metrics.lfCaptionFont);
+  HFONT font = ::CreateFontIndirect(&metrics.lfCaptionFont);
   HGDIOBJ oldFont = ::SelectObject(hdc, font);
   ::SetBkMode(hdc, TRANSPARENT);
   ::SetTextColor(hdc, m_skin.GetColor(9));
@@ -74,7 +74,7 @@ void CQVMainFrame::OnNcPaint() {
   GetWindowText(title);
   int height = m_rcCaption.Height();
   CRect text(10, std::max(0, height - metrics.iCaptionHeight), m_rcMinimize.left - 10, height);
-  ::DrawTextA(hdc, title, title.GetLength(), &text, DT_BOTTOM | DT_SINGLELINE);
+  ::DrawText(hdc, title, title.GetLength(), &text, DT_BOTTOM | DT_SINGLELINE);
   ::SelectObject(hdc, oldFont);
   ::DeleteObject(font);
   CRect window;
@@ -207,7 +207,7 @@ void CQVMainFrame::LoadSkin(CQVSkin* skin) {
   m_sizeCaption = CSize(0, 0);
   if (m_hbmCaption) {
     BITMAP bm{};
-    ::GetObjectA(m_hbmCaption, sizeof(bm), &bm);
+    ::GetObject(m_hbmCaption, sizeof(bm), &bm);
     m_sizeCaption = CSize(bm.bmWidth, bm.bmHeight);
   }
   Refill(m_imlClose, folder + "btnQuit.bmp");

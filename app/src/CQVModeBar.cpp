@@ -349,7 +349,7 @@ void CQVModeBar::OnPaint() {
   if (m_nWorld != -1 && m_nMode == 2) tab = m_hbmTabBrowse;
   if (!tab) return;
   BITMAP bm{};
-  ::GetObjectA(tab, sizeof(bm), &bm);
+  ::GetObject(tab, sizeof(bm), &bm);
   DrawTransparentBitmap(dc.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, tab, 0, 0, kMagenta, nullptr);
 }
 
