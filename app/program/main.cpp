@@ -1,13 +1,13 @@
 // QVExplorerVorna2: the viewer's program.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/CQVExplorerApp.h"
 #include "app/CQVMainFrame.h"
 #include "kernel/processapi.h"
 #include "kernel/settings.h"
-#include "user/user.h"
 
 // The component libraries link their own copy of the platform libraries,
 // whose calls bind to this program's copy: the duplicates are by design.
@@ -20,14 +20,13 @@ CQVExplorerApp theApp;
 int main(int argc, char** argv) {
   qv::process::set_command_line(argc, argv);
   qv::settings::apply_clock_setting();
-  // A presenter that cannot start (x11 without a display) is said at once,
-  // before any window; the headless one starts with the first window.
-  if (qv::settings::get_string("Presenter", "headless") != "headless") {
-    std::string why;
-    if (!qv::user::init_presenter(&why)) {
-      std::fprintf(stderr, "QVExplorerVorna2: %s\n", why.c_str());
-      return 1;
-    }
+  // The presenter starts with the first window shown: a start that only
+  // hands its command line over opens no display. An x11 presenter with no
+  // display named is said at once.
+  const std::string presenter = qv::settings::get_string("Presenter", "headless");
+  if (presenter == "x11" && !std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "QVExplorerVorna2: the x11 presenter needs DISPLAY (or use QV_PRESENTER=headless)\n");
+    return 1;
   }
   QVInstallMainFrame();
   CString arguments = QVCommandLineArguments(GetCommandLineA());

@@ -98,5 +98,17 @@ TEST_F(FlashCheck, TooOldRunsItsSetUpAndStarts) {
   EXPECT_EQ("9,0,47,0", ReadString((std::string(QV_KEY_ACTIVE_SETUP) + kClsid).c_str(), "Version"));
 }
 
+// The installation's own set-up (the Flash component's, when the sample
+// installation holds it) registers a fit control.
+TEST_F(FlashCheck, MissingRunsTheInstallationsSetUp) {
+  const fs::path setup = m_prefix->host(std::string(kProductBin) + "FlashPlayer\\Setup");
+  if (!fs::exists(setup)) GTEST_SKIP() << "the sample installation has no Flash set-up";
+  RemoveControl();
+  EXPECT_FALSE(IsFlashPlayerFit("8"));
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(IsFlashPlayerFit("8"));
+  EXPECT_TRUE(qv::dialogs::answered_message_boxes().empty());
+}
+
 }  // namespace
 }  // namespace qv::app::test

@@ -22,6 +22,7 @@
 #include "app/QVUpdateWatcher.h"
 #include "com/comptr.h"
 #include "com/objbase.h"
+#include "com/ole2.h"
 #include "interfaces/IQVContentServer.h"
 #include "kernel/test_prefix.h"
 #include "mfc/COleMessageFilter.h"
