@@ -10,7 +10,9 @@
 
 #include "app/CQVExplorerApp.h"
 #include "app/QVInstallValues.h"
+#include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
+#include "display/CQVPopupFrame.h"
 #include "display/QVRendererRoles.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "kernel/winbase.h"
@@ -73,6 +75,7 @@ CQVMainFrame::CQVMainFrame() {
 }
 
 CQVMainFrame::~CQVMainFrame() {
+  delete m_pPopupFrame;
   delete m_pSrvTraduct;
   for (HBITMAP* bitmap : {&m_hbmToolbarBack, &m_hbmSearchBack, &m_hbmTitleBack, &m_hbmCaption})
     if (*bitmap) ::DeleteObject(*bitmap);
@@ -80,6 +83,8 @@ CQVMainFrame::~CQVMainFrame() {
     if (m_pSkinChooser->GetSafeHwnd()) m_pSkinChooser->DestroyWindow();
     delete m_pSkinChooser;
   }
+  delete m_pLightViewer;
+  m_pLightViewer = nullptr;
   if (m_pIBrowser) m_pIBrowser->Release();
   // The hosts end with the frame.
   if (GetDisplayHost() == this) SetDisplayHost(nullptr);
@@ -433,9 +438,11 @@ void CQVMainFrame::WheelTo(UINT keys, short delta, CPoint point) {
     panes->GetResultView()->HandleMouseWheel(keys, delta, point);
   } else if (InWindow(panes->GetMapDocView(), frame, point)) {
     panes->GetMapDocView()->HandleMouseWheel(keys, delta, point);
-  } else {
-    // The hypertext pop-up and the light viewer come with the frame's
-    // requests; until then the document view takes the rest.
+  } else if (m_pPopupFrame && InWindow(m_pPopupFrame, frame, point)) {
+    m_pPopupFrame->RouteMouseWheel(static_cast<WORD>(keys), delta, point.x, point.y);
+  } else if (m_pLightViewer && InWindow(m_pLightViewer, frame, point)) {
+    m_pLightViewer->RouteMouseWheel(static_cast<WORD>(keys), delta, point.x, point.y);
+  } else if (InWindow(m_wndViewContainer.GetHabView(), frame, point)) {
     m_wndViewContainer.GetHabView()->RouteMouseWheel(static_cast<WORD>(keys), delta, point.x, point.y);
   }
 }
@@ -478,6 +485,7 @@ void CQVMainFrame::QuitWithConfirmation() {
 void CQVMainFrame::OnDestroy() {
   CRect r;
   GetWindowRect(&r);
+  if (m_pLightViewer && m_pLightViewer->GetSafeHwnd()) m_pLightViewer->DestroyWindow();
   if (!IsIconic()) {
     COXRegistry options;
     if (options.Open(HKEY_LOCAL_MACHINE, OptionsKey(), QV_KEY_READWRITE)) {

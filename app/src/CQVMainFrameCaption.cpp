@@ -2,7 +2,9 @@
 // buttons it tracks itself) and the application of a skin to every window.
 
 #include "app/CQVMainFrame.h"
+#include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
+#include "display/CQVPopupFrame.h"
 #include "mfc/CPaintDC.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
@@ -198,8 +200,9 @@ void CQVMainFrame::LoadSkin(CQVSkin* skin) {
   m_wndHistoryBar.SetSkin(applied);
   m_wndDocumentBar.SetSkin(applied);
   m_wndNavigationBar.SetSkin(applied);
-  // The light viewer and the hypertext pop-up come with the frame's
-  // requests.
+  if (m_pLightViewer && m_pLightViewer->GetSafeHwnd() && m_pLightViewer->IsWindowVisible())
+    m_pLightViewer->SetSkin(applied);
+  if (m_pPopupFrame && m_pPopupFrame->GetSafeHwnd() && m_pPopupFrame->IsWindowVisible()) m_pPopupFrame->SetSkin(applied);
   Replace(m_hbmToolbarBack, LoadDib(folder + "SKIN_BKG_TOOLBAR.bmp"));
   Replace(m_hbmSearchBack, LoadDib(folder + "SKIN_BKG_SEARCH.bmp"));
   Replace(m_hbmTitleBack, LoadDib(folder + "SKIN_BKG_TITLE.bmp"));

@@ -77,7 +77,7 @@ class CQVMainFrame : public CFrameWnd,
   void SetSearchText(const CString& text) { m_wndModeBar.SetSearchText(text); }
   void SetModeBarWorld(int world) override { m_wndModeBar.SetWorld(world); }
   // The light viewer's command target ("LIGHTHABVIEW" or empty).
-  void SetCommandTarget(const CString& target) { m_strCommandTarget = target; }
+  void SetCommandTarget(const CString& target) override { m_strCommandTarget = target; }
 
   // ---- Skin ----
   // Null applies a temporary default skin that no window keeps.
