@@ -105,11 +105,6 @@ BOOL CQVMainFrame::IsQuizShown() {
   return view->m_pHabilleur && IsRendererOfRole(QV_VAL_CLSID_HABQUIZ, view->m_clsidHabilleur);
 }
 
-void CQVMainFrame::PostNcDestroy() {
-  // Its window gone, the frame object goes too (start-up's rule).
-  delete this;
-}
-
 BOOL CQVMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   if (m_pIBrowser) m_pIBrowser->Release();
   m_pIBrowser = nullptr;
@@ -223,8 +218,8 @@ int CQVMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   GetClientRect(&client);
   if (!m_wndViewContainer.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, this, kContainerId)) return -1;
   m_wndViewContainer.GetHabView()->SetBrowserObject(m_pIBrowser);
-  // The history and favourites stores come with the frame's commands; the
-  // home view is the world command's (1014), which comes with them too.
+  // The history and favourites stores come with the frame's commands.
+  OnWorldCommand(1014);
   ::SetMenu(m_hWnd, nullptr);
   if (HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(154)))
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -309,11 +304,38 @@ BOOL CQVMainFrame::OnFrameCommand(UINT id) {
     OnChangeSkin();
     return TRUE;
   }
+  if ((id >= 1017 && id <= 1024) || (id >= 32704 && id <= 32711) || id == 1014 || id == 32700) {
+    OnWorldCommand(id);
+    return TRUE;
+  }
   switch (id) {
     case 32732: OnSkinChooser(); return TRUE;
     case 32713: QuitWithConfirmation(); return TRUE;
     default: return FALSE;
   }
+}
+
+int CQVMainFrame::OnWorldCommand(UINT id) {
+  m_bWorldCommandRan = TRUE;
+  int world = 0;
+  if (id >= 1017 && id <= 1024) world = static_cast<int>(id) - 1017;
+  if (id >= 32704 && id <= 32711) world = static_cast<int>(id) - 32704;
+  // Saving the shown renderer's state goes with the history store.
+  CString title;
+  title.LoadString(61301 + world);
+  m_wndTitleBand.SetText(title);
+  CQVHabView* view = m_wndViewContainer.GetHabView();
+  if (!IsRendererOfRole(QV_VAL_CLSID_HABMODE2, view->m_clsidHabilleur) &&
+      !IsRendererOfRole(QV_VAL_CLSID_HABLISTE, view->m_clsidHabilleur))
+    view->ReleaseRenderer();
+  m_wndViewContainer.UnpinSidePanels();
+  m_wndViewContainer.SetSidePanelsShown(TRUE, FALSE);
+  m_wndTitleBand.SetTitle("");
+  m_wndTitleBand.Invalidate();
+  m_wndModeBar.SetWorld(world);
+  m_wndViewContainer.GetNavPanes()->SetWorld(world);
+  view->SetViewMode(world);
+  return 0;
 }
 
 BOOL CQVMainFrame::PreTranslateMessage(MSG* pMsg) {
@@ -450,7 +472,8 @@ void CQVMainFrame::WheelTo(UINT keys, short delta, CPoint point) {
 void CQVMainFrame::OnSetFocus(CWnd* pOldWnd) {
   (void)pOldWnd;
   if (m_wndViewContainer.GetSafeHwnd() && m_wndModeBar.GetMode() != 1) {
-    m_wndViewContainer.GetNavPanes()->GetResultView()->SetFocus();
+    if (m_wndViewContainer.GetNavPanes()->GetResultView()->GetSafeHwnd())
+      m_wndViewContainer.GetNavPanes()->GetResultView()->SetFocus();
   } else if (m_wndModeBar.GetSafeHwnd()) {
     m_wndModeBar.SetFocus();
   }

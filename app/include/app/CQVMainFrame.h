@@ -76,6 +76,9 @@ class CQVMainFrame : public CFrameWnd,
   CString GetSearchText() override { return m_wndModeBar.GetSearchText(); }
   void SetSearchText(const CString& text) { m_wndModeBar.SetSearchText(text); }
   void SetModeBarWorld(int world) override { m_wndModeBar.SetWorld(world); }
+  // Switches the current world (1017 + world, 32704 + world; 1014, 32700
+  // and anything else: world 0).
+  int OnWorldCommand(UINT id);
   // The light viewer's command target ("LIGHTHABVIEW" or empty).
   void SetCommandTarget(const CString& target) override { m_strCommandTarget = target; }
 
@@ -167,7 +170,6 @@ class CQVMainFrame : public CFrameWnd,
   void OnTimer(UINT_PTR nIDEvent) override;
   void OnSetFocus(CWnd* pOldWnd) override;
   BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point) override;
-  void PostNcDestroy() override;
 
  private:
   // The frame's own table after the container's routing; TRUE when taken.
