@@ -148,16 +148,17 @@ BOOL CQVMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 int CQVMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  // Bars are made visible: a rebar band shows its child as it finds it.
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_wndTitleBand.Create(this, 103, CBRS_ALIGN_TOP, kTitleBandId)) return -1;
+  if (!m_wndTitleBand.Create(this, 103, WS_VISIBLE | CBRS_ALIGN_TOP, kTitleBandId)) return -1;
   m_wndTitleBand.SetSkin(&m_skin);
-  if (!m_wndModeBar.Create(this, 130, CBRS_ALIGN_TOP, kModeBarId)) return -1;
+  if (!m_wndModeBar.Create(this, 130, WS_VISIBLE | CBRS_ALIGN_TOP, kModeBarId)) return -1;
   CString title;
   title.LoadString(61301);
   m_wndTitleBand.SetText(title);
-  if (!m_wndHistoryBar.Create(this, 141, CBRS_ALIGN_TOP, kHistoryBarId)) return -1;
-  if (!m_wndDocumentBar.Create(this, 142, CBRS_ALIGN_TOP, kDocumentBarId)) return -1;
-  if (!m_wndNavigationBar.Create(this, 143, WS_CLIPCHILDREN | CBRS_ALIGN_TOP, kNavigationBarId)) return -1;
+  if (!m_wndHistoryBar.Create(this, 141, WS_VISIBLE | CBRS_ALIGN_TOP, kHistoryBarId)) return -1;
+  if (!m_wndDocumentBar.Create(this, 142, WS_VISIBLE | CBRS_ALIGN_TOP, kDocumentBarId)) return -1;
+  if (!m_wndNavigationBar.Create(this, 143, WS_VISIBLE | WS_CLIPCHILDREN | CBRS_ALIGN_TOP, kNavigationBarId)) return -1;
 
   if (!m_wndMenuBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
                              AFX_IDW_TOOLBAR))

@@ -22,7 +22,7 @@ using namespace qv::app::test;
 
 namespace {
 
-const char kGuiSkins[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\DATA\\GUI\\Skins\\";
+const char kGuiSkins[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\DATA\\GUI\\skins\\";
 
 class MainFrameTest : public StartupTest {
  protected:
