@@ -16,6 +16,7 @@
 #include "display/QVRendererRoles.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "kernel/winbase.h"
+#include "mfc/CCmdUI.h"
 #include "mfc/CFileFind.h"
 #include "panes/CQVMapDocView.h"
 #include "panes/CQVNavPanes.h"
@@ -296,8 +297,45 @@ void CQVMainFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemSt
 
 BOOL CQVMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (m_wndViewContainer.GetSafeHwnd() && m_wndViewContainer.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-  if (nCode == CN_COMMAND && !pHandlerInfo && OnFrameCommand(nID)) return TRUE;
+  if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI) && pExtra && OnUpdateCommand(static_cast<CCmdUI*>(pExtra)))
+    return TRUE;
+  if (nCode == CN_COMMAND) {
+    const bool skin = WM_USER_CHANGESKIN && nID == (WM_USER_CHANGESKIN & 0xFFFF);
+    // The frame's command ranges are all taken, so their bar buttons and
+    // menu items stay enabled; the ids without an action are ignored.
+    const bool taken = (nID >= 1000 && nID <= 1050) || (nID >= 32700 && nID <= 32999) ||
+                       (nID >= 59392 && nID <= 59442) || skin;
+    if (taken) {
+      if (!pHandlerInfo) OnFrameCommand(nID);
+      return TRUE;
+    }
+  }
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CQVMainFrame::OnUpdateCommand(CCmdUI* pCmdUI) {
+  const UINT id = pCmdUI->m_nID;
+  if (!((id >= 32700 && id <= 32762) || (id >= 1000 && id <= 3014))) return FALSE;
+  const int w = m_wndModeBar.GetWorld();
+  const int mode = m_wndModeBar.GetMode();
+  auto in = [w](std::initializer_list<int> worlds) { return std::find(worlds.begin(), worlds.end(), w) != worlds.end(); };
+  // The mode bar's controls follow the bar's own rules; the others come
+  // with the frame's commands and keep the class library's default.
+  switch (id) {
+    case 1000: pCmdUI->Enable(mode != 1); break;
+    case 1007:
+    case 32701: pCmdUI->Enable(mode != 0 && in({0, 1, 2, 4, 5, 7})); break;
+    case 1008:
+    case 32702: pCmdUI->Enable(mode != 1 && in({0, 1, 3, 6})); break;
+    case 1009:
+    case 32703: pCmdUI->Enable(mode != 2 && in({0, 6})); break;
+    case 3012: pCmdUI->Enable(TRUE); break;
+    case 3013: pCmdUI->Enable(w != 2); break;
+    case 3014: pCmdUI->Enable(in({0, 1, -1})); break;
+    case 32705: case 32706: case 32707: case 32708: case 32709: case 32710: case 32711: pCmdUI->Enable(FALSE); break;
+    default: break;
+  }
+  return TRUE;
 }
 
 BOOL CQVMainFrame::OnFrameCommand(UINT id) {

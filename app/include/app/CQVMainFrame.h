@@ -30,6 +30,7 @@
 #include "skin/CQVSkin.h"
 #include "skin/CQVTitleBand.h"
 
+class CCmdUI;
 class CQVSearchClient;
 class CQVSkinChooserDialog;
 class CQVPopupFrame;
@@ -175,6 +176,8 @@ class CQVMainFrame : public CFrameWnd,
   // The frame's own table after the container's routing; TRUE when taken.
   BOOL Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   BOOL OnFrameCommand(UINT id);
+  // Enabling of the bar buttons and menu items of the frame's ranges.
+  BOOL OnUpdateCommand(CCmdUI* pCmdUI);
   void OnChangeSkin();
   void OnSkinChooser();
   void WheelTo(UINT keys, short delta, CPoint point);
