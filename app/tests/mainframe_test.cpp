@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/CQVMainFrame.h"
+#include "app/QVUpdateWatcher.h"
 #include "display/CQVHabView.h"
 #include "mfc/CMenu.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
+#include "skin/CQVSkinChooserDialog.h"
 #include "startup_fixture.h"
 #include "testkit/testkit.h"
 
@@ -230,9 +232,10 @@ TEST_F(MainFrameTest, AltLetterReachesTheMenuBar) {
   EXPECT_EQ(0, index);
 }
 
-// Another skin applied re-skins the windows at once (the caption bitmap,
-// the mode bar's tab) and, remembered as the options' skin, is the skin of
-// the next start.
+// Another skin applied in the chooser (Apply, the chooser staying open)
+// re-skins the windows at once (the caption bitmap, its pixels, the mode
+// bar's tab), is remembered in the options and is the skin of the next
+// start.
 TEST_F(MainFrameTest, AnotherSkinLiveAndAfterARestart) {
   StartupTest::WriteString(QV_KEY_OPTIONS, QV_VAL_SKIN, "d\xE9" "faut");
   ASSERT_TRUE(Start());
@@ -246,23 +249,68 @@ TEST_F(MainFrameTest, AnotherSkinLiveAndAfterARestart) {
   COLORREF tabBefore = qv::testkit::pixel(bar.left + 3, bar.top + 3);
   HBITMAP bitmapBefore = frame->GetCaptionBitmap();
 
-  CString ocean = frame->GetFrameSkin().GetFolder();
-  ocean = ocean.Left(ocean.GetLength() - 1);
-  ocean = ocean.Left(ocean.ReverseFind('\\') + 1) + "Oc\xE9" "an";
-  frame->GetFrameSkin() = CQVSkin(ocean);
-  frame->LoadSkin(&frame->GetFrameSkin());
-  qv::testkit::run_until_idle();
+  // In the chooser: down the list to the other skin, Apply, then OK.
+  int step = 0;
+  CString live;
+  COLORREF captionLive = 0, tabLive = 0;
+  qv::testkit::on_modal_idle([&] {
+    CQVSkinChooserDialog* chooser = frame->GetSkinChooser();
+    if (!chooser || !chooser->GetSafeHwnd() || step > 8) return;
+    HWND dlg = chooser->GetSafeHwnd();
+    if (step < 6) {
+      HWND list = nullptr;
+      for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        char cls[64] = "";
+        ::GetClassNameA(c, cls, sizeof cls);
+        if (std::string(cls) != "Button") list = c;
+      }
+      ::SendMessageA(list, WM_KEYDOWN, step % 2 ? VK_RETURN : VK_DOWN, 0);
+      CQVSkin chosen;
+      chooser->GetSelectedSkin(chosen);
+      ++step;
+      if (step % 2 == 0 && chosen.GetName() == CString("Oc\xE9" "an")) {
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, 1025)));
+        live = frame->GetFrameSkin().GetName();
+        frame->SendMessage(WM_NCPAINT);
+        frame->UpdateWindow();
+        captionLive = qv::testkit::pixel(window.left + 40, window.top + 3);
+        tabLive = qv::testkit::pixel(bar.left + 3, bar.top + 3);
+        step = 7;
+      }
+      return;
+    }
+    step = 9;
+    ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  });
+  frame->SendMessage(WM_COMMAND, 32732);
+  qv::testkit::on_modal_idle(nullptr);
+  EXPECT_EQ(CString("Oc\xE9" "an"), live) << "applied while the chooser was open";
+  EXPECT_NE(captionBefore, captionLive);
+  EXPECT_NE(tabBefore, tabLive);
   EXPECT_NE(bitmapBefore, frame->GetCaptionBitmap());
-  EXPECT_NE(captionBefore, qv::testkit::pixel(window.left + 40, window.top + 3));
-  EXPECT_NE(tabBefore, qv::testkit::pixel(bar.left + 3, bar.top + 3));
+  EXPECT_EQ(nullptr, frame->GetSkinChooser());
+  EXPECT_EQ(std::string("Oc\xE9" "an"), ReadString(QV_KEY_OPTIONS, QV_VAL_SKIN));
 
-  // LoadSkin(null) leaves the windows the frame's own skin, not a
-  // temporary one.
+  // LoadSkin(null) leaves the windows the frame's own skin, the default
+  // one, without a caption picture.
   frame->LoadSkin(nullptr);
   qv::testkit::run_until_idle();
   EXPECT_EQ(nullptr, frame->GetCaptionBitmap());
-  frame->SendMessage(WM_NCPAINT);
+
+  // The next start takes the remembered skin.
+  frame->SendMessage(WM_CLOSE);
   qv::testkit::run_until_idle();
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  m_app->ExitInstance();
+  AfxOleTerm();
+  StopUpdateWatcher();
+  m_app = std::make_unique<CQVExplorerApp>();
+  m_app->m_strProgramFolder = kProductBin;
+  ASSERT_TRUE(Start());
+  ASSERT_NE(nullptr, Frame());
+  EXPECT_EQ(CString("Oc\xE9" "an"), Frame()->GetFrameSkin().GetName());
 }
 
 // The mode bar: world 3 is offered only in explore mode, so SetWorld (3)

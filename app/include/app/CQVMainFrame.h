@@ -111,6 +111,7 @@ class CQVMainFrame : public CFrameWnd,
   int GetCloseState() const { return m_nCloseState; }
   HBITMAP GetCaptionBitmap() const { return m_hbmCaption; }
   CString GetPendingKind() const { return m_strPendingKind; }
+  CQVSkinChooserDialog* GetSkinChooser() const { return m_pSkinChooser; }
 
   // ---- IQVAppFrame ----
   CFrameWnd* GetFrameWnd() override { return this; }
