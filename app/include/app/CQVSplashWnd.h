@@ -17,6 +17,7 @@ class CQVSplashWnd : public CWnd {
   void Show(CWnd* pParent = nullptr);
   // Loads the picture and creates the window of its size. FALSE (no window)
   // when the picture cannot be read.
+  using CWnd::Create;
   BOOL Create(CWnd* pParent);
   void Hide();
 
