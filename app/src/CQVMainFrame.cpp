@@ -45,16 +45,6 @@ HBITMAP LoadDib(const CString& path) {
 
 CString OptionsKey() { return CString(QV_KEY_PRODUCT) + "\\Options"; }
 
-// Byte n of the binary "Preferences" (0 when missing or short).
-BYTE PreferenceByte(size_t n, size_t* size = nullptr) {
-  COXRegistry key;
-  std::vector<BYTE> value;
-  if (!key.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ) || !key.GetBinaryValue(QV_VAL_PREFERENCES, value))
-    value.clear();
-  if (size) *size = value.size();
-  return n < value.size() ? value[n] : 0;
-}
-
 BOOL InWindow(CWnd* wnd, const CRect& frame, CPoint point) {
   if (!wnd || !wnd->GetSafeHwnd() || !wnd->IsWindowVisible()) return FALSE;
   CRect r;

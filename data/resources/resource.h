@@ -140,7 +140,6 @@
 #define IDC_SCOPE_FULL              3014
 #define IDS_TIP_HOME                61300
 #define IDS_TITLE_QUIZ              61314
-#define IDS_TIP_PRINT               61442
 #define IDS_TIP_FAVORITE            61443
 #define IDS_TIP_HELP                57666
 #define IDS_HELP_SEARCH             62001
