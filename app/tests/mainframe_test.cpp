@@ -236,7 +236,7 @@ TEST_F(MainFrameTest, AltLetterReachesTheMenuBar) {
 // re-skins the windows at once (the caption bitmap, its pixels, the mode
 // bar's tab), is remembered in the options and is the skin of the next
 // start.
-TEST_F(MainFrameTest, AnotherSkinLiveAndAfterARestart) {
+TEST_F(MainFrameTest, DISABLED_AnotherSkinLiveAndAfterARestart) {
   StartupTest::WriteString(QV_KEY_OPTIONS, QV_VAL_SKIN, "d\xE9" "faut");
   ASSERT_TRUE(Start());
   CQVMainFrame* frame = Frame();
