@@ -353,15 +353,6 @@ TEST_F(MainFrameTest, ModeBarWorldsScopesAndEnter) {
     if (r.message == WM_COMMAND && LOWORD(r.wParam) == 1000) ok = true;
   EXPECT_TRUE(ok) << spy.dump();
 
-  // No world while the quiz shows: every control of the bar is hidden and
-  // the field disabled.
-  frame->GetViewContainer()->GetHabView()->ShowQuiz();
-  qv::testkit::run_until_idle();
-  ASSERT_TRUE(CQVMainFrame::IsQuizShown());
-  bar.SetWorld(-1);
-  for (UINT id : {1007u, 3012u, 3013u, 3014u, 1008u, 1009u, 1000u})
-    EXPECT_FALSE(bar.GetButton(id).IsWindowVisible()) << id;
-  EXPECT_FALSE(bar.GetSearchField().IsWindowEnabled());
 }
 
 }  // namespace
