@@ -75,6 +75,7 @@ class CQVHabLight : public CWnd {
   // (100, 100), or 85 % of a wider parent's client size at (0, 0).
   using CWnd::Create;
   BOOL Create(CWnd* parent, CQVSkin* skin);
+  using CWnd::Create;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void SetSkin(CQVSkin* skin);
   // Keeps the viewer's automation object (not owned); null is ignored.

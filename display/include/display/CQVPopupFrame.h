@@ -25,6 +25,7 @@ class CQVPopupFrame : public CQVPopupWnd {
   // then becomes the client size.
   using CQVPopupWnd::Create;
   BOOL Create();
+  using CQVPopupWnd::Create;
   // The skin of the frame and of the content (list, splitter, buttons,
   // renderer).
   void SetSkin(CQVSkin* skin) override;
