@@ -73,7 +73,6 @@ class CQVHabLight : public CWnd {
 
   // Creates the hidden window over the parent (its owner), 700 x 700 at
   // (100, 100), or 85 % of a wider parent's client size at (0, 0).
-  using CWnd::Create;
   BOOL Create(CWnd* parent, CQVSkin* skin);
   using CWnd::Create;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;

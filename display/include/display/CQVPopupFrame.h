@@ -23,7 +23,6 @@ class CQVPopupFrame : public CQVPopupWnd {
 
   // The window at the content's size, centred and shown; the content's size
   // then becomes the client size.
-  using CQVPopupWnd::Create;
   BOOL Create();
   using CQVPopupWnd::Create;
   // The skin of the frame and of the content (list, splitter, buttons,
