@@ -1,5 +1,16 @@
 // Identifiers of the language resource library's resources.
 
+// The program: its title and icon (the main frame's resource), the icon of
+// its documents, the status texts and the Flash player message.
+#define IDR_MAINFRAME               128
+#define IDI_DOCUMENT                154
+#define IDS_STATUS_LOADING          61701
+#define IDS_STATUS_READY            61702
+#define IDS_STATUS_SEARCHING        61703
+#define IDS_STATUS_ASSOCSEARCHING   61704
+#define IDS_STATUS_PREPAREDISPLAY   61705
+#define IDS_FLASH_MISSING           62201
+
 // Strings
 #define IDS_BASKET_EXPORT_CAPTION   61908
 #define IDS_TIP_LEFT_PIN            62015
@@ -126,3 +137,43 @@
 #define IDD_QUIT_NOTICE             151
 #define IDD_LINK_NOTICE             152
 #define IDC_NOTICE_DONT_SHOW        1031
+
+// Main frame: its context menu, the dialog templates of its bars, the
+// texts of its buttons and titles
+#define IDR_CONTEXT_MENU            167
+#define IDD_TITLE_BAND              103
+#define IDD_MODE_BAR                130
+#define IDD_HISTORY_BAR             141
+#define IDD_DOCUMENT_BAR            142
+#define IDD_NAVIGATION_BAR          143
+#define IDC_MODE_OK                 1000
+#define IDC_SEARCH_FIELD            1001
+#define IDC_WORLD_SELECTOR          1002
+#define IDC_MODE_SEARCH             1007
+#define IDC_MODE_EXPLORE            1008
+#define IDC_MODE_BROWSE             1009
+#define IDC_HISTORY_BACK            1010
+#define IDC_HISTORY_FORWARD         1011
+#define IDC_DOC_PRINT               1013
+#define IDC_NAV_HOME                1014
+#define IDC_DOC_FAVORITE            1015
+#define IDC_DOC_HELP                1016
+#define IDC_NAV_WORLD0              1017
+#define IDC_NAV_WORLD1              1018
+#define IDC_NAV_WORLD2              1019
+#define IDC_NAV_WORLD3              1020
+#define IDC_NAV_WORLD4              1021
+#define IDC_NAV_WORLD5              1022
+#define IDC_NAV_WORLD6              1023
+#define IDC_NAV_WORLD7              1024
+#define IDC_SCOPE_SIMPLE            3012
+#define IDC_SCOPE_EXTENDED          3013
+#define IDC_SCOPE_FULL              3014
+#define IDS_TIP_HOME                61300
+#define IDS_TITLE_QUIZ              61314
+#define IDS_TIP_FAVORITE            61443
+#define IDS_TIP_HELP                57666
+#define IDS_HELP_SEARCH             62001
+#define IDS_HELP_EXPLORE            62002
+#define IDS_HELP_BROWSE             62003
+#define IDS_TIP_SEARCH_FIELD        62004
