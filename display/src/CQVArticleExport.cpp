@@ -67,10 +67,9 @@ CString WithCrLf(const CString& text) {
 
 }  // namespace
 
-UINT GetRtfClipboardFormat() {
-  static const UINT format = RegisterClipboardFormatA("Rich Text Format");
-  return format;
-}
+// Registered names keep their number for the installation: asking again
+// costs a look-up and survives a change of installation (tests).
+UINT GetRtfClipboardFormat() { return RegisterClipboardFormatA("Rich Text Format"); }
 
 CQVArticleExport::CQVArticleExport(IQVExportOwner* owner) : m_pOwner(owner) {}
 

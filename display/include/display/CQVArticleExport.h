@@ -113,5 +113,5 @@ int MaskImageTags(char* text);
 void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder);
 // ";"-separated lines into an HTML table, in place.
 void MakeHtmlTable(CString& text);
-// The "Rich Text Format" clipboard format (registered once).
+// The "Rich Text Format" clipboard format.
 UINT GetRtfClipboardFormat();

@@ -63,8 +63,6 @@ class IQVExportOwner {
   // The current world (1: media) and the search mode of the mode bar.
   virtual int GetWorld() = 0;
   virtual int GetSearchMode() = 0;
-  // The data folder (DATA_PATH, ending with "\"), the shared components'
-  // folder (the Shared key's BIN_PATH, ending with "\").
+  // The data folder (DATA_PATH, ending with "\\").
   virtual CString GetDataPath() = 0;
-  virtual CString GetSharedBinPath() = 0;
 };
