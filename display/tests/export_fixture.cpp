@@ -199,7 +199,7 @@ fs::path ExportTest::PdfOf(const std::string& title) const {
   return fs::exists(pdf) ? pdf : fs::path();
 }
 
-std::string Run(const std::string& command) {
+std::string RunProgram(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

@@ -149,7 +149,7 @@ class ExportTest : public ::testing::Test {
 };
 
 // Runs a program; its standard output, or "" when it failed.
-std::string Run(const std::string& command);
+std::string RunProgram(const std::string& command);
 bool HaveProgram(const char* name);
 // Reads a PNG (RGB); false when it cannot be read.
 struct Image {

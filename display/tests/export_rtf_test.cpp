@@ -52,7 +52,7 @@ class RtfExportTest : public ExportTest {
   std::string Unrtf(const std::string& rtf, const char* mode, const fs::path& folder) {
     fs::create_directories(folder);
     std::ofstream(folder / "in.rtf", std::ios::binary) << rtf;
-    return qv::display::test::Run("cd \"" + folder.string() + "\" && unrtf --" + mode + " in.rtf 2>/dev/null");
+    return RunProgram("cd \"" + folder.string() + "\" && unrtf --" + mode + " in.rtf 2>/dev/null");
   }
 };
 
