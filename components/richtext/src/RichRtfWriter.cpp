@@ -16,8 +16,14 @@ class RtfWriter {
   RtfWriter(const RichDocument& doc, const RtfPage& page) : m_doc(doc), m_page(page) {}
 
   std::string Run() {
+    // The body first: the colour table lists the colours it uses.
     m_out.reserve(m_doc.elems.size() * 2 + 512);
-    Colours();
+    Body();
+    Raw("}");
+    Newline();
+    std::string body = std::move(m_out);
+    m_out.clear();
+    m_lineStart = 0;
     Raw("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1");
     Newline();
     Raw("{\\fonttbl");
@@ -53,25 +59,16 @@ class RtfWriter {
     }
     Raw("\\viewkind4");
     Newline();
-    Body();
-    Raw("}");
-    Newline();
+    m_out += body;
     return std::move(m_out);
   }
 
  private:
-  void Colours() {
-    std::vector<bool> used(m_doc.formats.size());
-    for (const Elem& e : m_doc.elems)
-      if (e.format < used.size()) used[e.format] = true;
-    m_colourOf.assign(m_doc.formats.size(), 0);
-    for (size_t i = 0; i < m_doc.formats.size(); ++i) {
-      if (!used[i]) continue;
-      uint32_t c = m_doc.formats[i].color & 0xFFFFFF;
-      auto it = std::find(m_colours.begin(), m_colours.end(), c);
-      if (it == m_colours.end()) it = m_colours.insert(m_colours.end(), c);
-      m_colourOf[i] = static_cast<int>(it - m_colours.begin()) + 1;
-    }
+  int ColourIndex(uint32_t c) {
+    c &= 0xFFFFFF;
+    auto it = std::find(m_colours.begin(), m_colours.end(), c);
+    if (it == m_colours.end()) it = m_colours.insert(m_colours.end(), c);
+    return static_cast<int>(it - m_colours.begin()) + 1;
   }
 
   void Raw(const char* s) {
@@ -99,7 +96,7 @@ class RtfWriter {
     Raw("\\plain");
     Word("\\f", f.font < m_doc.fonts.size() ? f.font : 0);
     Word("\\fs", f.halfPoints);
-    Word("\\cf", index < m_colourOf.size() ? m_colourOf[index] : 0);
+    Word("\\cf", ColourIndex(f.color));
     if (f.bold) Raw("\\b");
     if (f.italic) Raw("\\i");
     if (f.underline) Raw("\\ul");
@@ -146,10 +143,13 @@ class RtfWriter {
   }
   void EndRow() {
     if (!m_inRow) return;
-    if (!m_paragraphOpen && m_cells < m_columns) StartParagraph(Elem{});
+    // Missing cells are written as the cells the reader will see.
     while (m_cells < m_columns) {
+      if (!m_paragraphOpen) StartParagraph(Elem{});
       Raw("\\cell ");
       ++m_cells;
+      m_paragraphOpen = false;
+      MaybeWrap();
     }
     Raw("\\row");
     Newline();
@@ -208,6 +208,8 @@ class RtfWriter {
             ++m_cells;
             m_paragraphOpen = false;
           } else {
+            // A cell past the row's cells is read back as a tab.
+            Format(e.format);
             Raw("\\tab ");
           }
           break;
@@ -234,7 +236,6 @@ class RtfWriter {
   RtfPage m_page;
   std::string m_out;
   std::vector<uint32_t> m_colours;
-  std::vector<int> m_colourOf;
   size_t m_lineStart = 0;
   int m_current = -1;
   bool m_paragraphOpen = false;
