@@ -157,7 +157,7 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
   CQVRichTextWnd control;
   try {
     AfxEnableControlContainer();
-    if (!control.Create(parent)) return;
+    if (!control.CreateHidden(parent)) return;
     CString text = markup;
     if (text.Find("<HTML>") < 0) text = "<HTML><BODY>" + text;
     if (text.Find("</HTML>") < 0) text += "</BODY></HTML>";

@@ -5,7 +5,7 @@
 #include "richtext/QVRichTextIds.h"
 #include "textutil/TextUtil.h"
 
-BOOL CQVRichTextWnd::Create(CWnd* parent) {
+BOOL CQVRichTextWnd::CreateHidden(CWnd* parent) {
   return CreateControl(CLSID_QVRichTextControl, "TXText", WS_CHILD, CRect(0, 0, 1000, 1000), parent, 0);
 }
 

@@ -9,7 +9,7 @@
 class CQVRichTextWnd : public COleControlWnd {
  public:
   // The control as a hidden child "TXText" (0, 0, 1000, 1000) of parent.
-  BOOL Create(CWnd* parent);
+  BOOL CreateHidden(CWnd* parent);
   void SetBoolProperty(DISPID id, BOOL value);
   void SetLongProperty(DISPID id, LONG value);
   void SetShortProperty(DISPID id, SHORT value);
