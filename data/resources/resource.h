@@ -13,6 +13,15 @@
 
 // Strings
 #define IDS_BASKET_EXPORT_CAPTION   61908
+
+// Copy, basket export and printing
+#define IDS_PRINT_HEADER_RIGHT      61901
+#define IDS_COPY_NOTICE             61902
+#define IDS_PRINT_PAGE_FOOTER       61903
+#define IDS_PRINT_RESULTS_TITLE     61904
+#define IDS_PRINT_OUTLINE_TITLE     61905
+#define IDS_PRINT_PROGRESS_CAPTION  61906
+#define IDS_PRINT_PAGE_COUNT        61907
 #define IDS_TIP_LEFT_PIN            62015
 #define IDS_TIP_LEFT_UNPIN          62016
 #define IDS_TIP_RIGHT_PIN           62017
