@@ -6,6 +6,8 @@
 // is located by index in the text and copied once, when it becomes an entry,
 // and every search moves forward (or back no further than the previous
 // heading): the work is linear in the text.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,8 +36,7 @@ View ViewOf(const CString& s) { return View(static_cast<LPCSTR>(s), static_cast<
 // The first needle lying wholly in [from, end); npos when none.
 size_t FindIn(View text, View needle, size_t from, size_t end) {
   if (from > end || end > text.size()) return npos;
-  const size_t at = text.substr(0, end).find(needle, from);
-  return at;
+  return text.substr(0, end).find(needle, from);
 }
 
 // The last needle lying wholly in [from, end), searched backwards from end.
@@ -64,6 +65,52 @@ CString AnchorAt(View text, size_t id, size_t end, size_t* close) {
   const size_t from = id + kIdOpen.size();
   *close = FindIn(text, kIdClose, from, end);
   return *close == npos ? CString() : Cut(text, from, *close);
+}
+
+// The next "<" at or after from (before end); npos when none.
+size_t NextTag(View text, size_t from, size_t end = npos) {
+  end = std::min(end, text.size());
+  if (from >= end) return npos;
+  const void* at = std::memchr(text.data() + from, '<', end - from);
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : npos;
+}
+
+// The tag (beginning with "<") stands at at, which holds a "<".
+bool TagAt(View text, size_t at, View tag) {
+  if (tag.size() > text.size() - at) return false;
+  // Most tags differ in their second character: one byte before the rest.
+  return tag.size() < 2 || (text[at + 1] == tag[1] && std::memcmp(text.data() + at, tag.data(), tag.size()) == 0);
+}
+
+// The heading whose text runs from start to end (its "</TITRE>"): the
+// anchor of the element that holds it, searched back to q; the element's
+// name gives the level. q then moves to that element.
+void AddHeading(CQVOutline& outline, View t, size_t start, size_t end, size_t& q, CString& previous) {
+  const size_t id = FindLastIn(t, kIdOpen, q, start);
+  if (id == npos) return;
+  size_t close = npos;
+  const CString anchor = AnchorAt(t, id, start, &close);
+  if (anchor.IsEmpty()) return;
+  // A second heading in the same element leads nowhere new.
+  if (anchor == previous && anchor != kNoAnchor) return;
+  const size_t lt = FindLastCharIn(t, '<', q, id);
+  if (lt == npos || id == 0 || lt + 1 >= id - 1) return;
+  // The element's name against the level tags (FindLevel, without a copy).
+  const View name = t.substr(lt + 1, id - 1 - (lt + 1));
+  int level = -1;
+  for (int l = 0; l < CQVOutline::kLevelCount && level < 0; ++l)
+    if (ViewOf(outline.m_strLevelTag[l]) == name) level = l;
+  if (level <= 0) return;
+  if (start == end)
+    outline.AddItem(kRuleLine, 5, kInset, kNoAnchor);
+  else
+    outline.AddItem(Cut(t, start, end), level == 5 ? 0 : level, kInset, anchor);
+  previous = anchor;
+  // The next heading's anchor is looked for after this element. (An earlier
+  // element with the same anchor, where a search for it from q would stop,
+  // changes nothing: every later search finds this element's anchor or one
+  // after it first.)
+  q = lt;
 }
 
 }  // namespace
@@ -105,13 +152,14 @@ void CQVOutline::BuildOutline(LPCSTR text) {
   const View t(text);
   const View level0 = ViewOf(m_strLevelTag[0]);
   // An empty level-0 tag (no tag set chosen) stands for none.
-  if (!level0.empty() && t.find(level0) != npos) {
+  size_t tag = level0.empty() ? npos : t.find(level0);
+  if (tag != npos) {
     // Document parts: a title before each level-0 tag, then the headings of
     // the part up to the next one.
     size_t p = 0;
     bool titleSeen = false;
     CString previous = "!";  // no anchor takes this value
-    for (size_t tag; (tag = t.find(level0, p)) != npos;) {
+    while (tag != npos) {
       const size_t e = tag + level0.size();
       const size_t id = FindLastIn(t, kIdOpen, p, e);
       size_t close = npos;
@@ -125,40 +173,31 @@ void CQVOutline::BuildOutline(LPCSTR text) {
         AddItem(kRule, 5, kInset, anchor);
         titleSeen = true;
       }
-      const size_t next = t.find(level0, e);
-      const size_t sectionEnd = next == npos ? t.size() : next;
-      size_t q = e;
-      for (size_t h = e; titleSeen && !m_strLevelTag[1].IsEmpty();) {
-        const size_t open = FindIn(t, kHeadingOpen, h, sectionEnd);
-        if (open == npos) break;
-        const size_t start = open + kHeadingOpen.size();
-        const size_t end = FindIn(t, kHeadingClose, start, sectionEnd);
-        if (end == npos) break;
-        h = end + kHeadingClose.size();
-        // The anchor of the element that holds the heading.
-        const size_t hid = FindLastIn(t, kIdOpen, q, start);
-        if (hid == npos) continue;
-        size_t hclose = npos;
-        const CString hanchor = AnchorAt(t, hid, start, &hclose);
-        if (hanchor.IsEmpty()) continue;
-        if (hanchor == previous && hanchor != kNoAnchor) continue;
-        const size_t lt = FindLastCharIn(t, '<', q, hid);
-        if (lt == npos || hid == 0) continue;
-        const int level = FindLevel(Cut(t, lt + 1, hid - 1));
-        if (level <= 0) continue;
-        if (start == end)
-          AddItem(kRuleLine, 5, kInset, kNoAnchor);
-        else
-          AddItem(Cut(t, start, end), level == 5 ? 0 : level, kInset, hanchor);
-        previous = hanchor;
-        // On to the element of this anchor: the next heading's anchor is
-        // looked for after it.
-        const std::string key = std::string(kIdOpen) + static_cast<LPCSTR>(hanchor);
-        const size_t at = FindIn(t, key, q, t.size());
-        const size_t opener = at == npos ? npos : FindLastCharIn(t, '<', q, at);
-        if (opener != npos) q = opener;
+      // One pass over the part's tags finds its headings and the next part
+      // (level-0 tags begin with "<"; another one is looked for apart).
+      const bool headings = titleSeen && !m_strLevelTag[1].IsEmpty();
+      const bool tagLike = level0[0] == '<';
+      size_t next = tagLike ? npos : t.find(level0, e);
+      size_t q = e, open = npos;
+      for (size_t at = e; (at = NextTag(t, at, next)) != npos;) {
+        if (tagLike && TagAt(t, at, level0)) {
+          next = at;
+          break;
+        }
+        if (headings && open == npos && TagAt(t, at, kHeadingOpen)) {
+          at = open = at + kHeadingOpen.size();
+          continue;
+        }
+        if (headings && open != npos && TagAt(t, at, kHeadingClose)) {
+          AddHeading(*this, t, open, at, q, previous);
+          open = npos;
+          at += kHeadingClose.size();
+          continue;
+        }
+        ++at;
       }
       p = e;
+      tag = next;
     }
   } else {
     // No level-0 tag: one title for the first anchor, then the "<T1" to
@@ -171,41 +210,38 @@ void CQVOutline::BuildOutline(LPCSTR text) {
         AddItem(kRule, 5, kInset, anchor);
       }
     }
-    // The next occurrence of each tag and of its closing tag at or after the
-    // last search start, so that no stretch of the text is searched twice.
+    // The next closing tag of each kind at or after the last one looked for,
+    // so that a heading without one does not send every later search to the
+    // end of the text.
     constexpr size_t kUnknown = npos - 1;
-    size_t nextOpen[kLevelCount], nextClose[kLevelCount];
-    CString closing[kLevelCount];
+    size_t nextClose[kLevelCount];
+    std::string closing[kLevelCount];
     for (int n = 0; n < kLevelCount; ++n) {
-      nextOpen[n] = nextClose[n] = kUnknown;
-      if (!m_strAltTag[n].IsEmpty()) closing[n] = "</" + m_strAltTag[n].Mid(1);
+      nextClose[n] = kUnknown;
+      if (!m_strAltTag[n].IsEmpty()) closing[n] = "</" + std::string(m_strAltTag[n].Mid(1));
     }
-    size_t q = 0;
-    for (;;) {
-      int best = -1;
-      for (int n = 0; n < kLevelCount; ++n) {
-        if (m_strAltTag[n].IsEmpty()) continue;
-        if (nextOpen[n] == kUnknown || (nextOpen[n] != npos && nextOpen[n] < q))
-          nextOpen[n] = t.find(ViewOf(m_strAltTag[n]), q);
-        if (nextOpen[n] != npos && (best < 0 || nextOpen[n] < nextOpen[best])) best = n;
+    for (size_t at = 0; (at = NextTag(t, at)) != npos;) {
+      // At one place the lower number wins.
+      int n = 0;
+      while (n < kLevelCount && (m_strAltTag[n].IsEmpty() || !TagAt(t, at, ViewOf(m_strAltTag[n])))) ++n;
+      if (n == kLevelCount) {
+        ++at;
+        continue;
       }
-      if (best < 0) break;
-      const size_t s = nextOpen[best];
-      const size_t after = s + static_cast<size_t>(m_strAltTag[best].GetLength());
-      if (nextClose[best] == kUnknown || (nextClose[best] != npos && nextClose[best] < s))
-        nextClose[best] = t.find(ViewOf(closing[best]), s);
-      const size_t c = nextClose[best];
+      const size_t after = at + static_cast<size_t>(m_strAltTag[n].GetLength());
+      if (nextClose[n] == kUnknown || (nextClose[n] != npos && nextClose[n] < at)) nextClose[n] = t.find(closing[n], at);
+      const size_t c = nextClose[n];
       if (c == npos) {
-        q = after;
+        at = after;
         continue;
       }
       if (const size_t id = FindIn(t, kIdOpen, after, c); id != npos) {
         size_t close = npos;
         const CString anchor = AnchorAt(t, id, c, &close);
         const CString heading = close == npos ? CString() : Cut(t, close + kIdClose.size(), c);
-        if (!anchor.IsEmpty() && !heading.IsEmpty()) AddItem(heading, best + 1, kInset, anchor);
+        if (!anchor.IsEmpty() && !heading.IsEmpty()) AddItem(heading, n + 1, kInset, anchor);
       }
-      q = c;
+      at = c;
     }
   }
   // Spacers before every level-1 heading and every title or box after the

@@ -2,6 +2,8 @@
 // measure, bullet and drawing.
 #include "navcontrols/CQVOutlineItem.h"
 
+#include <cstring>
+
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -9,23 +11,17 @@ namespace {
 constexpr char kStrongOpen[] = "<STRONG>";
 constexpr char kStrongClose[] = "</STRONG>";
 
-}  // namespace
-
-CQVOutlineItem::CQVOutlineItem() = default;
-
-CQVOutlineItem::~CQVOutlineItem() {
-  delete m_pEngine;
-  m_pEngine = nullptr;
-}
-
-CString CQVOutlineItem::RemoveTags(const CString& text) {
+// text without its tags, between prefix and suffix, in one allocation.
+CString StripTagsBetween(const CString& text, const char* prefix, const char* suffix) {
   // One pass: what precedes a removed tag holds no "<", so the next search
   // may start where the last tag ended.
   const LPCSTR s = text;
   const int n = text.GetLength();
+  const int before = static_cast<int>(std::strlen(prefix)), after = static_cast<int>(std::strlen(suffix));
   CString out;
-  LPSTR buffer = out.GetBufferSetLength(n);
-  int length = 0;
+  LPSTR buffer = out.GetBufferSetLength(before + n + after);
+  std::memcpy(buffer, prefix, static_cast<size_t>(before));
+  int length = before;
   int i = 0;
   while (i < n) {
     if (s[i] != '<') {
@@ -40,31 +36,53 @@ CString CQVOutlineItem::RemoveTags(const CString& text) {
     }
     i = close + 1;
   }
-  out.ReleaseBuffer(length);
+  std::memcpy(buffer + length, suffix, static_cast<size_t>(after));
+  out.ReleaseBuffer(length + after);
   return out;
 }
+
+}  // namespace
+
+CQVOutlineItem::CQVOutlineItem() = default;
+
+CQVOutlineItem::~CQVOutlineItem() {
+  delete m_pEngine;
+  m_pEngine = nullptr;
+}
+
+CString CQVOutlineItem::RemoveTags(const CString& text) { return StripTagsBetween(text, "", ""); }
 
 void CQVOutlineItem::SetText(const CString& text) {
   if (text.IsEmpty()) return;
   delete m_pEngine;
-  m_pEngine = new CQVTextEngine(nullptr, FALSE);
-  CString markup = text;
-  if (m_nKind >= 1 && m_nKind <= 4) markup = RemoveTags(text);
-  if (m_nKind == 1 || m_nKind == 2) markup = CString(kStrongOpen) + markup + kStrongClose;
-  m_pEngine->SetText(markup);
+  m_pEngine = nullptr;
+  if (m_nKind == 1 || m_nKind == 2)
+    m_strMarkup = StripTagsBetween(text, kStrongOpen, kStrongClose);
+  else if (m_nKind == 3 || m_nKind == 4)
+    m_strMarkup = RemoveTags(text);
+  else
+    m_strMarkup = text;
 }
 
-void CQVOutlineItem::SetFont(CFont* pFont) {
-  if (!m_pEngine || !pFont || !pFont->GetSafeHandle()) return;
+void CQVOutlineItem::SetFont(CFont* pFont) { m_pFont = pFont; }
+
+CQVTextEngine* CQVOutlineItem::GetEngine() {
+  if (m_pEngine || m_strMarkup.IsEmpty()) return m_pEngine;
+  m_pEngine = new CQVTextEngine(nullptr, FALSE);
+  m_pEngine->SetText(m_strMarkup);
   LOGFONT lf{};
-  if (!pFont->GetLogFont(&lf)) return;
-  QV_FONTDESC desc = QVFontDescFromLogFont(lf);
-  m_pEngine->SetFont(desc);
-  SysFreeString(desc.bstrFaceName);
-  m_pEngine->SetTextSizeStep(nullptr, 0);
+  if (m_pFont && m_pFont->GetSafeHandle() && m_pFont->GetLogFont(&lf)) {
+    QV_FONTDESC desc = QVFontDescFromLogFont(lf);
+    m_pEngine->SetFont(desc);
+    SysFreeString(desc.bstrFaceName);
+    m_pEngine->SetTextSizeStep(nullptr, 0);
+  }
+  m_pEngine->SetTextColor(GetRValue(m_crEngine), GetGValue(m_crEngine), GetBValue(m_crEngine));
+  return m_pEngine;
 }
 
 void CQVOutlineItem::PassColor(COLORREF cr) {
+  m_crEngine = cr;
   if (m_pEngine) m_pEngine->SetTextColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
 }
 
@@ -82,7 +100,7 @@ void CQVOutlineItem::SetHighlight(BOOL bSelected) {
 }
 
 void CQVOutlineItem::GetMarkup(CString& out) const {
-  if (m_pEngine) out = m_pEngine->GetText();
+  if (!m_strMarkup.IsEmpty()) out = m_strMarkup;
 }
 
 void CQVOutlineItem::Measure(CDC* pDC, CRect& r) {
@@ -95,11 +113,11 @@ void CQVOutlineItem::Measure(CDC* pDC, CRect& r) {
     m_rcBullet.SetRect(0, 0, m_cxBullet, m_cyBullet);
   else
     m_rcBullet.SetRectEmpty();
-  if (m_pEngine && !m_pEngine->GetText().IsEmpty()) {
-    if (m_pEngine->SetRect(m_rcBullet.right + 2, 0, m_rcItem.right - 2, 65000) == 0)
-      m_pEngine->Layout(pDC ? pDC->GetSafeHdc() : nullptr);
+  if (CQVTextEngine* engine = GetEngine()) {
+    if (engine->SetRect(m_rcBullet.right + 2, 0, m_rcItem.right - 2, 65000) == 0)
+      engine->Layout(pDC ? pDC->GetSafeHdc() : nullptr);
     int left = 0, top = 0, right = 0, bottom = 0;
-    m_pEngine->GetTextExtent(&left, &top, &right, &bottom);
+    engine->GetTextExtent(&left, &top, &right, &bottom);
     m_rcText.SetRect(left, top, right, bottom);
   }
   m_rcItem.bottom = m_rcItem.top + m_rcText.Height() + 4;
@@ -143,5 +161,5 @@ void CQVOutlineItem::Draw(CDC* pDC, CBrush* pBkBrush) {
     pDC->SelectObject(oldBrush);
     pDC->SelectObject(oldPen);
   }
-  if (m_pEngine) m_pEngine->Draw(pDC->GetSafeHdc());
+  if (CQVTextEngine* engine = GetEngine()) engine->Draw(pDC->GetSafeHdc());
 }

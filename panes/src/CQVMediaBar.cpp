@@ -82,7 +82,8 @@ void CQVMediaBar::SetPaths(const CString& dataFolder, const CString& interfaceFo
   m_strDataPath = dataFolder;
   m_strGuiPath = interfaceFolder;
   m_strSkinFolder = skinFolder;
-  m_skin.Load(skinFolder);
+  m_strOwnSkinFolder = skinFolder;
+  m_pOwnSkin.reset();
   if (m_bVertical) m_strSkinFolder += "V";
   m_bmpFrame.DeleteObject();
   if (HBITMAP frame = ReadBitmap(interfaceFolder + "\\me\\mecarre.bmp")) m_bmpFrame.Attach(frame);
@@ -91,6 +92,16 @@ void CQVMediaBar::SetPaths(const CString& dataFolder, const CString& interfaceFo
     m_decorations[k] = nullptr;
     m_decorationRead[k] = FALSE;
   }
+}
+
+CQVSkin& CQVMediaBar::GetOwnSkin() {
+  // Without paths, the skin the installation uses.
+  if (m_pOwnSkin) return *m_pOwnSkin;
+  if (m_strOwnSkinFolder.IsEmpty())
+    m_pOwnSkin = std::make_unique<CQVSkin>();
+  else
+    m_pOwnSkin = std::make_unique<CQVSkin>(m_strOwnSkinFolder);
+  return *m_pOwnSkin;
 }
 
 HBITMAP CQVMediaBar::Decoration(int k) {

@@ -113,7 +113,7 @@ void CQVMediaBar::OnTimer(UINT_PTR id) {
     if (item->m_strCaption.IsEmpty()) break;
     CloseToolTip();
     m_pTip = new CQVTextLabel(screen.x, screen.y + kTipDrop, 10, item->m_strCaption, this, TRUE, 2, 2,
-                              m_skin.GetColor(kSkinBk), m_skin.GetColor(kSkinText), RGB(0, 0, 0));
+                              GetOwnSkin().GetColor(kSkinBk), GetOwnSkin().GetColor(kSkinText), RGB(0, 0, 0));
     m_pTip->SetFont(&m_font);
     if (m_pTip->CreateLabel()) {
       m_pTip->ShowWindow(SW_SHOWNOACTIVATE);

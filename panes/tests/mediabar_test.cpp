@@ -182,6 +182,9 @@ TEST_F(MediaBarScrollTest, AClickOnAThumbnailTellsTheOwnerItsIdUnlessItsCaptionI
 
 TEST_F(MediaBarScrollTest, HoveringASlotShowsTheHandAndAfter50msTheCaption) {
   auto strip = MakeStrip({601, 602}, {"Schéma du cœur", " "}, {"x.bmp", "y.bmp"});
+  // The tooltip takes its colours from the strip's own skin.
+  const CString ocean = CString(kGui) + "skins\\Océan\\";
+  strip->SetPaths(kData, kGui, ocean);
   CreateStrip(*strip, kWidth, 700);
   const POINT over = At(*strip, 100, 90);
   move_to(over.x, over.y);
@@ -197,6 +200,9 @@ TEST_F(MediaBarScrollTest, HoveringASlotShowsTheHandAndAfter50msTheCaption) {
   CRect r;
   tip->GetWindowRect(&r);
   EXPECT_GE(r.top, over.y + 25 - 20) << "below the pointer";
+  const CQVSkin skin(ocean);
+  EXPECT_EQ(Pixel(*tip, 1, 1), skin.GetColor(32));
+  EXPECT_EQ(Pixel(*tip, 0, 0), RGB(0, 0, 0));
   // A click removes it; over the cap the arrow comes back.
   click(over.x, over.y);
   EXPECT_EQ(strip->GetToolTip(), nullptr);

@@ -97,7 +97,7 @@ class CQVOutline : public CQVScrollList {
   COLORREF m_crBand = 0;
   COLORREF m_crHeadingSelText = 0xFFFFFF;
   COLORREF m_crBandSel = 0;
-  CString m_strLevelTag[kLevelCount];
-  CString m_strAltTag[kLevelCount];
+  CString m_strLevelTag[kLevelCount];  // the level-0 tag begins with "<"
+  CString m_strAltTag[kLevelCount];    // each begins with "<" ("<T1" ...)
   CString m_strTitle;
 };

@@ -4,6 +4,10 @@
 // kind, and the anchor (an ID attribute's value) it leads to. Created by
 // CQVOutline::AddItem or InsertItem, owned and deleted by the outline.
 //
+// The engine is made when the entry is first measured or drawn: the outline
+// is rebuilt for every document shown while its tab is mostly hidden, and an
+// engine costs far more than cutting the entry out of the markup.
+//
 // Kinds (the numbers are part of the builder's and the owner's contract):
 //   0  document title or box heading: markup kept; a page bullet
 //   1  level-1 heading: tags removed, then "<STRONG>"...; no bullet, a band
@@ -30,11 +34,11 @@ class CQVOutlineItem {
   // it ends the removal and stays.
   static CString RemoveTags(const CString& text);
 
-  // An empty text creates no engine; otherwise a new engine holds the text
-  // after the kind's handling (set the kind first).
+  // Keeps the text after the kind's handling (set the kind first) for the
+  // entry's engine; an empty text gives the entry no engine.
   void SetText(const CString& text);
-  // The font's LOGFONT and face become the engine's base font, with the
-  // size table two points smaller.
+  // The font (not owned; it outlives the entry) whose LOGFONT and face
+  // become the engine's base font, with the size table two points smaller.
   void SetFont(CFont* pFont);
   // The normal colour also becomes the engine's text colour, whatever the
   // state; the other setters only store theirs (they show at the next
@@ -53,6 +57,7 @@ class CQVOutlineItem {
   // The markup as the engine holds it (after the kind's handling); out is
   // left unchanged for an entry without text.
   void GetMarkup(CString& out) const;
+  BOOL HasText() const { return !m_strMarkup.IsEmpty(); }
 
   // Places the entry at r's top-left with r's width, lays its text out and
   // returns its rectangle in r (text height + 4; 4 without text).
@@ -62,7 +67,8 @@ class CQVOutlineItem {
 
   int GetKind() const { return m_nKind; }
   CString GetAnchor() const { return m_strAnchor; }
-  CQVTextEngine* GetEngine() const { return m_pEngine; }
+  // The entry's engine, made now when the entry has text (null without).
+  CQVTextEngine* GetEngine();
   // The entry's rectangle in outline coordinates (content top = 0 unscrolled).
   CRect GetRect() const {
     return CRect(m_ptPos.x, m_ptPos.y, m_ptPos.x + m_rcItem.Width(), m_ptPos.y + m_rcItem.Height());
@@ -80,7 +86,7 @@ class CQVOutlineItem {
   COLORREF m_crHeadingSelText = 0;
   COLORREF m_crHeadingText = 0;
   BYTE m_bHover = FALSE;
-  CQVTextEngine* m_pEngine = nullptr;  // owned
+  CQVTextEngine* m_pEngine = nullptr;  // owned; made when first needed
   int m_nInset = 1;
   int m_nKind = 0;
   BOOL m_bSelected = FALSE;
@@ -90,4 +96,8 @@ class CQVOutlineItem {
 
  private:
   void PassColor(COLORREF cr);
+
+  CString m_strMarkup;        // the text after the kind's handling
+  CFont* m_pFont = nullptr;   // not owned
+  COLORREF m_crEngine = 0;    // the text colour the engine shows
 };

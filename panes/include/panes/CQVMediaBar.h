@@ -21,6 +21,8 @@
 #include "mfc/CArray.h"
 #include "mfc/CGdiObject.h"
 #include "mfc/CollectionArrays.h"
+#include <memory>
+
 #include "mfc/afxwin.h"
 #include "panes/CQVMediaItem.h"
 #include "panes/CQVRepeatButton.h"
@@ -49,9 +51,11 @@ class CQVMediaBar : public CWnd {
   CQVMediaBar& operator=(const CQVMediaBar&) = delete;
 
   void SetBkColor(COLORREF cr) { m_crBk = cr; }
-  // Data, interface and skin folders (each ending with "\"): loads the
-  // strip's own skin, takes "V" after the skin folder of a vertical strip
-  // and reads the frame "me\mecarre.bmp" of the interface folder.
+  // Data, interface and skin folders (each ending with "\"): the strip's
+  // own skin comes from that folder (read when a tooltip first needs its
+  // colours), "V" follows the skin folder of a vertical strip for the
+  // strip's pictures, and the frame "me\mecarre.bmp" of the interface folder
+  // is read.
   void SetPaths(const CString& dataFolder, const CString& interfaceFolder, const CString& skinFolder);
 
   // ---- Items ----
@@ -86,6 +90,8 @@ class CQVMediaBar : public CWnd {
   CQVRepeatButton& GetNextButton() { return m_btnNext; }
   CQVTextLabel* GetToolTip() const { return m_pTip; }
   const CString& GetSkinFolder() const { return m_strSkinFolder; }
+  // The strip's own skin (the tooltip's colours), read now when not yet.
+  CQVSkin& GetOwnSkin();
 
   // Cleans the items once, then places the slots, the items and the buttons
   // for the client rectangle (run before every paint).
@@ -137,9 +143,11 @@ class CQVMediaBar : public CWnd {
   BOOL m_bTipTimer = FALSE;
   CPoint m_ptTip;
   CFont m_font;
-  CQVSkin m_skin;
+  // Made on first use: reading a skin costs more than filling the strip.
+  std::unique_ptr<CQVSkin> m_pOwnSkin;
 
  private:
+  CString m_strOwnSkinFolder;  // as SetPaths got it
   CPoint m_ptLastMove{-1, -1};
   BOOL m_bButtonsShown = FALSE;
   HBITMAP m_decorations[5] = {};
