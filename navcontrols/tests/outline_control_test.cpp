@@ -10,6 +10,7 @@
 #include "navcontrols/CQVOutline.h"
 #include "resultlist_fixture.h"
 #include "scroll/CQVSkinScrollBar.h"
+#include "textengine/CQVTextEngine.h"
 
 namespace qv::navcontrols::test {
 namespace {
@@ -119,6 +120,30 @@ TEST_F(OutlineControlTest, TwoEntriesDrawNothingButTheBackground) {
   Paint();
   EXPECT_LT(Count(CRect(0, 0, 240, 60), bk), 240 * 60);
   EXPECT_EQ(Bullet(0, 8, 7), text) << "the title's page bullet";
+}
+
+TEST_F(OutlineControlTest, EntriesMakeTheirEnginesWhenFirstMeasured) {
+  outline->SelectTagSet(kArticle);
+  outline->BuildOutline(kArticle);
+  outline->InsertItem("Avant tout", 4, 2, "z", -5);  // clamped to the start
+  outline->InsertItem("<B>Après tout</B>", 1, 2, "y", 99);
+  ASSERT_EQ(outline->GetItemCount(), kEntries + 2);
+  EXPECT_EQ(std::string(outline->GetItem(0)->GetAnchor()), "z");
+  CString last;
+  outline->GetItem(kEntries + 1)->GetMarkup(last);
+  EXPECT_EQ(std::string(last), "<STRONG>Après tout</STRONG>");
+  for (int i = 0; i < outline->GetItemCount(); ++i) EXPECT_EQ(outline->GetItem(i)->m_pEngine, nullptr) << i;
+  ASSERT_TRUE(outline->Create(nullptr, "Plan", WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 400), &m_owner,
+                              CQVOutline::kControlId));
+  outline->SetSkin(&Skin());
+  Paint();
+  for (int i = 0; i < outline->GetItemCount(); ++i) {
+    CQVOutlineItem* item = outline->GetItem(i);
+    ASSERT_NE(item->m_pEngine, nullptr) << i;
+    CString markup;
+    item->GetMarkup(markup);
+    EXPECT_EQ(std::string(item->m_pEngine->GetText()), std::string(markup)) << i;
+  }
 }
 
 TEST_F(OutlineControlTest, BulletsAndBandsOfEachKind) {
