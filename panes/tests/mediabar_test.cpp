@@ -313,6 +313,20 @@ TEST_F(MediaBarTest, StripsWithNothingToShowPaintTheBackgroundAndDisableBothButt
   }
 }
 
+// A picture larger than its frame (drawn at side x size / 128) stays inside
+// its slot instead of covering the rail and the next slot.
+TEST_F(MediaBarScrollTest, APictureLargerThanItsFrameStaysInIt) {
+  const std::string big = std::string(kData) + "cache\\grande.bmp";
+  WriteBmp(big, 200, 160, kColours[0]);
+  auto strip = MakeStrip({1, 2}, {"grande", "autre"}, {big, "absente.bmp"});
+  CreateStrip(*strip, kWidth, kTwoSlots);
+  const CRect slot = strip->GetSlotRect(0);
+  EXPECT_EQ(Pixel(*strip, slot.right - 1, slot.bottom - 1), kColours[0]);
+  // The rails, separators and the next frame are drawn over it anyway; right
+  // of the right rail is the strip's background.
+  EXPECT_EQ(Pixel(*strip, slot.right + 8 + 10, slot.top + 60), m_bk);
+}
+
 TEST_F(MediaBarTest, OnlyTheVerticalStripInTheGivenOrderIsMade) {
   for (const auto& [vertical, random] : {std::pair{FALSE, FALSE}, std::pair{TRUE, TRUE}}) {
     CQVMediaBar strip(vertical, random);
