@@ -5,6 +5,10 @@
 //   - Build/<KB>: articles of 50, 100, 200 and 400 KB with 75, 150, 300 and
 //     600 headings of the four levels and boxes; "ns/KB" shows whether the
 //     build stays linear in the article.
+//   - Crowded/<KB>: articles of 100 and 200 KB whose 1,500 and 3,000
+//     "<TITRE>" headings all sit in one anchored element (one entry each
+//     time, the others skipped): the search back for each heading's anchor
+//     must not run back over the whole element again.
 //   - BuildAndPaint/200: the same build and the first paint of the outline's
 //     window (250 x 700) with the sample skin, which measures every entry
 //     and makes its text engine (for information: the outline's tab is
@@ -74,6 +78,20 @@ std::string MakeArticle(int kilobytes, int headings) {
             std::to_string(h) + " : organes et fonctions</B></FONT></TITRE><BR>";
     while (text.size() - start + sentence.size() < per) text += sentence;
     text += std::string("</") + level + "><BR>";
+  }
+  text += "</CONTRIBUTION>";
+  return text;
+}
+
+// One element holding every heading (only its first one makes an entry).
+std::string MakeCrowded(int kilobytes, int headings) {
+  std::string text = "<TITRE-ARTICLE ID=\"t1\"><B>Glossaire</B></TITRE-ARTICLE><DEFINITION>Termes</DEFINITION>"
+                     "<CONTRIBUTION ID=\"c1\">";
+  const size_t per = static_cast<size_t>(kilobytes) * 1024 / static_cast<size_t>(headings);
+  for (int h = 0; h < headings; ++h) {
+    const size_t start = text.size();
+    text += "<TITRE><B>Terme " + std::to_string(h) + "</B></TITRE>";
+    while (text.size() - start < per) text += "définition du terme ; ";
   }
   text += "</CONTRIBUTION>";
   return text;
@@ -172,6 +190,19 @@ void BM_Build(benchmark::State& state) {
   state.counters["entries"] = outline.GetItemCount();
 }
 
+void BM_Crowded(benchmark::State& state) {
+  if (!SceneFor(state)) return;
+  const int kb = static_cast<int>(state.range(0));
+  const std::string text = MakeCrowded(kb, kb * 15);
+  CQVOutline outline;
+  RunBeside(state, text, [&] {
+    outline.DeleteAllItems();
+    outline.SelectTagSet(text.c_str());
+    outline.BuildOutline(text.c_str());
+  });
+  state.counters["entries"] = outline.GetItemCount();
+}
+
 void BM_BuildAndPaint(benchmark::State& state) {
   Scene* s = SceneFor(state);
   if (!s) return;
@@ -197,6 +228,7 @@ void BM_BuildAndPaint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Build)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowded)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildAndPaint)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,9 +3,11 @@
 // Documents with level-0 tags ("<DEFINITION"...) get a title per document
 // part and an entry per "<TITRE>" heading whose element's name is a level
 // tag; documents without any get their "<T1" to "<T4" elements. Every piece
-// is located by index in the text and copied once, when it becomes an entry,
-// and every search moves forward (or back no further than the previous
-// heading): the work is linear in the text.
+// is located by index in the text and copied once, when it becomes an entry;
+// every stretch of the text is searched a bounded number of times (a search
+// back for a heading's anchor stops at the previous heading and takes what
+// was found before it from the previous search): the work is linear in the
+// text.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -82,12 +84,29 @@ bool TagAt(View text, size_t at, View tag) {
   return tag.size() < 2 || (text[at + 1] == tag[1] && std::memcmp(text.data() + at, tag.data(), tag.size()) == 0);
 }
 
+// What the searches for the headings of one part keep between headings.
+struct PartState {
+  size_t q = 0;                // the anchors are looked for after q
+  CString previous = "!";      // the last anchor taken (no anchor is "!")
+  size_t searched = npos;      // [q, searched) was searched for an anchor ...
+  size_t lastId = npos;        // ... and its last one is there (npos: none)
+};
+
 // The heading whose text runs from start to end (its "</TITRE>"): the
-// anchor of the element that holds it, searched back to q; the element's
+// anchor of the element that holds it, the last one after q; the element's
 // name gives the level. q then moves to that element.
-void AddHeading(CQVOutline& outline, View t, size_t start, size_t end, size_t& q, CString& previous) {
-  const size_t id = FindLastIn(t, kIdOpen, q, start);
+void AddHeading(CQVOutline& outline, View t, size_t start, size_t end, PartState& part) {
+  size_t& q = part.q;
+  // Only what follows the last search is searched again (an anchor could
+  // straddle its end by three characters).
+  const size_t from =
+      part.searched == npos ? q : std::max(q, part.searched - std::min(part.searched, kIdOpen.size() - 1));
+  size_t id = FindLastIn(t, kIdOpen, from, start);
+  if (id == npos && part.lastId != npos && part.lastId >= q) id = part.lastId;
+  part.searched = start;
+  part.lastId = id;
   if (id == npos) return;
+  CString& previous = part.previous;
   size_t close = npos;
   const CString anchor = AnchorAt(t, id, start, &close);
   if (anchor.IsEmpty()) return;
@@ -178,7 +197,10 @@ void CQVOutline::BuildOutline(LPCSTR text) {
       const bool headings = titleSeen && !m_strLevelTag[1].IsEmpty();
       const bool tagLike = level0[0] == '<';
       size_t next = tagLike ? npos : t.find(level0, e);
-      size_t q = e, open = npos;
+      PartState part;
+      part.q = e;
+      part.previous = previous;
+      size_t open = npos;
       for (size_t at = e; (at = NextTag(t, at, next)) != npos;) {
         if (tagLike && TagAt(t, at, level0)) {
           next = at;
@@ -189,13 +211,14 @@ void CQVOutline::BuildOutline(LPCSTR text) {
           continue;
         }
         if (headings && open != npos && TagAt(t, at, kHeadingClose)) {
-          AddHeading(*this, t, open, at, q, previous);
+          AddHeading(*this, t, open, at, part);
           open = npos;
           at += kHeadingClose.size();
           continue;
         }
         ++at;
       }
+      previous = part.previous;
       p = e;
       tag = next;
     }
