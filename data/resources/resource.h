@@ -7,6 +7,11 @@
 #define IDS_TIP_RIGHT_PIN           62017
 #define IDS_TIP_RIGHT_UNPIN         62018
 
+// Strings of the central view
+#define IDS_SOUND_HELD_ELSEWHERE    62101
+#define IDS_SOUND_NOT_GIVEN         62102
+#define IDS_SOUND_REFUSED           62103
+
 // Skin chooser
 #define IDD_SKIN_CHOOSER            136
 #define IDC_SKIN_APPLY              1025
@@ -52,3 +57,26 @@
 
 // List dialog
 #define IDD_LIST_DIALOG             163
+
+// Navigation panes: world names, panel tabs, section titles
+#define IDS_WORLD_ARTICLES          61301
+#define IDS_WORLD_MEDIA             61302
+#define IDS_WORLD_ATLAS             61303
+#define IDS_WORLD_FIGURES           61304
+#define IDS_WORLD_CHRONOLOGY        61305
+#define IDS_WORLD_QUOTATIONS        61306
+#define IDS_WORLD_MAPS              61307
+#define IDS_WORLD_LINKS             61308
+#define IDS_ASSOC_ARTICLES          61309
+#define IDS_ASSOC_MOTIVIA           61310
+#define IDS_ASSOC_OTHER_MAPS        61311
+#define IDS_ASSOC_MAPS              61315
+#define IDS_RESULTS_LIST            61401
+#define IDS_TAB_ASSOCIATED          61405
+#define IDS_TAB_PLAN                61406
+#define IDS_TAB_PATH                61407
+#define IDS_PATH_LEGEND             61408
+#define IDS_RESULTS_LIST_TIP        62005
+#define IDS_TAB_ASSOCIATED_TIP      62007
+#define IDS_TAB_PLAN_TIP            62008
+#define IDS_TAB_PATH_TIP            62009

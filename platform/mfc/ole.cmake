@@ -7,10 +7,12 @@ qv_library(qv_mfc_ole SOURCES
   src/COleEventSinkTarget.cpp
   src/COleException.cpp
   src/COleVariant.cpp
+  src/AfxOleLock.cpp
   DEPS qv_mfc_wnd qv_mfc qv_com)
 
 qv_test(qv_mfc_ole_tests SOURCES
   tests/ole_variant_test.cpp
+  tests/ole_module_test.cpp
   DEPS qv_mfc_ole)
 
 if(QV_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/platform/testkit/CMakeLists.txt)

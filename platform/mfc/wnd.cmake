@@ -5,6 +5,7 @@ qv_library(qv_mfc_wnd SOURCES
   src/CCmdUI.cpp
   src/CDataExchange.cpp
   src/CPaintDC.cpp
+  src/AfxModuleState.cpp
   src/CWinApp.cpp
   src/CWinThread.cpp
   src/CWnd.cpp

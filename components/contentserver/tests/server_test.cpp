@@ -504,6 +504,17 @@ TEST(Renderers, ComeFromTheSettingOfTheType) {
   ComPtr<IQVItemDescription> item;
   ASSERT_EQ(element->QueryInterface(IID_IQVItemDescription, item.put_void()), S_OK);
   CLSID clsid = IID_IQVResultSet;
+  // The sample installation names the picture renderer for IMAGE, which
+  // ACTU-IMAGE falls back to.
+  CLSID picture = GUID_NULL;
+  ASSERT_EQ(CLSIDFromString(reinterpret_cast<LPCOLESTR>(u"{71DADFDD-9047-4C17-8D87-BE6D2E9A5622}"), &picture), S_OK);
+  EXPECT_EQ(Server()->GetHabOfElement(item.get(), &clsid), S_OK);
+  EXPECT_EQ(clsid, picture);
+  {
+    COXRegistry reg;
+    ASSERT_TRUE(reg.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared\\QVContentServer", KEY_ALL_ACCESS));
+    ASSERT_TRUE(reg.DeleteSubKey("Renderers"));
+  }
   EXPECT_EQ(Server()->GetHabOfElement(item.get(), &clsid), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(clsid, GUID_NULL);
   {

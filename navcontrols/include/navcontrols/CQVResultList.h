@@ -105,6 +105,10 @@ class CQVResultList : public CQVScrollList {
   // Paginates markup for pages of cx x cy device units.
   void PreparePrint(int cx, int cy, int* pPageCount, CString markup);
   CQVToolTip* GetToolTip() const { return m_pToolTip; }
+  // The text of the pending tooltip; hovering a one-line entry replaces it
+  // with that entry's full text (or nothing when the entry is not cut).
+  void SetTipText(const CString& text) { m_strTip = text; }
+  const CString& GetTipText() const { return m_strTip; }
 
   // ---- Virtual operations (CQVScrollList's row) ----
   void Paint(CDC* pDC, CRect client) override;
@@ -156,4 +160,9 @@ class CQVResultList : public CQVScrollList {
   CString m_strTip;
   CRect m_rcTip;
   CRect m_rcHot;
+
+ private:
+  // m_font's description, which every entry takes.
+  LOGFONT m_lfFont{};
+  BOOL m_bFontKnown = FALSE;
 };

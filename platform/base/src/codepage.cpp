@@ -178,7 +178,26 @@ std::u16string cp1252_to_utf16(std::string_view s) {
 }
 
 std::string utf16_to_cp1252(std::u16string_view s, char replacement, bool* lossy) {
-  return encode_cp1252(s, decode_utf16, replacement, lossy);
+  // Each unit gives at most one byte; the characters cp1252 shares with
+  // Latin-1 (nearly all of a French text) are copied as they are.
+  std::string out(s.size(), '\0');
+  size_t n = 0;
+  bool lost = false;
+  for (size_t i = 0; i < s.size();) {
+    const char16_t c = s[i];
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out[n++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const long cp = decode_utf16(s, i);
+    const int b = cp < 0 ? -1 : unicode_to_cp1252(static_cast<char32_t>(cp));
+    if (b < 0) lost = true;
+    out[n++] = b < 0 ? replacement : static_cast<char>(b);
+  }
+  out.resize(n);
+  if (lossy) *lossy = lost;
+  return out;
 }
 
 std::string utf16_to_utf8(std::u16string_view s) {
@@ -189,7 +208,16 @@ std::string utf16_to_utf8(std::u16string_view s) {
 
 std::u16string utf8_to_utf16(std::string_view s) {
   std::u16string out;
-  transcode(s, decode_utf8, append_utf16, out, false);
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    // Runs of ASCII, most of a markup text, go as they are.
+    size_t j = i;
+    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+    for (; i < j; ++i) out.push_back(static_cast<char16_t>(s[i]));
+    if (i == s.size()) break;
+    long cp = decode_utf8(s, i);
+    append_utf16(out, cp < 0 ? 0xFFFD : static_cast<char32_t>(cp));
+  }
   return out;
 }
 

@@ -30,6 +30,7 @@ extern const char QV_KEY_SHELL_FOLDERS[];        // HKEY_CURRENT_USER: "Software
 extern const char QV_KEY_INSTALLSHIELD[];        // "SOFTWARE\InstallShield"
 extern const char QV_KEY_UNINSTALL[];            // "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall"
 extern const char QV_KEY_MTA_SERVICE[];          // "SYSTEM\CurrentControlSet\Services\QVSrv_MTA"
+extern const char QV_KEY_RENDERERS[];            // product key + "\Renderers": renderer class ids by role
 
 // ---- Registry value names ----
 
@@ -70,6 +71,22 @@ extern const char QV_VAL_TYPE_INSTALL[];     // "TYPE_INSTALL"
 extern const char QV_VAL_POSX[];             // "PosX"
 // The desktop folder under QV_KEY_SHELL_FOLDERS.
 extern const char QV_VAL_DESKTOP[];          // "Desktop"
+// Renderer roles under QV_KEY_RENDERERS: each a class id as text
+// ("{...}"); the two lists hold class ids separated by ";".
+extern const char QV_VAL_CLSID_HABMOT[];             // "CLSID_HabMot"
+extern const char QV_VAL_CLSID_HABTABLEAU[];         // "CLSID_HabTableau"
+extern const char QV_VAL_CLSID_HABLISTE[];           // "CLSID_HabListe"
+extern const char QV_VAL_CLSID_HABMODE2[];           // "CLSID_HabMode2"
+extern const char QV_VAL_CLSID_HABQUIZ[];            // "CLSID_HabQuiz"
+extern const char QV_VAL_CLSID_HABWORLD4[];          // "CLSID_HabWorld4"
+extern const char QV_VAL_CLSID_HABWORLD5[];          // "CLSID_HabWorld5"
+extern const char QV_VAL_CLSID_HABWORLD7[];          // "CLSID_HabWorld7"
+extern const char QV_VAL_CLSID_HABCONVERTISSEUR[];   // "CLSID_HabConvertisseur"
+extern const char QV_VAL_CLSID_HABCONJUGAISON[];     // "CLSID_HabConjugaison"
+extern const char QV_VAL_CLSID_HABSOUNDEXCLUSIVE[];  // "CLSID_HabSoundExclusive"
+extern const char QV_VAL_CLSID_HABNEEDSSOUND[];      // "CLSID_HabNeedsSound"
+extern const char QV_VAL_SOUND_RENDERER_CLASSES[];   // "SoundRendererClasses"
+extern const char QV_VAL_REFIT_RENDERER_CLASSES[];   // "RefitRendererClasses"
 
 // ---- Defaults of values that may be absent ----
 

@@ -48,3 +48,20 @@ BOOL AFXAPI AfxControlContainerEnabled();
 #define VTS_PUNKNOWN "\x4D" // IUnknown**
 #define VTS_PUI1 "\x51"     // BYTE*
 #define VTS_NONE ""
+
+// ---- The application's OLE objects ----
+// A served module counts its live objects and its class objects' locks on
+// the application: AfxOleLockApp adds one to the current module state's
+// object count, AfxOleUnlockApp removes one. When the count falls back to
+// 0 and the user does not control the application (it was started to serve
+// objects), AfxOleOnReleaseAllObjects ends it: the main window is destroyed
+// when it is enabled, or WM_QUIT is posted when there is none. A count that
+// would go below 0 stays at 0.
+void AFXAPI AfxOleLockApp();
+void AFXAPI AfxOleUnlockApp();
+// TRUE when no object or lock is left.
+BOOL AFXAPI AfxOleCanExitApp();
+void AFXAPI AfxOleOnReleaseAllObjects();
+// Whether the user controls the application (TRUE unless set otherwise).
+void AFXAPI AfxOleSetUserCtrl(BOOL bUserCtrl);
+BOOL AFXAPI AfxOleGetUserCtrl();

@@ -14,3 +14,4 @@
 #include "mfc/CWinThread.h"
 #include "mfc/CWinApp.h"
 #include "mfc/CWaitCursor.h"
+#include "mfc/AfxModuleState.h"

@@ -1,0 +1,258 @@
+#include "display/CQVViewerAutomation.h"
+
+#include <limits>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "archive/CQVArchiveFile.h"
+#include "display/IQVDisplayHost.h"
+#include "interfaces/IQVContentServer.h"
+#include "kernel/prefix.h"
+#include "mfc/CArchive.h"
+#include "mfc/CMemFile.h"
+#include "mfc/afxwin.h"
+#include "shell/QVConstants.h"
+
+namespace {
+
+CString Ansi(BSTR text) { return text ? CString(text, static_cast<int>(SysStringLen(text))) : CString(); }
+
+constexpr LONG kMedicalOffset = 10000000;
+
+// The document id a reference text names: its digits ("123", "123|..."),
+// FALSE when it does not begin with one.
+BOOL DocumentIdOf(const CString& reference, LONG& id) {
+  LPCSTR p = reference;
+  if (*p < '0' || *p > '9') return FALSE;
+  char* end = nullptr;
+  const long long v = std::strtoll(p, &end, 10);
+  if (v > std::numeric_limits<LONG>::max()) return FALSE;
+  id = static_cast<LONG>(v);
+  return TRUE;
+}
+
+}  // namespace
+
+HRESULT CQVViewerAutomation::FinalConstruct() {
+  IQVDisplayHost* host = GetDisplayHost();
+  CWnd* frame = host ? host->GetMainFrame() : nullptr;
+  m_hFrame = frame ? frame->GetSafeHwnd() : nullptr;
+  return S_OK;
+}
+
+BOOL CQVViewerAutomation::FrameExists() const { return m_hFrame && ::IsWindow(m_hFrame); }
+
+void CQVViewerAutomation::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
+  ::PostMessageA(m_hFrame, message, wParam, lParam);
+}
+
+BOOL CQVViewerAutomation::MedicalId(LONG id, LONG& out, LONG& flag) const {
+  if (m_strBaseType != "VADOVUR") {
+    out = id;
+    flag = 0;
+    return TRUE;
+  }
+  if (id > std::numeric_limits<LONG>::max() - kMedicalOffset) return FALSE;
+  out = id + kMedicalOffset;
+  flag = 1;
+  return TRUE;
+}
+
+STDMETHODIMP CQVViewerAutomation::PopupWithIdl(LONG id, LONG) {
+  if (!m_hFrame) return S_OK;
+  LONG sent = 0, flag = 0;
+  if (!MedicalId(id, sent, flag)) return E_INVALIDARG;
+  Post(WM_POPUPWITHIDL, static_cast<WPARAM>(static_cast<ULONG>(sent)), flag);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::GetDef(LONG id, LONG target) {
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!m_hFrame || !host) return S_OK;
+  LONG sent = 0, flag = 0;
+  if (!MedicalId(id, sent, flag)) return E_INVALIDARG;
+  host->GetDef(sent, target, flag);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SearchFull(BSTR text) {
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!m_hFrame || !host) return S_OK;
+  host->SetFullTextRequest(Ansi(text));
+  Post(WM_SEARCHFULL_FROMHAB, 0, 0);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::OpenBranch(LONG message, LONG wParam, BSTR key) {
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!m_hFrame || !host || static_cast<UINT>(message) != WM_OPENBRANCHE || !WM_OPENBRANCHE) return S_OK;
+  host->SetBranchRequest(Ansi(key));
+  Post(WM_OPENBRANCHE, static_cast<WPARAM>(static_cast<ULONG>(wParam)), 0);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SetServerParamB(LONG value) {
+  IQVDisplayHost* host = GetDisplayHost();
+  IQVContentServer* server = m_hFrame && host ? host->GetContentServer() : nullptr;
+  if (server) server->SetParamB(value);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SetServerParamA(LONG value) {
+  IQVDisplayHost* host = GetDisplayHost();
+  IQVContentServer* server = m_hFrame && host ? host->GetContentServer() : nullptr;
+  if (server && value != 0) server->SetParamA(value);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::DoHypertext(BSTR reference, LONG a, LONG b) {
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!m_hFrame || !host) return S_OK;
+  host->SetPendingHypertext(Ansi(reference), a, b);
+  Post(WM_DOHYPERTEXT, 0, 0);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::GetThumbnail(LONG pictureId, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!m_hFrame || !host) return S_FALSE;
+  // Nothing of a damaged catalogue may cross the interface: every failure,
+  // thrown or not, is "not found".
+  try {
+    const CString data = host->GetDataPath();
+    CQVArchiveFile catalogue;
+    if (catalogue.Open(data + "vignette.cat", QV_ARCHIVE_READ) != 1) return S_FALSE;
+    CString name;
+    name.Format("%ld", static_cast<long>(pictureId));
+    const int size = catalogue.OpenStream(name);
+    if (size <= 0 || size > kMaxThumbnailEntry) return S_FALSE;
+    // The entry is read whole and parsed inside its own bytes.
+    std::vector<BYTE> entry(static_cast<size_t>(size));
+    if (catalogue.Read(entry.data(), static_cast<UINT>(size)) != static_cast<UINT>(size)) return S_FALSE;
+    catalogue.CloseArchive();
+
+    CMemFile memory(entry.data(), static_cast<UINT>(entry.size()));
+    CArchive ar(&memory, CArchive::load, 4096);
+    DWORD pictureSize = 0;
+    ar >> pictureSize;
+    // The picture, two 16-bit values and two strings of at least their
+    // length byte each must fit in the entry.
+    if (pictureSize > static_cast<DWORD>(size) - 4 || static_cast<DWORD>(size) - 4 - pictureSize < 6) return S_FALSE;
+    std::vector<BYTE> picture(pictureSize);
+    if (pictureSize && ar.Read(picture.data(), pictureSize) != pictureSize) return S_FALSE;
+    WORD first = 0, second = 0;
+    CString title, path;
+    ar >> first >> second >> title >> path;
+    ar.Close();
+
+    CString cached;
+    cached.Format("%sCache\\~vignette%ld.jpg", static_cast<LPCSTR>(data), static_cast<long>(pictureId));
+    std::filesystem::path host_path;
+    std::error_code ec;
+    if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host_path)) return S_FALSE;
+    if (!std::filesystem::exists(host_path, ec)) {
+      std::filesystem::create_directories(host_path.parent_path(), ec);
+      CFile out;
+      if (out.Open(cached, CFile::modeCreate | CFile::modeWrite)) {
+        out.Write(picture.data(), static_cast<UINT>(picture.size()));
+        out.Close();
+      }
+    }
+    CString answer;
+    answer.Format("%s|%d|%d|%s", static_cast<LPCSTR>(title), first, second, static_cast<LPCSTR>(path));
+    *text = answer.AllocSysString();
+    return *text ? S_OK : E_OUTOFMEMORY;
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  SysFreeString(*text);
+  *text = nullptr;
+  return S_FALSE;
+}
+
+STDMETHODIMP CQVViewerAutomation::OpenByType(BSTR reference, LONG id, BSTR type) {
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!FrameExists() || !host) return S_OK;
+  const CString kind = Ansi(type), ref = Ansi(reference);
+  if (kind == "TABLEAU") {
+    host->SetPendingDocument(kind, ref);
+    Post(WM_OPENTABLEAU, static_cast<WPARAM>(static_cast<ULONG>(id)), 0);
+  } else if (kind == "CONVERTER") {
+    host->SetPendingDocument(kind, ref);
+    Post(WM_OPENCONVERTER, 0, 0);
+  } else {
+    // The frame reads a document id: the one the reference text names.
+    LONG document = 0;
+    if (!DocumentIdOf(ref, document)) return E_INVALIDARG;
+    host->SetPendingDocument(kind, CString());
+    Post(id == 0 ? kOpenDocumentMessage : kOpenDocumentByIdMessage, static_cast<WPARAM>(static_cast<ULONG>(document)),
+         0);
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SetBaseType(BSTR text) {
+  m_strBaseType = Ansi(text) == "M" ? "VADOVUR" : "NONMEDICAL";
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::ExecuteCommand(BSTR command) {
+  AFX_MANAGE_STATE(AfxGetAppModuleState());
+  IQVDisplayHost* host = GetDisplayHost();
+  if (m_hFrame && host && Ansi(command) == "InitSound") host->InitSound();
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SetStatusText(LONG, BSTR text) {
+  AFX_MANAGE_STATE(AfxGetAppModuleState());
+  IQVDisplayHost* host = GetDisplayHost();
+  if (FrameExists() && host) host->SetStatusText(Ansi(text));
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::NotifyText(BSTR text) {
+  AFX_MANAGE_STATE(AfxGetAppModuleState());
+  IQVDisplayHost* host = GetDisplayHost();
+  if (FrameExists() && host) host->SetDocumentTitle(Ansi(text));
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SetAssociatedDocuments(LONG id, IQVResultSet* set) {
+  AFX_MANAGE_STATE(AfxGetAppModuleState());
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!FrameExists() || !host) return S_OK;
+  host->SetAssociatedSource(id, set);
+  Post(WM_SETASSOCIATEDDOCUMENT, 0, 0);
+  return S_OK;
+}
+
+STDMETHODIMP CQVViewerAutomation::SetLoadLegend(BSTR target, BSTR legend) {
+  AFX_MANAGE_STATE(AfxGetAppModuleState());
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!m_hFrame || !host) return S_FALSE;
+  const CString t = Ansi(target), l = Ansi(legend);
+  CWnd* light = t.Left(5) == "popup" ? host->SetLightViewerLegend(t, l) : nullptr;
+  if (light && light->GetSafeHwnd()) {
+    light->PostMessage(WM_SETLOADLEGEND, 0, 0);
+  } else {
+    host->SetPanelDocumentText(t, l);
+    Post(WM_SETLOADLEGEND, 0, 0);
+  }
+  return S_FALSE;
+}
+
+STDMETHODIMP CQVViewerAutomation::PopupContextMenu(LONG a, LONG b, BSTR reference, LONG menu, LONG* command) {
+  AFX_MANAGE_STATE(AfxGetAppModuleState());
+  if (!command) return E_POINTER;
+  *command = 0;
+  IQVDisplayHost* host = GetDisplayHost();
+  if (!FrameExists() || !host) return S_OK;
+  host->SetPendingHypertext(Ansi(reference), a, b);
+  *command = static_cast<LONG>(
+      ::SendMessageA(m_hFrame, WM_POPUPCONTEXTMENU, static_cast<WPARAM>(static_cast<ULONG>(menu)), 0));
+  return S_OK;
+}
