@@ -60,7 +60,12 @@ CQVMapDocView::~CQVMapDocView() {
   delete m_pBoldTabFont;
 }
 
-BOOL CQVMapDocView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
+BOOL CQVMapDocView::PreCreateWindow(CREATESTRUCT& cs) {
+  // The panel's own paint fills the band under the list: it must not cover
+  // a list shown after the panel was invalidated.
+  cs.style |= WS_CLIPCHILDREN;
+  return CWnd::PreCreateWindow(cs);
+}
 
 int CQVMapDocView::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
