@@ -10,6 +10,7 @@
 #include "basic/CQVListButton.h"
 #include "navcontrols/CQVResultList.h"
 #include "navcontrols/QVResultRecords.h"
+#include "scroll/CQVSkinScrollBar.h"
 #include "panes_fixture.h"
 #include "shell/QVConstants.h"
 
@@ -223,6 +224,33 @@ TEST_F(ResultViewTest, LayoutAndTheBandUnderTheOpenButton) {
   const COLORREF band = m_frame->m_skin.GetColor(32);
   EXPECT_EQ(qv::testkit::client_pixel(view->GetSafeHwnd(), 100, 22), band);
   EXPECT_EQ(qv::testkit::client_pixel(view->GetSafeHwnd(), 100, 25), band);
+}
+
+// The wheel scrolls whichever list is in view, and only under the pointer.
+TEST_F(ResultViewTest, WheelGoesToTheListInView) {
+  for (int i = 0; i < 80; ++i) m_records.Add(Record("article", i + 1, i + 1, 11, 0x10000));
+  Show();
+  ASSERT_NE(list->GetScrollBar(), nullptr);
+  CRect r;
+  list->GetWindowRect(&r);
+  const CPoint inside = r.CenterPoint();
+  view->HandleMouseWheel(0, -120, CPoint(r.right + 50, inside.y));
+  EXPECT_EQ(list->GetScrollBar()->GetPos(), 0);
+  view->HandleMouseWheel(0, -120, inside);
+  const int scrolled = list->GetScrollBar()->GetPos();
+  EXPECT_GT(scrolled, 0);
+
+  // In the keyword mode the keyword list takes it; the results keep their place.
+  m_frame->m_panes.SetMode(CQVNavPanes::kModeKeywords);
+  for (int i = 0; i < 80; ++i) m_records.Add(Record("map", 200 + i, 200 + i, 32, 1));
+  view->ShowKeywordResults(m_records);
+  Pump();
+  CQVResultList* keywords = view->GetKeywordList();
+  keywords->GetWindowRect(&r);
+  view->HandleMouseWheel(0, -120, r.CenterPoint());
+  ASSERT_NE(keywords->GetScrollBar(), nullptr);
+  EXPECT_GT(keywords->GetScrollBar()->GetPos(), 0);
+  EXPECT_EQ(list->GetScrollBar()->GetPos(), scrolled);
 }
 
 TEST_F(ResultViewTest, ClearResultsEmptiesTheListAndItsButtons) {
