@@ -165,10 +165,10 @@ struct Scene {
     frame = std::make_unique<Frame>();
     frame->skin = std::make_unique<CQVSkin>(CString(kGui) + "skins\\défaut");
     frame->automation = std::make_unique<QVCatalogueThumbnails>(CString(kData));
-    if (!frame->Create(nullptr, "Vorna", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 600, 760))) return;
+    if (!frame->Create(nullptr, "Vorna", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 600, 1000))) return;
     if (!frame->left.Create(nullptr, "left", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 250, 700),
                             frame.get(), 1) ||
-        !frame->right.Create(nullptr, "right", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(300, 0, 530, 700),
+        !frame->right.Create(nullptr, "right", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(300, 0, 530, 960),
                              frame.get(), 2))
       return;
     QVSetSearchHost(frame.get());
@@ -176,7 +176,8 @@ struct Scene {
     if (!frame->panes.CreatePanels(&frame->left, &frame->right)) return;
     frame->panes.SetSkin(frame->skin.get());
     frame->panes.GetResultView()->MoveWindow(CRect(0, 0, 250, 700));
-    frame->panes.GetMapDocView()->MoveWindow(CRect(0, 0, 230, 700));
+    // Room below the lines for two slots of the strip.
+    frame->panes.GetMapDocView()->MoveWindow(CRect(0, 0, 230, 960));
     Pump();
     ok = Extract() > 0;
     if (!ok) std::fprintf(stderr, "the thumbnail catalogue could not be read\n");
@@ -264,8 +265,12 @@ void BM_Fill(benchmark::State& state) {
     state.SetIterationTime(own.back());
   }
   const CQVMediaBar* strip = view->GetMediaBar();
-  if (!strip || strip->GetItemCount() != 10 || strip->GetSlotCount() == 0)
+  if (!strip || strip->GetItemCount() != 10 || strip->GetSlotCount() == 0) {
+    std::fprintf(stderr, "strip %p items %d slots %d lines height %d\n", static_cast<const void*>(strip),
+                 strip ? strip->GetItemCount() : -1, strip ? strip->GetSlotCount() : -1,
+                 view->GetAssocList()->GetContentHeight());
     state.SkipWithError("the strip does not show the pictures");
+  }
   view->ClearAssociatedDocuments();
   QVDeleteRecords(records);
   Pump();
