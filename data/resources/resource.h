@@ -12,6 +12,21 @@
 #define IDS_SOUND_NOT_GIVEN         62102
 #define IDS_SOUND_REFUSED           62103
 
+// Light viewer and word look-up popup (61303, 61304, 61401, 61407 and 61408
+// are the navigation panes' world names, list name and legend titles)
+#define IDS_CONVERTER_CAPTION       32742
+#define IDS_CONJUGATION_CAPTION     32810
+#define IDS_LIGHT_CHRONO_CAPTION    61430
+#define IDS_LIGHT_URL_CAPTION       61431
+#define IDS_LIGHT_CITATION_CAPTION  61432
+#define IDS_LIGHT_MAP_CAPTION       61433
+#define IDS_LIGHT_COPY              61441
+#define IDS_LIGHT_PRINT             61442
+#define IDS_BUTTON_CLOSE            61802
+#define IDS_BUTTON_OPEN_IN_VIEW     61803
+#define IDS_POPUP_CAPTION           61804
+#define IDS_TIP_OPEN_IN_VIEW        62014
+
 // Skin chooser
 #define IDD_SKIN_CHOOSER            136
 #define IDC_SKIN_APPLY              1025

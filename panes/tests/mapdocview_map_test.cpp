@@ -128,7 +128,7 @@ class MapDocMapTest : public PanesTest {
 };
 
 // The heart's pictures include one without a thumbnail (4070) and one IDL
-// listed twice (4002, and the plate 4071 printing it).
+// listed twice (4072, and the plate 4071 printing it).
 TEST_F(MapDocMapTest, HeartPicturesFillTheStripBelowTheLines) {
   Resize(230, kTall);
   ShowHeart();
@@ -141,7 +141,7 @@ TEST_F(MapDocMapTest, HeartPicturesFillTheStripBelowTheLines) {
   EXPECT_TRUE(strip->IsWindowVisible());
   // Every media record was asked for its thumbnail, in order.
   EXPECT_EQ(m_thumbnails.m_asked, media);
-  ASSERT_EQ(std::count(media.begin(), media.end(), 4002), 2);
+  ASSERT_EQ(std::count(media.begin(), media.end(), 4072), 2);
   ASSERT_EQ(std::count(media.begin(), media.end(), 4070), 1);
 
   // What the strip keeps: one item per IDL, none without a caption.

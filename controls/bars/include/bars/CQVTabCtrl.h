@@ -32,6 +32,7 @@ class CQVTabCtrl : public CWnd {
   CQVTabCtrl(IQVtexte* renderer, CFont* normal, CFont* bold, CString tabBitmap);
   ~CQVTabCtrl() override;
 
+  using CWnd::Create;
   BOOL Create(CWnd* parent, const RECT& rect);
   void AddTab(const CString& text, CString tooltip);
   // Ignored for an index outside the tabs.
@@ -80,8 +81,7 @@ class CQVTabCtrl : public CWnd {
 
   CQVSkin* m_pSkin = nullptr;
   int m_nTabsRight = 0;
-  IQVtexte* m_pRenderer = nullptr;
-  qv::bars::TabText* m_pText = nullptr;  // the renderer, or GDI text without one
+  qv::bars::TabText* m_pText = nullptr;  // the renderer (it holds a reference), or GDI text without one
   int m_nNormalTextHeight = 0;
   int m_nBoldTextHeight = 0;
   std::vector<WORD> m_enabled;
