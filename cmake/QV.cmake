@@ -5,7 +5,9 @@
 #   qv_fuzzer(name SOURCE file [DEPS ...] [CORPUS dir])      libFuzzer target, or a replay test of its corpus
 #   qv_bench(name SOURCES ... [DEPS ...])                    Google Benchmark executable (QV_BENCH=ON)
 
-set(QV_COMMON_WARNINGS -Wall -Wextra)
+# -Woverloaded-virtual: clang's -Wall has it, GCC's does not; the GCC build
+# catches a hidden overload before the clang (fuzz) build does.
+set(QV_COMMON_WARNINGS -Wall -Wextra -Woverloaded-virtual)
 if(QV_WERROR)
   list(APPEND QV_COMMON_WARNINGS -Werror)
 endif()

@@ -1,8 +1,8 @@
 #pragma once
-// Set-up shared by the tagged-text engine benchmarks: a test prefix whose
-// shared data folder holds the two catalogues, real faces, and a 32-bit
-// memory DC of the view's size; and the long article made of the markup
-// corpus (QV_CORPUS_DIR) repeated to a given size.
+// Set-up shared by the tagged-text engine benchmarks: the engine world
+// (textengine/tools/QVEngineWorld.h) with real faces and catalogues made in
+// memory, a 32-bit memory DC of the view's size; and the long article made
+// of the markup corpus (QV_CORPUS_DIR) repeated to a given size.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "QVCatalogueWriter.h"
-#include "gdi/font.h"
-#include "gdi/gdi.h"
+#include "QVEngineWorld.h"
 #include "gdi/wingdi.h"
-#include "kernel/test_prefix.h"
-#include "registry/winreg.h"
 
 namespace qv::bench {
 
@@ -33,31 +29,15 @@ inline const std::vector<qv::textengine::AbbrevEntry> kCorpusAbbrevs = {
     {"NFS", "NFS", "num\xE9ration formule sanguine"},
     {"VS", "VS", "vitesse"}};
 
+// The engine world of the benchmarks: no installation, real faces.
 struct EngineBenchWorld {
-  std::unique_ptr<qv::ScopedTestPrefix> prefix;
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
+  qv::textengine::EngineWorld world;
+  HDC dc;
 
   EngineBenchWorld(int width, int height, const std::vector<qv::textengine::CharEntry>& entities,
-                   const std::vector<qv::textengine::AbbrevEntry>& abbrevs) {
-    // Real faces, chosen once for the process rather than read from the
-    // settings at every font creation.
-    qv::gdi::set_test_font(false);
-    prefix = std::make_unique<qv::ScopedTestPrefix>();
-    HKEY h = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
-    const char data[] = "C:\\data\\";
-    RegSetValueExA(h, "DATA_PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
-    RegCloseKey(h);
-    prefix->write("C:\\data\\GUI\\keep.txt", "");
-    qv::textengine::WriteCharCatalogue("C:\\data\\Tag.Cat", entities);
-    qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", abbrevs);
-    BITMAPINFO bi = qv::gdi::dib_info_32bpp(width, height);
-    dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bmp);
-  }
+                   const std::vector<qv::textengine::AbbrevEntry>& abbrevs)
+      : world(qv::textengine::EngineWorldOptions{width, height, false, false, entities, abbrevs, ""}),
+        dc(world.dc()) {}
 };
 
 #ifdef QV_CORPUS_DIR

@@ -36,8 +36,6 @@
 #include "font/face_catalog.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
-#include "kernel/test_prefix.h"
-#include "registry/winreg.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -150,7 +148,9 @@ void RunBesideBare(benchmark::State& state, size_t chars, Work&& work) {
 
 
 World& world() {
-  static World w(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
+  // Never destroyed: the GDI is not called while the process's statics are
+  // destroyed (its threads' caches are gone by then).
+  static World& w = *new World(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
   return w;
 }
 

@@ -16,8 +16,6 @@
 #include "../common/QVEngineBenchWorld.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
-#include "kernel/test_prefix.h"
-#include "registry/winreg.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -29,7 +27,9 @@ std::string Article(size_t bytes) { return qv::bench::CorpusArticle(bytes); }
 using World = qv::bench::EngineBenchWorld;
 
 World& world() {
-  static World w(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
+  // Never destroyed: the GDI is not called while the process's statics are
+  // destroyed (its threads' caches are gone by then).
+  static World& w = *new World(kWidth, kHeight, qv::bench::kCorpusEntities, qv::bench::kCorpusAbbrevs);
   return w;
 }
 

@@ -5,7 +5,9 @@
 // size. Drawing draws the whole article once: the view is as tall as the
 // text, so every line and every cell is walked (the device context clips).
 // The time per KB of each size is printed at the end: linear growth keeps
-// it flat.
+// it flat. Runs of small tables, back to back or with a word between them,
+// are laid out and drawn at 2,500, 10,000 and 20,000 tables (the time per
+// table stays flat when the extent search is linear).
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +20,6 @@
 #include "../common/QVEngineBenchWorld.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
-#include "kernel/test_prefix.h"
-#include "registry/winreg.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -74,11 +74,14 @@ std::string Article(size_t bytes, bool tables) {
 using World = qv::bench::EngineBenchWorld;
 
 World& world() {
-  static World w(kWidth, kHeight, {{"alpha", 0x61, "Symbol", 2}}, {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
+  // Never destroyed: the GDI is not called while the process's statics are
+  // destroyed (its threads' caches are gone by then).
+  static World& w = *new World(kWidth, kHeight, {{"alpha", 0x61, "Symbol", 2}}, {{"ECG", "ECG", "\xE9lectrocardiogramme"}});
   return w;
 }
 
 std::map<std::string, double> g_msPerKb;
+std::map<std::string, double> g_usPerTable;
 
 void Keep(benchmark::State& state, const char* name, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -118,6 +121,37 @@ void BM_TablesDraw(benchmark::State& state) {
   Keep(state, "draw", text.size());
 }
 
+// Small tables one after another with nothing between them (each one's
+// extent runs on through the tables that follow at once), laid out and
+// drawn; the anchor has a word between the tables.
+std::string BackToBack(int tables, bool word) {
+  std::string text;
+  for (int i = 0; i < tables; ++i) {
+    text += "<TABLE BORDER=1><TR><TD>a</TD><TD>b</TD></TR></TABLE>";
+    if (word) text += "mot";
+  }
+  return text;
+}
+
+void LayOutAndDrawTables(benchmark::State& state, bool word) {
+  World& w = world();
+  const int tables = static_cast<int>(state.range(0));
+  const std::string text = BackToBack(tables, word);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  e.SetRect(0, 0, kWidth, 0x3FFFFFFF);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(e.Layout(w.dc));
+    benchmark::DoNotOptimize(e.Draw(w.dc));
+  }
+  state.counters["tables"] = e.m_arrTables.GetSize();
+}
+
+void BM_BackToBackTables(benchmark::State& state) { LayOutAndDrawTables(state, false); }
+void BM_TablesWithWordsBetween(benchmark::State& state) { LayOutAndDrawTables(state, true); }
+
+BENCHMARK(BM_TablesWithWordsBetween)->Arg(2500)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackToBackTables)->Arg(2500)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablesLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablesDraw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
@@ -129,6 +163,11 @@ class PerKbReporter : public benchmark::ConsoleReporter {
     // With repetitions, the median stands for the size.
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      auto tables = r.counters.find("tables");
+      if (r.run_name.function_name.find("Tables") != std::string::npos &&
+          r.run_name.function_name.find("Layout") == std::string::npos && tables != r.counters.end() &&
+          tables->second.value > 0)
+        g_usPerTable[r.run_name.str()] = r.GetAdjustedRealTime() * 1000.0 / tables->second.value;
       auto kb = r.counters.find("KB");
       if (kb == r.counters.end() || kb->second.value <= 0) continue;
       const double ms = r.GetAdjustedRealTime();  // in the run's unit (ms)
@@ -149,6 +188,15 @@ int main(int argc, char** argv) {
     for (const char* size : {"100", "500", "1024"}) {
       auto it = g_msPerKb.find(std::string(name) + "/" + size);
       if (it != g_msPerKb.end()) std::printf("  %5s KB: %.4f ms/KB", size, it->second);
+    }
+    std::printf("\n");
+  }
+  std::printf("\nTime per table laid out and drawn (flat = linear growth):\n");
+  for (const char* name : {"BM_TablesWithWordsBetween", "BM_BackToBackTables"}) {
+    std::printf("  %-26s", name);
+    for (const char* count : {"2500", "10000", "20000"}) {
+      auto it = g_usPerTable.find(std::string(name) + "/" + count);
+      if (it != g_usPerTable.end()) std::printf("  %5s: %7.2f us", count, it->second);
     }
     std::printf("\n");
   }

@@ -19,7 +19,9 @@ namespace {
 using World = qv::textengine::MarkupFuzzWorld;
 
 World& world() {
-  static World w({{"alpha", 0x61, "Symbol", 2},
+  // Never destroyed: the GDI is not called while the process's statics are
+  // destroyed (its threads' caches are gone by then).
+  static World& w = *new World({{"alpha", 0x61, "Symbol", 2},
                    {"oelig", 0x9C, "News Gothic MT", 0},
                    {"nbsp", 0xA0, "News Gothic MT", 0},
                    {"schwa", 0, "News Gothic MT", 0}});

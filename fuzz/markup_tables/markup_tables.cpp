@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/msgbox.h"
 #include "gdi/wingdi.h"
 #include "QVMarkupFuzzWorld.h"
 #include "textengine/CQVTextEngine.h"
@@ -20,11 +19,10 @@ namespace {
 using World = qv::textengine::MarkupFuzzWorld;
 
 World& world() {
-  static World w = [] {
-    // The table error box answers itself.
-    qv::dialogs::set_unattended_message_boxes(true);
-    return World({{"alpha", 0x61, "Symbol", 2}});
-  }();
+  // The table error is recorded by the world, the engine's host.
+  // Never destroyed: the GDI is not called while the process's statics are
+  // destroyed (its threads' caches are gone by then).
+  static World& w = *new World({{"alpha", 0x61, "Symbol", 2}});
   return w;
 }
 
@@ -73,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.Draw(w.dc);
   }
   // Damaged tables are reported as table errors, never as a lack of memory.
-  for (const auto& box : qv::dialogs::answered_message_boxes())
-    if (box.text.find("memory") != std::string::npos) __builtin_trap();
-  qv::dialogs::clear_answered_message_boxes();
+  for (const std::string& report : w.world.reports())
+    if (report.find("memory") != std::string::npos) __builtin_trap();
+  w.world.ClearReports();
   return 0;
 }

@@ -3,38 +3,47 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes.h"
+
 namespace qv::imaging {
 
-bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
+namespace {
+// The version 4 and 5 info headers: the 40-byte header, then masks, colour
+// space and (5) rendering intent and profile, which pictures here ignore.
+constexpr uint32_t kV4HeaderSize = 108, kV5HeaderSize = 124;
+}  // namespace
+
+bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versionHeaders) {
   out = BmpLayout{};
   if (!data) return false;
+  ByteReader r(data, size);
   size_t hdrPos = 0;
   uint64_t offBits = 0;
   if (size >= 14 && data[0] == 'B' && data[1] == 'M') {
     hdrPos = 14;
-    offBits = Le32(data + 10);
+    offBits = r.u32_at(10);
   }
   if (size < hdrPos + 4) return false;
-  uint32_t hdrSize = Le32(data + hdrPos);
-  const uint8_t* h = data + hdrPos;
+  uint32_t hdrSize = r.u32_at(hdrPos);
   int64_t width = 0, height = 0;
   uint32_t clrUsed = 0;
   if (hdrSize == sizeof(BITMAPCOREHEADER)) {
     if (size < hdrPos + 12) return false;
     out.core = true;
-    width = Le16(h + 4);
-    height = Le16(h + 6);
-    out.bpp = Le16(h + 10);
+    width = r.u16_at(hdrPos + 4);
+    height = r.u16_at(hdrPos + 6);
+    out.bpp = r.u16_at(hdrPos + 10);
     out.compression = BI_RGB;
     out.tableEntrySize = 3;
-  } else if (hdrSize == sizeof(BITMAPINFOHEADER)) {
-    if (size < hdrPos + 40) return false;
-    width = int32_t(Le32(h + 4));
-    height = int32_t(Le32(h + 8));
-    out.bpp = Le16(h + 14);
-    out.compression = Le32(h + 16);
-    clrUsed = Le32(h + 32);
-    out.clrImportant = Le32(h + 36);
+  } else if (hdrSize == sizeof(BITMAPINFOHEADER) ||
+             (versionHeaders && (hdrSize == kV4HeaderSize || hdrSize == kV5HeaderSize))) {
+    if (size < hdrPos + hdrSize) return false;
+    width = int32_t(r.u32_at(hdrPos + 4));
+    height = int32_t(r.u32_at(hdrPos + 8));
+    out.bpp = r.u16_at(hdrPos + 14);
+    out.compression = r.u32_at(hdrPos + 16);
+    clrUsed = r.u32_at(hdrPos + 32);
+    out.clrImportant = r.u32_at(hdrPos + 36);
   } else {
     return false;
   }
@@ -62,10 +71,13 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
 
   size_t pos = hdrPos + hdrSize;
   if (out.compression == BI_BITFIELDS) {
-    if (size < pos + 12) return false;
-    for (int i = 0; i < 3; ++i) out.masks[i] = Le32(data + pos + 4 * i);
+    // The masks follow a 40-byte header; the longer ones hold them.
+    const bool after = hdrSize == sizeof(BITMAPINFOHEADER);
+    const size_t at = after ? pos : hdrPos + 40;
+    if (size < at + 12) return false;
+    for (int i = 0; i < 3; ++i) out.masks[i] = r.u32_at(at + 4 * size_t(i));
     out.hasMasks = true;
-    pos += 12;
+    if (after) pos += 12;
   }
   // The colour count never exceeds what the bit count can address, nor 256.
   uint32_t maxColors = out.bpp <= 8 ? (1u << out.bpp) : 256u;
@@ -84,7 +96,7 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out) {
   }
   out.bitsAvailable = size - out.bitsOffset;
   if (out.compression == BI_RLE4 || out.compression == BI_RLE8) {
-    uint32_t given = hdrSize == 40 ? Le32(h + 20) : 0;
+    uint32_t given = out.core ? 0 : r.u32_at(hdrPos + 20);
     out.compressedSize = given && given <= out.bitsAvailable ? given : out.bitsAvailable;
     if (out.compressedSize == 0) return false;
     // Expansion is bounded by what the data can describe.
@@ -99,52 +111,6 @@ void ReadBmpColors(const uint8_t* data, const BmpLayout& l, RGBQUAD* out) {
   for (int i = 0; i < l.colors; ++i) {
     const uint8_t* e = data + l.tableOffset + size_t(i) * l.tableEntrySize;
     out[i] = RGBQUAD{e[0], e[1], e[2], 0};
-  }
-}
-
-void DecodeBmpRle(const uint8_t* data, const BmpLayout& l, uint8_t* rows) {
-  const uint8_t* p = data + l.bitsOffset;
-  const uint8_t* end = p + l.compressedSize;
-  const bool four = l.compression == BI_RLE4;
-  int x = 0, y = 0;  // y counts store rows from the bottom
-  auto put = [&](int px, uint8_t v) {
-    if (px < 0 || px >= l.width || y < 0 || y >= l.height) return;
-    uint8_t* row = rows + size_t(y) * l.stride;
-    if (four) {
-      uint8_t& b = row[px >> 1];
-      b = (px & 1) ? uint8_t((b & 0xF0) | (v & 0x0F)) : uint8_t((b & 0x0F) | (v << 4));
-    } else {
-      row[px] = v;
-    }
-  };
-  while (end - p >= 2 && y < l.height) {
-    uint8_t n = p[0], v = p[1];
-    p += 2;
-    if (n) {
-      for (int i = 0; i < n && x < l.width; ++i, ++x)
-        put(x, four ? uint8_t((i & 1) ? (v & 0x0F) : (v >> 4)) : v);
-      continue;
-    }
-    if (v == 0) {  // end of line
-      x = 0;
-      ++y;
-    } else if (v == 1) {  // end of bitmap
-      break;
-    } else if (v == 2) {  // delta
-      if (end - p < 2) break;
-      x += p[0];
-      y += p[1];
-      p += 2;
-    } else {  // absolute run of v pixels, padded to 16 bits
-      size_t bytes = four ? (size_t(v) + 1) / 2 : v;
-      size_t padded = (bytes + 1) & ~size_t(1);
-      if (size_t(end - p) < bytes) break;
-      for (int i = 0; i < v; ++i, ++x) {
-        uint8_t px = four ? uint8_t((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4)) : p[i];
-        if (x < l.width) put(x, px);
-      }
-      p += std::min(padded, size_t(end - p));
-    }
   }
 }
 

@@ -35,20 +35,12 @@ struct BmpLayout {
 };
 
 // False for data that is not a readable BMP (header size other than 12 or
-// 40, bad sizes, bit counts or compressions, a table or rows beyond the
-// data).
-bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out);
+// 40, or 108 and 124 too when versionHeaders, bad sizes, bit counts or
+// compressions, a table or rows beyond the data). The version 4 and 5
+// headers begin with the 40-byte one and hold the bitfield masks.
+bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout& out, bool versionHeaders);
 
 // The colour table as RGBQUADs.
 void ReadBmpColors(const uint8_t* data, const BmpLayout& l, RGBQUAD* out);
-
-// Expands RLE8 / RLE4 data into zeroed bottom-up rows of l.stride bytes.
-// Stops at the end of the data or of the bitmap; never writes outside.
-void DecodeBmpRle(const uint8_t* data, const BmpLayout& l, uint8_t* rows);
-
-inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 }  // namespace qv::imaging

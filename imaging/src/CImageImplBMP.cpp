@@ -6,6 +6,7 @@
 #include "BmpFormat.h"
 #include "FileBytes.h"
 #include "base/globalmem.h"
+#include "gdi/dibrle.h"
 
 using qv::imaging::BmpLayout;
 
@@ -33,7 +34,7 @@ namespace qv::imaging {
 
 BITMAPINFOHEADER* ReadDibBytes(const uint8_t* data, size_t size) {
   BmpLayout l;
-  if (!ParseBmpLayout(data, size, l)) return nullptr;
+  if (!ParseBmpLayout(data, size, l, true)) return nullptr;
   size_t masks = l.hasMasks ? 12 : 0;
   size_t head = sizeof(BITMAPINFOHEADER) + masks + size_t(l.colors) * sizeof(RGBQUAD);
   // At least a full 256-entry table, so that a palette can be laid over it.
@@ -53,7 +54,8 @@ BITMAPINFOHEADER* ReadDibBytes(const uint8_t* data, size_t size) {
   ReadBmpColors(data, l, reinterpret_cast<RGBQUAD*>(p + masks));
   BYTE* rows = reinterpret_cast<BYTE*>(dib) + head;
   if (l.compression == BI_RLE4 || l.compression == BI_RLE8) {
-    DecodeBmpRle(data, l, rows);
+    qv::gdi::decode_dib_rle({data + l.bitsOffset, l.compressedSize}, l.compression == BI_RLE4, l.width, l.height,
+                            size_t(l.stride), rows);
   } else if (l.topDown) {
     for (int y = 0; y < l.height; ++y)
       std::memcpy(rows + size_t(l.height - 1 - y) * l.stride, data + l.bitsOffset + size_t(y) * l.stride,

@@ -59,7 +59,8 @@ namespace qv::imaging {
 
 HGLOBAL LoadDibBytes(const uint8_t* data, size_t size) {
   BmpLayout l;
-  if (!ParseBmpLayout(data, size, l)) return nullptr;
+  // Core and 40-byte headers only; CImage also reads the version 4 and 5 ones.
+  if (!ParseBmpLayout(data, size, l, false)) return nullptr;
   const bool rle = l.compression == BI_RLE4 || l.compression == BI_RLE8;
   const size_t pixels = rle ? l.compressedSize : size_t(l.imageSize);
   const size_t masks = l.hasMasks ? 12 : 0;

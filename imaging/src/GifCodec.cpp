@@ -42,7 +42,7 @@ long DecodeLzw(const uint8_t* data, size_t size, size_t& pos, uint8_t* out, size
   const int minSize = data[pos++];
   std::vector<uint8_t> codes;
   GatherSubBlocks(data, size, pos, codes);
-  if (minSize < 2 || minSize > 9) return -1;
+  if (minSize < 1 || minSize > 8) return -1;
 
   const uint32_t clear = 1u << minSize, eoi = clear + 1, first = clear + 2;
   int width = minSize + 1;
@@ -96,6 +96,11 @@ long DecodeLzw(const uint8_t* data, size_t size, size_t& pos, uint8_t* out, size
       prevPos = o;
       prevLen = 1;
       ++o;
+      // With 1-bit roots the first free slot (4) already needs 3 bits.
+      if (slot >= limit) {
+        ++width;
+        limit <<= 1;
+      }
       continue;
     }
     const size_t at = o;
@@ -158,8 +163,10 @@ GifStatus DecodeGif(const uint8_t* data, size_t size, GifPicture& out) {
       if (label == 0xF9) {
         if (pos >= size) break;
         size_t blockSize = data[pos++];
-        if (blockSize < 4 || size - pos < blockSize) break;
-        if (data[pos] & 1) transparent = data[pos + 3];
+        // Fields beyond the four known ones are skipped; a shorter block
+        // holds no transparent index.
+        if (size - pos < blockSize) break;
+        if (blockSize >= 4 && (data[pos] & 1)) transparent = data[pos + 3];
         pos += blockSize;
       }
       while (pos < size) {
@@ -194,15 +201,22 @@ GifStatus DecodeGif(const uint8_t* data, size_t size, GifPicture& out) {
       // Filled by the decoder; only what it does not reach is cleared.
       auto decode = [&](uint8_t* buf) {
         long got = DecodeLzw(data, size, pos, buf, count);
-        size_t done = got > 0 ? size_t(got) : 0;
-        std::memset(buf + done, 0, count - done);
+        if (got < 0) return false;
+        std::memset(buf + got, 0, count - size_t(got));
+        return true;
       };
       if (!out.interlaced) {
         out.pixels.reset(new uint8_t[count + kSlack]);
-        decode(out.pixels.get());
+        if (!decode(out.pixels.get())) {
+          out = GifPicture{};
+          return GifStatus::BadCodeSize;
+        }
       } else {
         std::unique_ptr<uint8_t[]> lines(new uint8_t[count + kSlack]);
-        decode(lines.get());
+        if (!decode(lines.get())) {
+          out = GifPicture{};
+          return GifStatus::BadCodeSize;
+        }
         out.pixels.reset(new uint8_t[count + kSlack]);
         // Passes: rows 0, 8, 16...; 4, 12...; 2, 6...; 1, 3, 5...
         static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};

@@ -127,6 +127,42 @@ TEST_F(BmpTest, BitfieldsReadTheirMasksAndKeepThePixelsInPlace) {
   EXPECT_EQ(bits, reinterpret_cast<const BYTE*>(dib) + 52);
 }
 
+TEST_F(BmpTest, VersionFourAndFiveHeadersReadLikeTheInfoHeader) {
+  // Their first 40 bytes are the info header; bitfield masks sit inside them.
+  BmpSpec pal;
+  pal.width = 2;
+  pal.height = 1;
+  pal.bpp = 8;
+  pal.colors = Quads({RGB(1, 2, 3), RGB(200, 100, 50)});
+  pal.clrUsed = 2;
+  pal.pixels = {1, 0, 0, 0};
+  BmpSpec fields;
+  fields.width = 2;
+  fields.height = 1;
+  fields.bpp = 16;
+  fields.compression = BI_BITFIELDS;
+  fields.masks[0] = 0xF800;
+  fields.masks[1] = 0x07E0;
+  fields.masks[2] = 0x001F;
+  fields.pixels = {0x00, 0xF8, 0x1F, 0x00};  // red, blue
+  for (int size : {108, 124}) {
+    pal.headerSize = fields.headerSize = size;
+    CImage p(Put(BuildBmp(pal), "C:\\pal.bmp"));
+    ASSERT_TRUE(p.IsValid()) << size;
+    EXPECT_EQ(ColorAt(p, 0, 0), RGB(200, 100, 50)) << size;
+    EXPECT_EQ(ColorAt(p, 1, 0), RGB(1, 2, 3)) << size;
+    CImage f(Put(BuildBmp(fields), "C:\\fields.bmp"));
+    ASSERT_TRUE(f.IsValid()) << size;
+    const BITMAPINFOHEADER* dib = f.GetImpl()->GetDib();
+    EXPECT_EQ(dib->biSize, DWORD(sizeof(BITMAPINFOHEADER))) << size;
+    EXPECT_EQ(dib->biCompression, DWORD(BI_BITFIELDS)) << size;
+    const DWORD* masks = reinterpret_cast<const DWORD*>(dib + 1);
+    EXPECT_EQ(masks[0], 0xF800u) << size;
+    EXPECT_EQ(masks[2], 0x001Fu) << size;
+    EXPECT_EQ(Bytes(f.GetBitsPointer(), f.GetBitsPointer() + 4), fields.pixels) << size;
+  }
+}
+
 TEST_F(BmpTest, TopDownRowsAreTurnedUpright) {
   BmpSpec s;
   s.width = 1;
@@ -171,6 +207,26 @@ TEST_F(BmpTest, RunLengthEncodedPictures) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(img4.GetIndexAt(x, 0), r4[x]) << x;
 }
 
+TEST_F(BmpTest, RleDeltasPastTheRowEndStayInsideThePicture) {
+  BmpSpec s;
+  s.width = 4;
+  s.height = 2;
+  s.bpp = 8;
+  s.compression = BI_RLE8;
+  s.colors.resize(256);
+  // 8.5M deltas of 255 columns on the bottom row (more than an int can
+  // count), a run there, an end of line, two pixels of index 5 on top.
+  s.pixels.assign(8'500'000 * 4, 0);
+  for (size_t i = 0; i < s.pixels.size(); i += 4) s.pixels[i + 1] = 2, s.pixels[i + 2] = 255;
+  s.pixels.insert(s.pixels.end(), {4, 9, 0, 0, 2, 5, 0, 1});
+  CImage img(Put(BuildBmp(s)));
+  ASSERT_TRUE(img.IsValid());
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(img.GetIndexAt(x, 0), 0) << x;  // rows count from the bottom
+    EXPECT_EQ(img.GetIndexAt(x, 1), x < 2 ? 5 : 0) << x;
+  }
+}
+
 TEST_F(BmpTest, BareDibIsReadFromItsFirstByte) {
   BmpSpec s;
   s.fileHeader = false;
@@ -200,7 +256,7 @@ TEST_F(BmpTest, DamagedFilesAreRefused) {
     change(s);
     cases.push_back({what, s, cut});
   };
-  add("108-byte header", [](BmpSpec& s) { s.headerSize = 108; });
+  add("200-byte header", [](BmpSpec& s) { s.headerSize = 200; });
   add("64-byte header", [](BmpSpec& s) { s.headerSize = 64; });
   add("rows beyond the file", [](BmpSpec&) {}, 10);
   add("absurd width", [](BmpSpec& s) { s.width = 1 << 30; });

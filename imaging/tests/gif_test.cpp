@@ -173,16 +173,73 @@ TEST_F(GifTest, LocalColourTableReplacesTheGlobalOne) {
   EXPECT_EQ(RGB(r, g, b), RGB(200, 100, 50));
 }
 
-TEST_F(GifTest, CodeSizeTenDecodesNothingButReads) {
+TEST_F(GifTest, CodeSizesOutsideOneToEightAreRefused) {
+  for (int size : {0, 9, 10, 12, 255}) {
+    GifSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.globalBits = 2;
+    s.minCodeSize = size;
+    s.lzwData = PackCodes(8, RootCodes(8, {1, 2, 3, 1, 2, 3}));
+    const Bytes gif = BuildGif(s);
+    GifPicture pic;
+    EXPECT_EQ(DecodeGif(gif.data(), gif.size(), pic), GifStatus::BadCodeSize) << size;
+    EXPECT_EQ(pic.pixels, nullptr) << size;
+    CImage img(Put(gif));
+    EXPECT_FALSE(img.IsValid()) << size;
+    if (size > 8) {
+      EXPECT_TRUE(GiflibDecode(gif).empty()) << size;
+    }
+  }
+}
+
+TEST_F(GifTest, CodeSizeOneDecodesLikeGiflib) {
+  // Two colours with 1-bit roots: the codes are 3 bits wide from the
+  // second code on, and grow from there.
+  Bytes px = Noise(64 * 40, 5, 2);
+  for (size_t i = 0; i < px.size(); i += 5) px[i] = 1;
+  GifSpec g;
+  g.width = 64;
+  g.height = 40;
+  g.globalBits = 1;
+  g.minCodeSize = 1;
+  g.lzwData = PackCodes(1, LzwCodesNoClear(1, px));
+  const Bytes gif = BuildGif(g);
+  ASSERT_EQ(GiflibDecode(gif), px);
+  GifPicture pic;
+  ASSERT_EQ(DecodeGif(gif.data(), gif.size(), pic), GifStatus::Ok);
+  EXPECT_EQ(PixelsOf(pic), px);
+}
+
+TEST_F(GifTest, GraphicControlBlocksOfOtherSizesAreSkippedBySize) {
   GifSpec s;
   s.width = 3;
-  s.height = 2;
+  s.height = 1;
   s.globalBits = 2;
-  s.minCodeSize = 10;
-  s.lzwData = PackCodes(8, RootCodes(8, {1, 2, 3, 1, 2, 3}));
-  CImage img(Put(BuildGif(s)));
-  EXPECT_TRUE(img.IsValid());
-  EXPECT_EQ(Indices(img), Bytes(6, 0));
+  s.minCodeSize = 2;
+  const Bytes px{1, 2, 3};
+  s.lzwData = PackCodes(2, RootCodes(2, px));
+  const Bytes plain = BuildGif(s);
+  const size_t afterTable = 13 + 3 * 4;
+  struct Case {
+    Bytes gce;
+    int transparent;
+  };
+  const Case cases[] = {
+      {{0x21, 0xF9, 5, 1, 0, 0, 2, 7, 0}, 2},  // a longer block: the known fields come first
+      {{0x21, 0xF9, 3, 1, 0, 0, 0}, -1},       // too short to hold the transparent index
+      {{0x21, 0xF9, 0, 0}, -1},
+      {{0x21, 0xF9, 6, 1, 0, 0, 3, 9, 9, 2, 8, 8, 0}, 3},  // and more sub-blocks after it
+  };
+  for (const Case& c : cases) {
+    Bytes gif = plain;
+    gif.insert(gif.begin() + long(afterTable), c.gce.begin(), c.gce.end());
+    GifPicture pic;
+    ASSERT_EQ(DecodeGif(gif.data(), gif.size(), pic), GifStatus::Ok) << c.gce.size();
+    EXPECT_EQ(PixelsOf(pic), px) << c.gce.size();
+    EXPECT_EQ(pic.transparentIndex, c.transparent) << c.gce.size();
+    EXPECT_EQ(GiflibDecode(gif), px) << c.gce.size();
+  }
 }
 
 TEST_F(GifTest, TruncatedDataKeepsWhatWasDecoded) {

@@ -28,10 +28,13 @@ Bytes PackCodes(int minSize, const std::vector<int>& codes) {
       slot = first;
       havePrev = false;
     } else if (c == eoi) {
-    } else if (!havePrev) {
+    } else {
+      // A slot is defined from the second code on; the width grows once the
+      // next free slot needs another bit (right after the first code for
+      // 1-bit roots).
+      if (havePrev && slot < 4096) ++slot;
       havePrev = true;
-    } else if (slot < 4096) {
-      if (++slot == limit && width < 12) {
+      if (slot >= limit && width < 12) {
         ++width;
         limit <<= 1;
       }
@@ -195,8 +198,11 @@ Bytes BuildBmp(const BmpSpec& s) {
     put32(info, 0);
     put32(info, s.clrUsed);
     put32(info, 0);
+    // The longer headers hold the masks; a 40-byte one is followed by them.
+    if (s.compression == BI_BITFIELDS && s.headerSize > 40)
+      for (uint32_t m : s.masks) put32(info, m);
     while (info.size() < size_t(s.headerSize)) info.push_back(0);
-    if (s.compression == BI_BITFIELDS)
+    if (s.compression == BI_BITFIELDS && s.headerSize <= 40)
       for (uint32_t m : s.masks) put32(info, m);
   }
   for (const RGBQUAD& q : s.colors) {

@@ -41,7 +41,7 @@ Bytes GiflibDecode(const Bytes& gif, int* width = nullptr, int* height = nullptr
 Bytes GiflibEncode(int width, int height, int bits, const Bytes& indices, bool interlaced);
 
 struct BmpSpec {
-  int headerSize = 40;      // 12 or 40 (or anything, for refusals)
+  int headerSize = 40;      // 12, 40, 108 or 124 (or anything, for refusals)
   bool fileHeader = true;
   int width = 1, height = 1;  // negative height: top-down
   int bpp = 8;

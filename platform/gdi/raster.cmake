@@ -14,6 +14,7 @@ target_sources(qv_gdi PRIVATE
   src/dc.cpp
   src/dib.cpp
   src/dibinfo.cpp
+  src/dibrle.cpp
   src/draw.cpp
   src/fill.cpp
   src/objects.cpp
@@ -40,6 +41,7 @@ qv_test(qv_gdi_raster_tests SOURCES
   tests/rop_test.cpp
   tests/region_test.cpp
   tests/dib_test.cpp
+  tests/dibrle_test.cpp
   tests/draw_test.cpp
   tests/dc_test.cpp
   tests/palette_test.cpp

@@ -7,39 +7,24 @@
 #include <cstring>
 #include <string_view>
 
+#include "QVTags.h"
 #include "base/codepage.h"
 #include "base/crt.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "user/atoms.h"
 
 using qv::textengine::Shared;
 
 namespace {
 
-const char kBaseFace[] = "News Gothic MT";
-
 int ScreenLogPixelsY() {
   HDC screen = GetDC(nullptr);
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen) ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
-}
-
-CString ReadEngineDataPath() {
-  HKEY h = nullptr;
-  CString value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, QV_KEY_ENGINE, 0, 0x20019, &h) != ERROR_SUCCESS) return value;
-  char buf[1024];
-  DWORD type = 0, cb = sizeof(buf) - 1;
-  if (RegQueryValueExA(h, QV_VAL_DATA_PATH, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    buf[cb < sizeof(buf) ? cb : sizeof(buf) - 1] = '\0';
-    value = buf;
-  }
-  RegCloseKey(h);
-  return value;
 }
 
 struct FaceSearch {
@@ -112,10 +97,12 @@ void CQVTextEngine::InitMembers() {
 
 void CQVTextEngine::ResetBaseFormat() { m_fmtBase.Reset(m_lfBase, m_crText, m_crCite); }
 
-CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
+CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) : CQVTextEngine(hdc, bCheckFace, CString()) {}
+
+CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder) {
   InitMembers();
   m_bFaceMissing = bCheckFace;
-  m_strDataPath = ReadEngineDataPath();
+  m_strDataPath = dataFolder.IsEmpty() ? qv::textengine::Host().DataPath() : dataFolder;
   m_strThumbPrefix = m_strDataPath + "cache\\~vignette";
 
   static const UINT kBase[8] = {8, 10, 12, 14, 16, 18, 20, 22};
@@ -137,7 +124,7 @@ CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
   m_lfBase.lfClipPrecision = 2;
   m_lfBase.lfQuality = 0;
   m_lfBase.lfPitchAndFamily = 0x22;
-  QVCopyFaceName(m_lfBase, kBaseFace);
+  QVCopyFaceName(m_lfBase, qv::textengine::kBaseFace);
   if (bCheckFace && dc) {
     FaceSearch search{m_lfBase.lfFaceName, false};
     EnumFontFamilies(dc, nullptr, EnumFaceProc, reinterpret_cast<LPARAM>(&search));

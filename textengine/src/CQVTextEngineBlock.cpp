@@ -7,25 +7,46 @@
 #include <cstring>
 
 #include "QVTagNumbers.h"
+#include "QVTags.h"
 #include "base/crt.h"
 #include "textengine/CQVTextEngine.h"
 
 using qv::textengine::Atol;
 using qv::textengine::HexPair;
+using qv::textengine::kBaseFace;
+using qv::textengine::kTagLength;
+using qv::textengine::kTagName;
+
+namespace {
+
+// The attributes the readers look for, in the order they take them.
+constexpr char kStyle[] = "STYLE=\"";
+constexpr char kFamily[] = "Font-family: ";
+constexpr char kFontSize[] = "Font-Size: ";
+constexpr char kColor[] = "Color: #";
+// A rule's tag: its literal and the space before its attributes.
+constexpr char kRule[] = "<HR ";
+
+template <size_t N>
+constexpr int Length(const char (&)[N]) {
+  return static_cast<int>(N) - 1;
+}
+
+}  // namespace
 
 int CQVTextEngine::ReadSpanTag(CQVTextFormat& fmt) {
   if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 6, "<SPAN ", 0)) return 13;
+  if (!MatchAt(m_nPos, kTagLength<QVTAG_SPAN>, kTagName<QVTAG_SPAN>, 0)) return 13;
   int start = m_nPos;
-  CString face = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
+  CString face = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString(kBaseFace);
   int size = fmt.m_arrSize.GetSize() ? fmt.m_arrSize[fmt.m_arrSize.GetSize() - 1]
                                      : (m_arrSizes.GetSize() >= 3 ? static_cast<int>(m_arrSizes[2]) : 12);
   COLORREF cr = fmt.m_arrColor.GetSize() ? fmt.m_arrColor[fmt.m_arrColor.GetSize() - 1] : 0;
-  m_nPos += 6;
-  if (MatchAt(m_nPos, 7, "STYLE=\"", 0)) {
-    m_nPos += 7;
-    if (MatchAt(m_nPos, 13, "Font-family: ", 0)) {
-      int s = m_nPos + 13;
+  m_nPos += kTagLength<QVTAG_SPAN>;
+  if (MatchAt(m_nPos, Length(kStyle), kStyle, 0)) {
+    m_nPos += Length(kStyle);
+    if (MatchAt(m_nPos, Length(kFamily), kFamily, 0)) {
+      int s = m_nPos + Length(kFamily);
       int e = s;
       while (e < m_nTextLen && m_pszText[e] != ';') ++e;
       if (e < m_nTextLen) {
@@ -42,8 +63,8 @@ int CQVTextEngine::ReadSpanTag(CQVTextFormat& fmt) {
         m_nPos = e + 2;
       }
     }
-    if (MatchAt(m_nPos, 11, "Font-Size: ", 0)) {
-      int s = m_nPos + 11;
+    if (MatchAt(m_nPos, Length(kFontSize), kFontSize, 0)) {
+      int s = m_nPos + Length(kFontSize);
       int e = s;
       while (e < m_nTextLen && m_pszText[e] != 'p') ++e;
       if (e >= m_nTextLen) {
@@ -53,8 +74,8 @@ int CQVTextEngine::ReadSpanTag(CQVTextFormat& fmt) {
       size = static_cast<int>(Atol(m_pszText + s, e - s));
       m_nPos = e + 4;
     }
-    if (MatchAt(m_nPos, 8, "Color: #", 0)) {
-      int s = m_nPos + 8;
+    if (MatchAt(m_nPos, Length(kColor), kColor, 0)) {
+      int s = m_nPos + Length(kColor);
       if (s + 6 > m_nTextLen) {
         m_nPos = start;
         return 13;
@@ -78,8 +99,8 @@ int CQVTextEngine::ReadSpanTag(CQVTextFormat& fmt) {
 
 int CQVTextEngine::ReadSpaceTag(HDC /*hdc*/, int* pnWidth) {
   if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 5, "<ESP=", 0)) return 13;
-  m_nPos += 5;
+  if (!MatchAt(m_nPos, kTagLength<QVTAG_ESP>, kTagName<QVTAG_ESP>, 0)) return 13;
+  m_nPos += kTagLength<QVTAG_ESP>;
   int e = m_nPos;
   while (e < m_nTextLen && m_pszText[e] != '>') ++e;
   if (e >= m_nTextLen) return 13;
@@ -90,8 +111,8 @@ int CQVTextEngine::ReadSpaceTag(HDC /*hdc*/, int* pnWidth) {
 
 int CQVTextEngine::ReadDivTag(CQVTextFormat& fmt) {
   if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 11, "<DIV ALIGN=", 0)) return 13;
-  m_nPos += 11;
+  if (!MatchAt(m_nPos, kTagLength<QVTAG_DIV>, kTagName<QVTAG_DIV>, 0)) return 13;
+  m_nPos += kTagLength<QVTAG_DIV>;
   int e = m_nPos;
   while (e < m_nTextLen && m_pszText[e] != '>') ++e;
   if (e >= m_nTextLen) return 13;
@@ -117,11 +138,11 @@ int CQVTextEngine::ReadDivTag(CQVTextFormat& fmt) {
 
 int CQVTextEngine::ReadRuleTag(COLORREF* pcr, int* pnThickness, int* pnLength) {
   if (m_nPos >= m_nTextLen || !std::memchr(m_pszText + m_nPos, '>', static_cast<size_t>(m_nTextLen - m_nPos))) return 13;
-  if (!MatchAt(m_nPos, 4, "<HR ", 0)) return 13;
+  if (!MatchAt(m_nPos, Length(kRule), kRule, 0)) return 13;
   int start = m_nPos;
   int thickness = 2, length = 25;
   COLORREF cr = 0;
-  m_nPos += 4;
+  m_nPos += Length(kRule);
   // SIZE= then WIDTH=: each number ends at a space, or at ">" to end the tag.
   const char* names[2] = {"SIZE=", "WIDTH="};
   int* values[2] = {&thickness, &length};

@@ -5,8 +5,15 @@
 
 #include <cstring>
 
+#include "QVPositions.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::kTagLength;
+using qv::textengine::kBareTagLength;
+using qv::textengine::kSimpleTags;
+using qv::textengine::kBaseFace;
 
 using qv::textengine::Shared;
 
@@ -145,7 +152,7 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
       int st = 0;
       switch (kind) {
         case QVTAG_SIMPLE:
-          m_nPos += d.subInf[index].GetLength();
+          m_nPos += kSimpleTags[index].length;
           ApplySimpleTag(fmt, index);
           break;
         case QVTAG_ENTITY: m_nPos += d.charNames[index].GetLength(); break;
@@ -154,7 +161,7 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
         case QVTAG_SPAN: st = ReadSpanTag(fmt); break;
         case QVTAG_DIV: st = ReadDivTag(fmt); break;
         case QVTAG_FONT_END:
-          m_nPos += 7;
+          m_nPos += kTagLength<QVTAG_FONT_END>;
           if (inDefault) {
             fmt = saved;
             inDefault = false;
@@ -163,11 +170,11 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
           }
           break;
         case QVTAG_SPAN_END:
-          m_nPos += 7;
+          m_nPos += kTagLength<QVTAG_SPAN_END>;
           fmt.PopFontStacks();
           break;
         case QVTAG_DEFAULT:
-          m_nPos += 23;
+          m_nPos += kTagLength<QVTAG_DEFAULT>;
           if (!inDefault) {
             saved = fmt;
             fmt = m_fmtBase;
@@ -175,7 +182,7 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
           }
           break;
         case QVTAG_DIV_END:
-          m_nPos += 6;
+          m_nPos += kTagLength<QVTAG_DIV_END>;
           fmt.PopAlign();
           break;
         case QVTAG_IMG:
@@ -213,23 +220,23 @@ int CQVTextEngine::SeekFormat(HDC hdc, int nPos, CQVTextFormat& fmt, int* pnPage
             break;
           }
           m_nTableIndex = table + 1;
-          m_nPos += 6;
+          m_nPos += kTagLength<QVTAG_TABLE>;
           SkipToRow();
           break;
         }
         case QVTAG_TR:
-          m_nPos += 4;
+          m_nPos += kBareTagLength<QVTAG_TR>;
           SkipToCell();
           break;
         case QVTAG_TD:
-          m_nPos += 3;
+          m_nPos += kTagLength<QVTAG_TD>;
           SkipCellContent();
           break;
-        case QVTAG_A_END: m_nPos += 4; break;
-        case QVTAG_TR_END:
-        case QVTAG_TD_END: m_nPos += 5; break;
-        case QVTAG_TABLE_END:
-        case QVTAG_BULLE_END: m_nPos += 8; break;
+        case QVTAG_A_END: m_nPos += kTagLength<QVTAG_A_END>; break;
+        case QVTAG_TR_END: m_nPos += kBareTagLength<QVTAG_TR_END>; break;
+        case QVTAG_TD_END: m_nPos += kBareTagLength<QVTAG_TD_END>; break;
+        case QVTAG_TABLE_END: m_nPos += kTagLength<QVTAG_TABLE_END>; break;
+        case QVTAG_BULLE_END: m_nPos += kTagLength<QVTAG_BULLE_END>; break;
         case QVTAG_NUMERIC: {
           const char* semi = static_cast<const char*>(std::memchr(m_pszText + m_nPos, ';', static_cast<size_t>(m_nTextLen - m_nPos)));
           m_nPos = semi ? static_cast<int>(semi - m_pszText) + 1 : m_nTextLen;
@@ -288,7 +295,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
   };
   switch (nKind) {
     case QVTAG_SIMPLE:
-      m_nPos += d.subInf[nIndex].GetLength();
+      m_nPos += kSimpleTags[nIndex].length;
       ApplySimpleTag(m_fmtCur, nIndex);
       select();
       break;
@@ -300,7 +307,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       char face[LF_FACESIZE];
       std::memcpy(face, lf->lfFaceName, LF_FACESIZE);
       face[LF_FACESIZE - 1] = '\0';
-      if (m_bFaceMissing && std::strstr(face, "News Gothic MT")) {
+      if (m_bFaceMissing && std::strstr(face, kBaseFace)) {
         std::memcpy(face, m_lfBase.lfFaceName, LF_FACESIZE);
         face[LF_FACESIZE - 1] = '\0';
       }
@@ -315,7 +322,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       select();
       break;
     case QVTAG_FONT_END:
-      m_nPos += 7;
+      m_nPos += kTagLength<QVTAG_FONT_END>;
       if (w.inDefault) {
         m_fmtCur = w.savedFmt;
         w.inDefault = false;
@@ -370,13 +377,13 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       if (m_bUnderlineLinks) --m_fmtCur.m_nUnderline;
       if (m_fmtCur.m_arrColor.GetSize()) m_fmtCur.m_arrColor.RemoveAt(m_fmtCur.m_arrColor.GetSize() - 1);
       select();
-      m_nPos += 4;
+      m_nPos += kTagLength<QVTAG_A_END>;
       break;
     case QVTAG_TABLE: {
       // Only a table that layout read comes here (Draw shows any other
       // "<TABLE" as text).
       const int table = FindTableAt(m_nPos);
-      m_nPos += 6;
+      m_nPos += kTagLength<QVTAG_TABLE>;
       SkipToRow();
       w.cellCounter = 0;
       w.table = table;
@@ -389,17 +396,17 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       break;
     }
     case QVTAG_TABLE_END:
-      m_nPos += 8;
+      m_nPos += kTagLength<QVTAG_TABLE_END>;
       ++m_nTableIndex;
       w.table = -1;
       break;
     case QVTAG_TR:
-      m_nPos += 4;
+      m_nPos += kBareTagLength<QVTAG_TR>;
       SkipToCell();
       break;
-    case QVTAG_TR_END: m_nPos += 5; break;
+    case QVTAG_TR_END: m_nPos += kBareTagLength<QVTAG_TR_END>; break;
     case QVTAG_TD:
-      m_nPos += 3;
+      m_nPos += kTagLength<QVTAG_TD>;
       SkipCellContent();
       break;
     case QVTAG_TD_END:
@@ -413,7 +420,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
         select();
         ++w.cellCounter;
       }
-      m_nPos += 5;
+      m_nPos += kBareTagLength<QVTAG_TD_END>;
       break;
     case QVTAG_SPAN:
       if (ReadSpanTag(m_fmtCur) != 0) {
@@ -423,7 +430,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       select();
       break;
     case QVTAG_SPAN_END:
-      m_nPos += 7;
+      m_nPos += kTagLength<QVTAG_SPAN_END>;
       m_fmtCur.PopFontStacks();
       select();
       break;
@@ -433,11 +440,12 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
         drop();
         break;
       }
-      w.x += width < -30000 ? -30000 : (width > 30000 ? 30000 : width);
+      w.x = qv::textengine::Position(static_cast<long long>(w.x) +
+                                     (width < -30000 ? -30000 : (width > 30000 ? 30000 : width)));
       break;
     }
     case QVTAG_DEFAULT:
-      m_nPos += 23;
+      m_nPos += kTagLength<QVTAG_DEFAULT>;
       if (!w.inDefault) {
         w.savedFmt = m_fmtCur;
         m_fmtCur = m_fmtBase;
@@ -450,7 +458,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
       break;
     case QVTAG_DIV_END:
       m_fmtCur.PopAlign();
-      m_nPos += 6;
+      m_nPos += kTagLength<QVTAG_DIV_END>;
       break;
     case QVTAG_ANCHOR: {
       CString name;
@@ -485,7 +493,7 @@ void CQVTextEngine::DrawKind(HDC hdc, DrawWalk& w, int nIndex, WORD nKind) {
     case QVTAG_BULLE:
       if (ParseBubbleTag(FALSE) != 0) drop();
       break;
-    case QVTAG_BULLE_END: m_nPos += 8; break;
+    case QVTAG_BULLE_END: m_nPos += kTagLength<QVTAG_BULLE_END>; break;
     default: drop(); break;
   }
 }

@@ -8,8 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "QVPositions.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::kTagLength;
+using qv::textengine::kBareTagLength;
+using qv::textengine::kSimpleTags;
 
 using qv::textengine::Shared;
 
@@ -84,7 +90,7 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
     int st = 0;
     switch (kind) {
       case QVTAG_SIMPLE:
-        m_nPos += d.subInf[index].GetLength();
+        m_nPos += kSimpleTags[index].length;
         ApplySimpleTag(m_fmtCur, index);
         select();
         break;
@@ -134,7 +140,7 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
       }
       case QVTAG_LINK: st = ParseLinkTag(); break;
       case QVTAG_FONT_END:
-        m_nPos += 7;
+        m_nPos += kTagLength<QVTAG_FONT_END>;
         if (w.inDefault) {
           m_fmtCur = w.savedFmt;
           w.inDefault = false;
@@ -144,12 +150,12 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
         select();
         break;
       case QVTAG_SPAN_END:
-        m_nPos += 7;
+        m_nPos += kTagLength<QVTAG_SPAN_END>;
         m_fmtCur.PopFontStacks();
         select();
         break;
       case QVTAG_DEFAULT:
-        m_nPos += 23;
+        m_nPos += kTagLength<QVTAG_DEFAULT>;
         if (!w.inDefault) {
           w.savedFmt = m_fmtCur;
           m_fmtCur = m_fmtBase;
@@ -158,7 +164,7 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
         }
         break;
       case QVTAG_DIV_END:
-        m_nPos += 6;
+        m_nPos += kTagLength<QVTAG_DIV_END>;
         m_fmtCur.PopAlign();
         break;
       case QVTAG_IMG:
@@ -177,7 +183,7 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
         int wd = 0;
         st = ReadSpaceTag(hdc, &wd);
         if (st == 0 && w.select) {
-          m_nLineX += clamp(wd);
+          m_nLineX = qv::textengine::Position(static_cast<long long>(m_nLineX) + clamp(wd));
           w.lastWidth = clamp(wd);
         } else if (st != 0 && m_nPos != start) {
           // Layout goes on where the reader stopped.
@@ -196,8 +202,8 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
         }
         break;
       }
-      case QVTAG_A_END: m_nPos += 4; break;
-      case QVTAG_BULLE_END: m_nPos += 8; break;
+      case QVTAG_A_END: m_nPos += kTagLength<QVTAG_A_END>; break;
+      case QVTAG_BULLE_END: m_nPos += kTagLength<QVTAG_BULLE_END>; break;
       case QVTAG_BULLE: st = ParseBubbleTag(FALSE); break;
       case QVTAG_TABLE: {
         const int table = FindTableAt(m_nPos);
@@ -214,20 +220,20 @@ void CQVTextEngine::MeasureElement(HDC hdc, MeasureWalk& w) {
         }
         // The cells belong to their engines: the walk skips them as layout
         // and drawing do.
-        m_nPos += 6;
+        m_nPos += kTagLength<QVTAG_TABLE>;
         SkipToRow();
         break;
       }
       // The other table tags move as layout moves over them.
-      case QVTAG_TABLE_END: m_nPos += 8; break;
+      case QVTAG_TABLE_END: m_nPos += kTagLength<QVTAG_TABLE_END>; break;
       case QVTAG_TR:
-        m_nPos += 4;
+        m_nPos += kBareTagLength<QVTAG_TR>;
         SkipToCell();
         break;
-      case QVTAG_TR_END:
-      case QVTAG_TD_END: m_nPos += 5; break;
+      case QVTAG_TR_END: m_nPos += kBareTagLength<QVTAG_TR_END>; break;
+      case QVTAG_TD_END: m_nPos += kBareTagLength<QVTAG_TD_END>; break;
       case QVTAG_TD:
-        m_nPos += 3;
+        m_nPos += kTagLength<QVTAG_TD>;
         SkipCellContent();
         break;
       default: ++m_nPos; break;

@@ -11,8 +11,18 @@
 #include <optional>
 #include <vector>
 
+#include "QVPositions.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::kTagLength;
+using qv::textengine::kBareTagLength;
+using qv::textengine::kSimpleTags;
+using qv::textengine::kBaseFace;
+using qv::textengine::SimpleTagOf;
+using qv::textengine::QVSimpleTag;
+using qv::textengine::IsScriptTag;
 
 using qv::textengine::Shared;
 
@@ -141,7 +151,7 @@ struct CQVTextEngine::LineWalk {
       return true;
     }
     const LPCSTR face = fmt.m_arrFace.GetSize() ? static_cast<LPCSTR>(fmt.m_arrFace.GetData()[fmt.m_arrFace.GetSize() - 1])
-                                                : "News Gothic MT";
+                                                : kBaseFace;
     std::memcpy(key.face, face, strnlen(face, LF_FACESIZE - 1));
     std::memcpy(knownFace, key.face, sizeof(knownFace));
     faceKnownFor = &fmt;
@@ -419,12 +429,13 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
     m_nLineY = 0;
   } else {
     const RECT* last = static_cast<RECT*>(m_arrLineRects[lines - 1]);
-    m_nLineY = last->bottom - areaH * (np - 1) - m_nPageShift;
+    m_nLineY = qv::textengine::Position(static_cast<long long>(last->bottom) -
+                                        static_cast<long long>(areaH) * (np - 1) - m_nPageShift);
     // Below a line taller than a page (a long table) the page starts where
     // that line ends: the next line lies inside it, not pages beyond its
     // bottom where nothing could ever fit.
     if (m_nLineY > 0 && last->bottom - last->top > areaH) {
-      m_nPageShift += m_nLineY;
+      m_nPageShift = qv::textengine::Position(static_cast<long long>(m_nPageShift) + m_nLineY);
       m_nLineY = 0;
     }
   }
@@ -674,9 +685,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
   // keep what it changes.
   switch (nKind) {
     case QVTAG_SIMPLE:
-      // <BR> takes the break after itself below; 0 to 3 are the script tags
-      // (see ApplySimpleTag).
-      if (nIndex != 12) w.BeforeFormatChange(m_fmtCur, nIndex <= 3 ? unsigned{CQVTextFormat::kScript} : 0u);
+      // <BR> takes the break after itself below.
+      if (SimpleTagOf(nIndex) != QVSimpleTag::LineBreak)
+        w.BeforeFormatChange(m_fmtCur, IsScriptTag(SimpleTagOf(nIndex)) ? unsigned{CQVTextFormat::kScript} : 0u);
       break;
     case QVTAG_FONT:
     case QVTAG_SPAN:
@@ -700,10 +711,10 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
 
   switch (nKind) {
     case QVTAG_SIMPLE:
-      m_nPos += d.subInf[nIndex].GetLength();
+      m_nPos += kSimpleTags[nIndex].length;
       ApplySimpleTag(m_fmtCur, nIndex);
       select();
-      if (nIndex == 12) {
+      if (SimpleTagOf(nIndex) == QVSimpleTag::LineBreak) {
         m_nBreakPos = m_nPos - 1;
         w.breakX = m_nLineX;
         w.TakeBreakFormat(m_fmtCur);
@@ -750,7 +761,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       select();
       return 0;
     case QVTAG_FONT_END:
-      m_nPos += 7;
+      m_nPos += kTagLength<QVTAG_FONT_END>;
       if (w.inDefault) {
         m_fmtCur = *w.savedFmt;
         w.inDefault = false;
@@ -792,7 +803,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (ParseLinkTag() != 0) return plain(false);
       return 0;
     case QVTAG_A_END:
-      m_nPos += 4;
+      m_nPos += kTagLength<QVTAG_A_END>;
       if (m_pCurLink) {
         m_pCurLink->m_nEndX = m_nLineX;
         m_pCurLink->m_nEndLine = m_arrLineRects.GetSize();
@@ -816,7 +827,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       return 0;
     }
     case QVTAG_TABLE_END:
-      m_nPos += 8;
+      m_nPos += kTagLength<QVTAG_TABLE_END>;
       if (w.tableOpen && m_arrTables.GetSize() > 0) {
         // A stray "</TABLE>" finishes nothing: only the table read last,
         // once.
@@ -842,32 +853,32 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       m_nRow = m_nCol = 0;
       return 0;
     case QVTAG_TR:
-      m_nPos += 4;
+      m_nPos += kBareTagLength<QVTAG_TR>;
       m_nCol = 0;
       SkipToCell();
       return 0;
     case QVTAG_TR_END:
-      m_nPos += 5;
+      m_nPos += kBareTagLength<QVTAG_TR_END>;
       m_nCol = 0;
       if (m_nRow < QV_TABLE_MAX_SLOTS + 1) ++m_nRow;
       return 0;
     case QVTAG_TD:
       w.cellStart = m_nPos;
-      m_nPos += 3;
+      m_nPos += kTagLength<QVTAG_TD>;
       SkipCellContent();
       return 0;
     case QVTAG_TD_END:
       // Cells belong to the table read last, while it is open.
       if (w.tableOpen) ReadCellEnd(w.cellStart >= 0 ? w.cellStart : m_nPos, m_nPos);
       w.cellStart = -1;
-      m_nPos += 5;
+      m_nPos += kBareTagLength<QVTAG_TD_END>;
       return 0;
     case QVTAG_SPAN:
       if (ReadSpanTag(m_fmtCur) != 0) return plain(false);
       select();
       return 0;
     case QVTAG_SPAN_END:
-      m_nPos += 7;
+      m_nPos += kTagLength<QVTAG_SPAN_END>;
       m_fmtCur.PopFontStacks();
       select();
       return 0;
@@ -880,11 +891,11 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         if (m_nPos == start) return plain(false);
         return 0;
       }
-      m_nLineX += Clamp(width, -30000, 30000);
+      m_nLineX = qv::textengine::Position(static_cast<long long>(m_nLineX) + Clamp(width, -30000, 30000));
       return 0;
     }
     case QVTAG_DEFAULT:
-      m_nPos += 23;
+      m_nPos += kTagLength<QVTAG_DEFAULT>;
       if (!w.inDefault) {
         w.savedFmt = m_fmtCur;
         m_fmtCur = m_fmtBase;
@@ -908,7 +919,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         w.forced = true;
         return 0;
       }
-      m_nPos += 6;
+      m_nPos += kTagLength<QVTAG_DIV_END>;
       m_fmtCur.PopAlign();
       return 0;
     case QVTAG_ANCHOR: {
@@ -945,7 +956,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (ParseBubbleTag(TRUE) != 0) return plain(false);
       return 0;
     case QVTAG_BULLE_END:
-      m_nPos += 8;
+      m_nPos += kTagLength<QVTAG_BULLE_END>;
       if (m_pCurBubble) {
         m_pCurBubble->SetRight(m_nLineX);
         m_pCurBubble->m_nEndLine = m_arrLineRects.GetSize();
@@ -1001,8 +1012,9 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
   int areaH = m_nMaxY - m_nMinY;
   int page = m_arrPageStarts.GetSize() - 1;
   if (page < 0) page = 0;
-  rc->top += areaH * page + m_nPageShift;
-  rc->bottom += areaH * page + m_nPageShift;
+  const long long offset = static_cast<long long>(areaH) * page + m_nPageShift;
+  rc->top = qv::textengine::Position(rc->top + offset);
+  rc->bottom = qv::textengine::Position(rc->bottom + offset);
   int spanW = rc->right - rc->left;
   bool broken = m_nLineX >= spanW;
   // A line cut inside a word (no break opportunity) keeps the width it uses.
@@ -1062,6 +1074,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   // whether the shared measures still hold when it started.
   if (m_pFonts == &m_fontCache) m_fontCache.StartWalk(hdc);
   ForgetFinds();
+  m_tableScans.clear();
   m_fmtCur = m_fmtBase;
   w.Begin(hdc);
   SelectFormat(hdc, m_fmtCur, w, *m_pFonts);
@@ -1206,7 +1219,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
       advance = w.lineH;
     }
 
-    m_nLineY += advance;
+    m_nLineY = qv::textengine::Position(static_cast<long long>(m_nLineY) + advance);
     if (m_nLineY > areaH) {
       m_arrCharHeight.clear();
       if (StartNewPage(hdc, 1, &w.pageSpan) != 0) {

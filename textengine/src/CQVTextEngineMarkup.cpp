@@ -5,8 +5,14 @@
 #include <cstring>
 
 #include "base/codepage.h"
+#include "QVPositions.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::kTagLength;
+using qv::textengine::kSimpleTags;
+using qv::textengine::kBaseFace;
 
 using qv::textengine::Shared;
 
@@ -85,12 +91,12 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
       else
         DrawText(hdc, p, n, &rc, w.format);
     }
-    w.x += sz.cx;
+    w.x = qv::textengine::Position(static_cast<long long>(w.x) + sz.cx);
   };
   auto entityChar = [&](char ch, const LOGFONT* lf, int pos) {
     if (lf) {
       CString face(lf->lfFaceName);
-      if (m_bFaceMissing && face.Find("News Gothic MT") >= 0) face = m_lfBase.lfFaceName;
+      if (m_bFaceMissing && face.Find(kBaseFace) >= 0) face = m_lfBase.lfFaceName;
       m_fmtCur.m_arrFace.Add(face);
       m_fmtCur.m_arrCharset.Add(lf->lfCharSet);
       select();
@@ -151,7 +157,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
       int st = 0;
       switch (kind) {
         case QVTAG_SIMPLE:
-          m_nPos += d.subInf[index].GetLength();
+          m_nPos += kSimpleTags[index].length;
           ApplySimpleTag(m_fmtCur, index);
           select();
           break;
@@ -183,7 +189,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
           if (st == 0) select();
           break;
         case QVTAG_FONT_END:
-          m_nPos += 7;
+          m_nPos += kTagLength<QVTAG_FONT_END>;
           if (w.inDefault) {
             m_fmtCur = w.savedFmt;
             w.inDefault = false;
@@ -193,7 +199,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
           select();
           break;
         case QVTAG_SPAN_END:
-          m_nPos += 7;
+          m_nPos += kTagLength<QVTAG_SPAN_END>;
           m_fmtCur.PopFontStacks();
           select();
           break;
@@ -206,7 +212,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
           }
           break;
         case QVTAG_A_END:
-          m_nPos += 4;
+          m_nPos += kTagLength<QVTAG_A_END>;
           if (m_bUnderlineLinks && m_fmtCur.m_nUnderline > 0) --m_fmtCur.m_nUnderline;
           if (m_fmtCur.m_arrColor.GetSize()) m_fmtCur.m_arrColor.RemoveAt(m_fmtCur.m_arrColor.GetSize() - 1);
           select();
@@ -223,11 +229,11 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
         }
         case QVTAG_DIV: st = ReadDivTag(m_fmtCur); break;
         case QVTAG_DIV_END:
-          m_nPos += 6;
+          m_nPos += kTagLength<QVTAG_DIV_END>;
           m_fmtCur.PopAlign();
           break;
         case QVTAG_DEFAULT:
-          m_nPos += 23;
+          m_nPos += kTagLength<QVTAG_DEFAULT>;
           if (!w.inDefault) {
             w.savedFmt = m_fmtCur;
             m_fmtCur = m_fmtBase;
@@ -247,7 +253,7 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
               DrawPicture(hdc, path, w.x, w.rc.top, h, wd, w.rc.bottom - w.rc.top);
             else
               grow(h);
-            w.x += wd;
+            w.x = qv::textengine::Position(static_cast<long long>(w.x) + wd);
           }
           delete[] path;
           break;
@@ -255,7 +261,8 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
         case QVTAG_ESP: {
           int wd = 0;
           st = ReadSpaceTag(hdc, &wd);
-          if (st == 0) w.x += wd < -30000 ? -30000 : (wd > 30000 ? 30000 : wd);
+          if (st == 0)
+            w.x = qv::textengine::Position(static_cast<long long>(w.x) + (wd < -30000 ? -30000 : (wd > 30000 ? 30000 : wd)));
           break;
         }
         case QVTAG_HR: {
@@ -269,12 +276,12 @@ int CQVTextEngine::WalkMarkup(HDC hdc, MarkupWalk& w) {
               DrawRule(hdc, cr, w.x, (w.rc.top + w.rc.bottom) / 2, thick, length);
             else
               grow(thick);
-            w.x += length;
+            w.x = qv::textengine::Position(static_cast<long long>(w.x) + length);
           }
           break;
         }
         case QVTAG_BULLE: st = ParseBubbleTag(FALSE); break;
-        case QVTAG_BULLE_END: m_nPos += 8; break;
+        case QVTAG_BULLE_END: m_nPos += kTagLength<QVTAG_BULLE_END>; break;
         // Table tags have no place on one line.
         case QVTAG_TABLE:
         case QVTAG_TABLE_END:

@@ -17,31 +17,13 @@
 #include "base/codepage.h"
 #include "base/crt.h"
 #include "QVTagNumbers.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
 
 using qv::textengine::Shared;
 
 namespace {
-
-const char kDefaultLiteral[] = "<FONT STYLE=\"#DEFAULT\">";  // 23 characters
-
-struct KindLiteral {
-  const char* literal;
-  WORD kind;
-};
-
-// Tested in this order after the SubInf table.
-const KindLiteral kKindLiterals[] = {
-    {kDefaultLiteral, QVTAG_DEFAULT}, {"<FONT ", QVTAG_FONT},     {"</FONT>", QVTAG_FONT_END},
-    {"<IMG ", QVTAG_IMG},             {"<A HREF=", QVTAG_LINK},   {"</A>", QVTAG_A_END},
-    {"<TABLE", QVTAG_TABLE},          {"</TABLE>", QVTAG_TABLE_END}, {"<TR", QVTAG_TR},
-    {"</TR", QVTAG_TR_END},           {"<TD", QVTAG_TD},          {"</TD", QVTAG_TD_END},
-    {"<SPAN ", QVTAG_SPAN},           {"</SPAN>", QVTAG_SPAN_END}, {"<ESP=", QVTAG_ESP},
-    {"<FLASH ", QVTAG_FLASH},         {"<DIV ALIGN=", QVTAG_DIV}, {"</DIV>", QVTAG_DIV_END},
-    {"<A NAME=", QVTAG_ANCHOR},       {"<HR", QVTAG_HR},          {"<BULLE=", QVTAG_BULLE},
-    {"</BULLE>", QVTAG_BULLE_END},
-};
 
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -213,7 +195,7 @@ void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, kBuckets>& 
   };
   std::vector<TagName> all;
   x.upper.clear();
-  x.upper.reserve(static_cast<size_t>(ns) + std::size(kKindLiterals));
+  x.upper.reserve(static_cast<size_t>(ns) + std::size(qv::textengine::kKindTags));
   auto addUpper = [&](LPCSTR name, int len, WORD kind, int index) {
     std::string u(name, static_cast<size_t>(len));
     for (char& ch : u) ch = Upper(ch);
@@ -225,7 +207,7 @@ void Fill(std::vector<TagName>& out, std::array<std::pair<int, int>, kBuckets>& 
     const CString& s = d.subInf.GetData()[i];
     if (usable(s)) addUpper(s, s.GetLength(), QVTAG_SIMPLE, i);
   }
-  for (const auto& k : kKindLiterals) addUpper(k.literal, static_cast<int>(std::strlen(k.literal)), k.kind, -1);
+  for (const auto& k : qv::textengine::kKindTags) addUpper(k.name, k.length, k.kind, -1);
   Fill(x.tags, x.tagRange, all, true);
   all.clear();
   for (int i = 0; i < nc; ++i) {
@@ -311,24 +293,21 @@ int CQVTextEngine::ParseTagAt(int nPos, int* pnIndex, WORD* pnKind) const {
 }
 
 void CQVTextEngine::ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const {
-  switch (nIndex) {
-    case 0: fmt.m_arrScript.Add(2); break;
-    case 2: fmt.m_arrScript.Add(1); break;
-    case 1:
-    case 3: fmt.PopScript(); break;
-    case 4:
-    case 10: ++fmt.m_nBold; break;
-    case 5:
-    case 11: --fmt.m_nBold; break;
-    case 6:
-    case 15: ++fmt.m_nItalic; break;
-    case 7:
-    case 16: --fmt.m_nItalic; break;
-    case 8: ++fmt.m_nUnderline; break;
-    case 9: --fmt.m_nUnderline; break;
-    case 13: ++fmt.m_nCite; break;
-    case 14: --fmt.m_nCite; break;
-    default: break;  // <BR> is a line break, not a format change
+  using qv::textengine::QVSimpleTag;
+  switch (qv::textengine::SimpleTagOf(nIndex)) {
+    case QVSimpleTag::Subscript: fmt.m_arrScript.Add(2); break;
+    case QVSimpleTag::Superscript: fmt.m_arrScript.Add(1); break;
+    case QVSimpleTag::ScriptEnd: fmt.PopScript(); break;
+    case QVSimpleTag::BoldOn: ++fmt.m_nBold; break;
+    case QVSimpleTag::BoldOff: --fmt.m_nBold; break;
+    case QVSimpleTag::ItalicOn: ++fmt.m_nItalic; break;
+    case QVSimpleTag::ItalicOff: --fmt.m_nItalic; break;
+    case QVSimpleTag::UnderlineOn: ++fmt.m_nUnderline; break;
+    case QVSimpleTag::UnderlineOff: --fmt.m_nUnderline; break;
+    case QVSimpleTag::CiteOn: ++fmt.m_nCite; break;
+    case QVSimpleTag::CiteOff: --fmt.m_nCite; break;
+    case QVSimpleTag::LineBreak:  // a line break, not a format change
+    case QVSimpleTag::None: break;
   }
 }
 
@@ -406,7 +385,7 @@ int CQVTextEngine::ParseFontTag(CQVTextFormat& fmt) {
     face = &m_strFontFaceUpper;
   } else {
     // A copy: adding an element of the array to itself may move it.
-    outer = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString("News Gothic MT");
+    outer = fmt.m_arrFace.GetSize() ? fmt.m_arrFace[fmt.m_arrFace.GetSize() - 1] : CString(qv::textengine::kBaseFace);
     face = &outer;
   }
 
@@ -458,8 +437,10 @@ int CQVTextEngine::ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHei
   if (!MatchAt(m_nPos, kwLen, pszKeyword, 0)) return 13;
   if (!std::memchr(m_pszText + m_nPos + kwLen, '>', static_cast<size_t>(m_nTextLen - m_nPos - kwLen))) return 13;
   m_nPos += kwLen;
-  if (!MatchAt(m_nPos, 5, "SRC=\"", 0)) return 13;
-  m_nPos += 5;
+  constexpr char kSource[] = "SRC=\"";
+  constexpr int kSourceLength = static_cast<int>(sizeof(kSource)) - 1;
+  if (!MatchAt(m_nPos, kSourceLength, kSource, 0)) return 13;
+  m_nPos += kSourceLength;
   const char* q = static_cast<const char*>(std::memchr(m_pszText + m_nPos, '"', static_cast<size_t>(m_nTextLen - m_nPos)));
   if (!q) return 13;
   int srcLen = static_cast<int>(q - (m_pszText + m_nPos));
@@ -475,14 +456,17 @@ int CQVTextEngine::ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHei
   if (bFlash && pathLen >= 3) std::memcpy(path.get() + pathLen - 3, "jpg", 3);
 
   int width = -1, height = -1;
-  if (!bFlash && MatchAt(m_nPos + 1, 6, "WIDTH=", 0)) {
-    int s = m_nPos + 7;
+  // A space, then WIDTH=, a space, then HEIGHT=.
+  constexpr char kWidth[] = "WIDTH=", kHeight[] = "HEIGHT=";
+  constexpr int kWidthLength = static_cast<int>(sizeof(kWidth)) - 1, kHeightLength = static_cast<int>(sizeof(kHeight)) - 1;
+  if (!bFlash && MatchAt(m_nPos + 1, kWidthLength, kWidth, 0)) {
+    int s = m_nPos + 1 + kWidthLength;
     int e = s;
     while (e < m_nTextLen && m_pszText[e] != ' ') ++e;
     if (e >= m_nTextLen) return 13;
     width = static_cast<int>(Atol(m_pszText + s, e - s));
-    if (!MatchAt(e + 1, 7, "HEIGHT=", 0)) return 13;
-    s = e + 8;
+    if (!MatchAt(e + 1, kHeightLength, kHeight, 0)) return 13;
+    s = e + 1 + kHeightLength;
     e = s;
     while (e < m_nTextLen && m_pszText[e] != '>') ++e;
     if (e >= m_nTextLen) return 13;
@@ -509,17 +493,19 @@ int CQVTextEngine::ReadPictureTag(LPCSTR pszKeyword, char** ppszPath, int* pnHei
 }
 
 int CQVTextEngine::ParseImgTag(char** ppszPath, int* pnHeight, int* pnWidth) {
-  return ReadPictureTag("<IMG ", ppszPath, pnHeight, pnWidth, false);
+  return ReadPictureTag(qv::textengine::kTagName<QVTAG_IMG>, ppszPath, pnHeight, pnWidth, false);
 }
 
 int CQVTextEngine::ParseFlashTag(char** ppszPath, int* pnHeight, int* pnWidth) {
-  return ReadPictureTag("<FLASH ", ppszPath, pnHeight, pnWidth, true);
+  return ReadPictureTag(qv::textengine::kTagName<QVTAG_FLASH>, ppszPath, pnHeight, pnWidth, true);
 }
 
 namespace {
 // End tags the readers look for (one literal each, for the remembered searches).
 const char kLinkEnd[] = "</A>";
 const char kBubbleEnd[] = "</BULLE>";
+// The two characters that end a quoted value: '"' and '>'.
+constexpr int kQuoteGt = 2;
 // Position of the first '"' followed by '>' at or after p, or -1.
 int FindQuoteGt(const char* t, int len, int p) {
   for (int i = p; i + 1 < len; ++i)
@@ -528,15 +514,25 @@ int FindQuoteGt(const char* t, int len, int p) {
 }
 }  // namespace
 
+// The value's first character when the tag of that kind stands at nPos and
+// its value opens with a double quote, else -1.
+template <WORD Kind>
+int CQVTextEngine::QuotedValueAt(int nPos) const {
+  constexpr int n = qv::textengine::kTagLength<Kind>;
+  if (!MatchAt(nPos, n, qv::textengine::kTagName<Kind>, 0) || !MatchAt(nPos + n, 1, "\"", 1)) return -1;
+  return nPos + n + 1;
+}
+
 int CQVTextEngine::ParseLinkTag() {
   DropLinkZone(m_pCurLink);
   m_pCurLink = nullptr;
   if (FindFromMemo(kLinkEnd) < 0) return 13;
-  if (!MatchAt(m_nPos, 9, "<A HREF=\"", 0)) return 13;
-  int e = FindQuoteGt(m_pszText, m_nTextLen, m_nPos + 9);
+  const int v = QuotedValueAt<QVTAG_LINK>(m_nPos);
+  if (v < 0) return 13;
+  int e = FindQuoteGt(m_pszText, m_nTextLen, v);
   if (e < 0) return 13;
-  int len = e - (m_nPos + 9);
-  m_nPos += 9 + len + 2;
+  int len = e - v;
+  m_nPos = e + kQuoteGt;
   if (len > 0) {
     m_pCurLink = NewLinkZone();
     m_pCurLink->m_nStartX = m_nLineX;
@@ -547,27 +543,28 @@ int CQVTextEngine::ParseLinkTag() {
 
 int CQVTextEngine::ParseAnchorTag(CString& strName) {
   if (FindFromMemo(kLinkEnd) < 0) return 13;
-  if (!MatchAt(m_nPos, 9, "<A NAME=\"", 0)) return 13;
-  int e = FindQuoteGt(m_pszText, m_nTextLen, m_nPos + 9);
+  const int v = QuotedValueAt<QVTAG_ANCHOR>(m_nPos);
+  if (v < 0) return 13;
+  int e = FindQuoteGt(m_pszText, m_nTextLen, v);
   if (e < 0) return 13;
-  int len = e - (m_nPos + 9);
-  strName = CString(m_pszText + m_nPos + 9, len);
-  m_nPos += 9 + len + 2;
+  strName = CString(m_pszText + v, e - v);
+  m_nPos = e + kQuoteGt;
   return 0;
 }
 
 int CQVTextEngine::ParseBubbleTag(BOOL bOpenZone) {
   if (FindFromMemo(kBubbleEnd) < 0) return 13;
-  if (!MatchAt(m_nPos, 8, "<BULLE=\"", 0)) return 13;
-  int e = FindQuoteGt(m_pszText, m_nTextLen, m_nPos + 8);
+  const int v = QuotedValueAt<QVTAG_BULLE>(m_nPos);
+  if (v < 0) return 13;
+  int e = FindQuoteGt(m_pszText, m_nTextLen, v);
   if (e < 0) return 13;
-  int len = e - (m_nPos + 8);
+  int len = e - v;
   if (len > 0 && !m_pCurBubble && bOpenZone) {
     m_pCurBubble = new CQVBubbleZone;
-    m_pCurBubble->SetTextSpan(m_pszText + m_nPos + 8, m_pszText + e);
+    m_pCurBubble->SetTextSpan(m_pszText + v, m_pszText + e);
     m_pCurBubble->SetLeft(m_nLineX);
     m_pCurBubble->m_nStartLine = m_arrLineRects.GetSize();
   }
-  m_nPos += 8 + len + 2;
+  m_nPos = e + kQuoteGt;
   return 0;
 }

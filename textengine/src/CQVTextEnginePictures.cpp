@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive/CQVArchiveFile.h"
+#include "base/bytes.h"
 #include "base/globalmem.h"
 #include "com/objbase.h"
 #include "imaging/CImage.h"
@@ -14,6 +15,7 @@
 #include "qvzipunzip/IQVZipUnzip.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "user/winuser.h"
 
 using qv::textengine::Shared;
@@ -83,7 +85,7 @@ HGLOBAL ReadFormulaStream(CQVArchiveFile& file, int nStreamSize, DWORD* pnSize) 
   try {
     BYTE len[4];
     if (file.Read(len, 4) != 4) return nullptr;
-    const DWORD n = len[0] | (DWORD(len[1]) << 8) | (DWORD(len[2]) << 16) | (DWORD(len[3]) << 24);
+    const DWORD n = qv::ByteReader(len, 4).u32();
     if (n == 0 || n > static_cast<DWORD>(nStreamSize - 4)) return nullptr;
     block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, n);
     if (!block) return nullptr;
@@ -129,7 +131,7 @@ int CQVTextEngine::ExtractFormulaPicture(const CString& strName) {
   HRESULT hr = CoCreateInstance(CLSID_QVZipUnzip_Sample, nullptr, CLSCTX_INPROC_SERVER, IID_IQVZipUnzip,
                                 reinterpret_cast<void**>(&zip));
   if (FAILED(hr) || !zip) {
-    qv::textengine::EngineMessageBox(kZipFailText, nullptr, MB_OK);
+    qv::textengine::Host().ReportError(kZipFailText, nullptr, MB_OK);
     GlobalFree(in);
     // Nothing is written: the next text that names the picture tries again.
     return 1;

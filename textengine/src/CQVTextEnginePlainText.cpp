@@ -5,8 +5,16 @@
 #include <string>
 
 #include "base/codepage.h"
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+
+using qv::textengine::kTagLength;
+using qv::textengine::kBareTagLength;
+using qv::textengine::kSimpleTags;
+using qv::textengine::kBaseFace;
+using qv::textengine::SimpleTagOf;
+using qv::textengine::QVSimpleTag;
 
 using qv::textengine::Shared;
 
@@ -84,8 +92,8 @@ int CQVTextEngine::MarkupToPlainText(BSTR* pbstr) {
       int st = 0;
       switch (kind) {
         case QVTAG_SIMPLE:
-          m_nPos += d.subInf[index].GetLength();
-          if (d.subInf[index].CompareNoCase("<BR>") == 0) out += '\n';
+          m_nPos += kSimpleTags[index].length;
+          if (SimpleTagOf(index) == QVSimpleTag::LineBreak) out += '\n';
           break;
         case QVTAG_ENTITY: {
           const CString& name = d.charNames[index];
@@ -98,7 +106,7 @@ int CQVTextEngine::MarkupToPlainText(BSTR* pbstr) {
           const auto* lf = static_cast<const LOGFONT*>(d.charFonts[index]);
           if (fixed)
             out += fixed;
-          else if (lf && std::strncmp(lf->lfFaceName, "News Gothic MT", LF_FACESIZE) == 0)
+          else if (lf && std::strncmp(lf->lfFaceName, kBaseFace, LF_FACESIZE) == 0)
             out += static_cast<char>(code);
           else if (name.GetLength() > 1)
             out += name[1];
@@ -115,18 +123,18 @@ int CQVTextEngine::MarkupToPlainText(BSTR* pbstr) {
           break;
         }
         case QVTAG_TR_END:
-          m_nPos += 5;
+          m_nPos += kBareTagLength<QVTAG_TR_END>;
           out += '\n';
           break;
         case QVTAG_TD_END:
-          m_nPos += 5;
+          m_nPos += kBareTagLength<QVTAG_TD_END>;
           out += '\t';
           break;
         case QVTAG_TABLE:
-          if (m_bRectMode) dropTag(7);
+          if (m_bRectMode) dropTag(kBareTagLength<QVTAG_TABLE>);
           else ++m_nPos;
           break;
-        case QVTAG_TD: dropTag(4); break;
+        case QVTAG_TD: dropTag(kBareTagLength<QVTAG_TD>); break;
         case QVTAG_FONT: st = ParseFontTag(m_fmtCur); break;
         case QVTAG_SPAN: st = ReadSpanTag(m_fmtCur); break;
         case QVTAG_DIV: st = ReadDivTag(m_fmtCur); break;
@@ -156,14 +164,14 @@ int CQVTextEngine::MarkupToPlainText(BSTR* pbstr) {
           break;
         }
         case QVTAG_BULLE: st = ParseBubbleTag(FALSE); break;
-        case QVTAG_FONT_END:
-        case QVTAG_SPAN_END: m_nPos += 7; break;
-        case QVTAG_A_END:
-        case QVTAG_TR: m_nPos += 4; break;
-        case QVTAG_TABLE_END:
-        case QVTAG_BULLE_END: m_nPos += 8; break;
-        case QVTAG_DEFAULT: m_nPos += 23; break;
-        case QVTAG_DIV_END: m_nPos += 6; break;
+        case QVTAG_FONT_END: m_nPos += kTagLength<QVTAG_FONT_END>; break;
+        case QVTAG_SPAN_END: m_nPos += kTagLength<QVTAG_SPAN_END>; break;
+        case QVTAG_A_END: m_nPos += kTagLength<QVTAG_A_END>; break;
+        case QVTAG_TR: m_nPos += kBareTagLength<QVTAG_TR>; break;
+        case QVTAG_TABLE_END: m_nPos += kTagLength<QVTAG_TABLE_END>; break;
+        case QVTAG_BULLE_END: m_nPos += kTagLength<QVTAG_BULLE_END>; break;
+        case QVTAG_DEFAULT: m_nPos += kTagLength<QVTAG_DEFAULT>; break;
+        case QVTAG_DIV_END: m_nPos += kTagLength<QVTAG_DIV_END>; break;
         default: ++m_nPos; break;
       }
       // A reader that fails drops the character where it stopped.

@@ -7,6 +7,7 @@
 #include "textengine/CQVTextEngine.h"
 #include "dialogs/msgbox.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ int CQVTextEngine::GetNextPageBreak(int y, int* pnBreak) {
         text.append(m_pszText + s, static_cast<size_t>(cnt));
       }
     }
-    qv::textengine::EngineMessageBox(text.c_str(), "QVTextEngine", MB_OK);
+    qv::textengine::Host().ReportError(text.c_str(), "QVTextEngine", MB_OK);
     return 0;
   }
   return 0;

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "QVTags.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "user/winuser.h"
 
 namespace {
@@ -98,6 +100,20 @@ void QV_TABLE::Reset() {
   bFinished = bErrorShown = FALSE;
 }
 
+void QV_TABLE::CoverRows(int rows) {
+  if (rows > nRows) rows = nRows;
+  const int stored = StoredRows();
+  if (rows <= stored) return;
+  const int from = stored * nCols, slots = rows * nCols;
+  SizeTo(arrOccupied, slots);
+  SizeTo(arrSlotHeight, slots);
+  SizeTo(arrColSpan, slots);
+  SizeTo(arrRowSpan, slots);
+  // New elements are zero: the spans start at 1.
+  std::fill(arrColSpan.GetData() + from, arrColSpan.GetData() + slots, WORD{1});
+  std::fill(arrRowSpan.GetData() + from, arrRowSpan.GetData() + slots, WORD{1});
+}
+
 QV_TABLE* CQVTextEngine::NewTable() {
   if (m_tablePool.empty()) return new QV_TABLE;
   QV_TABLE* table = m_tablePool.back().release();
@@ -135,44 +151,9 @@ static QVTagValue ReadTagValue(const char* text, int nLimit, int nAfterName) {
   return v;
 }
 
-int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
-  if (!m_bRectMode) return 1;
-  if (m_nPos < 0 || m_nPos >= m_nTextLen) return 13;
+bool CQVTextEngine::ScanTableGrid(int first, int attrEnd, int& rowsOut, int& colsOut, int& ownRowsOut) {
   const char* const t = m_pszText;
   const int len = m_nTextLen;
-  const std::string_view text(t, static_cast<size_t>(len));
-  const long long defaultWidth = static_cast<long long>(m_nMaxX) - m_nMinX;
-
-  // The table starts at the first "<TABLE" as written (the tag read here in
-  // another case has its table further on).
-  const size_t found = text.find("<TABLE", static_cast<size_t>(m_nPos));
-  if (found == std::string_view::npos) return 13;
-  const int first = static_cast<int>(found);
-
-  // Attributes up to the first ">" (a name may start anywhere in the tag,
-  // values included).
-  int width = ClampInt(defaultWidth, 0, kMaxTableWidth);
-  int border = 0;
-  const int attrStart = m_nPos + 6;
-  int attrEnd = attrStart;
-  if (attrStart < len) {
-    const void* gt = std::memchr(t + attrStart, '>', static_cast<size_t>(len - attrStart));
-    attrEnd = gt ? static_cast<int>(static_cast<const char*>(gt) - t) : len;
-  }
-  for (int p = attrStart; p < attrEnd; ++p) {
-    const char c = t[p];
-    if ((c == 'B' || c == 'b') && NameAt(t, len, p, "BORDER=")) {
-      QVTagValue v = ReadTagValue(t, len, p + 7);
-      border = v.length > 9 ? 0 : ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxBorder);
-    } else if ((c == 'W' || c == 'w') && NameAt(t, len, p, "WIDTH=")) {
-      QVTagValue v = ReadTagValue(t, len, p + 6);
-      if (v.length > 0 && t[v.start + v.length - 1] == '%')
-        width = PercentOf(DecimalValue(t + v.start, v.length - 1), defaultWidth, 0, kMaxTableWidth);
-      else
-        width = v.length > 9 ? 0 : ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxTableWidth);
-    }
-  }
-
   // One pass over the "<" that follow, for the extent and the grid.
   // The extent ends at a "</TABLE>" as written, unless a "<TABLE" after the
   // first one pairs with it: one before it (a nested table) or one starting
@@ -181,13 +162,33 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   // its tag to the end of its extent; nested tables raise the depth. Every
   // tag counted starts "<t" or "</t": "<table", "<tr", "<td", "</table>",
   // "</td", "</tr", without case.
+  //
+  // A table following at once is met with the counts where its own scan
+  // starts (depth back to 0, no row open, its "<TABLE" pairing with the end
+  // just passed) unless its tag holds a "<"; from there this scan goes on
+  // exactly as its own would. Its grid is then the rows counted from there
+  // and the widest row after it, kept for when layout reaches it.
+  std::vector<ScanFollower>& followers = m_scanFollowers;
+  followers.clear();
   int opens = 0, ends = 0;
   int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
-  for (int p = std::min(first + 1, attrEnd); p < len; ++p) {
+  int widest = 0;  // the widest row since the last follower
+  bool ragged = false;
+  for (int p = std::min(first + 1, attrEnd); p < len && !ragged; ++p) {
     const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
     if (!lt) break;
     p = static_cast<int>(static_cast<const char*>(lt) - t);
     const char c1 = p + 1 < len ? t[p + 1] : '\0';
+    if (c1 == 'T' && p > first && p >= attrEnd && depth == -1 && open == 0 && close == 0 && opens + 1 == ends &&
+        WrittenAt(t, len, p, "<TABLE")) {
+      const void* gt = std::memchr(t + p + 6, '>', static_cast<size_t>(len - p - 6));
+      const int tagEnd = gt ? static_cast<int>(static_cast<const char*>(gt) - t) : len;
+      if (!std::memchr(t + p + 1, '<', static_cast<size_t>(tagEnd - p - 1))) {
+        if (!followers.empty()) followers.back().widestAfter = widest;
+        followers.push_back(ScanFollower{p, rows, 0});
+        widest = 0;
+      }
+    }
     if (p >= attrEnd && p + 2 < len) {
       if (c1 == 't' || c1 == 'T') {
         switch (Upper(t[p + 2])) {
@@ -213,8 +214,12 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
             break;
           case 'R':
             if (depth == 0) {
-              if (open != close) return 13;
+              if (open != close) {
+                ragged = true;
+                break;
+              }
               if (open > cols) cols = open;
+              if (open > widest) widest = open;
               open = close = 0;
             }
             break;
@@ -223,17 +228,96 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
         }
       }
     }
+    if (ragged) break;
     if (p > first) {
       if (c1 == 'T' && WrittenAt(t, len, p, "<TABLE")) {
         ++opens;
       } else if (c1 == '/' && WrittenAt(t, len, p, "</TABLE>")) {
         // "/TABLE>" holds no "<": a table following at once starts 8 or 9
         // characters after this one.
-        if (opens <= ends && !WrittenAt(t, len, p + 8, "<TABLE") && !WrittenAt(t, len, p + 9, "<TABLE")) break;
+        const int after = p + qv::textengine::kTagLength<QVTAG_TABLE_END>;
+        if (opens <= ends && !WrittenAt(t, len, after, "<TABLE") && !WrittenAt(t, len, after + 1, "<TABLE")) break;
         ++ends;
       }
     }
   }
+  rowsOut = rows;
+  colsOut = cols;
+  ownRowsOut = followers.empty() ? rows : followers.front().rowsBefore;
+  if (followers.empty()) return !ragged;
+  // Keep what the followers' own scans would give, in text order.
+  followers.back().widestAfter = widest;
+  int widestFrom = 0;
+  for (size_t k = followers.size(); k-- > 0;) {
+    widestFrom = std::max(widestFrom, followers[k].widestAfter);
+    followers[k].widestAfter = widestFrom;
+  }
+  for (size_t k = 0; k < followers.size(); ++k) {
+    const ScanFollower& f = followers[k];
+    const int next = k + 1 < followers.size() ? followers[k + 1].rowsBefore : rows;
+    const TableScan scan{f.pos, rows - f.rowsBefore, f.widestAfter, next - f.rowsBefore, ragged};
+    auto it = std::lower_bound(m_tableScans.begin(), m_tableScans.end(), f.pos,
+                               [](const TableScan& s, int pos) { return s.pos < pos; });
+    if (it == m_tableScans.end() || it->pos != f.pos) m_tableScans.insert(it, scan);
+  }
+  return !ragged;
+}
+
+int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
+  if (!m_bRectMode) return 1;
+  if (m_nPos < 0 || m_nPos >= m_nTextLen) return 13;
+  const char* const t = m_pszText;
+  const int len = m_nTextLen;
+  const std::string_view text(t, static_cast<size_t>(len));
+  const long long defaultWidth = static_cast<long long>(m_nMaxX) - m_nMinX;
+
+  // The table starts at the first "<TABLE" as written (the tag read here in
+  // another case has its table further on).
+  const size_t found = text.find("<TABLE", static_cast<size_t>(m_nPos));
+  if (found == std::string_view::npos) return 13;
+  const int first = static_cast<int>(found);
+
+  // Attributes up to the first ">" (a name may start anywhere in the tag,
+  // values included).
+  int width = ClampInt(defaultWidth, 0, kMaxTableWidth);
+  int border = 0;
+  const int attrStart = m_nPos + qv::textengine::kTagLength<QVTAG_TABLE>;
+  int attrEnd = attrStart;
+  if (attrStart < len) {
+    const void* gt = std::memchr(t + attrStart, '>', static_cast<size_t>(len - attrStart));
+    attrEnd = gt ? static_cast<int>(static_cast<const char*>(gt) - t) : len;
+  }
+  for (int p = attrStart; p < attrEnd; ++p) {
+    const char c = t[p];
+    if ((c == 'B' || c == 'b') && NameAt(t, len, p, "BORDER=")) {
+      QVTagValue v = ReadTagValue(t, len, p + 7);
+      border = v.length > 9 ? 0 : ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxBorder);
+    } else if ((c == 'W' || c == 'w') && NameAt(t, len, p, "WIDTH=")) {
+      QVTagValue v = ReadTagValue(t, len, p + 6);
+      if (v.length > 0 && t[v.start + v.length - 1] == '%')
+        width = PercentOf(DecimalValue(t + v.start, v.length - 1), defaultWidth, 0, kMaxTableWidth);
+      else
+        width = v.length > 9 ? 0 : ClampInt(DecimalValue(t + v.start, v.length), 0, kMaxTableWidth);
+    }
+  }
+
+  int rows = 0, cols = 0, ownRows = 0;
+  bool ragged = false;
+  const TableScan* known = nullptr;
+  if (m_nPos == first) {
+    auto it = std::lower_bound(m_tableScans.begin(), m_tableScans.end(), first,
+                               [](const TableScan& s, int pos) { return s.pos < pos; });
+    if (it != m_tableScans.end() && it->pos == first) known = &*it;
+  }
+  if (known) {
+    rows = known->rows;
+    cols = known->cols;
+    ownRows = known->ownRows;
+    ragged = known->ragged;
+  } else {
+    ragged = !ScanTableGrid(first, attrEnd, rows, cols, ownRows);
+  }
+  if (ragged) return 13;
   // A grid beyond what the 16-bit slot numbers address is not a table.
   if (static_cast<long long>(rows) * cols > QV_TABLE_MAX_SLOTS) return 13;
 
@@ -242,14 +326,7 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   table->nCols = cols;
   table->nBorder = border;
   table->nTextPos = m_nPos;
-  const int slots = rows * cols;
-  SizeTo(table->arrOccupied, slots);
-  SizeTo(table->arrSlotHeight, slots);
-  SizeTo(table->arrColSpan, slots);
-  SizeTo(table->arrRowSpan, slots);
-  // New elements are zero: the spans start at 1.
-  std::fill_n(table->arrColSpan.GetData(), slots, WORD{1});
-  std::fill_n(table->arrRowSpan.GetData(), slots, WORD{1});
+  table->CoverRows(ownRows);
   SizeTo(table->arrColWidth, cols);
   SizeTo(table->arrColWidthSet, cols);
   if (cols > 0) std::fill_n(table->arrColWidth.GetData(), cols, static_cast<WORD>(width / cols));
@@ -260,7 +337,7 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
       m_nPageShift;
   const int dy = ClampInt(pageOffset + m_nOffsetY, -0x3FFFFFFF, 0x3FFFFFFF);
   table->rcTable = RECT{rcLine.left + m_nOffsetX, rcLine.top + dy, rcLine.left + width + m_nOffsetX, rcLine.bottom + dy};
-  m_nPos += 7;
+  m_nPos += qv::textengine::kBareTagLength<QVTAG_TABLE>;
   return 0;
 }
 
@@ -294,7 +371,7 @@ void CQVTextEngine::ReportTableError(int nCellStart, int nCellEnd) {
   CString text("Erreur de tableau sur cellule: ");
   if (nCellStart >= 0 && nCellEnd > nCellStart && nCellEnd <= m_nTextLen)
     text += CString(m_pszText + nCellStart, nCellEnd - nCellStart);
-  qv::textengine::EngineMessageBox(text, nullptr, MB_OK);
+  qv::textengine::Host().ReportError(text, nullptr, MB_OK);
 }
 
 int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
@@ -306,6 +383,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   const int nCols = table->nCols, nRows = table->nRows;
   const bool inGrid = m_nRow >= 0 && m_nRow < nRows && m_nCol >= 0 && m_nCol < nCols;
   const int slot = inGrid ? m_nRow * nCols + m_nCol : -1;
+  if (inGrid) table->CoverRows(m_nRow + 1);
   const int oldWidth = inGrid ? table->arrColWidth[m_nCol] : 0;
   int localRow = m_nRow, localCol = m_nCol;
 
@@ -383,6 +461,7 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
     }
   } else {
     const int colSpan = table->arrColSpan[slot], rowSpan = table->arrRowSpan[slot];
+    table->CoverRows(m_nRow + rowSpan);
     for (int c = m_nCol; c < m_nCol + colSpan; ++c) table->arrOccupied[m_nRow * nCols + c] = 1;
     for (int r = m_nRow; r < m_nRow + rowSpan; ++r) table->arrOccupied[r * nCols + m_nCol] = 1;
   }
@@ -427,6 +506,27 @@ int CQVTextEngine::FindFromMemo(LPCSTR pszLiteral) const {
   const int found = FindFrom(pszLiteral);
   Remember(slot, pszLiteral, found);
   return found;
+}
+
+int CQVTextEngine::NestedTableEnd(int nTableStart) const {
+  // The "</TABLE>" that pairs with the "<TABLE" at nTableStart, counting the
+  // tables nested in it (the first "</TABLE>" after it would be the end of
+  // the innermost one, and the cell would end inside its own content).
+  // Without a pair, the first "</TABLE>", as the search always gave.
+  const char* const t = m_pszText;
+  const int len = m_nTextLen;
+  int depth = 1;
+  for (int p = nTableStart + 6; p < len; ++p) {
+    const void* lt = std::memchr(t + p, '<', static_cast<size_t>(len - p));
+    if (!lt) break;
+    p = static_cast<int>(static_cast<const char*>(lt) - t);
+    if (NameAt(t, len, p, "<TABLE")) {
+      ++depth;
+    } else if (NameAt(t, len, p, "</TABLE>") && --depth == 0) {
+      return p;
+    }
+  }
+  return FindFromMemo(kTableEnd);
 }
 
 void CQVTextEngine::SkipCellContent() {
@@ -479,7 +579,7 @@ void CQVTextEngine::SkipCellContent() {
       }
     }
     m_nPos = tbl + 6;
-    const int end = FindFromMemo(kTableEnd);
+    const int end = NestedTableEnd(tbl);
     if (end < 0) break;
     m_nPos = end + 8;
   }

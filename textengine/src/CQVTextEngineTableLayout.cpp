@@ -41,8 +41,10 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
 
   long long H = 0, T = tb.rcTable.top, L = tb.rcTable.left;
   int curRow = 0;
+  // Rows no cell reaches are not stored (QV_TABLE::StoredRows) and keep no height.
+  const int storedRows = tb.StoredRows();
   auto closeRow = [&](int row) {
-    if (row < 0 || row >= nRows) return;
+    if (row < 0 || row >= storedRows) return;
     const DWORD v = static_cast<DWORD>(Saturate(H < 0 ? 0 : H));
     for (int c = 0; c < nCols; ++c) tb.arrSlotHeight[slotAt(row, c)] = v;
   };
@@ -114,7 +116,7 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
   long long height = 0;
   for (int c = 0; c < nCols; ++c) {
     long long sum = 0;
-    for (int r = 0; r < nRows; ++r) sum += AsInt(tb.arrSlotHeight[slotAt(r, c)]);
+    for (int r = 0; r < storedRows; ++r) sum += AsInt(tb.arrSlotHeight[slotAt(r, c)]);
     if (sum > height) height = sum;
   }
   const int tableH = Saturate(height > 0x3FFFFFFF ? 0x3FFFFFFF : height);

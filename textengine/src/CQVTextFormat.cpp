@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "QVTags.h"
 #include "base/crt.h"
 #include "textengine/CQVFontCache.h"
 
@@ -158,7 +159,7 @@ int CQVTextFormat::SelectInto(HDC hdc, HFONT* pSlot, int* pShift, CQVFontCache* 
   lf.lfUnderline = m_nUnderline > 0 ? 1 : 0;
   // The rest of the face stays zero, as QVCopyFaceName leaves it.
   const LPCSTR face =
-      m_arrFace.GetSize() ? static_cast<LPCSTR>(m_arrFace.GetData()[m_arrFace.GetSize() - 1]) : "News Gothic MT";
+      m_arrFace.GetSize() ? static_cast<LPCSTR>(m_arrFace.GetData()[m_arrFace.GetSize() - 1]) : qv::textengine::kBaseFace;
   // lf is zeroed: copying the face up to its end is what strncpy does.
   std::memcpy(lf.lfFaceName, face, strnlen(face, LF_FACESIZE - 1));
   lf.lfCharSet = static_cast<BYTE>(m_arrCharset.GetSize() ? m_arrCharset[m_arrCharset.GetSize() - 1] : DEFAULT_CHARSET);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "QVTags.h"
 #include "base/codepage.h"
 #include "com/storage.h"
 #include "dialogs/msgbox.h"
@@ -17,14 +18,11 @@
 #include "mfc/COleStreamFile.h"
 #include "registry/winreg.h"
 #include "shell/QVConstants.h"
+#include "textengine/QVTextEngineHost.h"
 
 namespace qv::textengine {
 
 namespace {
-
-const char* const kSubInf[17] = {"<SUB>", "</SUB>", "<SUP>",  "</SUP>",  "<STRONG>", "</STRONG>",
-                                 "<EN>",  "</EN>",  "<U>",    "</U>",    "<B>",      "</B>",
-                                 "<BR>",  "<CITE>", "</CITE>", "<I>",    "</I>"};
 
 // The dump never grows beyond this; names already in it are not written again.
 constexpr long kDumpLimit = 64 * 1024;
@@ -101,6 +99,10 @@ SharedData& Shared() {
   return data;
 }
 
+SharedData::~SharedData() {
+  for (int i = 0; i < charFonts.GetSize(); ++i) delete static_cast<LOGFONT*>(charFonts[i]);
+}
+
 int SharedData::CharCount() const {
   int n = charNames.GetSize();
   if (charCodes.GetSize() < n) n = charCodes.GetSize();
@@ -114,8 +116,7 @@ int SharedData::AbbrevCount() const {
   return n;
 }
 
-void LoadAbbreviationCatalogue(LPCSTR pszFile) {
-  SharedData& d = Shared();
+void LoadAbbreviationCatalogue(SharedData& d, LPCSTR pszFile) {
   ++d.generation;
   IStorage* root = OpenRoot(pszFile);
   if (!root) return;
@@ -136,8 +137,7 @@ void LoadAbbreviationCatalogue(LPCSTR pszFile) {
   root->Release();
 }
 
-void LoadCharacterCatalogue(LPCSTR pszFile) {
-  SharedData& d = Shared();
+void LoadCharacterCatalogue(SharedData& d, LPCSTR pszFile) {
   ++d.generation;
   IStorage* root = OpenRoot(pszFile);
   if (!root) return;
@@ -197,47 +197,12 @@ void BuildSubInf() {
   SharedData& d = Shared();
   ++d.generation;
   d.subInf.RemoveAll();
-  for (const char* tag : kSubInf) d.subInf.Add(tag);
+  for (const QVTag& tag : kSimpleTags) d.subInf.Add(tag.name);
 }
-
-namespace {
-
-CString ReadPathValue(LPCSTR key) {
-  HKEY h = nullptr;
-  CString value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, 0x20019, &h) != ERROR_SUCCESS) return value;
-  char buf[1024];
-  DWORD type = 0, cb = sizeof(buf) - 1;
-  if (RegQueryValueExA(h, QV_VAL_DATA_PATH, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    buf[cb < sizeof(buf) ? cb : sizeof(buf) - 1] = '\0';
-    value = buf;
-  }
-  RegCloseKey(h);
-  return value;
-}
-
-}  // namespace
 
 void LoadSharedData() {
-  SharedData& d = Shared();
-  d.sharedDataPath = ReadPathValue(QV_KEY_SHARED);
-  if (d.sharedDataPath.IsEmpty()) {
-    char cur[MAX_PATH + 1] = {};
-    DWORD n = GetCurrentDirectoryA(MAX_PATH, cur);
-    if (n > MAX_PATH) n = 0;
-    cur[n] = '\0';
-    d.sharedDataPath = CString(cur) + "\\";
-  }
-  LoadAbbreviationCatalogue(d.sharedDataPath + "TagDalvignne.Cat");
-  LoadCharacterCatalogue(d.sharedDataPath + "Tag.Cat");
+  Host().LoadCatalogues(Shared());
   BuildSubInf();
-  delete d.defaultPicture;
-  d.defaultPicture = new CQVEnginePicture;
-  if (!d.defaultPicture->LoadBmp(d.sharedDataPath + "GUI\\default.bmp")) {
-    delete d.defaultPicture;
-    d.defaultPicture = nullptr;
-  }
 }
 
 void FreeSharedData() {
@@ -299,8 +264,5 @@ void DumpEntityWithoutChar(const CString& strName) {
   }
 }
 
-int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
-  return ::MessageBoxA(nullptr, pszText, pszCaption, nType);
-}
 
 }  // namespace qv::textengine

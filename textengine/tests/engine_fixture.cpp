@@ -11,34 +11,11 @@
 
 namespace qv::textengine::test {
 
-MemoryDC::MemoryDC(int w, int h) : m_w(w), m_h(h) {
-  BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
-  m_dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  m_bmp = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  m_bits = static_cast<uint32_t*>(bits);
-  m_old = SelectObject(m_dc, m_bmp);
-  Clear();
-}
-
-MemoryDC::~MemoryDC() {
-  SelectObject(m_dc, m_old);
-  DeleteObject(m_bmp);
-  DeleteDC(m_dc);
-}
-
-void MemoryDC::Clear(COLORREF cr) {
-  RECT rc{0, 0, m_w, m_h};
-  HBRUSH br = CreateSolidBrush(cr);
-  FillRect(m_dc, &rc, br);
-  DeleteObject(br);
-}
-
-COLORREF MemoryDC::Pixel(int x, int y) const { return GetPixel(m_dc, x, y); }
+COLORREF MemoryDC::Pixel(int x, int y) const { return GetPixel(dc(), x, y); }
 
 std::vector<uint32_t> MemoryDC::Snapshot() const {
   GdiFlush();
-  return std::vector<uint32_t>(m_bits, m_bits + static_cast<size_t>(m_w) * m_h);
+  return std::vector<uint32_t>(m_world.bits(), m_world.bits() + static_cast<size_t>(width()) * height());
 }
 
 std::vector<CharEntry> DefaultChars() {
@@ -51,36 +28,27 @@ std::vector<AbbrevEntry> DefaultAbbrevs() {
 }
 
 void EngineTest::SetUp() {
-  qv::gdi::set_test_font(true);
-  m_prefix = std::make_unique<qv::ScopedTestPrefix>();
-  HKEY h = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, QV_KEY_SHARED, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-            ERROR_SUCCESS);
-  const char data[] = "C:\\data\\";
-  RegSetValueExA(h, QV_VAL_DATA_PATH, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
-  RegCloseKey(h);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, QV_KEY_ENGINE, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-            ERROR_SUCCESS);
-  const char engine[] = "C:\\engine\\";
-  RegSetValueExA(h, QV_VAL_DATA_PATH, 0, REG_SZ, reinterpret_cast<const BYTE*>(engine), sizeof(engine));
-  RegCloseKey(h);
-  m_prefix->write("C:\\data\\GUI\\placeholder.txt", "");
-  m_mem = std::make_unique<MemoryDC>(400, 300);
+  EngineWorldOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.installation = true;
+  m_world = std::make_unique<EngineWorld>(options);
+  m_prefix = m_world->prefix();
+  m_mem = std::make_unique<MemoryDC>(*m_world);
   ASSERT_EQ(CQVTextEngine::GetLivingCount(), 0);
 }
 
 void EngineTest::TearDown() {
   m_mem.reset();
   EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);
-  m_prefix.reset();
-  qv::gdi::set_test_font(false);
+  m_prefix = nullptr;
+  m_world.reset();
   qv::dialogs::clear_answered_message_boxes();
 }
 
 void EngineTest::WriteCatalogues(const std::vector<CharEntry>& chars, const std::vector<AbbrevEntry>& abbrevs,
                                  const CatalogueFaults& charFaults, const CatalogueFaults& abbrevFaults) {
-  ASSERT_TRUE(WriteCharCatalogue("C:\\data\\Tag.Cat", chars, charFaults));
-  ASSERT_TRUE(WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", abbrevs, abbrevFaults));
+  ASSERT_TRUE(m_world->WriteCatalogues(chars, abbrevs, charFaults, abbrevFaults));
   m_catalogues = true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Shared fixture of the engine tests: a fresh prefix whose registry names a
-// data folder holding small catalogues built in code, the fixed-metric test
-// face, and a 32-bit memory DC for pixel probes.
+// Shared fixture of the engine tests: an engine world with an installation
+// (a fresh prefix whose registry names a data folder holding small
+// catalogues built in code), the fixed-metric test face, and a 32-bit memory
+// DC for pixel probes.
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,26 @@
 #include <vector>
 
 #include "QVCatalogueWriter.h"
+#include "QVEngineWorld.h"
 #include "gdi/wingdi.h"
 #include "kernel/test_prefix.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace qv::textengine::test {
 
-// A top-down 32-bit DIB selected into a memory DC, filled white.
+// The world's memory DC (a top-down 32-bit DIB section, filled white).
 class MemoryDC {
  public:
-  MemoryDC(int w, int h);
-  ~MemoryDC();
-  HDC dc() const { return m_dc; }
+  explicit MemoryDC(EngineWorld& world) : m_world(world) {}
+  HDC dc() const { return m_world.dc(); }
   COLORREF Pixel(int x, int y) const;
-  void Clear(COLORREF cr = 0xFFFFFF);
+  void Clear(COLORREF cr = 0xFFFFFF) { m_world.Clear(cr); }
   std::vector<uint32_t> Snapshot() const;
-  int width() const { return m_w; }
-  int height() const { return m_h; }
+  int width() const { return m_world.width(); }
+  int height() const { return m_world.height(); }
 
  private:
-  HDC m_dc = nullptr;
-  HBITMAP m_bmp = nullptr;
-  HGDIOBJ m_old = nullptr;
-  uint32_t* m_bits = nullptr;
-  int m_w, m_h;
+  EngineWorld& m_world;
 };
 
 // Catalogue entries every test can rely on.
@@ -53,7 +50,9 @@ class EngineTest : public ::testing::Test {
   std::string LineText(const CQVTextEngine& e, int line) const;
   static RECT Line(const CQVTextEngine& e, int i) { return *static_cast<RECT*>(e.m_arrLineRects[i]); }
 
-  std::unique_ptr<qv::ScopedTestPrefix> m_prefix;
+  // An installation: the world's prefix, registry and catalogue files.
+  std::unique_ptr<EngineWorld> m_world;
+  qv::ScopedTestPrefix* m_prefix = nullptr;
   std::unique_ptr<MemoryDC> m_mem;
   bool m_catalogues = false;
 };

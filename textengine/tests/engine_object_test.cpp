@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 #include "textengine/QVTagCatalogues.h"
+#include "textengine/QVTextEngineHost.h"
 #include "dialogs/msgbox.h"
 
 namespace qv::textengine::test {
@@ -139,7 +140,7 @@ TEST_F(EngineObjectTest, SizeStepsAndDataPath) {
 
 TEST_F(EngineObjectTest, MessageBoxesAreShown) {
   qv::dialogs::clear_answered_message_boxes();
-  EXPECT_EQ(qv::textengine::EngineMessageBox("Erreur de tableau sur cellule: x", "Vorna", MB_OK), IDOK);
+  EXPECT_EQ(qv::textengine::Host().ReportError("Erreur de tableau sur cellule: x", "Vorna", MB_OK), IDOK);
   auto shown = qv::dialogs::answered_message_boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "Erreur de tableau sur cellule: x");

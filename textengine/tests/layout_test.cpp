@@ -394,5 +394,58 @@ TEST_F(LayoutTest, ACellLooksForANestedTableOnlyBeforeItsEnd) {
   EXPECT_NE(all.find("middle text"), std::string::npos);
 }
 
+TEST_F(LayoutTest, PositionsStayBoundedHoweverManyElementsAddUp) {
+  // Every element is bounded, their sum is not: 80,000 spaces of -30000 or
+  // +30000 pixels on one line; 800 tables of a hundred rules 30000 pixels
+  // high in a short rectangle (each a line taller than a page). Positions
+  // stop at the far bounds of the coordinate space instead of wrapping round.
+  constexpr long kFar = 0x3FFFFFFF;
+  const int n = 80000;
+  const std::string tallCell =
+      "<TABLE><TR><TD>" + Repeat("<HR SIZE=30000 WIDTH=10><BR>", 100) + "</TD></TR></TABLE>";
+  struct Case {
+    const char* name;
+    std::string markup;
+  } cases[] = {
+      {"spaces back", Repeat("<ESP=-30000>", n) + "x"},
+      {"spaces on", "x" + Repeat("<ESP=30000>", n) + "y"},
+      {"tall tables", Repeat((tallCell + "z").c_str(), n / 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = MakeEngine(c.markup.c_str(), 0, 0, 200, 100, true);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    const int lines = e->m_arrLineRects.GetSize();
+    ASSERT_GT(lines, 0);
+    long lastTop = -kFar;
+    for (int i = 0; i < lines; ++i) {
+      const RECT r = Line(*e, i);
+      ASSERT_GE(r.top, lastTop) << i;
+      ASSERT_LE(r.bottom, kFar + 30000) << i;
+      ASSERT_GE(r.left, -kFar) << i;
+      ASSERT_LE(r.right, kFar + 30000) << i;
+      lastTop = r.top;
+    }
+    // The tables add up to more than the far bound.
+    if (c.markup[1] == 'T') {
+      EXPECT_EQ(Line(*e, lines - 1).top, kFar);
+    }
+    int left, top, right, bottom;
+    e->GetTextExtent(&left, &top, &right, &bottom);
+    EXPECT_GE(bottom, top);
+    // The other walks add the same steps.
+    EXPECT_EQ(e->Draw(m_mem->dc()), 0);
+    int pos = -1;
+    e->HitTest(m_mem->dc(), 5, 5, &pos, 0);
+    if (c.markup[1] == 'T') continue;  // a single line shows no tables
+    BSTR m = CString(c.markup.c_str()).AllocSysString();
+    int l = 0, t = 0, r = 200, b = 20;
+    e->MeasureMarkup(m_mem->dc(), m, &l, &t, &r, &b);
+    EXPECT_LE(r, kFar + 30000);
+    EXPECT_GE(r, -kFar);
+    SysFreeString(m);
+  }
+}
+
 }  // namespace
 }  // namespace qv::textengine::test

@@ -211,6 +211,37 @@ TEST_F(TableTest, ATableFollowedAtOnceByAnotherCountsBothInItsExtent) {
   EXPECT_EQ(t->nCols, 2);
 }
 
+TEST_F(TableTest, ARunOfTablesFollowingAtOnceIsReadInLinearWork) {
+  // Each table's grid counts the rows of every table after it and takes the
+  // widest of their rows; the rows no cell of its own reaches hold no slots
+  // and no height. A row span runs into the rows that follow.
+  const int n = 2000;
+  std::string markup = "<TABLE BORDER=1><TR><TD>a</TD><TD ROWSPAN=2>s</TD></TR></TABLE>";
+  for (int i = 1; i < n; ++i)
+    markup += i == n - 1 ? "<TABLE><TR><TD>1</TD><TD>2</TD><TD>3</TD></TR></TABLE>" : "<TABLE><TR><TD>b</TD></TR></TABLE>";
+  auto e = LaidOut(markup);
+  ASSERT_EQ(e->m_arrTables.GetSize(), n);
+  long long slots = 0;
+  for (int i = 0; i < n; ++i) {
+    const QV_TABLE* t = Table(*e, i);
+    ASSERT_EQ(t->nRows, n - i) << i;
+    ASSERT_EQ(t->nCols, 3) << i;
+    slots += t->arrSlotHeight.GetSize();
+  }
+  EXPECT_LE(slots, 4LL * 3 * n);
+  // The first table: its own row, and the second one for the span.
+  const QV_TABLE* first = Table(*e, 0);
+  EXPECT_EQ(first->arrSlotHeight.GetSize(), 2 * 3);
+  EXPECT_EQ(first->arrRowSpan[1], 2);
+  EXPECT_EQ(first->arrOccupied[3 + 1], 1);
+  // As high as the same table standing alone.
+  const QV_TABLE* second = Table(*e, 1);
+  EXPECT_EQ(second->arrSlotHeight.GetSize(), 3);
+  auto alone = LaidOut("<TABLE><TR><TD>b</TD></TR></TABLE>");
+  const RECT rc = Table(*alone, 0)->rcTable;
+  EXPECT_EQ(second->rcTable.bottom - second->rcTable.top, rc.bottom - rc.top);
+}
+
 TEST_F(TableTest, ANestedTableBelongsToItsCell) {
   const std::string markup =
       "<TABLE BORDER=2><TR><TD><TABLE BORDER=1><TR><TD>in1</TD><TD>in2</TD></TR></TABLE></TD>"
@@ -243,6 +274,35 @@ TEST_F(TableTest, ANestedTableBelongsToItsCell) {
   EXPECT_EQ(second->rcTable.right, 100 - 2 - 2 + 2 + 2);
   EXPECT_LT(second->rcTable.right, outer->rcTable.right);
   EXPECT_GT(second->rcTable.top, outer->rcTable.bottom);
+}
+
+TEST_F(TableTest, NestedTablesDrawEveryLevel) {
+  // Tables nested d deep, each cell a letter followed by the next table:
+  // every level draws its letter inside its cell and its cell's frame.
+  for (int depth : {2, 3, 5}) {
+    std::string markup;
+    for (int k = 0; k < depth; ++k) markup += std::string("<TABLE BORDER=1><TR><TD>") + char('a' + k);
+    for (int k = 0; k < depth; ++k) markup += "</TD></TR></TABLE>";
+    markup += "after";
+    m_mem->Clear();
+    auto e = MakeEngine(markup.c_str(), 0, 0, 400, 300, true);
+    ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+    ASSERT_EQ(e->Draw(m_mem->dc()), 0);
+    CQVTextEngine* level = e.get();
+    for (int k = 0; k < depth; ++k) {
+      ASSERT_EQ(level->m_arrTables.GetSize(), 1) << depth << " level " << k;
+      const QV_TABLE* t = Table(*level, 0);
+      ASSERT_EQ(t->arrCells.GetSize(), 1) << depth << " level " << k;
+      const RECT rc = CellRect(t, 0);
+      bool ink = false;
+      for (int y = rc.top; y < rc.top + 16 && !ink; ++y)
+        for (int x = rc.left; x < rc.left + 8 && !ink; ++x) ink = m_mem->Pixel(x, y) != 0xFFFFFFu;
+      EXPECT_TRUE(ink) << "depth " << depth << ": the letter of level " << k << " at " << rc.left << "," << rc.top;
+      EXPECT_EQ(m_mem->Pixel(rc.left - 2, rc.top + 4), 0x000000u)
+          << "depth " << depth << ": the frame of level " << k;
+      level = Cell(t, 0);
+    }
+  }
 }
 
 TEST_F(TableTest, RowSpanningCellsFarDownTheArticleKeepTheirHeight) {

@@ -68,6 +68,25 @@ bool WriteFile(const std::string& path, F body) {
 
 }  // namespace
 
+LOGFONT EntryFont(const CharEntry& entry, bool faceUnterminated) {
+  LOGFONT lf;
+  std::memset(&lf, 0, sizeof(lf));
+  lf.lfHeight = -16;
+  lf.lfWeight = 400;
+  lf.lfCharSet = static_cast<BYTE>(entry.charset);
+  lf.lfOutPrecision = 3;
+  lf.lfClipPrecision = 2;
+  lf.lfPitchAndFamily = 0x22;
+  size_t len = entry.face.size();
+  if (faceUnterminated) {
+    std::memset(lf.lfFaceName, 'W', LF_FACESIZE);
+    std::memcpy(lf.lfFaceName, entry.face.data(), len < LF_FACESIZE ? len : LF_FACESIZE);
+  } else {
+    std::memcpy(lf.lfFaceName, entry.face.data(), len < LF_FACESIZE - 1 ? len : LF_FACESIZE - 1);
+  }
+  return lf;
+}
+
 bool WriteCharCatalogue(const std::string& path, const std::vector<CharEntry>& entries, const CatalogueFaults& faults) {
   return WriteFile(path, [&](IStorage* root) {
     std::vector<std::string> names;
@@ -86,21 +105,7 @@ bool WriteCharCatalogue(const std::string& path, const std::vector<CharEntry>& e
         ar.Close();
       }
       {
-        LOGFONT lf;
-        std::memset(&lf, 0, sizeof(lf));
-        lf.lfHeight = -16;
-        lf.lfWeight = 400;
-        lf.lfCharSet = static_cast<BYTE>(entries[i].charset);
-        lf.lfOutPrecision = 3;
-        lf.lfClipPrecision = 2;
-        lf.lfPitchAndFamily = 0x22;
-        size_t len = entries[i].face.size();
-        if (faults.faceUnterminated) {
-          std::memset(lf.lfFaceName, 'W', LF_FACESIZE);
-          std::memcpy(lf.lfFaceName, entries[i].face.data(), len < LF_FACESIZE ? len : LF_FACESIZE);
-        } else {
-          std::memcpy(lf.lfFaceName, entries[i].face.data(), len < LF_FACESIZE - 1 ? len : LF_FACESIZE - 1);
-        }
+        const LOGFONT lf = EntryFont(entries[i], faults.faceUnterminated);
         COleStreamFile f;
         if (!f.CreateStream(sub, "Log_Font")) return false;
         f.Write(&lf, n == faults.shortLogFont ? 20 : sizeof(lf));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gdi/wingdi.h"
+
 namespace qv::textengine {
 
 struct CharEntry {
@@ -27,6 +29,9 @@ struct CatalogueFaults {
   int shortLogFont = 0;     // sub-storage whose "Log_Font" has 20 bytes only
   bool faceUnterminated = false;  // every face fills its 32 bytes without a NUL
 };
+
+// The LOGFONT stored for an entry (its face, without its NUL when asked).
+LOGFONT EntryFont(const CharEntry& entry, bool faceUnterminated = false);
 
 // path: a Windows path under the prefix or a Linux absolute path (cp1252).
 bool WriteCharCatalogue(const std::string& path, const std::vector<CharEntry>& entries,

@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "base/bytes.h"
+
 namespace qv::zip {
 
 namespace {
@@ -22,19 +24,6 @@ constexpr uint32_t kMask32 = 0xFFFFFFFF;
 // at least 2 bits), so a declared size beyond it is a lie.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-// Bounds-checked little-endian reads over the input.
-struct Bytes {
-  const uint8_t* p;
-  size_t n;
-  bool has(uint64_t off, uint64_t len) const { return off <= n && len <= n - off; }
-  uint16_t u16(size_t off) const { return static_cast<uint16_t>(p[off] | (p[off + 1] << 8)); }
-  uint32_t u32(size_t off) const {
-    return static_cast<uint32_t>(p[off]) | (static_cast<uint32_t>(p[off + 1]) << 8) |
-           (static_cast<uint32_t>(p[off + 2]) << 16) | (static_cast<uint32_t>(p[off + 3]) << 24);
-  }
-  uint64_t u64(size_t off) const { return u32(off) | (static_cast<uint64_t>(u32(off + 4)) << 32); }
-};
-
 struct Sizes {
   uint32_t crc = 0;
   uint64_t csize = 0, usize = 0, offset = 0;
@@ -42,17 +31,17 @@ struct Sizes {
 
 // Replaces the 32-bit fields that are all ones by the 64-bit values of the
 // Zip64 extra field, in the order the format gives: sizes, then offset.
-bool apply_zip64(const Bytes& in, size_t extra, size_t extraLen, bool wantU, bool wantC, bool wantO, Sizes& s) {
+bool apply_zip64(const qv::ByteReader& in, size_t extra, size_t extraLen, bool wantU, bool wantC, bool wantO, Sizes& s) {
   if (!wantU && !wantC && !wantO) return true;
   size_t pos = extra, end = extra + extraLen;
   while (pos + 4 <= end) {
-    uint16_t id = in.u16(pos), len = in.u16(pos + 2);
+    uint16_t id = in.u16_at(pos), len = in.u16_at(pos + 2);
     if (pos + 4 + len > end) return false;
     if (id == kZip64ExtraId) {
       size_t q = pos + 4, qend = q + len;
       auto take = [&](uint64_t& v) {
         if (q + 8 > qend) return false;
-        v = in.u64(q);
+        v = in.u64_at(q);
         q += 8;
         return true;
       };
@@ -67,39 +56,39 @@ bool apply_zip64(const Bytes& in, size_t extra, size_t extraLen, bool wantU, boo
 }
 
 // The central directory's record of the entry whose local header is at 0.
-bool central_sizes(const Bytes& in, Sizes& out) {
-  if (in.n < 22) return false;
+bool central_sizes(const qv::ByteReader& in, Sizes& out) {
+  if (in.size() < 22) return false;
   // The end record is followed only by its comment (at most 65535 bytes).
-  size_t lowest = in.n > 22 + 65535 ? in.n - 22 - 65535 : 0;
-  size_t eocd = in.n - 22;
+  size_t lowest = in.size() > 22 + 65535 ? in.size() - 22 - 65535 : 0;
+  size_t eocd = in.size() - 22;
   for (;; --eocd) {
-    if (in.u32(eocd) == kEndSig && eocd + 22 + in.u16(eocd + 20) == in.n) break;
+    if (in.u32_at(eocd) == kEndSig && eocd + 22 + in.u16_at(eocd + 20) == in.size()) break;
     if (eocd == lowest) return false;
   }
-  uint64_t count = in.u16(eocd + 10);
-  uint64_t cdSize = in.u32(eocd + 12);
-  uint64_t cdOffset = in.u32(eocd + 16);
+  uint64_t count = in.u16_at(eocd + 10);
+  uint64_t cdSize = in.u32_at(eocd + 12);
+  uint64_t cdOffset = in.u32_at(eocd + 16);
   if (cdOffset == kMask32 || cdSize == kMask32 || count == 0xFFFF) {
-    if (eocd < 20 || in.u32(eocd - 20) != kEnd64LocatorSig) return false;
-    uint64_t rec = in.u64(eocd - 20 + 8);
-    if (!in.has(rec, 56) || in.u32(static_cast<size_t>(rec)) != kEnd64Sig) return false;
-    count = in.u64(static_cast<size_t>(rec) + 32);
-    cdSize = in.u64(static_cast<size_t>(rec) + 40);
-    cdOffset = in.u64(static_cast<size_t>(rec) + 48);
+    if (eocd < 20 || in.u32_at(eocd - 20) != kEnd64LocatorSig) return false;
+    uint64_t rec = in.u64_at(eocd - 20 + 8);
+    if (!in.contains(rec, 56) || in.u32_at(static_cast<size_t>(rec)) != kEnd64Sig) return false;
+    count = in.u64_at(static_cast<size_t>(rec) + 32);
+    cdSize = in.u64_at(static_cast<size_t>(rec) + 40);
+    cdOffset = in.u64_at(static_cast<size_t>(rec) + 48);
   }
-  if (!in.has(cdOffset, cdSize)) return false;
+  if (!in.contains(cdOffset, cdSize)) return false;
   size_t pos = static_cast<size_t>(cdOffset), end = pos + static_cast<size_t>(cdSize);
   // Each record takes at least 46 bytes, which bounds the walk.
   for (uint64_t i = 0; i < count && pos + 46 <= end; ++i) {
-    if (in.u32(pos) != kCentralSig) return false;
-    size_t nameLen = in.u16(pos + 28), extraLen = in.u16(pos + 30), commentLen = in.u16(pos + 32);
+    if (in.u32_at(pos) != kCentralSig) return false;
+    size_t nameLen = in.u16_at(pos + 28), extraLen = in.u16_at(pos + 30), commentLen = in.u16_at(pos + 32);
     size_t next = pos + 46 + nameLen + extraLen + commentLen;
     if (next > end) return false;
     Sizes s;
-    s.crc = in.u32(pos + 16);
-    s.csize = in.u32(pos + 20);
-    s.usize = in.u32(pos + 24);
-    s.offset = in.u32(pos + 42);
+    s.crc = in.u32_at(pos + 16);
+    s.csize = in.u32_at(pos + 20);
+    s.usize = in.u32_at(pos + 24);
+    s.offset = in.u32_at(pos + 42);
     if (!apply_zip64(in, pos + 46 + nameLen, extraLen, s.usize == kMask32, s.csize == kMask32,
                      s.offset == kMask32, s))
       return false;
@@ -179,45 +168,45 @@ uint32_t crc_of(const std::vector<uint8_t>& v) {
 
 // The data descriptor after the data: optional signature, CRC, then 32- or
 // 64-bit sizes. The form whose sizes match what was read is taken.
-bool descriptor_matches(const Bytes& in, size_t at, uint64_t csize, uint64_t usize, uint32_t& crc) {
+bool descriptor_matches(const qv::ByteReader& in, size_t at, uint64_t csize, uint64_t usize, uint32_t& crc) {
   for (size_t start : {at + 4, at}) {
-    if (start == at + 4 && !(in.has(at, 4) && in.u32(at) == kDescriptorSig)) continue;
-    if (in.has(start, 12) && in.u32(start + 4) == csize && in.u32(start + 8) == usize) {
-      crc = in.u32(start);
+    if (start == at + 4 && !(in.contains(at, 4) && in.u32_at(at) == kDescriptorSig)) continue;
+    if (in.contains(start, 12) && in.u32_at(start + 4) == csize && in.u32_at(start + 8) == usize) {
+      crc = in.u32_at(start);
       return true;
     }
-    if (in.has(start, 20) && in.u64(start + 4) == csize && in.u64(start + 12) == usize) {
-      crc = in.u32(start);
+    if (in.contains(start, 20) && in.u64_at(start + 4) == csize && in.u64_at(start + 12) == usize) {
+      crc = in.u32_at(start);
       return true;
     }
   }
   return false;
 }
 
-Status unzip(const Bytes& in, size_t maxOutput, std::vector<uint8_t>& out) {
-  if (!in.has(0, 30) || in.u32(0) != kLocalSig) return in.has(0, 4) && in.u32(0) == kLocalSig ? Status::Damaged
+Status unzip(const qv::ByteReader& in, size_t maxOutput, std::vector<uint8_t>& out) {
+  if (!in.contains(0, 30) || in.u32_at(0) != kLocalSig) return in.contains(0, 4) && in.u32_at(0) == kLocalSig ? Status::Damaged
                                                                                                : Status::NotZip;
-  uint16_t flags = in.u16(6), method = in.u16(8);
-  size_t nameLen = in.u16(26), extraLen = in.u16(28);
+  uint16_t flags = in.u16_at(6), method = in.u16_at(8);
+  size_t nameLen = in.u16_at(26), extraLen = in.u16_at(28);
   size_t dataStart = 30 + nameLen + extraLen;
-  if (!in.has(0, dataStart)) return Status::Damaged;
+  if (!in.contains(0, dataStart)) return Status::Damaged;
   if (flags & 0x0001) return Status::Unsupported;  // encrypted
   if (method != 0 && method != 8) return Status::Unsupported;
 
   Sizes s;
   bool known = true;
   if (!(flags & 0x0008)) {
-    s.crc = in.u32(14);
-    s.csize = in.u32(18);
-    s.usize = in.u32(22);
+    s.crc = in.u32_at(14);
+    s.csize = in.u32_at(18);
+    s.usize = in.u32_at(22);
     if (!apply_zip64(in, 30 + nameLen, extraLen, s.usize == kMask32, s.csize == kMask32, false, s))
       return Status::Damaged;
   } else {
     known = central_sizes(in, s);
   }
 
-  const uint8_t* data = in.p + dataStart;
-  size_t avail = in.n - dataStart;
+  const uint8_t* data = in.data().data() + dataStart;
+  size_t avail = in.size() - dataStart;
   if (method == 0) {
     if (!known) return Status::Damaged;  // stored data does not tell where it ends
     if (s.csize != s.usize) return Status::Damaged;
@@ -287,7 +276,7 @@ const char* status_text(Status s) {
 Status unzip_first(const uint8_t* data, size_t size, size_t maxOutput, std::vector<uint8_t>& out) {
   out.clear();
   if (!data) size = 0;
-  Status s = unzip(Bytes{data, size}, maxOutput, out);
+  Status s = unzip(qv::ByteReader(data, size), maxOutput, out);
   if (s != Status::Ok) out.clear();
   return s;
 }

@@ -61,8 +61,7 @@ CImageList* LoadStrip(const CString& path, int count, SIZE* whole, HBITMAP* keep
 }  // namespace
 
 CQVTabCtrl::CQVTabCtrl(IQVtexte* renderer, CFont* normal, CFont* bold, CString tabBitmap)
-    : m_pRenderer(renderer),
-      m_pText(new TabText(renderer)),
+    : m_pText(new TabText(renderer)),
       m_pNormalFont(normal),
       m_pBoldFont(bold),
       m_strTabBitmap(tabBitmap),

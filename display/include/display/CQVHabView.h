@@ -40,6 +40,7 @@ class CQVHabView : public CWnd {
   // Creates the window "HabView" (its own class: CS_HREDRAW, CS_VREDRAW,
   // CS_DBLCLKS and the arrow cursor).
   BOOL Create(CWnd* parent, const RECT& rect, UINT id);
+  using CWnd::Create;
 
   // Shows a document: 0 when shown, non-zero when not (1, or the renderer's
   // window-creation failure). A non-empty title replaces the document's

@@ -24,7 +24,8 @@ class CImageImplBMP : public CImageImpl {
 // BMP file helpers. A DIB here is a locked movable global block holding a
 // 40-byte BITMAPINFOHEADER, its colour table (or the three BI_BITFIELDS
 // masks) and bottom-up BI_RGB/BI_BITFIELDS rows (RLE files are expanded,
-// top-down files turned upright). Free it with FreeDib.
+// top-down files turned upright). Files may have core, 40-byte, version 4
+// or version 5 headers. Free it with FreeDib.
 BITMAPINFOHEADER* ReadDibFile(LPCSTR fileName);
 BOOL WriteDibFile(LPCSTR fileName, const BITMAPINFOHEADER* dib);
 void FreeDib(BITMAPINFOHEADER* dib);

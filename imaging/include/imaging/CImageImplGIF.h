@@ -48,16 +48,18 @@ enum class GifStatus {
   Ok,           // the image was found and its store made
   NotGif,       // no "GIF8" signature
   NoImage,      // no image descriptor, or its size is 0 or too large
+  BadCodeSize,  // the image's LZW code size is outside 1 to 8
 };
 
 // Decodes the first image. Damaged LZW data ends the image early (the rest
-// of its pixels stay 0).
+// of its pixels stay 0); a code size no decoder can follow refuses it.
 GifStatus DecodeGif(const uint8_t* data, size_t size, GifPicture& out);
 
 // LZW decoding of one image's data: minimum code size byte and sub-blocks
 // starting at data[pos]. Writes at most count pixels into out (decode
 // order); returns the number of pixels produced, or -1 when the code size
-// is out of range. pos receives the position after the data's terminator.
+// is outside 1 to 8 (pixels are bytes). pos receives the position after
+// the data's terminator.
 // out must hold count + 16 bytes: strings are copied in 8-byte pieces, and
 // bytes beyond the ones produced are left undefined.
 long DecodeLzw(const uint8_t* data, size_t size, size_t& pos, uint8_t* out, size_t count);

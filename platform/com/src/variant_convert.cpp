@@ -143,7 +143,10 @@ HRESULT parse_number(BSTR text, Number* out) {
       const char* first = ascii.data() + e + 1 + (ascii[e + 1] == '+' ? 1 : 0);
       long exponent = 0;
       auto [end2, ec2] = std::from_chars(first, ascii.data() + pos, exponent);
-      if (ec2 == std::errc::result_out_of_range) exponent = ascii[e + 1] == '-' ? -100000 : 100000;
+      // Far beyond any double either way; the digits are added to it below,
+      // so it must stay far from the ends of a long too.
+      if (ec2 == std::errc::result_out_of_range || exponent > 100000 || exponent < -100000)
+        exponent = ascii[e + 1] == '-' ? -100000 : 100000;
       magnitude = exponent;
     }
     size_t i = digitsStart;

@@ -247,6 +247,9 @@ TEST(Variant, ChangeTypeTable) {
       {"huge integer part", VT_BSTR, 0, u"-4e308", VT_R8, 0, DISP_E_OVERFLOW, 0, nullptr},
       {"tiny exponent", VT_BSTR, 0, u"1e-999", VT_R8, 0, S_OK, 0, nullptr},
       {"tiny fraction", VT_BSTR, 0, u"0.0000001e-320", VT_R8, 0, S_OK, 0, nullptr},
+      // Exponents at the ends of a long, with digits that add to them.
+      {"largest exponent", VT_BSTR, 0, u"12e9223372036854775807", VT_R8, 0, DISP_E_OVERFLOW, 0, nullptr},
+      {"smallest exponent", VT_BSTR, 0, u"0.001e-9223372036854775808", VT_R8, 0, S_OK, 0, nullptr},
       {"negative to UI1", VT_I4, -1, nullptr, VT_UI1, 0, DISP_E_OVERFLOW, 0, nullptr},
       {"I4 to UI1", VT_I4, 255, nullptr, VT_UI1, 0, S_OK, 255, nullptr},
       {"UI1 to I2", VT_UI1, 200, nullptr, VT_I2, 0, S_OK, 200, nullptr},

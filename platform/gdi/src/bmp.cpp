@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/winerror.h"
 #include "bmp.h"
 #include "dibinfo.h"
@@ -70,11 +71,9 @@ HBITMAP qv::gdi::create_bitmap_from_bmp(const void* data, size_t size, UINT fuLo
   size_t avail = size;
   size_t bits_off = 0;  // from the start of the data; 0 = after the header
   if (size >= 14 && p[0] == 'B' && p[1] == 'M') {
-    uint32_t off;
-    std::memcpy(&off, p + 10, 4);
     info = p + 14;
     avail = size - 14;
-    bits_off = off;
+    bits_off = ByteReader(p, size).u32_at(10);
   }
   DibFormat f;
   if (!parse_bitmapinfo(info, avail, DIB_RGB_COLORS, nullptr, f)) {

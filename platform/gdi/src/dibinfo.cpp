@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/winerror.h"
+#include "gdi/dibrle.h"
 #include "objects.h"
 
 namespace qv::gdi {
 
 namespace {
-
-template <class T>
-T read_le(const uint8_t* p) {
-  T v{};
-  std::memcpy(&v, p, sizeof(T));
-  return v;
-}
 
 bool fail(DWORD err) {
   SetLastError(err);
@@ -28,22 +23,25 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
   out = DibFormat{};
   if (!bmi || avail < 12) return fail(ERROR_INVALID_PARAMETER);
   const uint8_t* p = static_cast<const uint8_t*>(bmi);
-  DWORD size = read_le<DWORD>(p);
+  const DWORD size = ByteReader(p, 4).u32();
+  // Without a length (a BITMAPINFO handed to the DIB functions) the header
+  // vouches for itself: at most its own size, the masks and 256 colours.
+  ByteReader r(p, avail != SIZE_MAX ? avail : size_t{size} + 12 + 256 * 4);
   DWORD clr_used = 0;
   bool core = false;
   if (size == sizeof(BITMAPCOREHEADER)) {
     core = true;
-    out.width = read_le<WORD>(p + 4);
-    out.height = read_le<WORD>(p + 6);
-    out.bpp = read_le<WORD>(p + 10);
+    out.width = r.u16_at(4);
+    out.height = r.u16_at(6);
+    out.bpp = r.u16_at(10);
     out.compression = BI_RGB;
   } else if (size >= sizeof(BITMAPINFOHEADER) && size <= 4096) {
     if (avail < size) return fail(ERROR_INVALID_PARAMETER);
-    LONG w = read_le<LONG>(p + 4), h = read_le<LONG>(p + 8);
-    out.bpp = read_le<WORD>(p + 14);
-    out.compression = read_le<DWORD>(p + 16);
-    out.size_image = read_le<DWORD>(p + 20);
-    clr_used = read_le<DWORD>(p + 32);
+    LONG w = static_cast<LONG>(r.u32_at(4)), h = static_cast<LONG>(r.u32_at(8));
+    out.bpp = r.u16_at(14);
+    out.compression = r.u32_at(16);
+    out.size_image = r.u32_at(20);
+    clr_used = r.u32_at(32);
     if (w <= 0 || h == 0 || h == INT32_MIN) return fail(ERROR_INVALID_PARAMETER);
     out.width = w;
     out.top_down = h < 0;
@@ -90,7 +88,7 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
     // The masks follow a plain BITMAPINFOHEADER; the V4/V5 headers hold them.
     size_t at = size == sizeof(BITMAPINFOHEADER) ? off : 40;
     if (avail < at + 12) return fail(ERROR_INVALID_PARAMETER);
-    for (int i = 0; i < 3; ++i) out.masks[i] = read_le<DWORD>(p + at + 4 * size_t(i));
+    for (int i = 0; i < 3; ++i) out.masks[i] = r.u32_at(at + 4 * size_t(i));
     if (!out.masks[0] || !out.masks[1] || !out.masks[2]) return fail(ERROR_INVALID_DATA);
     out.has_masks = true;
     if (size == sizeof(BITMAPINFOHEADER)) off += 12;
@@ -108,19 +106,21 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
     out.colors.assign(max_colors, RGBQUAD{0, 0, 0, 0});
     const Palette* pl = pal ? pal : default_palette().get();
     for (size_t i = 0; i < std::min(ncolors, max_colors); ++i) {
-      const uint8_t* e = p + off + i * entry;
+      r.seek(off + i * entry);
       RGBQUAD q{};
       if (usage == DIB_PAL_COLORS) {
-        WORD idx = read_le<WORD>(e);
+        WORD idx = r.u16();
         if (!pl->entries.empty()) {
           const PALETTEENTRY& pe = pl->entries[idx < pl->entries.size() ? idx : 0];
           q = RGBQUAD{pe.peBlue, pe.peGreen, pe.peRed, 0};
         }
       } else {
-        q = RGBQUAD{e[0], e[1], e[2], 0};
+        const uint8_t blue = r.u8(), green = r.u8(), red = r.u8();
+        q = RGBQUAD{blue, green, red, 0};
       }
       out.colors[i] = q;
     }
+    if (!r.ok()) return fail(ERROR_INVALID_PARAMETER);
   }
   out.header_bytes = off + table_bytes;
   return true;
@@ -162,57 +162,7 @@ bool decode_rle(const DibFormat& f, const uint8_t* data, size_t size, std::vecto
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  const bool four = f.compression == BI_RLE4;
-  int x = 0, y = 0;  // y counts rows from the bottom
-  auto put = [&](int v) {
-    if (x < f.width && y < f.height) {
-      uint8_t* row = out.data() + size_t(y) * f.stride;
-      if (four) {
-        if (x & 1)
-          row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) | (v & 0x0F));
-        else
-          row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | ((v & 0x0F) << 4));
-      } else {
-        row[x] = uint8_t(v);
-      }
-    }
-    ++x;
-  };
-  size_t i = 0;
-  while (i + 1 < size && y < f.height) {
-    uint8_t n = data[i], c = data[i + 1];
-    i += 2;
-    if (n > 0) {
-      for (int k = 0; k < n && x < f.width; ++k) put(four ? ((k & 1) ? (c & 0x0F) : (c >> 4)) : c);
-      continue;
-    }
-    switch (c) {
-      case 0:  // end of line
-        x = 0;
-        ++y;
-        break;
-      case 1:  // end of bitmap
-        return true;
-      case 2:  // delta
-        if (i + 1 >= size) return true;
-        x += data[i];
-        y += data[i + 1];
-        i += 2;
-        break;
-      default: {  // absolute run of c pixels, padded to a word
-        size_t bytes = four ? (size_t(c) + 1) / 2 : size_t(c);
-        if (i + bytes > size) bytes = size - i;
-        for (int k = 0; k < c; ++k) {
-          size_t at = four ? size_t(k) / 2 : size_t(k);
-          if (at >= bytes) break;
-          uint8_t b = data[i + at];
-          put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
-        }
-        i += (bytes + 1) & ~size_t(1);
-        break;
-      }
-    }
-  }
+  decode_dib_rle({data, size}, f.compression == BI_RLE4, f.width, f.height, f.stride, out.data());
   return true;
 }
 

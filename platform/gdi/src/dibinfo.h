@@ -35,9 +35,8 @@ bool parse_bitmapinfo(const void* bmi, size_t avail, UINT usage, const Palette* 
 Surface surface_over(const DibFormat& f, const void* bits);
 
 // Decodes RLE8 / RLE4 data into bottom-up rows (f.stride each, zeroed
-// first). Stops at the end of the data or the bitmap; never writes outside.
-// Fails (ERROR_INVALID_DATA) for a picture of more than 1024 pixels per
-// byte of data, which no encoder produces.
+// first) with decode_dib_rle. Fails (ERROR_INVALID_DATA) for a picture of
+// more than 1024 pixels per byte of data, which no encoder produces.
 bool decode_rle(const DibFormat& f, const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
 // The colour table of the default 8 bpp and 4 bpp formats GetDIBits gives

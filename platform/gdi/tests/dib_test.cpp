@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gdi/wingdi.h"
@@ -303,6 +304,44 @@ TEST(DibTest, BitfieldsSixteenBit) {
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(dib);
+}
+
+// RLE8 bits for a 4 x 2 picture whose delta escapes add up to more than an
+// int can count on the bottom row, before a run there, an end of line and a
+// run of two pixels of index 2 on the top row.
+std::string EndlessDeltas() {
+  std::string s(8'500'000 * 4, '\0');  // 8.5M x 255 > 2^31
+  for (size_t i = 0; i < s.size(); i += 4) s[i + 1] = 2, s[i + 2] = char(255);
+  s.append("\x04\x03\x00\x00\x02\x02\x00\x01", 8);
+  return s;
+}
+
+TEST(DibTest, RleDeltasPastTheRowEndStayInsideThePicture) {
+  const std::string rle = EndlessDeltas();
+  BitmapInfo256 bi = info(4, 2, 8, BI_RLE8);
+  bi.bmiHeader.biSizeImage = DWORD(rle.size());
+  auto check = [](const TestDC& d, const char* what) {
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(d.at(x, 1), RGB(0, 0, 0)) << what << " bottom " << x;
+      EXPECT_EQ(d.at(x, 0), x < 2 ? RGB(255, 0, 0) : RGB(0, 0, 0)) << what << " top " << x;
+    }
+  };
+  TestDC a(4, 2, RGB(9, 9, 9));
+  EXPECT_EQ(StretchDIBits(a.dc(), 0, 0, 4, 2, 0, 0, 4, 2, rle.data(), bi.get(), DIB_RGB_COLORS, SRCCOPY), 2);
+  check(a, "StretchDIBits");
+  TestDC b(4, 2, RGB(9, 9, 9));
+  EXPECT_EQ(SetDIBitsToDevice(b.dc(), 0, 0, 4, 2, 0, 0, 0, 2, rle.data(), bi.get(), DIB_RGB_COLORS), 2);
+  check(b, "SetDIBitsToDevice");
+  TestDC c(4, 2, RGB(9, 9, 9));
+  HBITMAP target = CreateCompatibleBitmap(c.dc(), 4, 2);
+  EXPECT_EQ(SetDIBits(c.dc(), target, 0, 2, rle.data(), bi.get(), DIB_RGB_COLORS), 2);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, target);
+  BitBlt(c.dc(), 0, 0, 4, 2, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(target);
+  check(c, "SetDIBits");
 }
 
 }  // namespace

@@ -206,6 +206,21 @@ TEST_F(LoadImageTest, DamagedFilesFailCleanly) {
   DeleteObject(b);
 }
 
+TEST_F(LoadImageTest, RleDeltasPastTheRowEndStayInsideThePicture) {
+  // 8.5M delta escapes of 255 columns on the bottom row (more than an int
+  // can count), a run there, an end of line, two pixels of index 1 on top.
+  std::string rle(8'500'000 * 4, '\0');
+  for (size_t i = 0; i < rle.size(); i += 4) rle[i + 1] = 2, rle[i + 2] = char(255);
+  rle.append("\x04\x01\x00\x00\x02\x01\x00\x01", 8);
+  HBITMAP b = load(bmp(4, 2, 8, {kRed, kGreen}, rle, BI_RLE8));
+  ASSERT_NE(b, nullptr);
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(pixel(b, x, 1), RGB(255, 0, 0)) << x;
+    EXPECT_EQ(pixel(b, x, 0), x < 2 ? RGB(0, 255, 0) : RGB(255, 0, 0)) << x;
+  }
+  DeleteObject(b);
+}
+
 TEST_F(LoadImageTest, MissingFileAndUnsupportedRequests) {
   SetLastError(0);
   EXPECT_EQ(LoadImage(nullptr, "C:\\img\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);

@@ -22,11 +22,11 @@ void COleControlWnd::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) 
   qv::mfc::GetProperty(*this, dwDispID, vtProp, pvProp);
 }
 
-void COleControlWnd::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
+void COleControlWnd::SetPropertyValue(DISPID dwDispID, UINT vtProp, ...) {
   va_list list;
   va_start(list, vtProp);
   try {
-    qv::mfc::SetPropertyV(*this, dwDispID, vtProp, list);
+    qv::mfc::SetPropertyV(*this, dwDispID, static_cast<VARTYPE>(vtProp), list);
   } catch (...) {
     va_end(list);
     throw;

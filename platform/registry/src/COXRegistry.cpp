@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/bytes.h"
+
 COXRegistry::~COXRegistry() { Close(); }
 
 BOOL COXRegistry::Check(LONG result) {
@@ -61,7 +63,7 @@ BOOL COXRegistry::GetDWORDValue(LPCSTR pszName, DWORD& value) {
   std::vector<BYTE> data;
   if (!Query(pszName, type, data)) return FALSE;
   if (type != REG_DWORD || data.size() != sizeof(DWORD)) return Check(ERROR_INVALID_DATA);
-  value = data[0] | (DWORD{data[1]} << 8) | (DWORD{data[2]} << 16) | (DWORD{data[3]} << 24);
+  value = qv::ByteReader(data.data(), data.size()).u32();
   return TRUE;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "registry/regfile.h"
 #include "registry/winreg.h"
 
@@ -319,7 +320,7 @@ void append_value(std::string& out, const Value& v) {
   }
   char buf[32];
   if (v.type == REG_DWORD && v.data.size() == 4) {
-    uint32_t d = v.data[0] | (uint32_t{v.data[1]} << 8) | (uint32_t{v.data[2]} << 16) | (uint32_t{v.data[3]} << 24);
+    uint32_t d = qv::ByteReader(v.data.data(), v.data.size()).u32();
     std::snprintf(buf, sizeof buf, "dword:%08x\r\n", d);
     out += buf;
     return;

@@ -60,18 +60,28 @@ const Key* Key::child(std::string_view name) const {
 
 Key& Key::add_child(std::string_view name, bool* created) {
   auto [it, inserted] = m_children.try_emplace(fold(name));
-  if (inserted) it->second = std::make_unique<Key>(std::string(name));
+  if (inserted) {
+    it->second = std::make_unique<Key>(std::string(name));
+    m_childOrder.clear();
+  }
   if (created) *created = inserted;
   return *it->second;
 }
 
-bool Key::remove_child(std::string_view name) { return m_children.erase(fold(name)) != 0; }
+bool Key::remove_child(std::string_view name) {
+  if (m_children.erase(fold(name)) == 0) return false;
+  m_childOrder.clear();
+  return true;
+}
 
 const Key* Key::child_at(size_t index) const {
   if (index >= m_children.size()) return nullptr;
-  auto it = m_children.begin();
-  std::advance(it, static_cast<std::ptrdiff_t>(index));
-  return it->second.get();
+  if (m_childOrder.size() != m_children.size()) {
+    m_childOrder.clear();
+    m_childOrder.reserve(m_children.size());
+    for (const auto& [folded, key] : m_children) m_childOrder.push_back(key.get());
+  }
+  return m_childOrder[index];
 }
 
 const Value* Key::value(std::string_view name) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,18 @@ TEST_F(WinReg, Enumeration) {
     keys.push_back(name);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "Omega", "zeta", "Émile"}));
+  // Keys made and deleted after a listing take their places in the next one.
+  RegCloseKey(create(k, "Delta"));
+  ASSERT_EQ(RegDeleteKeyA(k, "beta"), ERROR_SUCCESS);
+  keys.clear();
+  for (DWORD i = 0;; ++i) {
+    DWORD cch = sizeof name;
+    if (RegEnumKeyExA(k, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    keys.push_back(name);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "Delta", "Omega", "zeta", "Émile"}));
+  RegCloseKey(create(k, "beta"));
+  ASSERT_EQ(RegDeleteKeyA(k, "Delta"), ERROR_SUCCESS);
 
   // Name buffers: the NUL must fit; the size is left alone when it does not.
   DWORD cch = 5;  // "Alpha" needs 6
@@ -233,6 +246,36 @@ TEST_F(WinReg, Enumeration) {
   EXPECT_EQ(nValues, 3u);
   EXPECT_EQ(maxName, 6u);
   EXPECT_EQ(maxData, 8u);
+  RegCloseKey(k);
+}
+
+TEST_F(WinReg, ManySubKeysAreListedByIndexInOrder) {
+  // 20,000 sub-keys written straight into the file, listed by index in
+  // order (bench/registry_enum times the listing up to 99,000 sub-keys).
+  const int n = 20000;
+  std::string file = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many]\r\n";
+  char name[32];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, "k%06d", i);
+    file += "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\";
+    file += name;
+    file += "]\r\n";
+  }
+  m_prefix.write(m_prefix.path().string() + "/registry.reg", file);
+  HKEY k = nullptr;
+  ASSERT_EQ(open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Many", KEY_READ, &k), ERROR_SUCCESS);
+  char got[32];
+  int listed = 0;
+  for (DWORD i = 0;; ++i) {
+    DWORD cch = sizeof got;
+    const LONG rc = RegEnumKeyExA(k, i, got, &cch, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(rc, ERROR_SUCCESS) << i;
+    std::snprintf(name, sizeof name, "k%06d", static_cast<int>(i));
+    ASSERT_STREQ(got, name);
+    ++listed;
+  }
+  EXPECT_EQ(listed, n);
   RegCloseKey(k);
 }
 

@@ -3,12 +3,10 @@
 #include "resource/container.h"
 
 #include "base/codepage.h"
-#include "bytes.h"
+#include "base/bytes.h"
 
 namespace qv::resource {
 
-using detail::Reader;
-using detail::Writer;
 
 namespace {
 
@@ -26,7 +24,7 @@ bool read_ref(std::span<const uint8_t> blob, uint32_t ref, ResourceId& out) {
   }
   uint32_t at = ref & 0x7FFFFFFFu;
   if (at > blob.size()) return false;
-  Reader r(blob.subspan(at));
+  qv::ByteReader r(blob.subspan(at));
   uint16_t len = r.u16();
   auto text = r.bytes(len);
   if (!r.ok() || len == 0) return false;
@@ -53,7 +51,7 @@ std::optional<ResourceId> ResourceId::from_string(std::string_view s) {
 }
 
 std::optional<ContainerView> ContainerView::parse(std::span<const uint8_t> blob) {
-  Reader r(blob);
+  qv::ByteReader r(blob);
   uint32_t magic = r.u32();
   uint16_t version = r.u16();
   r.u16();
@@ -111,7 +109,7 @@ bool ContainerWriter::add(const ResourceId& type, const ResourceId& name, uint16
 }
 
 std::vector<uint8_t> ContainerWriter::finish() const {
-  Writer w;
+  qv::ByteWriter w;
   w.u32(kContainerMagic);
   w.u16(1);
   w.u16(0);

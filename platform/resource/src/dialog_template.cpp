@@ -5,24 +5,22 @@
 #include <algorithm>
 
 #include "base/codepage.h"
-#include "bytes.h"
+#include "base/bytes.h"
 #include "resource/templates.h"
 
 namespace qv::resource {
 
-using detail::Reader;
-using detail::Writer;
 
 namespace {
 
-bool read_text(Reader& r, std::string& out) {
+bool read_text(qv::ByteReader& r, std::string& out) {
   std::u16string s;
   if (!r.utf16z(s)) return false;
   out = utf16_to_cp1252(s);
   return true;
 }
 
-bool read_name(Reader& r, NameOrOrdinal& out) {
+bool read_name(qv::ByteReader& r, NameOrOrdinal& out) {
   uint16_t first = r.u16();
   if (!r.ok()) return false;
   if (first == 0) {
@@ -42,7 +40,7 @@ bool read_name(Reader& r, NameOrOrdinal& out) {
   return true;
 }
 
-void write_name(Writer& w, const NameOrOrdinal& n) {
+void write_name(qv::ByteWriter& w, const NameOrOrdinal& n) {
   switch (n.kind) {
     case NameOrOrdinal::Kind::None:
       w.u16(0);
@@ -60,7 +58,7 @@ void write_name(Writer& w, const NameOrOrdinal& n) {
 }  // namespace
 
 std::optional<DialogTemplate> parse_dialog_template(std::span<const uint8_t> bytes) {
-  Reader r(bytes);
+  qv::ByteReader r(bytes);
   DialogTemplate t;
   uint16_t count = 0;
   if (bytes.size() >= 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF) {
@@ -126,7 +124,7 @@ std::optional<DialogTemplate> parse_dialog_template(std::span<const uint8_t> byt
 }
 
 std::vector<uint8_t> write_dialog_template(const DialogTemplate& t) {
-  Writer w;
+  qv::ByteWriter w;
   if (t.extended) {
     w.u16(1);
     w.u16(0xFFFF);

@@ -1,19 +1,17 @@
 // Menu templates, accelerator tables, string table blocks and icon groups.
 
 #include "base/codepage.h"
-#include "bytes.h"
+#include "base/bytes.h"
 #include "resource/templates.h"
 
 namespace qv::resource {
 
-using detail::Reader;
-using detail::Writer;
 
 // ------------------------------------------------------------------ menus
 
 namespace {
 
-bool read_menu_items(Reader& r, std::vector<MenuItem>& out, int depth) {
+bool read_menu_items(qv::ByteReader& r, std::vector<MenuItem>& out, int depth) {
   if (depth > kMaxMenuDepth) return false;
   for (;;) {
     MenuItem item;
@@ -31,7 +29,7 @@ bool read_menu_items(Reader& r, std::vector<MenuItem>& out, int depth) {
   }
 }
 
-void write_menu_items(Writer& w, const std::vector<MenuItem>& items) {
+void write_menu_items(qv::ByteWriter& w, const std::vector<MenuItem>& items) {
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
     uint16_t flags = item.flags;
@@ -47,7 +45,7 @@ void write_menu_items(Writer& w, const std::vector<MenuItem>& items) {
 }  // namespace
 
 std::optional<MenuTemplate> parse_menu_template(std::span<const uint8_t> bytes) {
-  Reader r(bytes);
+  qv::ByteReader r(bytes);
   uint16_t version = r.u16();
   uint16_t offset = r.u16();
   if (!r.ok() || version != 0) return std::nullopt;
@@ -60,7 +58,7 @@ std::optional<MenuTemplate> parse_menu_template(std::span<const uint8_t> bytes) 
 }
 
 std::vector<uint8_t> write_menu_template(const MenuTemplate& m) {
-  Writer w;
+  qv::ByteWriter w;
   w.u16(0);
   w.u16(0);
   write_menu_items(w, m.items);
@@ -71,7 +69,7 @@ std::vector<uint8_t> write_menu_template(const MenuTemplate& m) {
 
 std::optional<std::vector<Accelerator>> parse_accelerators(std::span<const uint8_t> bytes) {
   if (bytes.size() % 8) return std::nullopt;
-  Reader r(bytes);
+  qv::ByteReader r(bytes);
   std::vector<Accelerator> out;
   out.reserve(bytes.size() / 8);
   while (!r.at_end()) {
@@ -88,7 +86,7 @@ std::optional<std::vector<Accelerator>> parse_accelerators(std::span<const uint8
 }
 
 std::vector<uint8_t> write_accelerators(const std::vector<Accelerator>& table) {
-  Writer w;
+  qv::ByteWriter w;
   for (size_t i = 0; i < table.size(); ++i) {
     w.u16(static_cast<uint16_t>(table[i].flags | (i + 1 == table.size() ? 0x80 : 0)));
     w.u16(table[i].key);
@@ -101,7 +99,7 @@ std::vector<uint8_t> write_accelerators(const std::vector<Accelerator>& table) {
 // ---------------------------------------------------------- string blocks
 
 std::vector<uint8_t> write_string_block(const std::u16string (&strings)[16]) {
-  Writer w;
+  qv::ByteWriter w;
   for (const std::u16string& s : strings) {
     w.u16(static_cast<uint16_t>(s.size()));
     w.utf16(s);
@@ -111,7 +109,7 @@ std::vector<uint8_t> write_string_block(const std::u16string (&strings)[16]) {
 
 std::optional<std::u16string_view> string_in_block(std::span<const uint8_t> block, unsigned index) {
   if (index > 15) return std::nullopt;
-  Reader r(block);
+  qv::ByteReader r(block);
   for (unsigned i = 0;; ++i) {
     uint16_t len = r.u16();
     auto chars = r.bytes(size_t{len} * 2);
@@ -128,7 +126,7 @@ std::optional<std::u16string_view> string_in_block(std::span<const uint8_t> bloc
 // ------------------------------------------------------------ icon groups
 
 std::optional<std::vector<IconGroupEntry>> parse_icon_group(std::span<const uint8_t> bytes, bool cursor) {
-  Reader r(bytes);
+  qv::ByteReader r(bytes);
   uint16_t reserved = r.u16();
   uint16_t type = r.u16();
   uint16_t count = r.u16();
@@ -154,7 +152,7 @@ std::optional<std::vector<IconGroupEntry>> parse_icon_group(std::span<const uint
 }
 
 std::vector<uint8_t> write_icon_group(const std::vector<IconGroupEntry>& entries, bool cursor) {
-  Writer w;
+  qv::ByteWriter w;
   w.u16(0);
   w.u16(cursor ? 2 : 1);
   w.u16(static_cast<uint16_t>(entries.size()));

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/bytes.h"
 #include "internal.h"
 #include "gdi/gdi.h"
 #include "resource/resource.h"
@@ -15,21 +16,19 @@ namespace qv::user {
 
 namespace {
 
-uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // Decodes an icon image DIB (header, colours, XOR bits, AND mask; the
 // height counts both masks). False for anything damaged or not handled
 // (compressed or PNG images).
 bool decode_dib(std::span<const uint8_t> b, CursorObject& out) {
   if (b.size() < 40) return false;
-  uint32_t hsize = rd32(b.data());
+  qv::ByteReader r(b);
+  uint32_t hsize = r.u32_at(0);
   if (hsize < 40 || hsize > b.size()) return false;
-  int32_t w = static_cast<int32_t>(rd32(b.data() + 4));
-  int32_t h2 = static_cast<int32_t>(rd32(b.data() + 8));
-  uint16_t bpp = rd16(b.data() + 14);
-  uint32_t compression = rd32(b.data() + 16);
-  uint32_t used = rd32(b.data() + 32);
+  int32_t w = r.i32_at(4);
+  int32_t h2 = r.i32_at(8);
+  uint16_t bpp = r.u16_at(14);
+  uint32_t compression = r.u32_at(16);
+  uint32_t used = r.u32_at(32);
   if (w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || h2 % 2 || compression != 0) return false;
   int h = h2 / 2;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;

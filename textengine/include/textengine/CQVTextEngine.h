@@ -77,6 +77,11 @@ struct QVValueRuns {
 class CQVTextEngine {
  public:
   CQVTextEngine(HDC hdc = nullptr, BOOL bCheckFace = FALSE);
+  // An engine for pictures under dataFolder (as SetDataPath would make it),
+  // which spares the registry read of the engine's own folder: lists make
+  // one per entry they show. An empty folder reads it as the constructor
+  // above does.
+  CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder);
   // A table-cell engine inheriting the parent's look.
   CQVTextEngine(const CQVTextEngine& parent);
   CQVTextEngine& operator=(const CQVTextEngine&) = delete;
@@ -325,6 +330,26 @@ class CQVTextEngine {
   std::vector<std::unique_ptr<QV_TABLE>> m_tablePool;
   QV_TABLE* NewTable();
   void RecycleTable(QV_TABLE* pTable);
+  // The grid scans of the tables that follow a table at once, kept while
+  // its own scan (whose extent runs on through them) passes them: each is
+  // then read without scanning again, and a run of such tables costs one
+  // scan instead of one per table. Emptied at every layout.
+  struct TableScan {
+    int pos;       // the table's "<TABLE"
+    int rows;      // its grid, the rows of the tables after it included
+    int cols;
+    int ownRows;   // rows before the next table following at once
+    bool ragged;   // a row with unequal cell tag counts: not a table
+  };
+  std::vector<TableScan> m_tableScans;
+  struct ScanFollower {
+    int pos, rowsBefore, widestAfter;
+  };
+  std::vector<ScanFollower> m_scanFollowers;  // scratch of ScanTableGrid
+  // The grid of the table whose "<TABLE" is at first (attributes up to
+  // attrEnd): rows, columns and the rows before a table following at once.
+  // False for a ragged row.
+  bool ScanTableGrid(int first, int attrEnd, int& rows, int& cols, int& ownRows);
   // Link zones of the previous layout, kept with their (emptied) regions for
   // the links of the next one: a new zone and its region per link, every
   // layout, cost more than reading the link.
@@ -385,10 +410,15 @@ class CQVTextEngine {
   // The face ParseFontTag read last, as written and upper-cased.
   CString m_strFontFaceRaw, m_strFontFaceUpper;
   void ApplySimpleTag(CQVTextFormat& fmt, int nIndex) const;
+  template <WORD Kind>
+  int QuotedValueAt(int nPos) const;
   // Table steps shared by the walks (CQVTextEngineTable*.cpp).
   int FinishTable(HDC hdc, QV_TABLE* pTable);
   void ReportTableError(int nCellStart, int nCellEnd);
   void SkipCellContent();
+  // The "</TABLE>" pairing with the "<TABLE" at nTableStart (m_nPos just
+  // after that tag), or -1.
+  int NestedTableEnd(int nTableStart) const;
   // Forward searches of the walks, remembered per literal while the text is
   // the same: a walk asks again from later positions, and a tag repeated
   // without its end tag would otherwise cost a scan of the rest of the text

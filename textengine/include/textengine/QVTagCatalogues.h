@@ -31,6 +31,13 @@ struct SharedData {
   // parser's index of the names is built again then.
   unsigned generation = 0;
 
+  // The fonts go with the tables even when engines outlive the process's
+  // statics (a fuzzer's or benchmark's world is never destroyed).
+  SharedData() = default;
+  SharedData(const SharedData&) = delete;
+  SharedData& operator=(const SharedData&) = delete;
+  ~SharedData();
+
   // Entries that can be matched: a name counts only when its records were read.
   int CharCount() const;
   int AbbrevCount() const;
@@ -38,11 +45,13 @@ struct SharedData {
 
 SharedData& Shared();
 
-// Reads the catalogues of a folder (ending with "\") into the shared tables,
-// keeping what was valid; a missing file leaves its tables empty.
-void LoadAbbreviationCatalogue(LPCSTR pszFile);
-void LoadCharacterCatalogue(LPCSTR pszFile);
+// Reads a catalogue file into the tables, keeping what was valid; a missing
+// file leaves its tables empty.
+void LoadAbbreviationCatalogue(SharedData& d, LPCSTR pszFile);
+void LoadCharacterCatalogue(SharedData& d, LPCSTR pszFile);
 void BuildSubInf();
+// Fills the tables through the host (qv::textengine::Host) and adds the
+// simple tags.
 void LoadSharedData();
 void FreeSharedData();
 
@@ -50,8 +59,5 @@ void FreeSharedData();
 // current directory; each name is written once and the file stays small.
 void DumpEntityWithoutChar(const CString& strName);
 
-// The engine's message boxes (no owner); returns the button chosen. Tests
-// read what was shown from qv::dialogs::answered_message_boxes.
-int EngineMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType);
 
 }  // namespace qv::textengine

@@ -82,6 +82,13 @@ struct QV_TABLE {
   // Makes the record equal to a new one, its arrays emptied keeping their
   // storage (records are reused from one layout to the next).
   void Reset();
+  // The slot arrays (occupation, heights, spans) cover the first StoredRows
+  // rows: the rows a table's own cells reach. The grid of a table followed
+  // at once by another also counts that table's rows, which none of its
+  // cells fill unless a row span runs into them; their slots stay as new
+  // (empty, no height, spans of 1) until CoverRows adds them.
+  int StoredRows() const { return nCols > 0 ? static_cast<int>(arrSlotHeight.GetSize()) / nCols : 0; }
+  void CoverRows(int rows);
 };
 
 // A picture of the engine's list: a device-independent bitmap read from its

@@ -29,6 +29,7 @@ class CQVStatusBar : public CStatusBar {
   CQVStatusBar();
   ~CQVStatusBar() override;
 
+  using CStatusBar::Create;
   // Creates the bar along the parent's bottom edge with the indicators;
   // pane 0 then takes pane0Style. Tells the user and answers FALSE when the
   // bar cannot be made.

@@ -32,6 +32,7 @@ class CQVTabCtrl : public CWnd {
   CQVTabCtrl(IQVtexte* renderer, CFont* normal, CFont* bold, CString tabBitmap);
   ~CQVTabCtrl() override;
 
+  using CWnd::Create;
   BOOL Create(CWnd* parent, const RECT& rect);
   void AddTab(const CString& text, CString tooltip);
   // Ignored for an index outside the tabs.
@@ -41,6 +42,10 @@ class CQVTabCtrl : public CWnd {
   int GetCurSel() const { return m_nSel; }
   int GetTabCount() const { return static_cast<int>(m_captions.size()); }
   CString GetTabText(int index) const;
+  // FALSE for a disabled tab or an index outside the tabs.
+  BOOL IsTabEnabled(int index) const {
+    return index >= 0 && index < static_cast<int>(m_enabled.size()) && m_enabled[static_cast<size_t>(index)] != 0;
+  }
   void SetSkin(CQVSkin* skin);
   void SetTabBitmap(CString name);
   void SetLayoutDirty(int dirty) { m_bLayoutDirty = dirty; }
@@ -76,8 +81,7 @@ class CQVTabCtrl : public CWnd {
 
   CQVSkin* m_pSkin = nullptr;
   int m_nTabsRight = 0;
-  IQVtexte* m_pRenderer = nullptr;
-  qv::bars::TabText* m_pText = nullptr;  // the renderer, or GDI text without one
+  qv::bars::TabText* m_pText = nullptr;  // the renderer (it holds a reference), or GDI text without one
   int m_nNormalTextHeight = 0;
   int m_nBoldTextHeight = 0;
   std::vector<WORD> m_enabled;

@@ -22,6 +22,7 @@ class CQVToolTip : public CWnd, public CQVTextEngine {
   explicit CQVToolTip(int stays = 0);
   ~CQVToolTip() override;
 
+  using CWnd::Create;
   // Creates the window with the text, unless the text is empty or the
   // window exists; starts the 5000 ms hide timer unless it stays. A non-null
   // bounding window replaces the desktop as the window whose rectangle the

@@ -29,6 +29,7 @@ class CQVScrollBar : public CWnd {
   CQVScrollBar();
   ~CQVScrollBar() override;
 
+  using CWnd::Create;
   // A visible child window named "scrollbar" at (x, y); length runs along
   // the bar, thickness across it.
   BOOL Create(CWnd* parent, int x, int y, int length, UINT id, BOOL vertical, int thickness);

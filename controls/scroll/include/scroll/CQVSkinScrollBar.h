@@ -15,6 +15,7 @@ class CQVSkinScrollBar : public CQVScrollBar {
   CQVSkinScrollBar();
   ~CQVSkinScrollBar() override;
 
+  using CQVScrollBar::Create;
   // As CQVScrollBar::Create, with the window name "qvscrollbar2"; a skin set
   // before is loaded again afterwards.
   BOOL Create(CWnd* parent, int x, int y, int length, UINT id, BOOL vertical, int thickness);

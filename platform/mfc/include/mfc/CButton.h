@@ -10,6 +10,7 @@ class CButton : public CWnd {
 
  public:
   CButton() = default;
+  using CWnd::Create;
   virtual BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   UINT GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }

@@ -10,6 +10,7 @@ class CComboBox : public CWnd {
 
  public:
   CComboBox() = default;
+  using CWnd::Create;
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }

@@ -12,6 +12,7 @@ class CComboBoxEx : public CComboBox {
  public:
   CComboBoxEx() = default;
   ~CComboBoxEx() override;
+  using CComboBox::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) override;
 
   int InsertItem(const COMBOBOXEXITEM* pCBItem) {
@@ -23,6 +24,7 @@ class CComboBoxEx : public CComboBox {
   BOOL SetItem(const COMBOBOXEXITEM* pCBItem) {
     return static_cast<BOOL>(SendMessage(CBEM_SETITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
   }
+  using CComboBox::DeleteItem;
   int DeleteItem(int iIndex) { return static_cast<int>(SendMessage(CBEM_DELETEITEM, static_cast<WPARAM>(iIndex))); }
   CImageList* SetImageList(CImageList* pImageList);
   CImageList* GetImageList() const;

@@ -82,6 +82,7 @@ class CStatusBar : public CControlBar {
   DECLARE_DYNAMIC(CStatusBar)
 
  public:
+  using CControlBar::Create;
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
   // One pane per id; ID_SEPARATOR makes an empty pane (the first one
   // stretches), other ids take their text and width from the string of
@@ -120,7 +121,9 @@ class CToolBar : public CControlBar {
   DECLARE_DYNAMIC(CToolBar)
 
  public:
+  using CControlBar::Create;
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+  using CControlBar::CreateEx;
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
                 DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
                 UINT nID = AFX_IDW_TOOLBAR);
@@ -139,6 +142,7 @@ class CReBar : public CControlBar {
   DECLARE_DYNAMIC(CReBar)
 
  public:
+  using CControlBar::Create;
   BOOL Create(CWnd* pParentWnd, DWORD dwCtrlStyle = RBS_BANDBORDERS,
               DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
               UINT nID = AFX_IDW_REBAR);
@@ -153,6 +157,7 @@ class CDialogBar : public CControlBar {
   DECLARE_DYNAMIC(CDialogBar)
 
  public:
+  using CControlBar::Create;
   // A child dialog from the template of the resource module; the
   // template's size is the bar's size.
   BOOL Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);

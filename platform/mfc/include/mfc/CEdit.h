@@ -9,6 +9,7 @@ class CEdit : public CWnd {
 
  public:
   CEdit() = default;
+  using CWnd::Create;
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   DWORD GetSel() const { return static_cast<DWORD>(SendMessage(EM_GETSEL)); }

@@ -27,6 +27,7 @@ class CFrameWnd : public CWnd {
   ~CFrameWnd() override;
 
   BOOL IsFrameWnd() const override { return TRUE; }
+  using CWnd::Create;
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                       const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
                       DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);

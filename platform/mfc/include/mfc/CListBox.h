@@ -11,6 +11,7 @@ class CListBox : public CWnd {
 
  public:
   CListBox() = default;
+  using CWnd::Create;
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }

@@ -23,9 +23,18 @@ class COleControlWnd : public CWnd {
   // The arguments follow pbParamInfo (VTS_ codes); a VT_BSTR result goes to
   // a CString. Failures throw COleException.
   void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
-  // VT_BSTR values are CString (get) and LPCSTR (set).
+  // VT_BSTR values are CString (get) and LPCSTR (set); the value set is
+  // passed as a variadic argument of the type vtProp names.
   void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
-  void SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+  template <class T>
+  void SetProperty(DISPID dwDispID, VARTYPE vtProp, T value) {
+    SetPropertyValue(dwDispID, vtProp, value);
+  }
   IUnknown* GetControlUnknown() const;
   COleControlSite* GetControlSite() const { return COleControlSite::FromHandle(m_hWnd); }
+
+ private:
+  // va_start needs a last named parameter that the default promotions
+  // leave as it is: a VARTYPE would become an int.
+  void SetPropertyValue(DISPID dwDispID, UINT vtProp, ...);
 };

@@ -9,6 +9,7 @@ class CReBarCtrl : public CWnd {
 
  public:
   CReBarCtrl() = default;
+  using CWnd::Create;
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   UINT GetBandCount() const { return static_cast<UINT>(SendMessage(RB_GETBANDCOUNT)); }

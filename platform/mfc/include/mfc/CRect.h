@@ -18,6 +18,10 @@ class CSize : public tagSIZE {
 
   BOOL operator==(SIZE size) const { return cx == size.cx && cy == size.cy; }
   BOOL operator!=(SIZE size) const { return !(*this == size); }
+  // Two CSize match these exactly: C++20 would otherwise weigh each against
+  // its reversed form (a == b as b == a), both through a conversion.
+  BOOL operator==(const CSize& size) const { return cx == size.cx && cy == size.cy; }
+  BOOL operator!=(const CSize& size) const { return !(*this == size); }
   void operator+=(SIZE size) { cx += size.cx, cy += size.cy; }
   void operator-=(SIZE size) { cx -= size.cx, cy -= size.cy; }
   CSize operator+(SIZE size) const { return CSize(cx + size.cx, cy + size.cy); }
@@ -43,6 +47,8 @@ class CPoint : public tagPOINT {
   void Offset(SIZE size) { Offset(size.cx, size.cy); }
   BOOL operator==(POINT point) const { return x == point.x && y == point.y; }
   BOOL operator!=(POINT point) const { return !(*this == point); }
+  BOOL operator==(const CPoint& point) const { return x == point.x && y == point.y; }  // as CSize's
+  BOOL operator!=(const CPoint& point) const { return !(*this == point); }
   void operator+=(SIZE size) { Offset(size); }
   void operator-=(SIZE size) { Offset(-size.cx, -size.cy); }
   void operator+=(POINT point) { Offset(point); }
@@ -115,6 +121,8 @@ class CRect : public tagRECT {
   void operator=(const RECT& srcRect) { ::CopyRect(this, &srcRect); }
   BOOL operator==(const RECT& rect) const { return ::EqualRect(this, &rect); }
   BOOL operator!=(const RECT& rect) const { return !::EqualRect(this, &rect); }
+  BOOL operator==(const CRect& rect) const { return ::EqualRect(this, &rect); }  // as CSize's
+  BOOL operator!=(const CRect& rect) const { return !::EqualRect(this, &rect); }
   void operator+=(POINT point) { OffsetRect(point); }
   void operator+=(SIZE size) { OffsetRect(size); }
   void operator+=(const RECT* lpRect) { InflateRect(lpRect); }

@@ -9,6 +9,7 @@ class CStatic : public CWnd {
 
  public:
   CStatic() = default;
+  using CWnd::Create;
   virtual BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
 
   HBITMAP SetBitmap(HBITMAP hBitmap) {

@@ -10,6 +10,7 @@ class CStatusBarCtrl : public CWnd {
 
  public:
   CStatusBarCtrl() = default;
+  using CWnd::Create;
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   BOOL SetText(LPCSTR lpszText, int nPane, int nType) {

@@ -69,7 +69,9 @@ class Key {
   Key& add_child(std::string_view name, bool* created = nullptr);
   bool remove_child(std::string_view name);
   size_t child_count() const { return m_children.size(); }
-  // Sub-key number index in enumeration order, or null.
+  // Sub-key number index in enumeration order, or null. Constant time: the
+  // order is listed on the first call after a change (listing by index
+  // calls this once per sub-key).
   const Key* child_at(size_t index) const;
 
   const Value* value(std::string_view name) const;
@@ -91,6 +93,9 @@ class Key {
   };
   std::string m_name;
   std::map<std::string, std::unique_ptr<Key>, FoldedLess> m_children;  // by folded name
+  // m_children in order, for child_at; emptied by every change of them.
+  // Callers of a tree serialise their calls (the store's mutex).
+  mutable std::vector<const Key*> m_childOrder;
   std::vector<Value> m_values;
   std::map<std::string, size_t> m_valueIndex;  // folded name -> position in m_values
 };

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
 #include "base/codepage.h"
 #include "lexer.h"
 #include "resource/container.h"
@@ -24,13 +25,6 @@ constexpr size_t kMaxStringLength = 4097;
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(cp1252_upper(static_cast<unsigned char>(c)));
   return s;
-}
-
-uint16_t u16le(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t u32le(const std::string& b, size_t at) {
-  return u16le(b, at) | (static_cast<uint32_t>(u16le(b, at + 2)) << 16);
 }
 
 class Compiler {
@@ -80,6 +74,16 @@ class Compiler {
   Token string_token(const char* what) {
     Token t = m_lex.next();
     if (t.kind != Kind::String) m_lex.fail(t, std::string("expected ") + what);
+    return t;
+  }
+  // A text the templates store NUL-terminated: a NUL written inside it
+  // ("\0") would end it there, and the rest would read as what follows it.
+  void refuse_nul(const Token& t, const char* what) {
+    if (t.text.find('\0') != std::string::npos) m_lex.fail(t, std::string(what) + " cannot hold a NUL character");
+  }
+  Token terminated_string(const char* what) {
+    Token t = string_token(what);
+    refuse_nul(t, what);
     return t;
   }
   bool starts_expr(const Token& t) const {
@@ -265,7 +269,7 @@ class Compiler {
           items.push_back(item);
           continue;
         }
-        item.text = string_token("the text of a MENUITEM").text;
+        item.text = terminated_string("the text of a MENUITEM").text;
         comma();
         Token id_at = m_lex.peek();
         uint32_t id = expr();
@@ -275,7 +279,7 @@ class Compiler {
       } else if (is_word(t, "POPUP")) {
         if (depth >= resource::kMaxMenuDepth) m_lex.fail(t, "menu nested too deeply");
         item.popup = true;
-        item.text = string_token("the text of a POPUP").text;
+        item.text = terminated_string("the text of a POPUP").text;
         item.flags = menu_flags();
         menu_items(item.children, depth + 1);
         if (item.children.empty()) m_lex.fail(t, "empty POPUP");
@@ -301,7 +305,10 @@ class Compiler {
 
   resource::NameOrOrdinal text_or_ordinal() {
     const Token& t = m_lex.peek();
-    if (t.kind == Kind::String) return resource::NameOrOrdinal::of(m_lex.next().text);
+    if (t.kind == Kind::String) {
+      refuse_nul(t, "a dialog's text");
+      return resource::NameOrOrdinal::of(m_lex.next().text);
+    }
     Token at = t;
     if (t.kind == Kind::Ident && !builtin_constant(t.text)) return resource::NameOrOrdinal::of(upper(m_lex.next().text));
     return resource::NameOrOrdinal::of(ordinal(at, expr()));
@@ -312,6 +319,7 @@ class Compiler {
     std::string name;
     if (t.kind == Kind::String || t.kind == Kind::Ident) name = t.text;
     else m_lex.fail(t, "expected a control class");
+    refuse_nul(t, "a control class");
     static const std::map<std::string, uint16_t> atoms = {
         {"BUTTON", resource::kClassButton},       {"EDIT", resource::kClassEdit},
         {"STATIC", resource::kClassStatic},       {"LISTBOX", resource::kClassListBox},
@@ -443,7 +451,7 @@ class Compiler {
       } else if (accept_word("EXSTYLE")) {
         t.ex_style = expr();
       } else if (accept_word("CAPTION")) {
-        t.title = string_token("the caption text").text;
+        t.title = terminated_string("the caption text").text;
         has_caption = true;
       } else if (accept_word("FONT")) {
         Token size_at = m_lex.peek();
@@ -451,7 +459,7 @@ class Compiler {
         if (size > 0xFFFF) m_lex.fail(size_at, "font size out of range");
         t.point_size = static_cast<uint16_t>(size);
         comma();
-        t.face = string_token("a font name").text;
+        t.face = terminated_string("a font name").text;
         if (extended && accept_punct(',')) {
           t.weight = static_cast<uint16_t>(expr());
           if (accept_punct(',')) {
@@ -548,22 +556,23 @@ class Compiler {
   void icon_file(const Token& at, const ResourceId& name, bool cursor) {
     Token file = string_token("a file name");
     std::string b = m_lex.read_resource_file(file, file.text);
+    qv::ByteReader r(b.data(), b.size());
     const char* what = cursor ? "cursor" : "icon";
-    if (b.size() < 6 || u16le(b, 0) != 0 || u16le(b, 2) != (cursor ? 2 : 1))
+    if (b.size() < 6 || r.u16_at(0) != 0 || r.u16_at(2) != (cursor ? 2 : 1))
       m_lex.fail(file, file.text + " is not an " + std::string(what) + " file");
-    uint16_t count = u16le(b, 4);
+    uint16_t count = r.u16_at(4);
     if (count == 0 || count > (b.size() - 6) / 16) m_lex.fail(file, file.text + ": damaged " + what + " directory");
     std::vector<resource::IconGroupEntry> group;
     for (uint16_t i = 0; i < count; ++i) {
       size_t e = 6 + size_t{i} * 16;
-      uint32_t size = u32le(b, e + 8);
-      uint32_t offset = u32le(b, e + 12);
+      uint32_t size = r.u32_at(e + 8);
+      uint32_t offset = r.u32_at(e + 12);
       if (offset > b.size() || size > b.size() - offset || size < 4)
         m_lex.fail(file, file.text + ": image " + std::to_string(i) + " lies outside the file");
       std::vector<uint8_t> image(b.begin() + offset, b.begin() + offset + size);
-      bool dib = size >= 40 && u32le(b, offset) == 40;
-      uint16_t dib_planes = dib ? u16le(b, offset + 12) : 1;
-      uint16_t dib_bits = dib ? u16le(b, offset + 14) : 32;
+      bool dib = size >= 40 && r.u32_at(offset) == 40;
+      uint16_t dib_planes = dib ? r.u16_at(offset + 12) : 1;
+      uint16_t dib_bits = dib ? r.u16_at(offset + 14) : 32;
       resource::IconGroupEntry g;
       uint8_t w = static_cast<uint8_t>(b[e]), h = static_cast<uint8_t>(b[e + 1]);
       uint16_t& counter = cursor ? m_next_cursor : m_next_icon;
@@ -584,8 +593,8 @@ class Compiler {
         g.width = w;
         g.height = h;
         g.color_count = static_cast<uint8_t>(b[e + 2]);
-        g.planes = u16le(b, e + 4) ? u16le(b, e + 4) : dib_planes;
-        g.bit_count = u16le(b, e + 6) ? u16le(b, e + 6) : dib_bits;
+        g.planes = r.u16_at(e + 4) ? r.u16_at(e + 4) : dib_planes;
+        g.bit_count = r.u16_at(e + 6) ? r.u16_at(e + 6) : dib_bits;
         g.bytes = size;
         add(file, kRtIcon, ResourceId::from(id), m_language, std::move(image));
       }
@@ -599,7 +608,7 @@ class Compiler {
     Token file = string_token("a file name");
     std::string b = m_lex.read_resource_file(file, file.text);
     if (b.size() < 14 + 12 || b[0] != 'B' || b[1] != 'M') m_lex.fail(file, file.text + " is not a BMP file");
-    uint32_t header = u32le(b, 14);
+    uint32_t header = qv::ByteReader(b.data(), b.size()).u32_at(14);
     if (header < 12 || header > b.size() - 14) m_lex.fail(file, file.text + ": damaged bitmap header");
     // The resource is the packed DIB: the file without its file header.
     add(at, kRtBitmap, name, m_language, std::vector<uint8_t>(b.begin() + 14, b.end()));

@@ -309,6 +309,12 @@ TEST(Compiler, ErrorsCarryLineNumbers) {
        19, "expansion too large"},
       {"1 DIALOG 0, 0, 40000, 1 BEGIN END\n", 1, "coordinate out of range"},
       {"STRINGTABLE BEGIN 1 \"a\" $ END\n", 1, "unexpected character"},
+      // Texts the templates end with a NUL cannot hold one.
+      {"1 MENU\nBEGIN\n  POPUP \"a\\0b\"\n  BEGIN MENUITEM \"c\", 1 END\nEND\n", 3, "POPUP cannot hold a NUL"},
+      {"1 MENU BEGIN\n MENUITEM \"\\0\", 1 END\n", 2, "MENUITEM cannot hold a NUL"},
+      {"1 DIALOG 0, 0, 1, 1\nCAPTION \"x\\0\"\nBEGIN END\n", 2, "caption text cannot hold a NUL"},
+      {"1 DIALOG 0, 0, 1, 1 BEGIN\n LTEXT \"a\\0\", 1, 1, 1, 1, 1 END\n", 2, "text cannot hold a NUL"},
+      {"1 DIALOG 0, 0, 1, 1 BEGIN\n CONTROL \"a\", 1, \"my\\0class\", 0, 1, 1, 1, 1 END\n", 2, "class cannot hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
