@@ -17,6 +17,7 @@ class CQVShockwaveFlash : public COleControlWnd {
   static constexpr DISPID kFSCommand = 150;
   static constexpr DISPID kSetVariable = 151;
 
+  using COleControlWnd::Create;
   // Creates the control of the ProgID's class; FALSE when none is
   // registered or it cannot be created.
   BOOL Create(LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
