@@ -24,7 +24,7 @@
 #include "shell/QVConstants.h"
 #include "skin/CQVMessageBox.h"
 #include "skin/CQVSkin.h"
-#include "QVBstrText.h"
+#include "QVRendererText.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ using qv::com::ComPtr;
 
 SHORT Short(LONG v) { return static_cast<SHORT>(v < 0 ? 0 : v > 32767 ? 32767 : v); }
 
-using qv::display::Text;
+using Text = QVRendererText;
 
 // The table files the road reads whole are pages of text: bounded.
 constexpr std::uintmax_t kMaxTableFile = 4u << 20;

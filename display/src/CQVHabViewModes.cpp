@@ -20,10 +20,10 @@
 #include "mfc/CWaitCursor.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkin.h"
-#include "QVBstrText.h"
+#include "QVRendererText.h"
 
 using qv::com::ComPtr;
-using qv::display::Text;
+using Text = QVRendererText;
 
 namespace {
 

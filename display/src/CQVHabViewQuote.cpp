@@ -1,7 +1,7 @@
 // Mode 5's quotation of the day: a record of the catalogue "CITATION.Cat"
 // picked at random and set in the home movie's variable "cit".
 
-#include "base/crt.h"
+#include "base/qvrand.h"
 #include "com/comptr.h"
 #include "com/storage.h"
 #include "display/CQVFlashContainer.h"

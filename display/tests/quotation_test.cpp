@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "base/crt.h"
+#include "base/qvrand.h"
 #include "com/comptr.h"
 #include "com/storage.h"
 #include "display/CQVFlashContainer.h"

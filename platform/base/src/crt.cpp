@@ -1,4 +1,5 @@
 #include "base/crt.h"
+#include "base/qvrand.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/crt.h"
+#include "base/qvrand.h"
 
 namespace {
 

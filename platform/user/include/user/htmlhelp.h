@@ -20,6 +20,14 @@
 #include <vector>
 
 #include "base/windef.h"
+#include "base/winerror.h"
+
+#ifndef ERROR_WRITE_FAULT
+#define ERROR_WRITE_FAULT 29L
+#endif
+#ifndef ERROR_NOT_FOUND
+#define ERROR_NOT_FOUND 1168L
+#endif
 
 #define HH_DISPLAY_TOPIC 0x0000
 #define HH_DISPLAY_TOC 0x0001
