@@ -8,6 +8,12 @@
 // one road pass, so that both see the same load of a shared machine; the
 // report gives both medians and the median of the per-turn ratios, whose
 // goal is below 1.5.
+//
+// The light viewer's road (a new viewer, its display of the same article
+// and its first paint, as the frame makes one for every request) is timed
+// the same way against the engine alone; and the look-up popup's list of
+// grouped results (records taken, grouped and drawn) against a plain result
+// list given the same rows.
 
 #include <benchmark/benchmark.h>
 
@@ -25,13 +31,18 @@
 #include "QVSourceBase.h"
 #include "com/comptr.h"
 #include "com/objbase.h"
+#include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
+#include "display/CQVPopupFrame.h"
+#include "display/CQVRendererPopup.h"
+#include "display/QVDocRefArray.h"
 #include "display/IQVDisplayHost.h"
 #include "display/QVDocRef.h"
 #include "gdi/font.h"
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/IQVHabilleur.h"
 #include "kernel/test_prefix.h"
+#include "navcontrols/CQVResultList.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
@@ -62,6 +73,7 @@ class BenchHost : public IQVDisplayHost {
   CString GetDataPath() override { return CString(); }
   CString GetAnalysedForm2() override { return CString(); }
   CString GetSearchFieldText() override { return CString(); }
+  BOOL IsSearchCancelled() override { return FALSE; }
   void SetAssociatedSource(LONG, IQVResultSet*) override {}
   CWnd* GetMainFrame() override { return nullptr; }
   void SetPendingHypertext(const CString&, LONG, LONG) override {}
@@ -72,6 +84,7 @@ class BenchHost : public IQVDisplayHost {
   void InitSound() override {}
   void SetStatusText(const CString&) override {}
   void SetDocumentTitle(const CString&) override {}
+  void SetCommandTarget(const CString&) override {}
   CWnd* SetLightViewerLegend(const CString&, const CString&) override { return nullptr; }
   void SetPanelDocumentText(const CString&, const CString&) override {}
 
@@ -224,6 +237,121 @@ void BM_DisplayRoad(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(markup.size());
 }
 BENCHMARK(BM_DisplayRoad)->Arg(kLongId)->Arg(kLongId + 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The engine alone on the markup, in an area of width x height.
+double EnginePass(const CString& text, HDC dc, int width, int height) {
+  const auto e0 = Clock::now();
+  CQVTextEngine alone(dc, FALSE);
+  alone.SetText(text);
+  alone.SetRect(CQVTextView::kScrollColumnWidth, 0, width - 1, height);
+  alone.Layout(dc);
+  alone.Draw(dc);
+  return std::chrono::duration<double>(Clock::now() - e0).count();
+}
+
+void BM_LightRoad(benchmark::State& state) {
+  World& w = TheWorld();
+  const LONG id = static_cast<LONG>(state.range(0));
+  const std::string markup = w.Markup(id);
+  const CString text(markup.c_str(), static_cast<int>(markup.size()));
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  CSize area(kWidth, kHeight);
+  std::vector<double> engine, road, ratio;
+  for (auto _ : state) {
+    engine.push_back(EnginePass(text, dc, area.cx, area.cy));
+    const auto r0 = Clock::now();
+    HRESULT result = E_FAIL;
+    {
+      CQVHabLight light;
+      light.Create(&w.frame, w.skin.get());
+      CString title, stateText;
+      result = light.DisplayReference(w.Ref(id), title, stateText);
+      light.UpdateWindow();
+      if (HWND shown = light.RendererWindow()) ::UpdateWindow(shown);
+      const auto r1 = Clock::now();
+      road.push_back(std::chrono::duration<double>(r1 - r0).count());
+      area = light.GetRendererRect().Size();
+      state.PauseTiming();
+    }
+    w.Pump();
+    state.ResumeTiming();
+    if (result != S_OK) state.SkipWithError("the article was not shown");
+    state.SetIterationTime(road.back());
+    ratio.push_back(road.back() / engine.back());
+  }
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  state.counters["engine_ms"] = Median(engine) * 1e3;
+  state.counters["road_ms"] = Median(road) * 1e3;
+  state.counters["road/engine"] = Median(ratio);
+}
+BENCHMARK(BM_LightRoad)->Arg(kLongId)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// n look-up results spread over the twelve groups.
+void LookupResults(World& w, int n, CQVDocRefArray& out) {
+  for (int i = 0; i < n; ++i) {
+    auto* ref = new CQVDocRef(w.Ref(kLongId));
+    ref->m_nFlags = ((i % 6) << 9) | (i % 5 == 0 ? 0x100 : 0);
+    ref->m_strTitle.Format("<B>R\xE9sultat</B> num\xE9ro %d", i);
+    out.Add(ref);
+  }
+}
+
+void BM_PopupList(benchmark::State& state) {
+  World& w = TheWorld();
+  const int n = static_cast<int>(state.range(0));
+  CQVPopupFrame popup(w.skin.get(), &w.frame);
+  {
+    CQVDocRefArray none;
+    popup.GetContent()->SetReferences(none);
+  }
+  popup.Create();
+  w.Pump();
+  CQVResultList plain;
+  plain.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 470), &w.frame, 77);
+  plain.SetSkin(w.skin.get());
+  std::vector<double> list, grouped, ratio;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CQVDocRefArray refs, rows;
+    LookupResults(w, n, refs);
+    LookupResults(w, n, rows);
+    state.ResumeTiming();
+    // The baseline: the same rows in a plain list.
+    const auto l0 = Clock::now();
+    plain.DeleteAllItems();
+    plain.AddItem("R\xE9sultats", 10, 1, -1, nullptr);
+    for (int i = 0; i < rows.GetSize(); ++i)
+      plain.AddItem(static_cast<CQVDocRef*>(rows[i])->m_strTitle, 1, 2, -1, nullptr);
+    plain.Refresh();
+    plain.UpdateWindow();
+    const auto l1 = Clock::now();
+    CQVRendererPopup& content = *popup.GetContent();
+    content.SetReferences(refs);
+    content.SetWord("r\xE9sultat");
+    content.RecreateChildren();
+    content.GetList()->UpdateWindow();
+    const auto g1 = Clock::now();
+    state.PauseTiming();
+    for (int i = 0; i < rows.GetSize(); ++i) delete static_cast<CQVDocRef*>(rows[i]);
+    w.Pump();
+    state.ResumeTiming();
+    list.push_back(std::chrono::duration<double>(l1 - l0).count());
+    grouped.push_back(std::chrono::duration<double>(g1 - l1).count());
+    ratio.push_back(grouped.back() / list.back());
+    state.SetIterationTime(grouped.back());
+  }
+  plain.DestroyWindow();
+  state.counters["list_ms"] = Median(list) * 1e3;
+  state.counters["popup_ms"] = Median(grouped) * 1e3;
+  state.counters["popup/list"] = Median(ratio);
+}
+BENCHMARK(BM_PopupList)->Arg(50)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

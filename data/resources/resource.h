@@ -12,6 +12,21 @@
 #define IDS_SOUND_NOT_GIVEN         62102
 #define IDS_SOUND_REFUSED           62103
 
+// Light viewer and word look-up popup (61303, 61304, 61401, 61407 and 61408
+// are the navigation panes' world names, list name and legend titles)
+#define IDS_CONVERTER_CAPTION       32742
+#define IDS_CONJUGATION_CAPTION     32810
+#define IDS_LIGHT_CHRONO_CAPTION    61430
+#define IDS_LIGHT_URL_CAPTION       61431
+#define IDS_LIGHT_CITATION_CAPTION  61432
+#define IDS_LIGHT_MAP_CAPTION       61433
+#define IDS_LIGHT_COPY              61441
+#define IDS_LIGHT_PRINT             61442
+#define IDS_BUTTON_CLOSE            61802
+#define IDS_BUTTON_OPEN_IN_VIEW     61803
+#define IDS_POPUP_CAPTION           61804
+#define IDS_TIP_OPEN_IN_VIEW        62014
+
 // Skin chooser
 #define IDD_SKIN_CHOOSER            136
 #define IDC_SKIN_APPLY              1025
@@ -57,3 +72,26 @@
 
 // List dialog
 #define IDD_LIST_DIALOG             163
+
+// Navigation panes: world names, panel tabs, section titles
+#define IDS_WORLD_ARTICLES          61301
+#define IDS_WORLD_MEDIA             61302
+#define IDS_WORLD_ATLAS             61303
+#define IDS_WORLD_FIGURES           61304
+#define IDS_WORLD_CHRONOLOGY        61305
+#define IDS_WORLD_QUOTATIONS        61306
+#define IDS_WORLD_MAPS              61307
+#define IDS_WORLD_LINKS             61308
+#define IDS_ASSOC_ARTICLES          61309
+#define IDS_ASSOC_MOTIVIA           61310
+#define IDS_ASSOC_OTHER_MAPS        61311
+#define IDS_ASSOC_MAPS              61315
+#define IDS_RESULTS_LIST            61401
+#define IDS_TAB_ASSOCIATED          61405
+#define IDS_TAB_PLAN                61406
+#define IDS_TAB_PATH                61407
+#define IDS_PATH_LEGEND             61408
+#define IDS_RESULTS_LIST_TIP        62005
+#define IDS_TAB_ASSOCIATED_TIP      62007
+#define IDS_TAB_PLAN_TIP            62008
+#define IDS_TAB_PATH_TIP            62009

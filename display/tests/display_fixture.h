@@ -77,6 +77,7 @@ class TestFrame : public CWnd, public IQVDisplayHost {
   CString GetDataPath() override { return kDataPath; }
   CString GetAnalysedForm2() override { return m_strForm2; }
   CString GetSearchFieldText() override { return m_strField; }
+  BOOL IsSearchCancelled() override { return m_bSearchCancelled; }
   void SetAssociatedSource(LONG id, IQVResultSet* set) override;
   CWnd* GetMainFrame() override { return this; }
   void SetPendingHypertext(const CString& reference, LONG a, LONG b) override;
@@ -87,6 +88,7 @@ class TestFrame : public CWnd, public IQVDisplayHost {
   void InitSound() override { ++initSounds; }
   void SetStatusText(const CString& text) override { statusText = text; }
   void SetDocumentTitle(const CString& text) override { documentTitle = text; }
+  void SetCommandTarget(const CString& target) override { commandTarget = target; }
   CWnd* SetLightViewerLegend(const CString& target, const CString& legend) override;
   void SetPanelDocumentText(const CString& target, const CString& legend) override;
 
@@ -96,6 +98,7 @@ class TestFrame : public CWnd, public IQVDisplayHost {
   BOOL m_bDebug = FALSE;
   CString m_strForm2;
   CString m_strField;
+  BOOL m_bSearchCancelled = FALSE;
   CWnd* m_pLightViewer = nullptr;  // a window standing for the light viewer
   int m_nGrowBy = 0;               // WM_RESIZEFRAME grows the frame by this
   LONG m_nContextCommand = 0;      // the answer to WM_POPUPCONTEXTMENU
@@ -104,7 +107,7 @@ class TestFrame : public CWnd, public IQVDisplayHost {
   std::vector<UINT> statuses;
   std::vector<Received> received;
   std::vector<CString> titles;  // WM_USER_CHANGETITLE
-  CString fullText, branch, statusText, documentTitle;
+  CString fullText, branch, statusText, documentTitle, commandTarget;
   CString hypertext, pendingType, pendingReference, legendTarget, legendText;
   LONG hypertextA = 0, hypertextB = 0, associatedId = 0;
   int initSounds = 0, associatedCalls = 0, resizes = 0;

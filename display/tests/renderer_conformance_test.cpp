@@ -15,6 +15,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "registry/COXRegistry.h"
 #include "renderers/QVRendererClasses.h"
+#include "renderers/QVToolRendererClasses.h"
 #include "shell/QVConstants.h"
 #include "test_renderer.h"
 
@@ -86,6 +87,14 @@ class ConformanceTest : public ::testing::Test {
       renderer->LoadDocument(Bstr("4001|4002|4010|4020"));
       return;
     }
+    if (IsEqualCLSID(c.clsid, CLSID_QVHabConvertisseur)) {
+      renderer->LoadDocument(Bstr("37,5 \xB0" "C"));
+      return;
+    }
+    if (IsEqualCLSID(c.clsid, CLSID_QVHabConjugaison)) {
+      renderer->LoadDocument(Bstr("aller"));
+      return;
+    }
     if (IsEqualCLSID(c.clsid, CLSID_QVHabTableau)) {
       renderer->LoadDocument(Bstr("script#tableau|<TABLE BORDER=1><TR><TD>a</TD><TD>b</TD></TR></TABLE>"));
       return;
@@ -110,8 +119,8 @@ class ConformanceTest : public ::testing::Test {
 
 TEST_F(ConformanceTest, EveryRegisteredRendererHonoursTheInterface) {
   const std::vector<RendererClass> classes = RegisteredClasses();
-  // The nine stand-ins.
-  EXPECT_EQ(classes.size(), 9u);
+  // The nine stand-ins and the two tools.
+  EXPECT_EQ(classes.size(), 11u);
   CDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   CBitmap page;

@@ -106,8 +106,11 @@ class TestRenderer : public IQVHabilleur, public IQVHabilleur2 {
   }
   HRESULT GetPreferredSize(LONG* w, LONG* h) override {
     g_script.calls.push_back("GetPreferredSize");
-    *w = g_script.preferredWidth;
-    *h = g_script.preferredHeight;
+    // A renderer of fixed size answers a width of -1, and its size when
+    // asked again with that -1.
+    const bool fixed = g_script.preferredWidth == -1 && *w == -1;
+    *w = fixed ? g_script.fixedWidth : g_script.preferredWidth;
+    *h = fixed ? g_script.fixedHeight : g_script.preferredHeight;
     return S_OK;
   }
   HRESULT DrawPage(HDC, LONG, LONG, LONG) override { return E_NOTIMPL; }

@@ -30,6 +30,8 @@ struct TestRendererScript {
   LONG resourcePercent = 0;
   LONG preferredWidth = 100;
   LONG preferredHeight = 100;
+  LONG fixedWidth = 0;  // the size of a renderer whose preferred width is -1
+  LONG fixedHeight = 0;
   // Calls, in order: "SetItemDescription", "LoadDocument:<text>", ...
   std::vector<std::string> calls;
   int living = 0;    // renderers alive

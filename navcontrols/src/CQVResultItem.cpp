@@ -25,23 +25,47 @@ CQVResultItem::~CQVResultItem() {
 }
 
 void CQVResultItem::SetText(CString text, BSTR dataFolder) {
+  SetText(text, dataFolder && SysStringLen(dataFolder) > 0 ? CString(dataFolder) : CString());
+}
+
+void CQVResultItem::SetText(CString text, const CString& dataFolder) {
   if (text.IsEmpty()) return;
   delete m_pEngine;
-  m_pEngine = new CQVTextEngine(nullptr, FALSE);
-  if (dataFolder && SysStringLen(dataFolder) > 0) m_pEngine->SetDataPath(dataFolder);
+  m_pEngine = nullptr;
+  m_strDataFolder = dataFolder;
   CString markup = m_nLevel == 1 ? CString("<B>") + text + "</B>" : text;
   if (m_nKind == 2 || m_nKind == 4)
     markup = CString(kSmallOpen) + markup + kSmallClose;
   else if (m_nKind == 10)
     markup = CString(kBandOpen) + markup + kBandClose;
-  m_pEngine->SetText(markup);
-  ApplyEngineColor(m_bSelected ? m_crSelText : m_crText);
+  m_strMarkup = markup;
+}
+
+CQVTextEngine* CQVResultItem::GetEngine() {
+  if (m_pEngine || m_strMarkup.IsEmpty()) return m_pEngine;
+  m_pEngine = new CQVTextEngine(nullptr, FALSE, m_strDataFolder);
+  m_pEngine->SetText(m_strMarkup);
+  if (m_bFont) {
+    QV_FONTDESC desc = QVFontDescFromLogFont(m_lfFont);
+    m_pEngine->SetFont(desc);
+    SysFreeString(desc.bstrFaceName);
+  }
+  m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+  ApplyEngineColor(m_bSelected && m_nKind <= 3 ? m_crSelText : m_crText);
+  return m_pEngine;
 }
 
 void CQVResultItem::SetFont(CFont* pFont) {
-  if (!m_pEngine || !pFont || !pFont->GetSafeHandle()) return;
+  if (m_strMarkup.IsEmpty() || !pFont || !pFont->GetSafeHandle()) return;
   LOGFONT lf{};
-  if (!pFont->GetLogFont(&lf)) return;
+  if (pFont->GetLogFont(&lf)) SetFont(lf);
+}
+
+void CQVResultItem::SetFont(const LOGFONT& lf) {
+  if (m_strMarkup.IsEmpty()) return;
+  m_lfFont = lf;
+  m_bFont = TRUE;
+  if (!m_pEngine) return;
   QV_FONTDESC desc = QVFontDescFromLogFont(lf);
   m_pEngine->SetFont(desc);
   SysFreeString(desc.bstrFaceName);
@@ -71,7 +95,11 @@ void CQVResultItem::SetHighlight(BOOL bSelected) {
 }
 
 void CQVResultItem::GetPlainText(CString& out) const {
-  if (m_pEngine) out = m_pEngine->GetText();
+  if (m_pEngine) {
+    out = m_pEngine->GetText();
+  } else if (!m_strMarkup.IsEmpty()) {
+    out = m_strMarkup;
+  }
 }
 
 CRect CQVResultItem::GetRect() const {
@@ -85,7 +113,7 @@ void CQVResultItem::Measure(CDC* pDC, CRect& r) {
     m_rcIcon.SetRect(2, 0, 2 + m_cxIcon, m_cyIcon);
   else
     m_rcIcon.SetRect(2, 2, 0, 0);
-  if (m_nKind != 0 && m_pEngine && !m_pEngine->GetText().IsEmpty()) {
+  if (m_nKind != 0 && GetEngine() && !m_pEngine->GetText().IsEmpty()) {
     if (m_pEngine->SetRect(m_rcIcon.right + 2, 0, m_rcItem.right - 2, 65000) == 0)
       m_pEngine->Layout(pDC ? pDC->GetSafeHdc() : nullptr);
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -117,7 +145,7 @@ void CQVResultItem::Draw(CDC* pDC, CImageList* pImages) {
       if (bullet.Width() > 0 && bullet.Height() > 0) pDC->FillSolidRect(&bullet, m_bSelected ? m_crSelText : m_crText);
     }
   }
-  if (!m_pEngine) return;
+  if (!GetEngine()) return;
   const HDC hdc = pDC->GetSafeHdc();
   if (m_nKind == 0) {
     int left = m_rcItem.left + m_cxIcon + 4, top = m_rcItem.top, right = m_rcItem.right, bottom = m_rcItem.bottom;

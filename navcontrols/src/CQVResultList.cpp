@@ -42,6 +42,8 @@ CQVResultList::CQVResultList(BOOL bNotifyParent) : m_bNotifyParent(bNotifyParent
   // The scroll bar reports with registered numbers: make sure they exist.
   if (WM_USER_CHANGEPOS == 0) RegisterCommonMessages();
   m_font.CreateFont(-12, 0, 0, 0, 400, FALSE, FALSE, FALSE, 0, 3, 2, 4, 18, "News Gothic MT");
+  // Every entry takes it: read once.
+  m_bFontKnown = m_font.GetLogFont(&m_lfFont) != 0;
   m_pBkBrush = new CBrush;
   m_pBkBrush->CreateSolidBrush(0xFFC890);
   m_strGuiPath = ReadProductPath(QV_VAL_GUI_PATH);
@@ -137,11 +139,9 @@ void CQVResultList::AddItem(CString text, int kind, int level, int icon, LPCSTR 
   item->m_nIcon = icon;
   item->m_nLevel = level;
   item->m_nKind = kind;
-  BSTR folder = m_strDataPath.AllocSysString();
-  item->SetText(text, folder);
-  SysFreeString(folder);
+  item->SetText(text, m_strDataPath);
   if (data) item->m_strData = data;
-  item->SetFont(&m_font);
+  if (m_bFontKnown) item->SetFont(m_lfFont);
   RecolorItem(item);
   m_arItems.Add(item);
   m_bNeedLayout = TRUE;

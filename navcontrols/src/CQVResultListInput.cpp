@@ -222,8 +222,8 @@ void CQVResultList::DoLButtonDblClk(UINT, CPoint point) {
     for (int i = 0; i < GetItemCount() && dc; ++i) {
       CQVResultItem* item = GetItem(i);
       const CRect on = ScreenRect(item);
-      if (item->GetKind() != 3 || !on.PtInRect(point) || !item->m_pEngine) continue;
-      CQVTextEngine* engine = item->m_pEngine;
+      if (item->GetKind() != 3 || !on.PtInRect(point) || !item->GetEngine()) continue;
+      CQVTextEngine* engine = item->GetEngine();
       BSTR word = nullptr;
       int kind = 0, position = 0;
       const int found = engine->GetObjectAt(dc->GetSafeHdc(), point.x - on.left, point.y - on.top, &word, &kind,
@@ -339,7 +339,7 @@ BOOL CQVResultList::HighlightWord(CString word) {
   if (GetItemCount() == 0) return FALSE;
   BOOL searched = FALSE;
   for (int i = 0; i < GetItemCount(); ++i) {
-    CQVTextEngine* engine = GetItem(i)->m_pEngine;
+    CQVTextEngine* engine = GetItem(i)->GetEngine();
     if (!engine) continue;
     engine->EnableHighlights(TRUE);
     CDWordArray positions;

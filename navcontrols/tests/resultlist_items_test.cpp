@@ -88,7 +88,7 @@ TEST_F(ResultItemsTest, SkinColoursReachListAndEntries) {
   LOGBRUSH lb{};
   ASSERT_TRUE(list.m_pBkBrush->GetLogBrush(&lb));
   EXPECT_EQ(lb.lbColor, Skin().GetColor(32));
-  const CQVResultItem* doc = list.GetItem(0);
+  CQVResultItem* doc = list.GetItem(0);
   EXPECT_EQ(doc->m_crText, Skin().GetColor(28));
   EXPECT_EQ(doc->m_crSelText, Skin().GetColor(29));
   EXPECT_EQ(doc->m_crSelBk, Skin().GetColor(33));

@@ -97,10 +97,12 @@ void CQVTextEngine::InitMembers() {
 
 void CQVTextEngine::ResetBaseFormat() { m_fmtBase.Reset(m_lfBase, m_crText, m_crCite); }
 
-CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) {
+CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) : CQVTextEngine(hdc, bCheckFace, CString()) {}
+
+CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder) {
   InitMembers();
   m_bFaceMissing = bCheckFace;
-  m_strDataPath = qv::textengine::Host().DataPath();
+  m_strDataPath = dataFolder.IsEmpty() ? qv::textengine::Host().DataPath() : dataFolder;
   m_strThumbPrefix = m_strDataPath + "cache\\~vignette";
 
   static const UINT kBase[8] = {8, 10, 12, 14, 16, 18, 20, 22};

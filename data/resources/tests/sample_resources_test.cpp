@@ -139,6 +139,18 @@ TEST_F(SampleResources, StringsOfTheSearch) {
   EXPECT_GT(caption.Find(':'), 1);
 }
 
+// The navigation panes' strings: world names, section titles, the panels'
+// tabs and tips, every one present.
+TEST_F(SampleResources, StringsOfThePanes) {
+  AfxSetResourceHandle(module);
+  std::vector<UINT> ids = {61315, 61401, 61405, 61406, 61407, 61408, 62005, 62007, 62008, 62009};
+  for (UINT id = 61301; id <= 61311; ++id) ids.push_back(id);
+  for (UINT id : ids) {
+    CString s;
+    EXPECT_TRUE(s.LoadString(id) && !s.IsEmpty()) << id;
+  }
+}
+
 TEST_F(SampleResources, ListDialogTemplate) {
   auto t = qv::resource::load_dialog(module, MAKEINTRESOURCE(163));
   ASSERT_TRUE(t);

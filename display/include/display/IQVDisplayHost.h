@@ -39,6 +39,9 @@ class IQVDisplayHost {
   virtual CString GetAnalysedForm2() = 0;
   // The text of the mode bar's search field.
   virtual CString GetSearchFieldText() = 0;
+  // The reader refused to see more results than the limit in the last read
+  // (the look-up popup then says so instead of "nothing found").
+  virtual BOOL IsSearchCancelled() = 0;
   // The source of the associated documents to look up next.
   virtual void SetAssociatedSource(LONG id, IQVResultSet* set) = 0;
 
@@ -57,6 +60,9 @@ class IQVDisplayHost {
   virtual void InitSound() = 0;
   virtual void SetStatusText(const CString& text) = 0;
   virtual void SetDocumentTitle(const CString& text) = 0;
+  // The window the next copy or print command acts on ("LIGHTHABVIEW": the
+  // light viewer's renderer; empty: the central view's).
+  virtual void SetCommandTarget(const CString& target) = 0;
   // A legend for the light viewer: it takes it and answers its window, or
   // null when there is no light viewer.
   virtual CWnd* SetLightViewerLegend(const CString& target, const CString& legend) = 0;

@@ -51,6 +51,12 @@ BOOL CQVPopupWnd::Create(CWnd* parent, CQVSkinWnd* view, CQVSkin* skin, const ch
   return TRUE;
 }
 
+void CQVPopupWnd::SetCaption(const char* caption) {
+  m_strCaption = caption ? caption : "";
+  m_strCaption.Replace("#000000", "#FFFFFF");
+  if (m_hWnd) OnNcPaint();
+}
+
 BOOL CQVPopupWnd::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CQVSkinWnd::PreCreateWindow(cs)) return FALSE;
   cs.lpszClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
@@ -192,6 +198,12 @@ BOOL CQVPopupWnd::OnCloseButton(CPoint screen) const {
 }
 
 void CQVPopupWnd::RedrawClose() { RedrawWindow(&m_rcClose, nullptr, RDW_INVALIDATE | RDW_FRAME); }
+
+void CQVPopupWnd::SetCloseState(int state) {
+  if (m_nCloseState == state) return;
+  m_nCloseState = state;
+  if (m_hWnd) RedrawClose();
+}
 
 LRESULT CQVPopupWnd::OnNcHitTest(CPoint point) {
   if (OnCloseButton(point)) {

@@ -36,8 +36,10 @@ class CQVResultItem {
   // one holding the text wrapped for the kind (set the kind and level first).
   // A non-empty data folder is handed to the engine for pictures.
   void SetText(CString text, BSTR dataFolder);
+  void SetText(CString text, const CString& dataFolder);
   // The font's LOGFONT and face name become the engine's base font.
   void SetFont(CFont* pFont);
+  void SetFont(const LOGFONT& lf);
   // Colour setters: the engine's text colour follows only when the colour
   // matches the entry's state (normal while not selected, selected while
   // selected). SetSelBkColor also gives the engine its selection colours.
@@ -61,7 +63,10 @@ class CQVResultItem {
   int GetKind() const { return m_nKind; }
   int GetLevel() const { return m_nLevel; }
   int GetIcon() const { return m_nIcon; }
-  CQVTextEngine* GetEngine() const { return m_pEngine; }
+  // The entry's engine, made at the first need (null for an entry without
+  // text): a list of thousands of entries lays out and draws only the few
+  // it shows.
+  CQVTextEngine* GetEngine();
   // The entry's rectangle in list coordinates (content top = 0 unscrolled).
   CRect GetRect() const;
 
@@ -73,7 +78,7 @@ class CQVResultItem {
   COLORREF m_crText = 0;
   COLORREF m_crSelText = 0;
   COLORREF m_crSelBk = RGB(255, 255, 255);
-  CQVTextEngine* m_pEngine = nullptr;  // owned
+  CQVTextEngine* m_pEngine = nullptr;  // owned; made by GetEngine
   int m_nLevel = 1;
   int m_nKind = 1;
   BOOL m_bSelected = FALSE;
@@ -85,4 +90,11 @@ class CQVResultItem {
 
  private:
   void ApplyEngineColor(COLORREF cr);
+
+  // What the engine is made from: the markup as wrapped for the kind, the
+  // data folder and the base font (bFont: one was given).
+  CString m_strMarkup;
+  CString m_strDataFolder;
+  LOGFONT m_lfFont{};
+  BOOL m_bFont = FALSE;
 };

@@ -120,6 +120,10 @@ class CQVResultList : public CWnd {
   void DrawPrintPage(HDC hdc, int page, int cx, int cy);
   BOOL HasPager() const { return m_pPager != nullptr; }
   CQVToolTip* GetToolTip() const { return m_pToolTip; }
+  // The text of the pending tooltip; hovering a one-line entry replaces it
+  // with that entry's full text (or nothing when the entry is not cut).
+  void SetTipText(const CString& text) { m_strTip = text; }
+  const CString& GetTipText() const { return m_strTip; }
 
   // ---- Virtual operations (the message handlers only call these) ----
   virtual void Paint(CDC* pDC, CRect client);
@@ -204,4 +208,9 @@ class CQVResultList : public CWnd {
   CString m_strTip;
   CRect m_rcTip;
   CRect m_rcHot;
+
+ private:
+  // m_font's description, which every entry takes.
+  LOGFONT m_lfFont{};
+  BOOL m_bFontKnown = FALSE;
 };

@@ -36,6 +36,14 @@ void load_row(const Surface& s, int x, int y, int n, uint32_t* out) {
       p += x;
       for (int i = 0; i < n; ++i) out[i] = p[i];
       break;
+    case 1:
+      // Masks: unpacked a byte at a time rather than pixel by pixel.
+      for (int i = 0; i < n;) {
+        const int c = x + i;
+        const unsigned byte = p[c >> 3];
+        for (int b = c & 7; b < 8 && i < n; ++b, ++i) out[i] = (byte >> (7 - b)) & 1u;
+      }
+      break;
     default:
       for (int i = 0; i < n; ++i) out[i] = s.get(x + i, y);
       break;
@@ -66,6 +74,18 @@ void store_row(const Surface& s, int x, int y, int n, const uint32_t* in) {
     case 8:
       p += x;
       for (int i = 0; i < n; ++i) p[i] = uint8_t(in[i]);
+      break;
+    case 1:
+      for (int i = 0; i < n;) {
+        const int c = x + i;
+        uint8_t& byte = p[c >> 3];
+        unsigned v = byte;
+        for (int b = c & 7; b < 8 && i < n; ++b, ++i) {
+          const unsigned bit = 0x80u >> b;
+          v = (in[i] & 1u) ? (v | bit) : (v & ~bit);
+        }
+        byte = uint8_t(v);
+      }
       break;
     default:
       for (int i = 0; i < n; ++i) s.put(x + i, y, in[i]);

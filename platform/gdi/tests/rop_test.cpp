@@ -142,6 +142,34 @@ TEST(MonoConversion, MonoToColourThroughSrcAnd) {
   EXPECT_EQ(dst.at(1, 0), RGB(0, 0, 0));
 }
 
+// Mask rows are read and written a byte at a time: runs that begin and end
+// inside a byte keep the bits around them, both ways.
+TEST(MonoConversion, RunsInsideBytesKeepTheirNeighbours) {
+  const COLORREF key = RGB(255, 0, 255);
+  TestDC src(24, 1, RGB(0, 0, 0));
+  for (int x : {3, 7, 8, 12, 16, 17}) SetPixel(src.dc(), x, 0, key);
+  SetBkColor(src.dc(), key);
+  MonoDC mono(24, 1);
+  PatBlt(mono.dc(), 0, 0, 24, 1, WHITENESS);
+  // Columns 3 to 16 from the source; 0 to 2 and 17 to 23 stay set.
+  ASSERT_TRUE(BitBlt(mono.dc(), 3, 0, 14, 1, src.dc(), 3, 0, SRCCOPY));
+  for (int x = 0; x < 24; ++x) {
+    const bool copied = x >= 3 && x < 17;
+    const bool keyed = x == 3 || x == 7 || x == 8 || x == 12 || x == 16;
+    EXPECT_EQ(mono.bit(x, 0), !copied || keyed ? 1 : 0) << x;
+  }
+  // Back to colour from column 5 on: 1 bits take the background colour.
+  TestDC dst(24, 1, RGB(9, 9, 9));
+  SetTextColor(dst.dc(), RGB(0, 0, 0));
+  SetBkColor(dst.dc(), RGB(255, 255, 255));
+  ASSERT_TRUE(BitBlt(dst.dc(), 1, 0, 13, 1, mono.dc(), 5, 0, SRCCOPY));
+  for (int x = 0; x < 24; ++x) {
+    const int from = x - 1 + 5;
+    const COLORREF want = x < 1 || x >= 14 ? RGB(9, 9, 9) : mono.bit(from, 0) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    EXPECT_EQ(dst.at(x, 0), want) << x;
+  }
+}
+
 // The transparent blit of the skinned controls: a mask made by colour-to-mono
 // conversion, then SRCAND of the mask and SRCPAINT of the masked image.
 TEST(MonoConversion, TransparentBlitSequenceKeepsKeyColourPixels) {

@@ -77,6 +77,11 @@ struct QVValueRuns {
 class CQVTextEngine {
  public:
   CQVTextEngine(HDC hdc = nullptr, BOOL bCheckFace = FALSE);
+  // An engine for pictures under dataFolder (as SetDataPath would make it),
+  // which spares the registry read of the engine's own folder: lists make
+  // one per entry they show. An empty folder reads it as the constructor
+  // above does.
+  CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder);
   // A table-cell engine inheriting the parent's look.
   CQVTextEngine(const CQVTextEngine& parent);
   CQVTextEngine& operator=(const CQVTextEngine&) = delete;

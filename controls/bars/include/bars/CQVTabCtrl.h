@@ -42,6 +42,10 @@ class CQVTabCtrl : public CWnd {
   int GetCurSel() const { return m_nSel; }
   int GetTabCount() const { return static_cast<int>(m_captions.size()); }
   CString GetTabText(int index) const;
+  // FALSE for a disabled tab or an index outside the tabs.
+  BOOL IsTabEnabled(int index) const {
+    return index >= 0 && index < static_cast<int>(m_enabled.size()) && m_enabled[static_cast<size_t>(index)] != 0;
+  }
   void SetSkin(CQVSkin* skin);
   void SetTabBitmap(CString name);
   void SetLayoutDirty(int dirty) { m_bLayoutDirty = dirty; }

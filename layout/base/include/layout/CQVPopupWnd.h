@@ -36,6 +36,11 @@ class CQVPopupWnd : public CQVSkinWnd {
 
   CQVSkinWnd* GetView() const { return m_pView; }
   const CString& GetCaption() const { return m_strCaption; }
+  // A new caption (the same "#000000" rule as Create), repainted at once
+  // when the window exists.
+  void SetCaption(const char* caption);
+  // The window Create was given as owner (null without one).
+  HWND GetOwnerHwnd() const { return m_hOwner; }
   // In window coordinates, as the last frame paint placed it.
   CRect GetCloseRect() const { return m_rcClose; }
   int GetCloseState() const { return m_nCloseState; }
@@ -55,10 +60,13 @@ class CQVPopupWnd : public CQVSkinWnd {
   void OnSizing(UINT fwSide, LPRECT pRect) override;
   void OnDestroy() override;
 
- private:
-  // A screen point in window coordinates, and whether it is on the button.
+  // Whether a screen point lies on the close button.
   BOOL OnCloseButton(CPoint screen) const;
+  // The close button's image: 0 normal, 2 pressed; redrawn when it changes.
+  void SetCloseState(int state);
   void RedrawClose();
+
+ private:
   void ForgetView();
 
   CQVSkinWnd* m_pView = nullptr;
