@@ -170,6 +170,9 @@ void BM_TablesLayoutVsBare(benchmark::State& state) {
   CQVTextEngine e(w.dc, FALSE);
   e.SetText(CString(text.data(), static_cast<int>(text.size())));
   e.SetRect(0, 0, kWidth, kHeight);
+  // Repeated: the first layout (a fresh engine's, timed by the case below)
+  // is not counted.
+  e.Layout(w.dc);
   qv::bench::RunBesideBare(state, text.size(), text, [&] { benchmark::DoNotOptimize(e.Layout(w.dc)); });
   state.counters["digest"] = LayoutDigest(e);
 }
@@ -226,8 +229,9 @@ BENCHMARK(BM_BackToBackTables)->Arg(2500)->Arg(10000)->Arg(20000)->Unit(benchmar
 BENCHMARK(BM_PlainLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablesLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablesDraw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TablesLayoutVsBare)->Arg(100)->Arg(1024)->Arg(5120)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TablesOpenVsBare)->Arg(100)->Arg(1024)->Arg(5120)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At least a few passes at every size: the ratio is that of medians.
+BENCHMARK(BM_TablesLayoutVsBare)->Arg(100)->Arg(1024)->Arg(5120)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesOpenVsBare)->Arg(100)->Arg(1024)->Arg(5120)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 class PerKbReporter : public benchmark::ConsoleReporter {
  public:
