@@ -480,21 +480,24 @@ const char kCellStart[] = "<TD";
 }  // namespace
 
 void CQVTextEngine::ForgetFinds() const {
-  for (FindMemo& m : m_findMemo) m = FindMemo{};
+  if (m_pFindMemo)
+    for (int i = 0; i < kFindMemos; ++i) m_pFindMemo[i] = FindMemo{};
   m_nNextMemo = 0;
 }
 
 CQVTextEngine::FindMemo* CQVTextEngine::MemoOf(LPCSTR pszLiteral) const {
   FindMemo* slot = nullptr;
-  for (FindMemo& m : m_findMemo)
-    if (m.literal == pszLiteral) slot = &m;
+  if (m_pFindMemo)
+    for (int i = 0; i < kFindMemos; ++i)
+      if (m_pFindMemo[i].literal == pszLiteral) slot = &m_pFindMemo[i];
   return slot;
 }
 
 void CQVTextEngine::Remember(FindMemo* pSlot, LPCSTR pszLiteral, int nFound) const {
   if (!pSlot) {
-    pSlot = &m_findMemo[m_nNextMemo];
-    m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
+    if (!m_pFindMemo) m_pFindMemo = std::make_unique<FindMemo[]>(kFindMemos);
+    pSlot = &m_pFindMemo[m_nNextMemo];
+    m_nNextMemo = (m_nNextMemo + 1) % kFindMemos;
   }
   *pSlot = FindMemo{pszLiteral, m_pszText, m_nTextLen, m_nPos, nFound};
 }
