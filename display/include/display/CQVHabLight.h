@@ -74,6 +74,7 @@ class CQVHabLight : public CWnd {
   // Creates the hidden window over the parent (its owner), 700 x 700 at
   // (100, 100), or 85 % of a wider parent's client size at (0, 0).
   BOOL Create(CWnd* parent, CQVSkin* skin);
+  using CWnd::Create;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void SetSkin(CQVSkin* skin);
   // Keeps the viewer's automation object (not owned); null is ignored.
