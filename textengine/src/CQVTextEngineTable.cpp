@@ -480,24 +480,21 @@ const char kCellStart[] = "<TD";
 }  // namespace
 
 void CQVTextEngine::ForgetFinds() const {
-  if (m_pFindMemo)
-    for (int i = 0; i < kFindMemos; ++i) m_pFindMemo[i] = FindMemo{};
+  for (FindMemo& m : m_findMemo) m = FindMemo{};
   m_nNextMemo = 0;
 }
 
 CQVTextEngine::FindMemo* CQVTextEngine::MemoOf(LPCSTR pszLiteral) const {
   FindMemo* slot = nullptr;
-  if (m_pFindMemo)
-    for (int i = 0; i < kFindMemos; ++i)
-      if (m_pFindMemo[i].literal == pszLiteral) slot = &m_pFindMemo[i];
+  for (FindMemo& m : m_findMemo)
+    if (m.literal == pszLiteral) slot = &m;
   return slot;
 }
 
 void CQVTextEngine::Remember(FindMemo* pSlot, LPCSTR pszLiteral, int nFound) const {
   if (!pSlot) {
-    if (!m_pFindMemo) m_pFindMemo = std::make_unique<FindMemo[]>(kFindMemos);
-    pSlot = &m_pFindMemo[m_nNextMemo];
-    m_nNextMemo = (m_nNextMemo + 1) % kFindMemos;
+    pSlot = &m_findMemo[m_nNextMemo];
+    m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
   }
   *pSlot = FindMemo{pszLiteral, m_pszText, m_nTextLen, m_nPos, nFound};
 }

@@ -435,10 +435,7 @@ class CQVTextEngine {
       return text == pszText && len == nLen && nPos >= from && (found < 0 || nPos <= found);
     }
   };
-  // Made by the first search remembered: most engines are table cells
-  // without tables of their own, which never search.
-  static constexpr int kFindMemos = 8;
-  mutable std::unique_ptr<FindMemo[]> m_pFindMemo;
+  mutable FindMemo m_findMemo[8];
   mutable int m_nNextMemo = 0;
   // The memo of a literal, or null; and remembering an answer found from
   // m_nPos (in the literal's memo, else in the next one in turn).
