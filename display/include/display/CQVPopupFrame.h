@@ -24,6 +24,7 @@ class CQVPopupFrame : public CQVPopupWnd {
   // The window at the content's size, centred and shown; the content's size
   // then becomes the client size.
   BOOL Create();
+  using CQVPopupWnd::Create;
   // The skin of the frame and of the content (list, splitter, buttons,
   // renderer).
   void SetSkin(CQVSkin* skin) override;
