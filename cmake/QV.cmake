@@ -51,12 +51,17 @@ function(qv_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  # PROPERTIES go to every test of the program (for example a RESOURCE_LOCK).
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_testmain GTest::gtest GTest::gmock)
   # qv_testmain sets QV_SOURCE_DIR and QV_BINARY_DIR for the tests.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(A_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${A_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With QV_FUZZ it links libFuzzer;

@@ -49,6 +49,9 @@ class FlashCheck : public StartupTest {
   void InstallSetup() {
     const fs::path setup = m_prefix->host(std::string(kProductBin) + "FlashPlayer\\Setup");
     fs::create_directories(setup.parent_path());
+    // The prefix's bin folders are hard links to the build's sample: replace
+    // the link, never write through it.
+    fs::remove(setup);
     fs::copy_file(QV_TEST_FLASH_SETUP, setup);
   }
 };
@@ -79,6 +82,7 @@ TEST_F(FlashCheck, FitnessFromTheRegistry) {
 // Missing, no set-up: string 62201 and no start.
 TEST_F(FlashCheck, MissingWithoutItsSetUpEndsTheStart) {
   RemoveControl();
+  fs::remove(m_prefix->host(std::string(kProductBin) + "FlashPlayer\\Setup"));
   EXPECT_FALSE(Start());
   const auto boxes = qv::dialogs::answered_message_boxes();
   ASSERT_EQ(1u, boxes.size());

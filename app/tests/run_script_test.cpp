@@ -160,8 +160,15 @@ TEST_F(RunScript, ShowsTheViewerUnderXvfbAndEndsOnTheUpdateEvent) {
   ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; log: " << log;
   EXPECT_GE(window.right - window.left, 800);
   const POINT close = CloseCentre(window);
-  const COLORREF button = Pixel(close.x, close.y);
-  const COLORREF caption = Pixel(window.left + 40, window.top + 3);
+  // The window can be mapped before its first paint reaches the screen:
+  // wait for the caption to differ from its close button.
+  COLORREF button = CLR_INVALID, caption = CLR_INVALID;
+  for (const auto until = Clock::now() + std::chrono::seconds(20);
+       Clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    button = Pixel(close.x, close.y);
+    caption = Pixel(window.left + 40, window.top + 3);
+    if (button != CLR_INVALID && button != caption) break;
+  }
   EXPECT_NE(CLR_INVALID, button);
   EXPECT_NE(button, caption) << "log: " << log;
 
