@@ -16,14 +16,13 @@ HWND g_mainWnd = nullptr;
 bool g_signalled = false;  // the event fired
 bool g_closePending = false;  // fired with no main window to close yet
 
-DWORD WINAPI WatchUpdates(LPVOID) {
+// The stop event comes as the parameter: a shut-down that runs before this
+// thread is scheduled has already taken g_stop away, yet still sets the
+// event and keeps it open until the thread has ended.
+DWORD WINAPI WatchUpdates(LPVOID param) {
   // Created unsignalled, or opened when another program made it first.
   HANDLE event = ::CreateEventA(nullptr, TRUE, FALSE, QV_UPDATE_EVENT_NAME);
-  HANDLE stop;
-  {
-    std::lock_guard lock(g_m);
-    stop = g_stop;
-  }
+  const HANDLE stop = static_cast<HANDLE>(param);
   DWORD which = WAIT_FAILED;
   if (event) {
     const HANDLE handles[2] = {event, stop};
@@ -46,7 +45,7 @@ BOOL StartUpdateWatcher() {
   g_stop = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!g_stop) return FALSE;
   DWORD id = 0;
-  g_thread = ::CreateThread(nullptr, 0, WatchUpdates, nullptr, 0, &id);
+  g_thread = ::CreateThread(nullptr, 0, WatchUpdates, g_stop, 0, &id);
   if (!g_thread) {
     ::CloseHandle(g_stop);
     g_stop = nullptr;
