@@ -136,8 +136,13 @@ function(qv_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  # PROPERTIES go to every test of the program (for example a RESOURCE_LOCK);
+  # they come with the call that creates the program.
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   if(TARGET ${name})
+    if(A_PROPERTIES)
+      message(FATAL_ERROR "qv_test(${name}): PROPERTIES belong to the call that creates the program")
+    endif()
     target_sources(${name} PRIVATE ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     return()
@@ -147,7 +152,11 @@ function(qv_test name)
   qv_use_pch(${name} test)
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_testmain GTest::gtest)
   # qv_testmain sets QV_SOURCE_DIR and QV_BINARY_DIR for the tests.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(A_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${A_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With QV_FUZZ it links libFuzzer;

@@ -12,7 +12,7 @@ PACKAGES=(
   # sound output of the sound manager stand-in
   libasound2-dev
   # oracles and tools used by tests only
-  libgsf-1-dev libgif-dev zip xvfb xdotool x11-apps imagemagick
+  libgsf-1-dev libgif-dev zip xvfb xdotool x11-apps imagemagick unrtf poppler-utils xclip
   # profiling the benchmarks
   linux-perf
 )

@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 const char kData[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\";
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
 const char kRes[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\RES\\";
-const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.so";
+const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
 const char kSharedData[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\DATA\\";
 
 void Pump() {

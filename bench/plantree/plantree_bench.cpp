@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 const char kData[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\";
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
-const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.so";
+const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
 
 void Pump() {
   MSG msg;

@@ -6,18 +6,13 @@
 // the end. The same article without its tables (the "Plain" cases) shows
 // what running text costs apart from the table cells.
 //
-// On a shared machine the bare loop's speed swings widely from one minute to
-// the next, so every layout and drawing case also times one pass of the bare
-// loop (over the article of its size) right before each of its own passes,
-// and reports the ratio of the two medians: both sides see the same load.
+// Every layout and drawing case also times one pass of the bare loop (over
+// the article of its size) right before each of its own passes, and reports
+// the ratio of the two medians (bench/common/QVBareLoop.h).
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <array>
@@ -32,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVBareLoop.h"
 #include "../common/QVEngineBenchWorld.h"
 #include "font/face_catalog.h"
 #include "gdi/font.h"
@@ -54,49 +50,7 @@ void Record(benchmark::State& state, const char* what, size_t chars) {
   (void)what;
 }
 
-// The anchor: measure every byte through a cached advance table and break
-// greedily at spaces into 800-pixel lines.
-struct BareFreeType {
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  alignas(64) std::array<int, 256> adv{};
-  BareFreeType() {
-    LOGFONT lf{};
-    lf.lfHeight = -16;
-    std::strcpy(lf.lfFaceName, "News Gothic MT");
-    auto r = qv::gdi::FaceCatalog::get().resolve(lf);
-    FT_Init_FreeType(&lib);
-    if (r.file) FT_New_Face(lib, r.file->path.c_str(), 0, &face);
-    if (face) {
-      FT_Set_Pixel_Sizes(face, 0, 16);
-      for (int c = 0; c < 256; ++c) {
-        FT_Fixed a = 0;
-        FT_UInt gi = FT_Get_Char_Index(face, static_cast<FT_ULong>(c < 0x80 ? c : 0xE9));
-        FT_Get_Advance(face, gi, FT_LOAD_NO_HINTING, &a);
-        adv[c] = static_cast<int>((a + 0x8000) >> 16);
-      }
-    }
-  }
-};
-
-// One pass of the bare loop; kept out of line so that it is the same code
-// wherever it is timed, and aligned so that it keeps its speed when the rest
-// of the program changes (its place in the code moved the loop by up to a
-// factor of 2 from one build of the engine to the next).
-[[gnu::noinline, gnu::aligned(64)]] int BareLoop(const std::string& text) {
-  static BareFreeType ft;
-  int x = 0, lines = 0, breakX = 0;
-  for (unsigned char c : text) {
-    // The same kind of walk: each byte is also looked at as a tag start.
-    if (c == ' ') breakX = x;
-    x += ft.adv[c];
-    if (x >= kWidth) {
-      ++lines;
-      x -= breakX;
-    }
-  }
-  return lines;
-}
+using qv::bench::BareLoop;
 
 void BM_BareFreeType(benchmark::State& state) {
   std::string text = Article(static_cast<size_t>(state.range(0)) * 1024);
@@ -104,48 +58,11 @@ void BM_BareFreeType(benchmark::State& state) {
   Record(state, "bare", text.size());
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Runs `work` once per iteration, each time right after one pass of the bare
-// loop over the article of the same size; only `work` counts as the
-// benchmark's time. The rates are those of the medians of both, the ratio is
-// their quotient.
+// Each case beside the bare loop over the article of the same size.
 template <class Work>
 void RunBesideBare(benchmark::State& state, size_t chars, Work&& work) {
-  using Clock = std::chrono::steady_clock;
-  const std::string bareText = Article(static_cast<size_t>(state.range(0)) * 1024);
-  std::vector<double> own, bare;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(BareLoop(bareText));
-    const auto t1 = Clock::now();
-    work();
-    const auto t2 = Clock::now();
-    bare.push_back(std::chrono::duration<double>(t1 - t0).count());
-    own.push_back(std::chrono::duration<double>(t2 - t1).count());
-    state.SetIterationTime(own.back());
-  }
-  const double ownMedian = Median(own), bareMedian = Median(bare);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chars));
-  state.counters["chars/s"] = ownMedian > 0 ? static_cast<double>(chars) / ownMedian : 0;
-  state.counters["bare chars/s"] = bareMedian > 0 ? static_cast<double>(bareText.size()) / bareMedian : 0;
-  auto ratio = [&](double ownTime, double bareTime) {
-    return bareTime > 0 && chars > 0
-               ? (ownTime / static_cast<double>(chars)) / (bareTime / static_cast<double>(bareText.size()))
-               : 0.0;
-  };
-  state.counters["x bare"] = ratio(ownMedian, bareMedian);
-  // The fastest passes of each, the least disturbed by other work.
-  state.counters["x bare best"] = own.empty() ? 0.0
-                                              : ratio(*std::min_element(own.begin(), own.end()),
-                                                      *std::min_element(bare.begin(), bare.end()));
+  qv::bench::RunBesideBare(state, chars, Article(static_cast<size_t>(state.range(0)) * 1024), work);
 }
-
 
 World& world() {
   // Never destroyed: the GDI is not called while the process's statics are

@@ -8,15 +8,24 @@
 // it flat. Runs of small tables, back to back or with a word between them,
 // are laid out and drawn at 2,500, 10,000 and 20,000 tables (the time per
 // table stays flat when the extent search is linear).
+//
+// The table article is also timed against the bare FreeType wrap loop
+// (bench/common/QVBareLoop.h) over the same bytes, like the other layout
+// benchmarks, at 100 KB, 1 MB and 5 MB: a repeated layout, and a fresh
+// engine opening the article (made, text set, laid out, first page drawn,
+// ended). The layout's digest (lines, tables, cells and their lines) shows
+// that a faster version lays out the same.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../common/QVBareLoop.h"
 #include "../common/QVEngineBenchWorld.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
@@ -121,6 +130,71 @@ void BM_TablesDraw(benchmark::State& state) {
   Keep(state, "draw", text.size());
 }
 
+// A digest of where the lines of the engine and of every cell end and lie,
+// and of the tables' and cells' rectangles.
+uint32_t LayoutDigest(const CQVTextEngine& e) {
+  uint32_t digest = 2166136261u;
+  auto mix = [&](long v) { digest = (digest ^ static_cast<uint32_t>(v)) * 16777619u; };
+  auto mixEngine = [&](const CQVTextEngine& x) {
+    for (int i = 0; i < x.m_arrLineEnd.GetSize(); ++i) mix(static_cast<long>(x.m_arrLineEnd[i]));
+    for (int i = 0; i < x.m_arrLineRects.GetSize(); ++i) {
+      const auto* r = static_cast<const RECT*>(x.m_arrLineRects[i]);
+      for (long v : {r->left, r->top, r->right, r->bottom}) mix(v);
+    }
+    for (int i = 0; i < x.m_arrLineTextHeight.GetSize(); ++i) mix(static_cast<long>(x.m_arrLineTextHeight[i]));
+    for (int i = 0; i < x.m_arrLineDescent.GetSize(); ++i) mix(static_cast<long>(x.m_arrLineDescent[i]));
+  };
+  mixEngine(e);
+  for (int t = 0; t < e.m_arrTables.GetSize(); ++t) {
+    const auto* tb = static_cast<const QV_TABLE*>(e.m_arrTables[t]);
+    for (long v : {tb->rcTable.left, tb->rcTable.top, tb->rcTable.right, tb->rcTable.bottom}) mix(v);
+    for (int c = 0; c < tb->arrCells.GetSize(); ++c) {
+      const CQVTextEngine* cell = CQVTextEngine::GetTableCell(tb, c);
+      if (!cell) continue;
+      int l = 0, tp = 0, r = 0, b = 0;
+      cell->GetRect(&l, &tp, &r, &b);
+      for (long v : {l, tp, r, b}) mix(v);
+      mixEngine(*cell);
+    }
+  }
+  return digest;
+}
+
+std::map<std::string, double> g_ratios, g_bestRatios;
+std::map<std::string, uint32_t> g_digests;
+
+// The table article laid out again and again, beside the bare loop.
+void BM_TablesLayoutVsBare(benchmark::State& state) {
+  World& w = world();
+  const std::string text = Article(static_cast<size_t>(state.range(0)) * 1024, true);
+  CQVTextEngine e(w.dc, FALSE);
+  e.SetText(CString(text.data(), static_cast<int>(text.size())));
+  e.SetRect(0, 0, kWidth, kHeight);
+  // Repeated: the first layout (a fresh engine's, timed by the case below)
+  // is not counted.
+  e.Layout(w.dc);
+  qv::bench::RunBesideBare(state, text.size(), text, [&] { benchmark::DoNotOptimize(e.Layout(w.dc)); });
+  state.counters["digest"] = LayoutDigest(e);
+}
+
+// A fresh engine opening the table article: made, text set, laid out, the
+// first page drawn, ended; beside the bare loop.
+void BM_TablesOpenVsBare(benchmark::State& state) {
+  World& w = world();
+  const std::string text = Article(static_cast<size_t>(state.range(0)) * 1024, true);
+  const CString markup(text.data(), static_cast<int>(text.size()));
+  uint32_t digest = 0;
+  qv::bench::RunBesideBare(state, text.size(), text, [&] {
+    CQVTextEngine e(w.dc, FALSE);
+    e.SetText(markup);
+    e.SetRect(0, 0, kWidth, kHeight);
+    benchmark::DoNotOptimize(e.Layout(w.dc));
+    benchmark::DoNotOptimize(e.Draw(w.dc));
+    if (!digest) digest = LayoutDigest(e);
+  });
+  state.counters["digest"] = digest;
+}
+
 // Small tables one after another with nothing between them (each one's
 // extent runs on through the tables that follow at once), laid out and
 // drawn; the anchor has a word between the tables.
@@ -155,6 +229,9 @@ BENCHMARK(BM_BackToBackTables)->Arg(2500)->Arg(10000)->Arg(20000)->Unit(benchmar
 BENCHMARK(BM_PlainLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablesLayout)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablesDraw)->Arg(100)->Arg(500)->Arg(1024)->Unit(benchmark::kMillisecond);
+// At least a few passes at every size: the ratio is that of medians.
+BENCHMARK(BM_TablesLayoutVsBare)->Arg(100)->Arg(1024)->Arg(5120)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesOpenVsBare)->Arg(100)->Arg(1024)->Arg(5120)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 class PerKbReporter : public benchmark::ConsoleReporter {
  public:
@@ -163,6 +240,11 @@ class PerKbReporter : public benchmark::ConsoleReporter {
     // With repetitions, the median stands for the size.
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      const std::string key = r.run_name.function_name + "/" + r.run_name.args;
+      if (auto x = r.counters.find("x bare"); x != r.counters.end()) g_ratios[key] = x->second.value;
+      if (auto x = r.counters.find("x bare best"); x != r.counters.end()) g_bestRatios[key] = x->second.value;
+      if (auto x = r.counters.find("digest"); x != r.counters.end())
+        g_digests[key] = static_cast<uint32_t>(x->second.value);
       auto tables = r.counters.find("tables");
       if (r.run_name.function_name.find("Tables") != std::string::npos &&
           r.run_name.function_name.find("Layout") == std::string::npos && tables != r.counters.end() &&
@@ -205,6 +287,23 @@ int main(int argc, char** argv) {
     auto p = g_msPerKb.find(std::string("BM_PlainLayout/") + size);
     if (t != g_msPerKb.end() && p != g_msPerKb.end() && p->second > 0)
       std::printf("  tables layout / plain layout at %s KB: %.2f\n", size, t->second / p->second);
+  }
+  std::printf("\nTable article against the bare loop (median of per-pass times; best: fastest passes):\n");
+  std::printf("  %-8s %12s %8s %14s %12s %8s %14s\n", "KB", "layout/bare", "best", "layout digest", "open/bare",
+              "best", "open digest");
+  for (const char* size : {"100", "1024", "5120"}) {
+    auto get = [](const std::map<std::string, double>& m, const std::string& k) {
+      auto it = m.find(k);
+      return it == m.end() ? 0.0 : it->second;
+    };
+    auto digest = [](const std::string& k) {
+      auto it = g_digests.find(k);
+      return it == g_digests.end() ? 0u : it->second;
+    };
+    const std::string layout = std::string("BM_TablesLayoutVsBare/") + size;
+    const std::string open = std::string("BM_TablesOpenVsBare/") + size;
+    std::printf("  %-8s %11.1fx %7.1fx %14.8x %11.1fx %7.1fx %14.8x\n", size, get(g_ratios, layout),
+                get(g_bestRatios, layout), digest(layout), get(g_ratios, open), get(g_bestRatios, open), digest(open));
   }
   benchmark::Shutdown();
   return 0;

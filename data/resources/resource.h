@@ -1,7 +1,27 @@
 // Identifiers of the language resource library's resources.
 
+// The program: its title and icon (the main frame's resource), the icon of
+// its documents, the status texts and the Flash player message.
+#define IDR_MAINFRAME               128
+#define IDI_DOCUMENT                154
+#define IDS_STATUS_LOADING          61701
+#define IDS_STATUS_READY            61702
+#define IDS_STATUS_SEARCHING        61703
+#define IDS_STATUS_ASSOCSEARCHING   61704
+#define IDS_STATUS_PREPAREDISPLAY   61705
+#define IDS_FLASH_MISSING           62201
+
 // Strings
 #define IDS_BASKET_EXPORT_CAPTION   61908
+
+// Copy, basket export and printing
+#define IDS_PRINT_HEADER_RIGHT      61901
+#define IDS_COPY_NOTICE             61902
+#define IDS_PRINT_PAGE_FOOTER       61903
+#define IDS_PRINT_RESULTS_TITLE     61904
+#define IDS_PRINT_OUTLINE_TITLE     61905
+#define IDS_PRINT_PROGRESS_CAPTION  61906
+#define IDS_PRINT_PAGE_COUNT        61907
 #define IDS_TIP_LEFT_PIN            62015
 #define IDS_TIP_LEFT_UNPIN          62016
 #define IDS_TIP_RIGHT_PIN           62017
@@ -95,3 +115,74 @@
 #define IDS_TAB_ASSOCIATED_TIP      62007
 #define IDS_TAB_PLAN_TIP            62008
 #define IDS_TAB_PATH_TIP            62009
+
+// History and favourites: messages, the name dialog's captions
+#define IDS_FAVORITE_EMPTY_NAME     62104
+#define IDS_FAVORITE_NO_ENTRY       62105
+#define IDS_FAVORITE_REPLACE        62108
+#define IDS_FAVORITE_ADD_CAPTION    32750
+#define IDS_SHORTCUT_CAPTION        32752
+
+// Links dialog
+#define IDD_LINKS                   100
+#define IDC_LINK_SITE               1055
+#define IDC_LINK_PUBLISHER          1056
+#define IDC_LINK_SUPPORT            1057
+
+// Favourites: name dialog and manager
+#define IDD_FAVORITE_NAME           145
+#define IDC_FAVORITE_NAME           1026
+#define IDD_FAVORITES               170
+#define IDC_FAVORITE_DELETE         1058
+#define IDC_FAVORITE_DELETE_ALL     1059
+
+// Preferences and notices
+#define IDD_PREFERENCES             149
+#define IDC_PREF_BYTE0              1027
+#define IDC_PREF_HYPERTEXT          1028
+#define IDC_PREF_KEEP_HISTORY       1029
+#define IDC_PREF_WEB_LINK           1030
+#define IDC_PREF_QUIT               1032
+#define IDD_QUIT_NOTICE             151
+#define IDD_LINK_NOTICE             152
+#define IDC_NOTICE_DONT_SHOW        1031
+
+// Main frame: its context menu, the dialog templates of its bars, the
+// texts of its buttons and titles
+#define IDR_CONTEXT_MENU            167
+#define IDD_TITLE_BAND              103
+#define IDD_MODE_BAR                130
+#define IDD_HISTORY_BAR             141
+#define IDD_DOCUMENT_BAR            142
+#define IDD_NAVIGATION_BAR          143
+#define IDC_MODE_OK                 1000
+#define IDC_SEARCH_FIELD            1001
+#define IDC_WORLD_SELECTOR          1002
+#define IDC_MODE_SEARCH             1007
+#define IDC_MODE_EXPLORE            1008
+#define IDC_MODE_BROWSE             1009
+#define IDC_HISTORY_BACK            1010
+#define IDC_HISTORY_FORWARD         1011
+#define IDC_DOC_PRINT               1013
+#define IDC_NAV_HOME                1014
+#define IDC_DOC_FAVORITE            1015
+#define IDC_DOC_HELP                1016
+#define IDC_NAV_WORLD0              1017
+#define IDC_NAV_WORLD1              1018
+#define IDC_NAV_WORLD2              1019
+#define IDC_NAV_WORLD3              1020
+#define IDC_NAV_WORLD4              1021
+#define IDC_NAV_WORLD5              1022
+#define IDC_NAV_WORLD6              1023
+#define IDC_NAV_WORLD7              1024
+#define IDC_SCOPE_SIMPLE            3012
+#define IDC_SCOPE_EXTENDED          3013
+#define IDC_SCOPE_FULL              3014
+#define IDS_TIP_HOME                61300
+#define IDS_TITLE_QUIZ              61314
+#define IDS_TIP_FAVORITE            61443
+#define IDS_TIP_HELP                57666
+#define IDS_HELP_SEARCH             62001
+#define IDS_HELP_EXPLORE            62002
+#define IDS_HELP_BROWSE             62003
+#define IDS_TIP_SEARCH_FIELD        62004

@@ -269,19 +269,19 @@ void CQVHabLight::OnPaint() {
       ::SelectObject(mem.GetSafeHdc(), old);
     }
   }
-  dc.FillSolidRect(0, 0, w, 1, skin->GetColor(1));
-  dc.FillSolidRect(0, kToolBand - 1, w, 1, skin->GetColor(3));
+  dc.FillSolidRect(0, 0, w, 1, skin->GetColor(SKIN_BORDER2_COLOR));
+  dc.FillSolidRect(0, kToolBand - 1, w, 1, skin->GetColor(SKIN_BORDER4_COLOR));
   if (!m_pHabilleur) dc.FillSolidRect(0, kToolBand, w, std::max(0, h - kToolBand), skin->GetColor(SKIN_BKG_HAB_COLOR));
   // The legend panel's frame.
   if (m_bLegendShown) {
     const int x = PanelLeft();
     CRect frame(x, kToolBand, x + kPanelWidth, kToolBand + kPanelHeight);
     dc.FillSolidRect(&frame, skin->GetColor(SKIN_BORDER5_COLOR));
-    dc.Draw3dRect(&frame, skin->GetColor(0), skin->GetColor(2));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER1_COLOR), skin->GetColor(SKIN_BORDER3_COLOR));
     frame.InflateRect(1, 1);
-    dc.Draw3dRect(&frame, skin->GetColor(1), skin->GetColor(3));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER2_COLOR), skin->GetColor(SKIN_BORDER4_COLOR));
     frame.InflateRect(8, 8);
-    dc.Draw3dRect(&frame, skin->GetColor(3), skin->GetColor(1));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER4_COLOR), skin->GetColor(SKIN_BORDER2_COLOR));
   }
   // Legend band.
   const CRect band(0, h - m_nLegendHeight, w, h);
@@ -346,14 +346,14 @@ void CQVHabLight::PaintCaption() {
     m_pCaptionEngine->DrawMarkup(dc.GetSafeHdc(), markup, 10, 4, m_rcClose.left - 10, caption.Height());
   }
   CRect frame(0, 0, W, H);
-  dc.Draw3dRect(&frame, skin->GetColor(0), skin->GetColor(2));
+  dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER1_COLOR), skin->GetColor(SKIN_BORDER3_COLOR));
   frame.DeflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(1), skin->GetColor(3));
+  dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER2_COLOR), skin->GetColor(SKIN_BORDER4_COLOR));
   for (int i = 0; i < 2; ++i) {
     frame.DeflateRect(1, 1);
     dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER5_COLOR), skin->GetColor(SKIN_BORDER5_COLOR));
   }
-  dc.FillSolidRect(4, caption.bottom - 1, std::max(0, W - 8), 1, skin->GetColor(3));
+  dc.FillSolidRect(4, caption.bottom - 1, std::max(0, W - 8), 1, skin->GetColor(SKIN_BORDER4_COLOR));
   if (m_imlClose.GetImageCount() > m_nCloseState)
     m_imlClose.Draw(&dc, m_nCloseState, m_rcClose.TopLeft(), ILD_TRANSPARENT);
 }

@@ -7,6 +7,7 @@
 
 #include "base/bstr.h"
 #include "com/comptr.h"
+#include "display/CQVFlashContainer.h"
 #include "display/IQVDisplayHost.h"
 #include "display/QVDocRefArray.h"
 #include "interfaces/IQVHabilleur.h"

@@ -11,6 +11,7 @@
 #include "com/comptr.h"
 #include "com/objbase.h"
 #include "display/CQVHabView.h"
+#include "display/CQVFlashContainer.h"
 #include "display/IQVDisplayHost.h"
 #include "display/QVDocRef.h"
 #include "display/QVRendererRoles.h"
@@ -23,6 +24,7 @@
 #include "shell/QVConstants.h"
 #include "skin/CQVMessageBox.h"
 #include "skin/CQVSkin.h"
+#include "QVRendererText.h"
 
 namespace {
 
@@ -30,18 +32,7 @@ using qv::com::ComPtr;
 
 SHORT Short(LONG v) { return static_cast<SHORT>(v < 0 ? 0 : v > 32767 ? 32767 : v); }
 
-// A text as a BSTR for one call.
-class Text {
- public:
-  explicit Text(const CString& s) : m_b(s.AllocSysString()) {}
-  ~Text() { SysFreeString(m_b); }
-  Text(const Text&) = delete;
-  Text& operator=(const Text&) = delete;
-  operator BSTR() const { return m_b; }
-
- private:
-  BSTR m_b;
-};
+using Text = QVRendererText;
 
 // The table files the road reads whole are pages of text: bounded.
 constexpr std::uintmax_t kMaxTableFile = 4u << 20;
@@ -61,10 +52,10 @@ void CQVHabView::NotifyDisplayEnded() {
   target->SendMessage(WM_NOTIFY, kNotifyId, reinterpret_cast<LPARAM>(&hdr));
 }
 
-void CQVHabView::NotifyNoResources() {
+void CQVHabView::NotifyNoResources(int code) {
   CWnd* target = NotifyTarget();
   if (!target || !GetSafeHwnd()) return;
-  NMHDR hdr{m_hWnd, WM_NORESOURCES, 0};
+  NMHDR hdr{m_hWnd, WM_NORESOURCES, static_cast<UINT>(code)};
   target->SendMessage(WM_NOTIFY, WM_NORESOURCES, reinterpret_cast<LPARAM>(&hdr));
 }
 

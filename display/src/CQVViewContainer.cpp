@@ -142,10 +142,10 @@ void CQVViewContainer::OnNcPaint() {
   const int w = window.Width(), h = window.Height();
   CQVSkin fallback;
   const CQVSkin& skin = m_pSkin ? *m_pSkin : fallback;
-  dc->Draw3dRect(CRect(0, 0, w, 2), skin.GetColor(1), skin.GetColor(0));
-  dc->Draw3dRect(CRect(0, 2, w, 4), skin.GetColor(3), skin.GetColor(2));
-  dc->Draw3dRect(CRect(0, h - 4, w, h - 2), skin.GetColor(0), skin.GetColor(1));
-  dc->Draw3dRect(CRect(0, h - 2, w, h), skin.GetColor(4), skin.GetColor(4));
+  dc->Draw3dRect(CRect(0, 0, w, 2), skin.GetColor(SKIN_BORDER2_COLOR), skin.GetColor(SKIN_BORDER1_COLOR));
+  dc->Draw3dRect(CRect(0, 2, w, 4), skin.GetColor(SKIN_BORDER4_COLOR), skin.GetColor(SKIN_BORDER3_COLOR));
+  dc->Draw3dRect(CRect(0, h - 4, w, h - 2), skin.GetColor(SKIN_BORDER1_COLOR), skin.GetColor(SKIN_BORDER2_COLOR));
+  dc->Draw3dRect(CRect(0, h - 2, w, h), skin.GetColor(SKIN_BORDER5_COLOR), skin.GetColor(SKIN_BORDER5_COLOR));
   ReleaseDC(dc);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the light viewer and the popup share when they talk to a renderer:
+// What the display windows share when they talk to a renderer:
 // sizes as the renderer interface's 16-bit values, and texts as BSTRs for
 // one call.
 

@@ -31,13 +31,10 @@ CString ReadProductPath(LPCSTR value) {
 // ---- Construction -------------------------------------------------------------------------
 
 CQVResultList::CQVResultList(BOOL bNotifyParent) : m_bNotifyParent(bNotifyParent) {
-  // The scroll bar reports with registered numbers: make sure they exist.
-  if (WM_USER_CHANGEPOS == 0) RegisterCommonMessages();
   m_font.CreateFont(-12, 0, 0, 0, 400, FALSE, FALSE, FALSE, 0, 3, 2, 4, 18, "News Gothic MT");
   // Every entry takes it: read once.
   m_bFontKnown = m_font.GetLogFont(&m_lfFont) != 0;
-  m_pBkBrush = new CBrush;
-  m_pBkBrush->CreateSolidBrush(0xFFC890);
+  SetBkBrushColor(0xFFC890);
   m_strGuiPath = ReadProductPath(QV_VAL_GUI_PATH);
   if (m_strGuiPath.IsEmpty()) m_strGuiPath = "\\";
   // The process-wide data folder is the product key's DATA_PATH.
@@ -50,11 +47,7 @@ CQVResultList::~CQVResultList() {
   if (m_hWnd) DestroyWindow();
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) delete static_cast<CQVResultItem*>(m_arItems[i]);
   m_arItems.RemoveAll();
-  if (m_pScrollBar && m_pScrollBar->GetSafeHwnd()) m_pScrollBar->DestroyWindow();
-  delete m_pScrollBar;
-  delete m_pBkBrush;
   delete m_pImageList;
-  delete m_pPager;
   delete m_pPrintFont;
   if (m_pToolTip && m_pToolTip->GetSafeHwnd()) m_pToolTip->DestroyWindow();
   delete m_pToolTip;
@@ -77,10 +70,9 @@ int CQVResultList::OnCreate(LPCREATESTRUCT cs) {
 void CQVResultList::OnDestroy() {
   // The pointer watch holds the capture; it goes with the window.
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-  CWnd::OnDestroy();
   KillTimer(kTipTimer);
   CloseToolTip();
-  if (m_pScrollBar && m_pScrollBar->GetSafeHwnd()) m_pScrollBar->DestroyWindow();
+  CQVScrollList::OnDestroy();
 }
 
 void CQVResultList::LoadImageList(CString path, COLORREF crKey, int cx, int cy) {
@@ -116,10 +108,7 @@ void CQVResultList::SetSkin(CQVSkin* pSkin) {
   m_crSelText = pSkin->GetColor(SKIN_SELECTED_TEXT_CONTROL_COLOR);
   m_crSelBk = pSkin->GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
   m_crWordHighlight = pSkin->GetColor(SKIN_SELECTED_BKG_TAB_COLOR);
-  auto* brush = new CBrush;
-  brush->CreateSolidBrush(pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
-  delete m_pBkBrush;
-  m_pBkBrush = brush;
+  SetBkBrushColor(pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) RecolorItem(static_cast<CQVResultItem*>(m_arItems[i]));
   if (m_hWnd) Invalidate(TRUE);
 }
@@ -199,21 +188,7 @@ BOOL CQVResultList::IsDisplayed(const CQVResultItem* pItem, int& group) const {
   return group == m_nOpenGroup;
 }
 
-CRect CQVResultList::ScreenRect(const CQVResultItem* pItem) const {
-  CRect r = pItem->GetRect();
-  r.OffsetRect(0, -m_nScrollOffset);
-  return r;
-}
-
 // ---- Layout -----------------------------------------------------------------------------------
-
-void CQVResultList::CalcLayout(CDC*, CRect client) {
-  m_rcClient = client;
-  m_rcHeader.SetRect(m_rcClient.left, m_rcClient.top, m_rcClient.right, m_rcClient.top);
-  m_rcScroll.SetRect(m_rcHeader.left, m_rcHeader.bottom, kScrollWidth, m_rcClient.bottom);
-  m_rcFooter.SetRect(m_rcScroll.right, m_rcClient.bottom, m_rcClient.right, m_rcClient.bottom);
-  m_rcContent.SetRect(m_rcScroll.right, m_rcScroll.top, m_rcFooter.right, m_rcFooter.top);
-}
 
 void CQVResultList::LayoutItems(CDC* pDC, CRect client) {
   if (m_bNeedLayout) {
@@ -230,91 +205,10 @@ void CQVResultList::LayoutItems(CDC* pDC, CRect client) {
     m_nMaxItemHeight = std::max(m_nMaxItemHeight, r.Height());
     bottom = r.bottom;
   }
-  const int oldVisible = m_nVisibleHeight;
-  m_nTotalHeight = bottom - m_rcContent.top;
-  m_nVisibleHeight = m_rcContent.Height();
-  if (m_nTotalHeight <= m_nVisibleHeight) {
-    m_nScrollOffset = 0;
-    return;
-  }
-  if (!m_pScrollBar) m_pScrollBar = new CQVSkinScrollBar;
-  if (m_hWnd && !m_pScrollBar->GetSafeHwnd()) {
-    m_pScrollBar->Create(this, m_rcScroll.left, m_rcScroll.top, m_rcScroll.Height(), kScrollBarId, TRUE,
-                         kScrollWidth);
-    if (m_pSkin) m_pScrollBar->SetSkin(m_pSkin);
-  } else if (m_pScrollBar->GetSafeHwnd()) {
-    int length = m_rcScroll.Height(), thickness = kScrollWidth;
-    m_pScrollBar->Move(m_rcScroll.left, m_rcScroll.top, &length, &thickness);
-  }
-  int offset = oldVisible > 0 ? m_pScrollBar->GetPos() * m_nVisibleHeight / oldVisible : 0;
-  // Never past the last page, or the bottom of the list would show blank.
-  offset = std::clamp(offset, 0, m_nTotalHeight - m_nVisibleHeight);
-  m_pScrollBar->SetRange(m_nVisibleHeight, m_nTotalHeight);
-  m_pScrollBar->SetPageSize(m_nVisibleHeight);
-  m_pScrollBar->SetLineSize(kLineSize);
-  m_nScrollOffset = offset;
-}
-
-void CQVResultList::DoSize(UINT, int, int) {
-  m_rcClient.SetRectEmpty();
-  m_rcContent.SetRectEmpty();
-  m_rcHeader.SetRectEmpty();
-  m_rcScroll.SetRectEmpty();
-  m_rcFooter.SetRectEmpty();
-  m_nTotalHeight = 0;
-  m_bNeedLayout = TRUE;
-}
-
-void CQVResultList::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
-  DoSize(type, cx, cy);
-}
-
-// ---- Scrolling ------------------------------------------------------------------------------
-
-BOOL CQVResultList::ScrollDownTo(int offset) {
-  if (offset <= m_nScrollOffset) return FALSE;
-  m_nScrollOffset = offset;
-  return TRUE;
-}
-
-BOOL CQVResultList::ScrollUpTo(int offset) {
-  if (offset >= m_nScrollOffset) return FALSE;
-  m_nScrollOffset = offset;
-  return TRUE;
-}
-
-void CQVResultList::OnScrollChange() {
-  if (!m_pScrollBar) return;
-  const int pos = m_pScrollBar->GetPos();
-  if (pos < m_nScrollOffset)
-    ScrollUpTo(pos);
-  else if (pos > m_nScrollOffset)
-    ScrollDownTo(pos);
-  if (m_hWnd) InvalidateRect(&m_rcContent, TRUE);
-}
-
-BOOL CQVResultList::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const UINT id = LOWORD(wParam);
-  if ((WM_USER_CHANGEPOS != 0 && id == WM_USER_CHANGEPOS) || (WM_USER_CHANGEPAGE != 0 && id == WM_USER_CHANGEPAGE)) {
-    OnScrollChange();
-    return TRUE;
-  }
-  return CWnd::OnCommand(wParam, lParam);
-}
-
-void CQVResultList::ScrollBarTo(int pos) {
-  if (m_pScrollBar) m_pScrollBar->ScrollTo(pos);
+  SetUpScrolling(bottom, kLineSize);
 }
 
 // ---- Painting -----------------------------------------------------------------------------
-
-void CQVResultList::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  Paint(&dc, client);
-}
 
 void CQVResultList::Paint(CDC* pDC, CRect client) {
   if (!pDC || !pDC->GetSafeHdc()) return;
@@ -341,28 +235,6 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
     pDC->SelectClipRgn(nullptr);
   }
   pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), memory.dc(), 0, 0, SRCCOPY);
-}
-
-void CQVResultList::DrawBackground(CDC* pDC, CRect area, CPoint, CBrush* pBrush) {
-  if (!pDC || !pBrush || !pBrush->GetSafeHandle() || area.IsRectEmpty()) return;
-  pDC->FillRect(&area, pBrush);
-}
-
-void CQVResultList::DrawHeader(CDC* pDC, CRect) { DrawBackground(pDC, m_rcHeader, CPoint(0, 0), m_pBkBrush); }
-
-void CQVResultList::DrawFooter(CDC* pDC, CRect) { DrawBackground(pDC, m_rcFooter, CPoint(0, 0), m_pBkBrush); }
-
-void CQVResultList::DrawScrollArea(CDC* pDC, CRect) {
-  if (m_nTotalHeight <= m_nVisibleHeight) {
-    DrawBackground(pDC, m_rcScroll, CPoint(0, 0), m_pBkBrush);
-    if (m_pScrollBar && m_pScrollBar->GetSafeHwnd() && m_pScrollBar->IsWindowVisible())
-      m_pScrollBar->ShowWindow(SW_HIDE);
-    return;
-  }
-  DrawBackground(pDC, CRect(m_rcScroll.left + kScrollWidth, m_rcScroll.top, m_rcScroll.right, m_rcScroll.bottom),
-                 CPoint(0, 0), m_pBkBrush);
-  if (m_pScrollBar && m_pScrollBar->GetSafeHwnd() && !m_pScrollBar->IsWindowVisible())
-    m_pScrollBar->ShowWindow(SW_SHOW);
 }
 
 void CQVResultList::DrawItems(CDC* pDC, CRect) {

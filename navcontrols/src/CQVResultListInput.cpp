@@ -164,28 +164,6 @@ BOOL CQVResultList::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
 
 // ---- Mouse ------------------------------------------------------------------------------------
 
-void CQVResultList::OnLButtonDown(UINT flags, CPoint point) {
-  DoLButtonDown(flags, point);
-  CWnd::OnLButtonDown(flags, point);
-}
-
-void CQVResultList::OnLButtonUp(UINT flags, CPoint point) {
-  DoLButtonUp(flags, point);
-  CWnd::OnLButtonUp(flags, point);
-}
-
-void CQVResultList::OnLButtonDblClk(UINT flags, CPoint point) {
-  DoLButtonDblClk(flags, point);
-  CWnd::OnLButtonDblClk(flags, point);
-}
-
-void CQVResultList::OnRButtonDblClk(UINT, CPoint) {}
-
-void CQVResultList::OnMouseMove(UINT flags, CPoint point) {
-  DoMouseMove(flags, point);
-  CWnd::OnMouseMove(flags, point);
-}
-
 void CQVResultList::DoMouseMove(UINT, CPoint point) {
   HotTrackItem(point.x, point.y, FALSE);
   CPoint screen = point;
@@ -254,8 +232,7 @@ void CQVResultList::DoLButtonDblClk(UINT, CPoint point) {
 void CQVResultList::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   StopTipTimer();
   CloseToolTip();
-  DoKeyDown(key, repeat, flags);
-  CWnd::OnKeyDown(key, repeat, flags);
+  CQVScrollList::OnKeyDown(key, repeat, flags);
 }
 
 void CQVResultList::DoKeyDown(UINT key, UINT, UINT) {
@@ -319,19 +296,6 @@ void CQVResultList::DoKeyDown(UINT key, UINT, UINT) {
   }
 }
 
-// ---- Wheel ------------------------------------------------------------------------------------
-
-void CQVResultList::HandleMouseWheel(UINT, short delta, int x, int y) {
-  if (!m_hWnd || GetItemCount() == 0 || !m_pScrollBar || !m_pScrollBar->GetSafeHwnd()) return;
-  CRect window;
-  GetWindowRect(&window);
-  if (!window.PtInRect(CPoint(x, y))) return;
-  const int notches = delta / 120;
-  m_pScrollBar->ScrollTo(m_pScrollBar->GetPos() - m_pScrollBar->GetLineSize() * notches * 2);
-  m_pScrollBar->Invalidate(TRUE);
-  InvalidateRect(&m_rcContent, TRUE);
-}
-
 // ---- Word highlighting and markup export -----------------------------------------------------
 
 BOOL CQVResultList::HighlightWord(CString word) {
@@ -386,19 +350,4 @@ void CQVResultList::PreparePrint(int cx, int cy, int* pPageCount, CString markup
   if (cx > 0 && cy > 0) m_pPager = new CQVHtmlPager(markup, dc, cx, cy, m_pPrintFont);
   if (pPageCount) *pPageCount = m_pPager ? m_pPager->GetPageCount() : 0;
   ReleaseDC(dc);
-}
-
-void CQVResultList::DrawPrintPage(HDC hdc, int page, int cx, int cy) {
-  if (!m_pPager) return;
-  const int count = m_pPager->GetPageCount();
-  // Pages count from 1: page 0 or below names no page.
-  if (page >= 1 && page - 1 < count && hdc) {
-    CDC* dc = CDC::FromHandle(hdc);
-    dc->FillSolidRect(0, 0, cx, cy, 0xFFFFFF);
-    m_pPager->DrawPage(hdc, page - 1);
-  }
-  if (page == count) {
-    delete m_pPager;
-    m_pPager = nullptr;
-  }
 }

@@ -16,7 +16,7 @@ namespace {
 
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
 const char kSharedData[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\DATA\\";
-const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.so";
+const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
 
 fs::path SampleRoot() {
   const char* binary = std::getenv("QV_BINARY_DIR");

@@ -8,7 +8,9 @@
 #include "bars/CQVTabCtrl.h"
 #include "com/objbase.h"
 #include "mfc/CPaintDC.h"
+#include "navcontrols/CQVOutline.h"
 #include "navcontrols/CQVResultList.h"
+#include "panes/CQVMediaBar.h"
 #include "panes/CQVNavPanes.h"
 #include "panes/IQVPanesHost.h"
 #include "qvtext/IQVtexte.h"
@@ -48,13 +50,21 @@ CQVMapDocView::~CQVMapDocView() {
   m_pTabs = nullptr;
   ClearAssociatedDocuments();
   delete m_pAssocList;
+  DestroyMediaBar();
   delete m_pPathList;
+  if (m_pOutline && m_pOutline->GetSafeHwnd()) m_pOutline->DestroyWindow();
+  delete m_pOutline;
   if (m_pText) m_pText->Release();
   delete m_pTabFont;
   delete m_pBoldTabFont;
 }
 
-BOOL CQVMapDocView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
+BOOL CQVMapDocView::PreCreateWindow(CREATESTRUCT& cs) {
+  // The panel's own paint fills the band under the list: it must not cover
+  // a list shown after the panel was invalidated.
+  cs.style |= WS_CLIPCHILDREN;
+  return CWnd::PreCreateWindow(cs);
+}
 
 int CQVMapDocView::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
@@ -76,6 +86,8 @@ int CQVMapDocView::OnCreate(LPCREATESTRUCT cs) {
     m_pTabs->EnableTab(0, 0, TRUE);
     m_pTabs->EnableTab(1, 0, TRUE);
   }
+  // Its window is made at each outline hand-over.
+  if (!m_pOutline) m_pOutline = new CQVOutline;
   return 0;
 }
 
@@ -103,6 +115,7 @@ void CQVMapDocView::SetSkin(CQVSkin* pSkin) {
     LoadListIcons();
   }
   if (m_pPathList) m_pPathList->SetSkin(pSkin);
+  if (m_pOutline) m_pOutline->SetSkin(pSkin);
   if (m_pTabs) {
     m_pTabs->SetSkin(pSkin);
     m_pTabs->SetLayoutDirty(TRUE);
@@ -115,8 +128,8 @@ void CQVMapDocView::Layout(int cx, int cy, BOOL bRedraw) {
   const UINT size = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
   const int tabHeight = m_pTabs ? m_pTabs->GetTabHeight() : kTabHeight;
   if (m_pTabs && m_pTabs->GetSafeHwnd()) m_pTabs->SetWindowPos(nullptr, 0, 0, cx, tabHeight, size);
-  if (m_pPathList && m_pPathList->GetSafeHwnd())
-    m_pPathList->SetWindowPos(nullptr, 0, 0, cx, std::max(cy - tabHeight, 0), size);
+  for (CWnd* map : {static_cast<CWnd*>(m_pPathList), static_cast<CWnd*>(m_pOutline)})
+    if (map && map->GetSafeHwnd()) map->SetWindowPos(nullptr, 0, 0, cx, std::max(cy - tabHeight, 0), size);
   if (m_pAssocList && m_pAssocList->GetSafeHwnd()) {
     m_pAssocList->SetWindowPos(nullptr, 0, 0, cx, std::max(cy - tabHeight - kGap, 0), size);
     m_pAssocList->Invalidate(TRUE);
@@ -149,6 +162,7 @@ void CQVMapDocView::HandleMouseWheel(UINT flags, short delta, CPoint point) {
     return;
   }
   if (m_pPathList) m_pPathList->HandleMouseWheel(flags, delta, point.x, point.y);
+  if (m_pOutline) m_pOutline->HandleMouseWheel(flags, delta, point.x, point.y);
 }
 
 BOOL CQVMapDocView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -168,13 +182,16 @@ LRESULT CQVMapDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Tabs ------------------------------------------------------------------------------
 
 void CQVMapDocView::OnTabChanged(int tab) {
-  for (CWnd* child : {static_cast<CWnd*>(m_pAssocList), static_cast<CWnd*>(m_pPathList)})
+  CWnd* const children[] = {m_pAssocList, m_pPathList, m_pOutline};
+  for (CWnd* child : children)
     if (child && child->GetSafeHwnd()) child->ShowWindow(SW_HIDE);
+  CWnd* shown = nullptr;
   if (tab == 0) {
-    if (m_pAssocList && m_pAssocList->GetSafeHwnd()) m_pAssocList->ShowWindow(SW_SHOW);
-  } else if (tab == 1 && m_strTarget != QV_TAG_PLAN) {
-    if (m_pPathList && m_pPathList->GetSafeHwnd()) m_pPathList->ShowWindow(SW_SHOW);
+    shown = m_pAssocList;
+  } else if (tab == 1) {
+    shown = m_strTarget == QV_TAG_PLAN ? static_cast<CWnd*>(m_pOutline) : static_cast<CWnd*>(m_pPathList);
   }
+  if (shown && shown->GetSafeHwnd()) shown->ShowWindow(SW_SHOW);
 }
 
 void CQVMapDocView::ResetTabs() {

@@ -121,7 +121,8 @@ void CQVMapDocView::ShowAssociatedDocuments(CQVDocRefArray& records, BOOL bDispl
       QVAppendGroupedOrder(groups, records);
       if (m_hWnd) {
         SetRedraw(TRUE);
-        Invalidate(TRUE);
+        // Children too: their paints were dropped while redraw was off.
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       }
       SetStatus(V2_ISREADY);
       return;
@@ -134,7 +135,7 @@ void CQVMapDocView::ShowAssociatedDocuments(CQVDocRefArray& records, BOOL bDispl
   list.Refresh();
   if (m_hWnd) {
     SetRedraw(TRUE);
-    Invalidate(TRUE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   if (list.GetSafeHwnd()) {
     list.ShowWindow(SW_SHOW);

@@ -59,12 +59,12 @@ void PanesEnvironment::SetUp() {
   fs::copy_file(Sample() / "registry.reg", prefix->path() / "registry.reg", fs::copy_options::overwrite_existing);
   Take(std::string(kSharedData) + "Tag.Cat");
   Take(std::string(kSharedData) + "TagDalvignne.Cat");
-  Take(std::string(kSharedBin) + "QVText.so");
+  Take(std::string(kSharedBin) + "QVText.dll");
   Take(std::string(kRes) + "QVExplorerVorna2_Res040c.so");
   if (m_withBase) {
     // The whole data folder: base, plans, thumbnails, media and skins.
     Take(kData);
-    Take(std::string(kSharedBin) + "QVContentServer.so");
+    Take(std::string(kSharedBin) + "QVContentServer.dll");
   } else {
     Take(std::string(kGui) + "skins");
   }

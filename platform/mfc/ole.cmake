@@ -8,6 +8,7 @@ qv_library(qv_mfc_ole SOURCES
   src/COleException.cpp
   src/COleVariant.cpp
   src/AfxOleLock.cpp
+  src/COleMessageFilter.cpp
   DEPS qv_mfc_wnd qv_mfc qv_com)
 
 qv_test(qv_mfc_tests SOURCES

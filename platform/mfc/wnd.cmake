@@ -11,7 +11,8 @@ qv_library(qv_mfc_wnd SOURCES
   src/CWnd.cpp
   src/CWndMsg.cpp
   src/CWndOps.cpp
-  DEPS qv_mfc_gdi qv_mfc qv_user qv_kernel)
+  src/AfxMessageBox.cpp
+  DEPS qv_mfc_gdi qv_mfc qv_dialogs qv_user qv_kernel)
 
 qv_test(qv_mfc_tests SOURCES
   tests/wnd_app_test.cpp

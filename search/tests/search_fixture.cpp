@@ -74,7 +74,7 @@ void SearchEnvironment::SetUp() {
     for (const char* name : kLexicons)
       if (*name) Take(std::string(kData) + name + ".clx");
     Take(std::string(kBin) + "ssce5232.so");
-    Take(std::string(kSharedBin) + "QVContentServer.so");
+    Take(std::string(kSharedBin) + "QVContentServer.dll");
   }
   m_resources = LoadLibraryA((std::string(kRes) + "QVExplorerVorna2_Res040c.dll").c_str());
   ASSERT_NE(m_resources, nullptr);

@@ -68,7 +68,7 @@ TEST(Component, IsCreatedByClassIdFromTheSampleInstallation) {
   qv::ScopedTestPrefix prefix;
   fs::copy_file(ServerEnvironment::Sample() / "registry.reg", prefix.path() / "registry.reg",
                 fs::copy_options::overwrite_existing);
-  CopyFromSample(prefix, std::string(kBin) + "QVContentServer.so");
+  CopyFromSample(prefix, std::string(kBin) + "QVContentServer.dll");
   CopyFromSample(prefix, kBase);
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   {
@@ -103,7 +103,7 @@ TEST(Component, IsCreatedByClassIdFromTheSampleInstallation) {
 
 TEST(Component, Qvsrv3RegistersAndUnregistersTheServer) {
   qv::ScopedTestPrefix prefix;
-  CopyFromSample(prefix, std::string(kBin) + "QVContentServer.so");
+  CopyFromSample(prefix, std::string(kBin) + "QVContentServer.dll");
   CopyFromSample(prefix, std::string(kBin) + "qvsrv3");
   const std::string server = "CLSID\\{AE1C6D52-96DB-46A4-8456-D66DD744DFF9}\\InprocServer32";
   const std::string sets = "CLSID\\{B8ADCE69-457D-484A-B163-6C3FF8D62FA8}\\InprocServer32";
@@ -117,7 +117,7 @@ TEST(Component, Qvsrv3RegistersAndUnregistersTheServer) {
   EXPECT_EQ(ClassesValue(server), std::string(kBin) + "QVContentServer.dll");
   EXPECT_EQ(RunQvsrv3(prefix, {}), 1);
   EXPECT_EQ(RunQvsrv3(prefix, {"-install"}), 1);
-  fs::remove(prefix.host(std::string(kBin) + "QVContentServer.so"));
+  fs::remove(prefix.host(std::string(kBin) + "QVContentServer.dll"));
   EXPECT_EQ(RunQvsrv3(prefix, {"-regserver"}), 3);
 }
 

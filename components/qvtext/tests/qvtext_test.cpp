@@ -230,7 +230,7 @@ TEST(TextComponent, IsCreatedByClassIdFromTheSampleInstallation) {
   fs::path sample = fs::path(binary) / "sample";
   qv::ScopedTestPrefix prefix;
   fs::copy_file(sample / "registry.reg", prefix.path() / "registry.reg", fs::copy_options::overwrite_existing);
-  const char* lib = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.so";
+  const char* lib = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
   fs::create_directories(prefix.host(lib).parent_path());
   fs::copy_file(sample / fs::relative(prefix.host(lib), prefix.path()), prefix.host(lib));
   qv::gdi::set_test_font(true);

@@ -421,6 +421,7 @@ bool QVMediaMaker::DrawPicture(const std::string& motif, int width, int height, 
 bool QVMediaMaker::Begin(const QVSourceBase& base) {
   m_base = &base;
   m_thumbnails.clear();
+  m_thumbnailNames.clear();
   return true;
 }
 
@@ -482,6 +483,9 @@ bool QVMediaMaker::MakeFile(const QVSourceDoc& d, QVPicture* picture) {
 }
 
 bool QVMediaMaker::AddThumbnail(const QVSourceDoc& d, const QVPicture* picture) {
+  // Documents sharing an IDL share its stream: the first one's stays.
+  const std::string name = std::to_string(d.idl);
+  if (!m_thumbnailNames.insert(name).second) return true;
   // Media without a picture of its own get an icon of their kind.
   QVPicture icon;
   if (!picture || picture->width == 0) {
@@ -505,7 +509,7 @@ bool QVMediaMaker::AddThumbnail(const QVSourceDoc& d, const QVPicture* picture) 
   }
   const DWORD length = mem.GetLength();
   BYTE* bytes = mem.Detach();
-  m_thumbnails.push_back({std::to_string(d.idl), std::string(reinterpret_cast<const char*>(bytes), length)});
+  m_thumbnails.push_back({name, std::string(reinterpret_cast<const char*>(bytes), length)});
   std::free(bytes);
   return true;
 }
@@ -515,7 +519,7 @@ bool QVMediaMaker::Document(const QVSourceDoc& d, int type) {
   if (!d.recipe.kind.empty() && !MakeFile(d, &picture)) return false;
   // Every document of the media world gets a thumbnail.
   const uint32_t worlds = m_base->types[static_cast<size_t>(type)].worlds;
-  if ((worlds & 2u) && !AddThumbnail(d, picture.width ? &picture : nullptr)) return false;
+  if ((worlds & 2u) && d.thumbnail && !AddThumbnail(d, picture.width ? &picture : nullptr)) return false;
   return true;
 }
 

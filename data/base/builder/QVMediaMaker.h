@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "QVBaseBuild.h"
@@ -40,6 +41,7 @@ class QVMediaMaker : public QVDocumentSink {
     std::string data;
   };
   std::vector<Entry> m_thumbnails;
+  std::unordered_set<std::string> m_thumbnailNames;
 };
 
 // A picture written by extension (".bmp", ".gif", ".jpg"); quality for JPEG.

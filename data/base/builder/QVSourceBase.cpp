@@ -144,6 +144,9 @@ bool SetHeader(QVSourceDoc& d, const std::string& name, const std::string& value
     d.legend = value;
   } else if (name == "media") {
     d.media = value;
+  } else if (name == "thumbnail") {
+    if (value != "none") return Fail(where, "thumbnail can only be none");
+    d.thumbnail = false;
   } else if (name == "make") {
     auto w = Words(value);
     if (w.empty()) return Fail(where, "make needs a kind");

@@ -45,6 +45,7 @@ struct QVSourceDoc {
   std::string definition;  // markup
   std::string legend;      // markup
   std::string media;       // path relative to the data folder, "\" separated
+  bool thumbnail = true;   // "thumbnail: none" leaves it out of the catalogue
   QVMediaRecipe recipe;
   std::string body;        // served markup (line breaks already resolved)
 };

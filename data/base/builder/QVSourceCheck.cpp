@@ -63,12 +63,15 @@ bool CheckSourceBase(const QVSourceBase& base) {
       return Fail(d.where, "media paths are relative and use \"\\\": " + d.media);
     if (!d.recipe.kind.empty() && d.media.empty()) return Fail(d.where, "make without media");
     // Two documents share an IDL only as a general article and its
-    // medical sheet.
+    // medical sheet, or as two prints of one picture.
     const auto& same = byIdl[d.idl];
     if (same.size() > 2) return Fail(d.where, "more than two documents share IDL " + std::to_string(d.idl));
     if (same.size() == 2) {
       const bool oneMedical = (same[0]->type == "VADOVUR") != (same[1]->type == "VADOVUR");
-      if (!oneMedical) return Fail(d.where, "IDL " + std::to_string(d.idl) + " shared by documents that are not an article and its VADOVUR sheet");
+      const bool onePicture = same[0]->type == "IMAGE" && same[1]->type == "IMAGE";
+      if (!oneMedical && !onePicture)
+        return Fail(d.where, "IDL " + std::to_string(d.idl) +
+                                 " shared by documents that are not an article and its VADOVUR sheet nor two pictures");
     }
   }
   return true;

@@ -175,3 +175,37 @@ TEST_F(SampleResources, LinkCursor) {
   EXPECT_LT(image.hotspot_y, 32);
   EXPECT_EQ(image.bits.size(), 40u + 8 + 2 * 32 * 4);
 }
+
+// The shell's small dialogs: each template has the controls its dialog
+// takes over, and the strings of the history and favourites load.
+TEST_F(SampleResources, ShellDialogTemplatesAndStrings) {
+  const std::map<int, std::vector<uint32_t>> controls = {
+      {100, {1, 1055, 1056, 1057}},
+      {145, {1, 2, 1026}},
+      {149, {1, 2, 1027, 1028, 1029, 1030, 1032}},
+      {151, {1, 2, 1031}},
+      {152, {1, 2, 1031}},
+      {170, {1, 1058, 1059}},
+  };
+  for (const auto& [id, wanted] : controls) {
+    auto t = qv::resource::load_dialog(module, MAKEINTRESOURCE(id));
+    ASSERT_TRUE(t) << id;
+    for (uint32_t control : wanted) {
+      bool found = false;
+      for (const auto& item : t->items) found = found || item.id == control;
+      EXPECT_TRUE(found) << id << " " << control;
+    }
+  }
+  // The favourites manager's list, made by the dialog at (20, 20)-(215, 185)
+  // pixels, leaves room for the frame around it and the buttons beside it.
+  auto manager = qv::resource::load_dialog(module, MAKEINTRESOURCE(170));
+  ASSERT_TRUE(manager);
+  EXPECT_GE(manager->cy * 13 / 8, 185 + 4);
+  for (const auto& item : manager->items) EXPECT_GT(item.x * 6 / 4, 215 + 2);
+
+  AfxSetResourceHandle(module);
+  for (UINT id : {62104u, 62105u, 62108u, 32750u, 32752u}) {
+    CString s;
+    EXPECT_TRUE(s.LoadString(id) && !s.IsEmpty()) << id;
+  }
+}

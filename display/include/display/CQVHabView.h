@@ -21,6 +21,7 @@
 
 class CQVDocRef;
 class CQVDocRefArray;
+class CQVFlashContainer;
 class CQVSkin;
 struct IQVHabilleur;
 struct IQVViewerAutomation;
@@ -75,6 +76,35 @@ class CQVHabView : public CWnd {
   // Whether a document type belongs to the current view mode.
   BOOL IsTypeOfCurrentMode(LONG base);
 
+  // ---- View modes (CQVHabViewModes.cpp) ----
+  // The home movie in the interface folder.
+  static constexpr char kHomeMovie[] = "ge\\accueil.swf";
+  // One mode per world (0-7): a frame of the home movie (156 + 78 x mode;
+  // mode 1 with the media list beside it), or mode 2's atlas renderer; any
+  // other value makes the home movie anew. Each mode but 0 records a visit
+  // in the history (IQVDisplayHost::AddHistoryEntry).
+  void SetViewMode(int mode);
+  void ShowMode(int mode);
+  void ShowHomeFrame(int frame);
+  // A movie of the interface folder in a new Flash container; an empty path
+  // is the home movie, at frame 0 the first time and 12 afterwards.
+  void ShowMovie(int frame, const CString& path);
+  void PlayMovie();
+  void ShowMediaPanel();
+  // The media documents of an article through the list renderer.
+  void ShowDocumentList(CQVDocRefArray& refs);
+  void ShowQuiz();
+  // The all-items renderer of world 4, 5 or 7; other worlds change nothing.
+  void ShowWorldAll(int world);
+  // Mode 5: a quotation of the catalogue "CITATION.Cat" in the movie's
+  // variable "cit".
+  void ShowQuoteOfTheDay();
+  // The index of the quotation a random value picks among count (0..count-1;
+  // -1 when count is 0): (count - 1) * random / QV_RAND_MAX in 64 bits.
+  static int PickQuotation(int count, int random);
+  // The variable text of a quotation record's markup.
+  static CString QuotationText(LPCSTR markup);
+
   // The renderer shown (not AddRef'd; null when none): what copy and print use.
   IQVHabilleur* GetRenderer() const { return m_pHabilleur; }
 
@@ -91,7 +121,7 @@ class CQVHabView : public CWnd {
   BOOL m_bForceNewHabilleur = FALSE;
   CString m_strMovie;
   // The Flash container of the view modes (a child window; owned).
-  CWnd* m_pFlash = nullptr;
+  CQVFlashContainer* m_pFlash = nullptr;
 
  protected:
   void OnPaint() override;
@@ -103,7 +133,8 @@ class CQVHabView : public CWnd {
  private:
   // ---- The display road's steps (CQVHabViewDisplay.cpp) ----
   void NotifyDisplayEnded();
-  void NotifyNoResources();
+  // Code 0 for the display road, 2 for the view modes.
+  void NotifyNoResources(int code = 0);
   void SetStatus(UINT code);
   // A developer message box, shown in Debug mode only.
   void DebugMessage(LPCSTR text);
@@ -118,4 +149,12 @@ class CQVHabView : public CWnd {
   CWnd* NotifyTarget() const;
   void DestroyFlash();
   BOOL IsTypeIndex(LONG base, std::initializer_list<int> indexes) const;
+  // ---- View modes' steps ----
+  // The shown renderer's resource needs (percentage + 5) are free.
+  BOOL HasResourcesForRenderer();
+  // Creates the renderer of a role into m_pHabilleur; FALSE when it cannot.
+  BOOL CreateRoleRenderer(LPCSTR role, CLSID* clsid = nullptr);
+  void AddModeHistory(int typeIndex, LONG idArticle = 0);
+  void ShowAtlasMode();
+  void SendTitle(const CString& title);
 };

@@ -13,6 +13,7 @@ struct IQVContentServer;
 struct IQVResultSet;
 struct IQVSoundManager;
 class CWnd;
+class CQVDocRef;
 
 class IQVDisplayHost {
  public:
@@ -68,6 +69,19 @@ class IQVDisplayHost {
   virtual CWnd* SetLightViewerLegend(const CString& target, const CString& legend) = 0;
   // A legend for the associated-documents panel.
   virtual void SetPanelDocumentText(const CString& target, const CString& legend) = 0;
+
+  // ---- The view modes (a host that has no such part keeps the default) ----
+  // The install folders (ending with "\"): the interface folder (GUI_PATH),
+  // the program folder (BIN_PATH) and the second data folder (RDATA_PATH).
+  // By default read from the product key, each time.
+  virtual CString GetGuiPath();
+  virtual CString GetBinPath();
+  virtual CString GetRDataPath();
+  // A visit to record in the history: the frame's history adds a copy of
+  // the entry (CQVHistory::AddEntry (entry, -1, 0)). By default none is kept.
+  virtual void AddHistoryEntry(const CQVDocRef& entry);
+  // The mode bar shows a world (-1: none). By default there is no mode bar.
+  virtual void SetModeBarWorld(int world);
 };
 
 // The process's host (null until set).

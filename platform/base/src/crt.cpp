@@ -1,4 +1,5 @@
 #include "base/crt.h"
+#include "base/qvrand.h"
 
 #include <cstdint>
 #include <cstring>
@@ -214,4 +215,17 @@ char* _strupr(char* s) {
 char* _strlwr(char* s) {
   for (char* p = s; *p; ++p) *p = static_cast<char>(qv::cp1252_lower(static_cast<unsigned char>(*p)));
   return s;
+}
+
+namespace {
+
+thread_local uint32_t t_randState = 1;
+
+}  // namespace
+
+void QVSrand(unsigned int seed) { t_randState = seed; }
+
+int QVRand() {
+  t_randState = t_randState * 214013u + 2531011u;
+  return static_cast<int>((t_randState >> 16) & QV_RAND_MAX);
 }

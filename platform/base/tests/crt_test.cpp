@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/crt.h"
+#include "base/qvrand.h"
 
 namespace {
 
@@ -109,6 +111,26 @@ TEST(Crt, NumberFormatting) {
   char s[] = "\xE9t\xE9 Ok";
   EXPECT_STREQ(_strupr(s), "\xC9T\xC9 OK");
   EXPECT_STREQ(_strlwr(s), "\xE9t\xE9 ok");
+}
+
+TEST(Crt, QVRandIsTheRunTimesGenerator) {
+  // The sequence the Windows run-time gives after srand(1), and its range.
+  QVSrand(1);
+  const int first[] = {41, 18467, 6334, 26500, 19169};
+  for (int expected : first) EXPECT_EQ(QVRand(), expected);
+  QVSrand(12345);
+  const int again = QVRand();
+  QVSrand(12345);
+  EXPECT_EQ(QVRand(), again);
+  for (int i = 0; i < 100000; ++i) {
+    const int r = QVRand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, QV_RAND_MAX);
+  }
+  // Each thread starts from seed 1.
+  int inThread = 0;
+  std::thread([&] { inThread = QVRand(); }).join();
+  EXPECT_EQ(inThread, 41);
 }
 
 }  // namespace

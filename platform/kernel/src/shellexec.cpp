@@ -1,5 +1,6 @@
-// ShellExecute's "open": addresses and documents go to xdg-open, as one
-// argument, through the process launcher.
+// ShellExecute's "open": programs (".exe" names) run through CreateProcess
+// with their parameters and folder; addresses and documents go to xdg-open,
+// as one argument, through the process launcher.
 
 #include "kernel/shellapi.h"
 
@@ -51,17 +52,60 @@ fs::path find_opener() {
   return {};
 }
 
+bool ends_with_exe(std::string_view s) {
+  return s.size() > 4 && qv::cp1252_iequals(s.substr(s.size() - 4), ".exe");
+}
+
 HINSTANCE fail(DWORD code) {
   SetLastError(code == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : code);
   return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(code));
 }
 
+// A program named by file (relative to directory when it has no folder of
+// its own) started with its parameters, in directory.
+HINSTANCE run_program(const std::string& file, LPCSTR parameters, LPCSTR directory, INT show) {
+  std::string program = file;
+  const bool relative = !(program.size() >= 2 && program[1] == ':') && program[0] != '\\' && program[0] != '/';
+  if (relative && directory && *directory) {
+    program = directory;
+    if (program.back() != '\\' && program.back() != '/') program += '\\';
+    program += file;
+  }
+  std::string line = "\"" + program + "\"";
+  if (parameters && *parameters) line += std::string(" ") + parameters;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      directory && *directory ? directory : nullptr, &si, &pi)) {
+    const DWORD error = GetLastError();
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        return fail(error);
+      case ERROR_BAD_EXE_FORMAT:
+        SetLastError(error);
+        return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(ERROR_BAD_FORMAT));
+      default:
+        // A folder that does not exist, among others.
+        return fail(error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    }
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  SetLastError(ERROR_SUCCESS);
+  return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(42));
+}
+
 }  // namespace
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR op, LPCSTR file, LPCSTR, LPCSTR directory, INT show) {
+HINSTANCE ShellExecuteA(HWND, LPCSTR op, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
   if (op && *op && !qv::cp1252_iequals(op, "open")) return fail(SE_ERR_NOASSOC);
   if (!file || !*file) return fail(ERROR_FILE_NOT_FOUND);
   std::string target(file);
+  if (!is_address(target) && ends_with_exe(target)) return run_program(target, parameters, directory, show);
   std::string argument;
   if (is_address(target)) {
     argument = target;

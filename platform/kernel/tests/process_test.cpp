@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "kernel/prefix.h"
 #include "kernel/test_prefix.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,25 @@ TEST(CommandLine, SplitsAsTheRuntimeDoes) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(qv::process::split_command_line(c.line), c.args);
   }
+}
+
+// main's arguments become a Windows command line that splits back into
+// them, behind the program's Windows path; UTF-8 becomes cp1252.
+TEST(CommandLine, RebuiltFromMainArguments) {
+  qv::ScopedTestPrefix prefix;
+  const std::vector<std::string> args = {"a b", "", "c\"d", "e\\", "f\\\"g", "-f", "Caf\xC3\xA9"};
+  std::vector<std::string> storage = {"/ignored/argv0"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : storage) argv.push_back(a.data());
+  qv::process::set_command_line(static_cast<int>(argv.size()), argv.data());
+  const std::vector<std::string> back = qv::process::split_command_line(GetCommandLineA());
+  ASSERT_EQ(back.size(), args.size() + 1) << GetCommandLineA();
+  EXPECT_EQ(back[0], qv::prefix::to_windows(fs::read_symlink("/proc/self/exe")));
+  for (size_t i = 0; i < args.size() - 1; ++i) EXPECT_EQ(back[i + 1], args[i]);
+  EXPECT_EQ(back.back(), "Caf\xE9");
+  EXPECT_EQ(qv::process::quote_argument("plain"), "plain");
+  EXPECT_EQ(qv::process::quote_argument("two words"), "\"two words\"");
 }
 
 class Launches : public testing::Test {

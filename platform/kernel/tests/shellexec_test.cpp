@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "kernel/shellapi.h"
@@ -66,6 +67,49 @@ TEST_F(ShellOpen, FailuresAreWindowsErrorValues) {
   });
   EXPECT_EQ(code(ShellExecuteA(nullptr, "open", "http://x.fr", nullptr, nullptr, kShowNormal)),
             UINT_PTR{SE_ERR_NOASSOC});
+}
+
+// A program runs through CreateProcess with its parameters and folder: the
+// Linux program beside the ".exe" name, never the desktop's opener.
+TEST_F(ShellOpen, ProgramsRunWithTheirParametersAndFolder) {
+  prefix.write("C:\\Prog\\demo32", "#!/bin/sh\n");
+  prefix.write("C:\\Prog\\Other\\tool", "#!/bin/sh\n");
+  constexpr INT kShow = 5;  // SW_SHOW
+  struct Case {
+    const char* file;
+    const char* parameters;
+    const char* dir;
+    std::string program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"C:\\Prog\\demo32.exe", "C:\\Prog\\hlpart.dbd", "C:\\Prog", "C:\\Prog\\demo32.exe", {"C:\\Prog\\hlpart.dbd"}},
+      {"demo32.EXE", "a \"b c\" d", "C:\\Prog\\", "C:\\Prog\\demo32.EXE", {"a", "b c", "d"}},
+      {"C:\\Prog\\Other\\tool.exe", nullptr, nullptr, "C:\\Prog\\Other\\tool.exe", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t before = recorder.requests().size();
+    EXPECT_GT(code(ShellExecuteA(nullptr, "open", c.file, c.parameters, c.dir, kShow)), 32u);
+    const auto requests = recorder.requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    const auto& r = requests.back();
+    EXPECT_EQ(r.windows_program, c.program);
+    EXPECT_EQ(r.args, c.args);
+    EXPECT_EQ(r.show, WORD{kShow});
+    if (c.dir) {
+      EXPECT_EQ(r.directory, prefix.host("C:\\Prog"));
+    }
+  }
+  recorder.set_fail_missing(true);
+  // No such program, and a Windows program with no Linux one beside it.
+  prefix.write("C:\\Prog\\setup.exe", "MZ");
+  const size_t before = recorder.requests().size();
+  EXPECT_EQ(code(ShellExecuteA(nullptr, nullptr, "C:\\Prog\\missing.exe", nullptr, nullptr, kShow)),
+            UINT_PTR{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(code(ShellExecuteA(nullptr, nullptr, "setup.exe", "/Q", "C:\\Prog", kShow)), UINT_PTR{ERROR_BAD_FORMAT});
+  EXPECT_LE(code(ShellExecuteA(nullptr, nullptr, "demo32.exe", nullptr, "C:\\Nowhere", kShow)), 32u);
+  for (size_t i = before; i < recorder.requests().size(); ++i)
+    EXPECT_NE(recorder.requests()[i].windows_program, "xdg-open");
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   if (rect.left != CW_USEDEFAULT) w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (!CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, w, h,
                       pParentWnd ? pParentWnd->m_hWnd : nullptr, hMenu)) {
+    // A window whose creation failed in WM_CREATE has deleted its frame
+    // object already (PostNcDestroy): only the local handle is touched.
     if (hMenu && ::IsMenu(hMenu)) ::DestroyMenu(hMenu);
-    m_hMenuDefault = nullptr;
     return FALSE;
   }
   return TRUE;

@@ -4,14 +4,19 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "kernel/winbase.h"
+#include "mfc/AfxModuleState.h"
 #include "mfc/CWnd.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 namespace {
 std::atomic<CWinApp*> g_app{nullptr};
+// Loads and frees of libraries through the class library are serialised.
+std::mutex g_library_m;
 
 CString module_stem() {
   char path[MAX_PATH] = {};
@@ -79,9 +84,26 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmd
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
   CWinApp* pApp = AfxGetApp();
   if (!pApp || !AfxWinInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow) || !pApp->InitApplication()) return -1;
+  int code;
   if (!pApp->InitInstance()) {
     if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd) pApp->m_pMainWnd->DestroyWindow();
-    return pApp->ExitInstance();
+    code = pApp->ExitInstance();
+  } else {
+    code = pApp->Run();
   }
-  return pApp->Run();
+  // OLE ends after the application's own shut-down (AfxOleInit).
+  if (auto term = std::exchange(AfxGetModuleState()->m_pfnOleTerm, nullptr)) term();
+  return code;
+}
+
+BOOL CWinApp::Enable3dControls() { return TRUE; }
+
+HINSTANCE AFXAPI AfxLoadLibrary(LPCSTR lpszModuleName) {
+  std::lock_guard lock(g_library_m);
+  return reinterpret_cast<HINSTANCE>(::LoadLibraryA(lpszModuleName));
+}
+
+BOOL AFXAPI AfxFreeLibrary(HINSTANCE hInstLib) {
+  std::lock_guard lock(g_library_m);
+  return ::FreeLibrary(reinterpret_cast<HMODULE>(hInstLib));
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "dialogs/msgbox.h"
 #include "mfc/CException.h"
 #include "mfc/CWinApp.h"
 #include "mfc/CWinThread.h"
@@ -305,7 +306,9 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
     lResult = pWnd->WindowProc(nMsg, wParam, lParam);
   } catch (CException* e) {
     // A handler's failure ends that message, not the program; a window
-    // whose creation failed this way is not created.
+    // whose creation failed this way is not created. The reader is told,
+    // unless the handler has told him already (CUserException).
+    if (!e->IsKindOf(RUNTIME_CLASS(CUserException))) e->ReportError(MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
     e->Delete();
     lResult = nMsg == WM_CREATE ? -1 : 0;
   }

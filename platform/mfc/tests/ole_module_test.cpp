@@ -45,6 +45,47 @@ TEST(ModuleState, AnExceptionLeavingTheScopeRestoresTheState) {
   EXPECT_EQ(AfxGetModuleState(), AfxGetAppModuleState());
 }
 
+// AfxOleInit enters the apartment that the message filter needs; the
+// filter puts back the one it replaced; AfxWinMain ends OLE after the
+// application's own exit.
+class OleApp : public CWinApp {
+ public:
+  COleMessageFilter filter;
+  BOOL registered = FALSE;
+  HRESULT afterExit = E_FAIL;
+  BOOL InitInstance() override {
+    if (!AfxOleInit()) return FALSE;
+    filter.EnableBusyDialog(FALSE);
+    filter.EnableNotRespondingDialog(FALSE);
+    registered = filter.Register();
+    return FALSE;
+  }
+  int ExitInstance() override {
+    filter.Revoke();
+    // OLE still runs here: a second initialisation only counts.
+    afterExit = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(afterExit)) CoUninitialize();
+    return 7;
+  }
+};
+
+TEST(OleInit, TheFilterNeedsTheApartmentAndOleEndsWithTheProgram) {
+  COleMessageFilter early;
+  EXPECT_FALSE(early.Register());
+  {
+    OleApp app;
+    EXPECT_EQ(7, AfxWinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_TRUE(app.registered);
+    EXPECT_FALSE(app.filter.IsRegistered());
+    EXPECT_FALSE(app.filter.IsBusyDialogEnabled());
+    EXPECT_EQ(S_FALSE, app.afterExit);
+  }
+  // OLE ended with AfxWinMain: the first initialisation is a new one.
+  EXPECT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  CoUninitialize();
+  EXPECT_FALSE(early.Register());
+}
+
 class OleLockTest : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/msgbox.h"
 #include "mfc/afxwin.h"
 #include "testkit/testkit.h"
 #include "user/user.h"
@@ -245,10 +246,38 @@ class ThrowingWnd : public CWnd {
   int OnCreate(LPCREATESTRUCT) override { AfxThrowResourceException(); }
 };
 
-TEST_F(AppTest, AnExceptionInOnCreateFailsTheCreation) {
+// The handler's exception is reported to the reader (the class library's
+// standard box, captioned with the application's name) and ends the message.
+TEST_F(AppTest, AnExceptionInOnCreateFailsTheCreationAndIsReported) {
+  LoopApp app;
+  qv::dialogs::clear_answered_message_boxes();
   ThrowingWnd wnd;
   EXPECT_FALSE(wnd.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
   EXPECT_EQ(nullptr, wnd.m_hWnd);
+  const auto boxes = qv::dialogs::answered_message_boxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("LoopTest", boxes[0].caption);
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION | MB_SYSTEMMODAL), boxes[0].type);
+}
+
+// A file exception reports its cause and file; a user exception is not
+// reported again.
+TEST_F(AppTest, ReportErrorShowsTheExceptionsOwnMessage) {
+  LoopApp app;
+  qv::dialogs::clear_answered_message_boxes();
+  CFileException file(CFileException::fileNotFound, 2, "C:\\res\\lib.dll");
+  EXPECT_EQ(IDOK, file.ReportError());
+  CException bare;
+  EXPECT_EQ(IDOK, bare.ReportError(MB_OK | MB_ICONSTOP));
+  const auto boxes = qv::dialogs::answered_message_boxes();
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].text.find("lib.dll")) << boxes[0].text;
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), boxes[0].type);
+  EXPECT_NE(std::string::npos, boxes[1].text.find("internal error")) << boxes[1].text;
+  EXPECT_EQ(static_cast<UINT>(MB_ICONSTOP), boxes[1].type);
+  EXPECT_EQ(IDYES, AfxMessageBox("Question ?", MB_YESNO));
+  EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), qv::dialogs::answered_message_boxes().back().type);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,29 @@ void Xvfb::stop() {
     waitpid(m_pid, &status, 0);
     m_pid = 0;
   }
+}
+
+bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto be32 = [&](size_t i) -> uint32_t {
+    if (i * 4 + 4 > d.size()) return 0;
+    return (uint32_t(d[i * 4]) << 24) | (uint32_t(d[i * 4 + 1]) << 16) | (uint32_t(d[i * 4 + 2]) << 8) | d[i * 4 + 3];
+  };
+  uint32_t header = be32(0), width = be32(4), height = be32(5), byte_order = be32(7), bpp = be32(11),
+           bpl = be32(12), rmask = be32(14), gmask = be32(15), bmask = be32(16), ncolors = be32(19);
+  if (bpp != 32 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height) return false;
+  size_t off = size_t(header) + size_t(ncolors) * 12 + size_t(y) * bpl + size_t(x) * 4;
+  if (off + 4 > d.size()) return false;
+  uint32_t v = byte_order == 0 ? (d[off] | (d[off + 1] << 8) | (d[off + 2] << 16) | (uint32_t(d[off + 3]) << 24))
+                               : be32(off / 4);
+  auto chan = [&](uint32_t mask) {
+    if (!mask) return 0u;
+    int shift = __builtin_ctz(mask);
+    return (v & mask) >> shift;
+  };
+  *out = RGB(chan(rmask), chan(gmask), chan(bmask));
+  return true;
 }
 
 }  // namespace qv::testkit

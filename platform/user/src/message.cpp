@@ -295,8 +295,8 @@ bool queue_has_messages(ThreadQueue& q) {
 // Waits until something may have arrived for this thread.
 void wait_for_message() {
   auto& q = current_queue();
-  Presenter* p = presenter();
   flush_presenter();
+  Presenter* p = started_presenter();
   if (modal_idle()) return;
   if (qv::clock::is_virtual()) {
     // Only another thread can bring a message now.
@@ -317,13 +317,13 @@ void wait_for_message() {
     uint64_t now = qv::clock::now_ms();
     wait_ms = *due <= now ? 0 : static_cast<int>(std::min<uint64_t>(*due - now, 1000));
   }
-  if (int poll = p->poll_interval_ms(); poll > 0) wait_ms = std::min(wait_ms, poll);
+  if (int poll = p ? p->poll_interval_ms() : 0; poll > 0) wait_ms = std::min(wait_ms, poll);
   {
     std::unique_lock lock(q.m);
     if (!queue_has_messages(q) && !input_pending() && wait_ms > 0)
       q.cv.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return queue_has_messages(q); });
   }
-  p->pump();
+  if (p) p->pump();
 }
 
 bool peek_impl(MSG* out, HWND filter, UINT min, UINT max, UINT flags) {
@@ -518,7 +518,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT flags) {
   if (!msg) msg = &dummy;
   if (peek_impl(msg, hwnd, min, max, flags)) return TRUE;
   flush_presenter();
-  if (Presenter* p = presenter(); p->poll_interval_ms() > 0) {
+  if (Presenter* p = started_presenter(); p && p->poll_interval_ms() > 0) {
     p->pump();
     return peek_impl(msg, hwnd, min, max, flags);
   }

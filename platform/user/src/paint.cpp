@@ -207,13 +207,15 @@ void mark_screen_dirty(const RECT& rc) {
 }
 
 void flush_presenter() {
+  // Nothing shown yet: the dirty area waits for the first window's presenter.
+  Presenter* p = started_presenter();
+  if (!p) return;
   if (IsRectEmpty(&g_dirty)) {
-    presenter()->flush();
+    p->flush();
     return;
   }
   RECT d = g_dirty;
   g_dirty = RECT{0, 0, 0, 0};
-  Presenter* p = presenter();
   p->invalidate(d);
   p->flush();
 }

@@ -65,6 +65,11 @@ Presenter* presenter() {
   return g_presenter.get();
 }
 
+Presenter* started_presenter() {
+  std::lock_guard lock(g_presenter_m);
+  return g_presenter.get();
+}
+
 void set_presenter(std::unique_ptr<Presenter> p) {
   std::lock_guard lock(g_presenter_m);
   g_presenter = std::move(p);

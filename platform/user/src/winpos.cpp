@@ -207,6 +207,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~static_cast<DWORD>(WS_VISIBLE);
   bool now_shown = visible_chain(*w);
+  // The first window shown starts the presenter (an x11 one opens its display).
+  if (now_shown && !was_shown) presenter();
 
   bool moved = !EqualRect(&old_wnd, &new_wnd);
   bool client_moved = old_client.left - old_wnd.left != new_client.left - new_wnd.left ||

@@ -19,30 +19,7 @@ using namespace wintest;
 
 using qv::testkit::on_path;
 using qv::testkit::Xvfb;
-
-// One pixel of an XWD dump (32 bits per pixel, as Xvfb writes at depth 24).
-bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out) {
-  std::ifstream f(path, std::ios::binary);
-  std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  auto be32 = [&](size_t i) -> uint32_t {
-    if (i * 4 + 4 > d.size()) return 0;
-    return (uint32_t(d[i * 4]) << 24) | (uint32_t(d[i * 4 + 1]) << 16) | (uint32_t(d[i * 4 + 2]) << 8) | d[i * 4 + 3];
-  };
-  uint32_t header = be32(0), width = be32(4), height = be32(5), byte_order = be32(7), bpp = be32(11),
-           bpl = be32(12), rmask = be32(14), gmask = be32(15), bmask = be32(16), ncolors = be32(19);
-  if (bpp != 32 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height) return false;
-  size_t off = size_t(header) + size_t(ncolors) * 12 + size_t(y) * bpl + size_t(x) * 4;
-  if (off + 4 > d.size()) return false;
-  uint32_t v = byte_order == 0 ? (d[off] | (d[off + 1] << 8) | (d[off + 2] << 16) | (uint32_t(d[off + 3]) << 24))
-                               : be32(off / 4);
-  auto chan = [&](uint32_t mask) {
-    if (!mask) return 0u;
-    int shift = __builtin_ctz(mask);
-    return (v & mask) >> shift;
-  };
-  *out = RGB(chan(rmask), chan(gmask), chan(bmask));
-  return true;
-}
+using qv::testkit::xwd_pixel;
 
 TEST(X11Presenter, FailsLoudlyWithoutADisplay) {
   std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
@@ -59,6 +36,31 @@ TEST(X11Presenter, FailsLoudlyWithoutADisplay) {
   qv::settings::clear_override("Presenter");
   EXPECT_TRUE(qv::user::init_presenter(&why));
   EXPECT_STREQ("headless", qv::user::presenter()->name());
+  if (old.empty()) unsetenv("DISPLAY");
+  else setenv("DISPLAY", old.c_str(), 1);
+}
+
+// A process that only handles messages (a second start handing its command
+// line over) opens no display: the first window shown makes the presenter.
+TEST(X11Presenter, MadeWhenTheFirstWindowIsShown) {
+  std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  setenv("DISPLAY", ":65000", 1);  // an x11 presenter made now would fail
+  qv::settings::set_override("Presenter", "x11");
+  qv::user::set_presenter(nullptr);
+  register_classes();
+  HWND h = CreateWindowExA(0, "QVPlain", "", WS_POPUP, 10, 10, 50, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(h);
+  PostMessageA(h, WM_NULL, 0, 0);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  qv::testkit::run_until_idle();
+  EXPECT_EQ(nullptr, qv::user::started_presenter());
+  qv::settings::set_override("Presenter", "headless");
+  ShowWindow(h, SW_SHOWNA);
+  ASSERT_NE(nullptr, qv::user::started_presenter());
+  EXPECT_STREQ("headless", qv::user::started_presenter()->name());
+  DestroyWindow(h);
+  qv::settings::clear_override("Presenter");
   if (old.empty()) unsetenv("DISPLAY");
   else setenv("DISPLAY", old.c_str(), 1);
 }

@@ -53,6 +53,7 @@ const char QV_VAL_WEB[] = "bWeb";
 const char QV_VAL_TYPE_INSTALL[] = "TYPE_INSTALL";
 const char QV_VAL_POSX[] = "PosX";
 const char QV_VAL_DESKTOP[] = "Desktop";
+const char QV_VAL_PERSONAL[] = "Personal";
 const char QV_VAL_CLSID_HABMOT[] = "CLSID_HabMot";
 const char QV_VAL_CLSID_HABTABLEAU[] = "CLSID_HabTableau";
 const char QV_VAL_CLSID_HABLISTE[] = "CLSID_HabListe";

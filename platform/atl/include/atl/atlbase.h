@@ -312,6 +312,9 @@ class CComModule {
   _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
   HINSTANCE m_hInst = nullptr;
   HINSTANCE m_hInstResource = nullptr;
+  // The thread that owns the served objects (a program's module records
+  // its user-interface thread here; 0 until set).
+  DWORD dwThreadID = 0;
 
  protected:
   std::atomic<LONG> m_nLockCnt{0};

@@ -169,7 +169,10 @@ std::string LibraryPathOf(const void* address);
 
 #define QV_COMPONENT_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define QV_COMPONENT(...)                                                                        \
+// The module and the class-object exports only: a library whose
+// registration writes more than its classes' keys defines DllRegisterServer
+// and DllUnregisterServer itself, around qv_component_module's.
+#define QV_COMPONENT_MODULE(...)                                                                 \
   namespace {                                                                                    \
   const qv::com::ComponentClass qv_component_classes[] = {__VA_ARGS__};                          \
   qv::com::ComponentModule qv_component_module(qv_component_classes);                            \
@@ -177,6 +180,9 @@ std::string LibraryPathOf(const void* address);
   QV_COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {     \
     return qv_component_module.GetClassObject(rclsid, riid, ppv);                                \
   }                                                                                              \
-  QV_COMPONENT_EXPORT HRESULT DllCanUnloadNow() { return qv_component_module.CanUnloadNow(); }   \
+  QV_COMPONENT_EXPORT HRESULT DllCanUnloadNow() { return qv_component_module.CanUnloadNow(); }
+
+#define QV_COMPONENT(...)                                                                          \
+  QV_COMPONENT_MODULE(__VA_ARGS__)                                                                 \
   QV_COMPONENT_EXPORT HRESULT DllRegisterServer() { return qv_component_module.RegisterServer(); } \
   QV_COMPONENT_EXPORT HRESULT DllUnregisterServer() { return qv_component_module.UnregisterServer(); }

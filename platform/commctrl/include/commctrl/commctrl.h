@@ -1,7 +1,7 @@
 #pragma once
 // The common controls: image lists, tool bar, rebar, status bar, progress
 // bar and extended combo box, with the Windows names, values and layouts.
-// The standard controls are in "controls/stdctrl.h", included here.
+// The standard controls are in "commctrl/stdctrl.h", included here.
 
 #include <cstddef>
 

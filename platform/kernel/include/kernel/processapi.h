@@ -134,6 +134,12 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
 // else ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or ERROR_BAD_FORMAT (0
 // for other failures).
 UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
+// The process's command line: the program's Windows path (quoted when it
+// holds blanks), then its arguments quoted as the C runtime reads them back
+// (qv::process::set_command_line, else rebuilt from the process's own
+// arguments). The text stays valid for the life of the process.
+LPSTR GetCommandLineA();
+#define GetCommandLine GetCommandLineA
 // Kills the program (SIGKILL); its exit code becomes uExitCode. A program
 // that has ended already: ERROR_ACCESS_DENIED.
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
@@ -180,6 +186,12 @@ void set_launcher(Launcher launcher);
 // Parses a Windows command line into arguments as the C runtime does
 // (including the program name as the first).
 std::vector<std::string> split_command_line(std::string_view command_line);
+// One argument as it must be written in a command line for the C runtime to
+// read it back unchanged.
+std::string quote_argument(std::string_view arg);
+// Sets GetCommandLineA's text from a program's main arguments (UTF-8, as
+// Linux passes them; argv[0] is replaced by the program's Windows path).
+void set_command_line(int argc, char** argv);
 
 // A launcher that records requests instead of starting anything; every
 // request "starts" and ends at once with exit_code. With fail_missing a

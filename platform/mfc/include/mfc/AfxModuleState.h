@@ -32,6 +32,8 @@ struct AFX_MODULE_STATE {
   // The user started and controls the application (it does not end when
   // its last OLE object goes).
   std::atomic<BOOL> m_bUserCtrl{TRUE};
+  // Ends what AfxOleInit started, when AfxWinMain ends (null: nothing).
+  void (*m_pfnOleTerm)() = nullptr;
 };
 
 // The state the calling thread acts for now.

@@ -19,6 +19,11 @@ class CException : public CObject {
   // Copies the message (truncated to nMaxError - 1 characters) and returns
   // TRUE; the base class has none and returns FALSE with an empty buffer.
   virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr);
+  // Shows the exception's message in AfxMessageBox (nType 0 = MB_OK); an
+  // exception without one shows string nMessageID of the resource module,
+  // or the class library's own text when that is 0 or missing. Answers the
+  // box's result. (qv_mfc_wnd)
+  int ReportError(UINT nType = 0, UINT nMessageID = 0);
 
   BOOL m_bAutoDelete;
 };

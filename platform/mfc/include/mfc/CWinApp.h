@@ -29,6 +29,8 @@ class CWinApp : public CWinThread {
   int ExitInstance() override;
   // +1 / -1 change the wait cursor count, 0 shows it again (see CWaitCursor).
   virtual void DoWaitCursor(int nCode);
+  // The 3D look of dialog controls is the only look here: nothing to do.
+  BOOL Enable3dControls();
 
  private:
   CString m_strAppName;
@@ -45,3 +47,14 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmd
 // AfxWinInit, InitApplication, InitInstance, then Run (or ExitInstance when
 // InitInstance fails); answers the exit code.
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+// LoadLibrary and FreeLibrary, serialised with every other load and free
+// made through the class library.
+HINSTANCE AFXAPI AfxLoadLibrary(LPCSTR lpszModuleName);
+BOOL AFXAPI AfxFreeLibrary(HINSTANCE hInstLib);
+
+// A message box owned by the main window (or the active window), captioned
+// with the application's name; nIDPrompt is a string of the resource
+// module. Answers the button chosen (0 when the box could not be shown).
+// (qv_mfc_wnd)
+int AFXAPI AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);

@@ -7,6 +7,7 @@
 #include "mfc/COleControlWnd.h"
 #include "mfc/COleEventSinkTarget.h"
 #include "mfc/COleException.h"
+#include "mfc/COleMessageFilter.h"
 #include "mfc/COleVariant.h"
 
 class COccManager;

@@ -6,9 +6,16 @@
 
 #include <string>
 
+#include "base/windef.h"
+
 namespace qv::testkit {
 
 bool on_path(const char* program);
+
+// One pixel of an XWD dump of the screen (xwd -root; 32 bits per pixel, as
+// Xvfb writes at depth 24). False when the file is not such a dump or the
+// point lies outside it.
+bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out);
 
 class Xvfb {
  public:

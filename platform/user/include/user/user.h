@@ -134,6 +134,10 @@ class Presenter {
 // without init_presenter aborts with the reason. No silent fallback.
 bool init_presenter(std::string* error = nullptr);
 Presenter* presenter();
+// The presenter when one was made, else null: the message loop and the
+// screen's flushes never make one. The first window shown makes it, so a
+// process that shows no window never opens a display.
+Presenter* started_presenter();
 // Replaces the presenter (tests); null goes back to choosing by setting.
 void set_presenter(std::unique_ptr<Presenter> p);
 std::unique_ptr<Presenter> make_headless_presenter();

@@ -71,6 +71,8 @@ extern const char QV_VAL_TYPE_INSTALL[];     // "TYPE_INSTALL"
 extern const char QV_VAL_POSX[];             // "PosX"
 // The desktop folder under QV_KEY_SHELL_FOLDERS.
 extern const char QV_VAL_DESKTOP[];          // "Desktop"
+// The reader's documents folder under QV_KEY_SHELL_FOLDERS.
+extern const char QV_VAL_PERSONAL[];         // "Personal"
 // Renderer roles under QV_KEY_RENDERERS: each a class id as text
 // ("{...}"); the two lists hold class ids separated by ";".
 extern const char QV_VAL_CLSID_HABMOT[];             // "CLSID_HabMot"

@@ -1,0 +1,202 @@
+// scripts/run.sh on a copy of the sample installation under Xvfb: the
+// viewer's X window shows the main frame with its skinned caption; the
+// update event ends the process with exit code 0, and so does a click on
+// the caption's close button (xdotool), which leaves the size in the
+// options.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/QVUpdateWatcher.h"
+#include "kernel/prefix.h"
+#include "kernel/synchapi.h"
+#include "kernel/winbase.h"
+#include "startup_fixture.h"
+#include "testkit/xvfb.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The skin colour the bare frame fills its client area with, from the
+// sample skin's color.txt.
+// Runs a shell command and keeps what it printed; false when it failed.
+bool RunCommand(const std::string& command, std::string* out) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char buf[256];
+  out->clear();
+  while (fgets(buf, sizeof buf, pipe)) *out += buf;
+  return pclose(pipe) == 0;
+}
+
+class RunScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using qv::testkit::on_path;
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_TRUE(on_path("xwd"));
+    ASSERT_TRUE(on_path("xdotool"));
+    binary = Env("QV_BINARY_DIR");
+    source = Env("QV_SOURCE_DIR");
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    fs::create_directories(binary / "test-prefixes");
+    std::string dir = (binary / "test-prefixes/run-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(dir.data()));
+    prefix = dir;
+    // The installation as run.sh's first use leaves it, with the programs
+    // linked rather than copied (run.sh then only refreshes what is newer).
+    qv::app::test::CopySample(prefix);
+    log = (prefix.parent_path() / (prefix.filename().string() + ".log")).string();
+  }
+  void TearDown() override {
+    if (pid) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    if (!HasFailure() && !prefix.empty()) {
+      fs::remove_all(prefix);
+      fs::remove(log);
+      fs::remove(prefix.string() + ".xwd");
+    }
+  }
+
+  // Starts run.sh and waits for the main window; its geometry in screen
+  // pixels.
+  bool Start(RECT* window) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("DISPLAY=", 0) && v.rfind("QV_", 0)) env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + x.display());
+    env.push_back("QV_BUILD_DIR=" + binary.string());
+    env.push_back("QV_SKIP_BUILD=1");
+    env.push_back("QV_RUN_PREFIX=" + prefix.string());
+    if (Env("ASAN_OPTIONS").empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string script = (source / "scripts/run.sh").string();
+    std::vector<char*> argv = {script.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid, script.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!pid) return false;
+    const std::string find = "DISPLAY=" + x.display() +
+                             " xdotool search --onlyvisible --name Vorna getwindowgeometry --shell 2>/dev/null";
+    const auto until = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < until) {
+      std::string out;
+      int wx = 0, wy = 0, ww = 0, wh = 0;
+      if (RunCommand(find, &out) &&
+          std::sscanf(out.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &wx, &wy, &ww, &wh) == 4 && ww > 0) {
+        // The first paint of the caption follows the mapping.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        *window = RECT{wx, wy, wx + ww, wy + wh};
+        return true;
+      }
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = 0;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  COLORREF Pixel(int px, int py) {
+    const std::string dump = prefix.string() + ".xwd";
+    const std::string shot = "xwd -root -silent -display " + x.display() + " > '" + dump + "' 2>/dev/null";
+    COLORREF seen = CLR_INVALID;
+    if (std::system(shot.c_str()) != 0 || !qv::testkit::xwd_pixel(dump, px, py, &seen)) return CLR_INVALID;
+    return seen;
+  }
+  int WaitExit(int seconds) {
+    int status = -1;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end && waitpid(pid, &status, WNOHANG) != pid)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) return -1;
+    pid = 0;
+    return WEXITSTATUS(status);
+  }
+  // The close button's centre in screen pixels (the frame's geometry).
+  static POINT CloseCentre(const RECT& window) {
+    const int d = ::GetSystemMetrics(SM_CYFRAME) + 2;
+    return POINT{window.right - d - 8, window.top + d + 7};
+  }
+
+  qv::testkit::Xvfb x;
+  fs::path binary, source, prefix;
+  std::string log;
+  pid_t pid = 0;
+};
+
+// The main window with its skinned caption; the update event ends it.
+TEST_F(RunScript, ShowsTheViewerUnderXvfbAndEndsOnTheUpdateEvent) {
+  RECT window{};
+  ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; log: " << log;
+  EXPECT_GE(window.right - window.left, 800);
+  const POINT close = CloseCentre(window);
+  // The window can be mapped before its first paint reaches the screen:
+  // wait for the caption to differ from its close button.
+  COLORREF button = CLR_INVALID, caption = CLR_INVALID;
+  for (const auto until = Clock::now() + std::chrono::seconds(20);
+       Clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    button = Pixel(close.x, close.y);
+    caption = Pixel(window.left + 40, window.top + 3);
+    if (button != CLR_INVALID && button != caption) break;
+  }
+  EXPECT_NE(CLR_INVALID, button);
+  EXPECT_NE(button, caption) << "log: " << log;
+
+  // The update event of the working prefix, set as another program would.
+  const fs::path previous = qv::prefix::root();
+  qv::prefix::set_root(prefix);
+  HANDLE event = ::CreateEventA(nullptr, TRUE, FALSE, QV_UPDATE_EVENT_NAME);
+  ASSERT_NE(nullptr, event);
+  ::SetEvent(event);
+  const int code = WaitExit(60);
+  ::CloseHandle(event);
+  qv::prefix::set_root(previous);
+  EXPECT_EQ(0, code) << "log: " << log;
+  // The build's own copy of the installation was not written.
+  EXPECT_EQ(1u, static_cast<unsigned>(
+                    std::ifstream(binary / "sample/registry.reg").good() &&
+                    std::ifstream(prefix / "registry.reg").good()));
+}
+
+// A click on the caption's close button ends the viewer.
+TEST_F(RunScript, TheCaptionCloseButtonEndsTheViewer) {
+  RECT window{};
+  ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; log: " << log;
+  const POINT close = CloseCentre(window);
+  const std::string click = "DISPLAY=" + x.display() + " xdotool mousemove " + std::to_string(close.x) + " " +
+                            std::to_string(close.y) + " sleep 0.3 click 1";
+  ASSERT_EQ(0, std::system(click.c_str()));
+  EXPECT_EQ(0, WaitExit(60)) << "log: " << log;
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// The rich-text control's document: one element per position (a character,
+// a paragraph end, a line break, a picture, a table cell's end, a row's start
+// or end), each with its character format and its paragraph's alignment.
+// Positions, selections and searches count elements.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::richtext {
+
+enum class Kind : uint8_t { Char, Par, Line, Pict, Cell, RowStart, RowEnd };
+enum class Align : uint8_t { Left, Center, Right, Justify };
+
+struct CharFormat {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int8_t vert = 0;             // 1 superscript, -1 subscript
+  uint16_t font = 0;           // index in the font table
+  uint16_t halfPoints = 24;    // size
+  uint32_t color = 0;          // 0x00BBGGRR
+  uint64_t Key() const;
+  bool operator==(const CharFormat&) const = default;
+};
+
+struct Picture {
+  bool jpeg = false;           // else PNG
+  std::vector<uint8_t> data;   // the file's bytes
+  int width = 0, height = 0;   // pixels
+  int goalWidth = 0, goalHeight = 0;  // twips at 100 %
+  int scaleX = 100, scaleY = 100;     // percent
+};
+
+struct RowFormat {
+  std::vector<int> cellRight;  // right edge of each cell, twips from the left
+};
+
+struct Elem {
+  char16_t ch = 0;             // Kind::Char only
+  Kind kind = Kind::Char;
+  Align align = Align::Left;
+  uint16_t format = 0;
+  uint32_t ref = 0;            // picture or row format index
+};
+
+class RichDocument {
+ public:
+  RichDocument();
+  void Clear();
+
+  uint16_t FormatIndex(const CharFormat& f);
+  uint16_t FontIndex(const std::string& face);
+
+  size_t Length() const { return elems.size(); }
+  // The plain text of a range (paragraph ends and rows as line feeds, line
+  // breaks as vertical tabs, cells as tabs, pictures as U+FFFC).
+  std::u16string Text(size_t from, size_t count) const;
+  // The first position at or after from where text starts, or -1.
+  long Find(const std::u16string& text, size_t from, bool matchCase) const;
+  void Erase(size_t from, size_t count);
+  // Inserts a picture at a position (clamped to the end) with the format of
+  // the element before it.
+  void InsertPicture(size_t at, Picture picture);
+  // Inserts plain text at a position (line feeds become paragraph ends).
+  void InsertText(size_t at, const std::u16string& text);
+
+  static char16_t PlainChar(const Elem& e);
+
+  std::vector<Elem> elems;
+  std::vector<CharFormat> formats;
+  std::vector<std::string> fonts;   // cp1252 face names
+  std::vector<Picture> pictures;
+  std::vector<RowFormat> rows;
+
+ private:
+  std::unordered_map<uint64_t, uint16_t> m_formatIndex;
+};
+
+}  // namespace qv::richtext

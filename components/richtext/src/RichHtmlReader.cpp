@@ -1,0 +1,439 @@
+#include "RichHtmlReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/codepage.h"
+
+namespace qv::richtext {
+
+namespace {
+
+// Latin-1 entity names from U+00A0 on.
+const char* const kLatin1[96] = {
+    "nbsp",   "iexcl", "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",  "ordf",
+    "laquo",  "not",   "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute", "micro",
+    "para",   "middot", "cedil", "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
+    "Aacute", "Acirc", "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml",
+    "Igrave", "Iacute", "Icirc", "Iuml",  "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+    "times",  "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml",  "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+    "acirc",  "atilde", "auml",  "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",  "igrave",
+    "iacute", "icirc", "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",  "divide",
+    "oslash", "ugrave", "uacute", "ucirc", "uuml",   "yacute", "thorn",  "yuml"};
+
+struct NamedChar {
+  const char* name;
+  char16_t ch;
+};
+const NamedChar kOther[] = {{"amp", u'&'},     {"lt", u'<'},      {"gt", u'>'},      {"quot", u'"'},
+                            {"apos", u'\''},   {"euro", 0x20AC},  {"OElig", 0x152},  {"oelig", 0x153},
+                            {"Scaron", 0x160}, {"scaron", 0x161}, {"Yuml", 0x178},   {"bull", 0x2022},
+                            {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018},
+                            {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"trade", 0x2122},
+                            {"dagger", 0x2020}, {"permil", 0x2030}};
+
+// A character reference's character, 0 when the name is unknown.
+char16_t EntityChar(std::string_view name) {
+  if (name.size() > 1 && name[0] == '#') {
+    long v = 0;
+    bool hex = name[1] == 'x' || name[1] == 'X';
+    std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 7) return 0;
+    for (char c : digits) {
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else return 0;
+      v = v * (hex ? 16 : 10) + d;
+    }
+    // Characters outside the basic plane and controls are refused.
+    if (v < 32 || v > 0xFFFD || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    if (v >= 0x80 && v < 0xA0) return cp1252_to_unicode(static_cast<unsigned char>(v));
+    return static_cast<char16_t>(v);
+  }
+  for (int i = 0; i < 96; ++i)
+    if (name == kLatin1[i]) return static_cast<char16_t>(0xA0 + i);
+  for (const NamedChar& n : kOther)
+    if (name == n.name) return n.ch;
+  return 0;
+}
+
+bool IEquals(std::string_view a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+struct Tag {
+  bool closing = false;
+  std::string name;  // upper case
+  std::vector<std::pair<std::string, std::string>> attributes;  // names upper case
+  std::string Attr(const char* name) const {
+    for (const auto& [n, v] : attributes)
+      if (n == name) return v;
+    return {};
+  }
+  bool Has(const char* name) const {
+    for (const auto& a : attributes)
+      if (a.first == name) return true;
+    return false;
+  }
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+Tag ParseTag(std::string_view body) {
+  Tag tag;
+  size_t i = 0;
+  while (i < body.size() && IsSpace(body[i])) ++i;
+  if (i < body.size() && body[i] == '/') {
+    tag.closing = true;
+    ++i;
+  }
+  while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
+    tag.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+  while (i < body.size()) {
+    while (i < body.size() && (IsSpace(body[i]) || body[i] == '/')) ++i;
+    std::string name;
+    while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/')
+      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+    while (i < body.size() && IsSpace(body[i])) ++i;
+    std::string value;
+    if (i < body.size() && body[i] == '=') {
+      ++i;
+      while (i < body.size() && IsSpace(body[i])) ++i;
+      if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
+        char q = body[i++];
+        while (i < body.size() && body[i] != q) value.push_back(body[i++]);
+        if (i < body.size()) ++i;
+      } else {
+        while (i < body.size() && !IsSpace(body[i])) value.push_back(body[i++]);
+      }
+    }
+    if (!name.empty()) tag.attributes.emplace_back(std::move(name), std::move(value));
+    else if (i < body.size() && value.empty()) ++i;
+  }
+  return tag;
+}
+
+// "#RRGGBB", "RRGGBB" or a few colour names; -1 when not understood.
+long ParseColor(std::string v) {
+  struct Named {
+    const char* name;
+    long bgr;
+  };
+  static const Named kNames[] = {{"BLACK", 0x000000}, {"WHITE", 0xFFFFFF}, {"RED", 0x0000FF},   {"GREEN", 0x008000},
+                                 {"BLUE", 0xFF0000},  {"YELLOW", 0x00FFFF}, {"GRAY", 0x808080}, {"GREY", 0x808080},
+                                 {"NAVY", 0x800000},  {"MAROON", 0x000080}, {"PURPLE", 0x800080}, {"TEAL", 0x808000},
+                                 {"SILVER", 0xC0C0C0}, {"LIME", 0x00FF00}, {"AQUA", 0xFFFF00}, {"FUCHSIA", 0xFF00FF},
+                                 {"OLIVE", 0x008080}};
+  for (const Named& n : kNames)
+    if (IEquals(v, n.name)) return n.bgr;
+  if (!v.empty() && v[0] == '#') v.erase(0, 1);
+  if (v.size() != 6) return -1;
+  unsigned long rgb = 0;
+  for (char c : v) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return -1;
+    rgb = rgb << 4 | static_cast<unsigned long>(d);
+  }
+  return static_cast<long>((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+}
+
+// HTML font sizes 1 to 7 in half-points.
+const uint16_t kSizes[7] = {16, 20, 24, 28, 36, 48, 72};
+
+constexpr size_t kMaxNesting = 256;
+
+class HtmlReader {
+ public:
+  HtmlReader(std::string_view html, RichDocument& doc) : m_html(html), m_doc(doc) {}
+
+  void Run() {
+    m_doc.Clear();
+    m_stack.push_back({"", CharFormat{}});
+    m_format = m_doc.FormatIndex(CharFormat{});
+    size_t i = 0;
+    const size_t n = m_html.size();
+    while (i < n) {
+      const char c = m_html[i];
+      if (c == '<' && i + 1 < n && m_html.compare(i, 4, "<!--") == 0) {
+        size_t end = m_html.find("-->", i + 4);
+        i = end == std::string_view::npos ? n : end + 3;
+      } else if (c == '<' && i + 1 < n && (std::isalpha(static_cast<unsigned char>(m_html[i + 1])) ||
+                                           m_html[i + 1] == '/' || m_html[i + 1] == '!')) {
+        size_t end = m_html.find('>', i + 1);
+        if (end == std::string_view::npos) {
+          Text(c);
+          ++i;
+          continue;
+        }
+        OnTag(ParseTag(m_html.substr(i + 1, end - i - 1)));
+        i = end + 1;
+      } else if (c == '&') {
+        size_t end = i + 1;
+        while (end < n && end - i <= 10 && m_html[end] != ';' && !IsSpace(m_html[end]) && m_html[end] != '&') ++end;
+        char16_t ch = end < n && m_html[end] == ';' ? EntityChar(m_html.substr(i + 1, end - i - 1)) : 0;
+        if (ch) {
+          Char(ch);
+          i = end + 1;
+        } else {
+          Text(c);
+          ++i;
+        }
+      } else {
+        Text(c);
+        ++i;
+      }
+    }
+    while (m_tableDepth > 0) CloseTable();
+  }
+
+ private:
+  void Text(char c) {
+    if (m_skip) return;
+    if (IsSpace(c)) {
+      m_space = true;
+      return;
+    }
+    if (static_cast<unsigned char>(c) < 32) return;
+    Char(cp1252_to_unicode(static_cast<unsigned char>(c)));
+  }
+
+  void Char(char16_t ch) {
+    if (m_skip) return;
+    if (m_space && !AtLineStart()) Push(Kind::Char, u' ');
+    m_space = false;
+    Push(Kind::Char, ch);
+  }
+
+  bool AtLineStart() const {
+    if (m_doc.elems.empty()) return true;
+    Kind k = m_doc.elems.back().kind;
+    return k != Kind::Char && k != Kind::Pict;
+  }
+  bool ParagraphEmpty() const {
+    if (m_doc.elems.empty()) return true;
+    Kind k = m_doc.elems.back().kind;
+    return k == Kind::Par || k == Kind::RowEnd;
+  }
+
+  void Push(Kind kind, char16_t ch = 0, uint32_t ref = 0) {
+    Elem e;
+    e.kind = kind;
+    e.ch = ch;
+    e.format = m_format;
+    e.align = m_align.empty() ? Align::Left : m_align.back();
+    e.ref = ref;
+    m_doc.elems.push_back(e);
+  }
+
+  void Break() {
+    m_space = false;
+    if (m_cellOpen) Push(Kind::Line);
+    else Push(Kind::Par);
+  }
+  void EndParagraph() {
+    m_space = false;
+    if (!ParagraphEmpty() && !(m_cellOpen && AtLineStart())) Break();
+  }
+
+  void PushFormat(const std::string& name, const CharFormat& f) {
+    // Nesting deeper than any real text keeps the format it has.
+    if (m_stack.size() >= kMaxNesting) return;
+    m_stack.push_back({name, f});
+    m_format = m_doc.FormatIndex(f);
+  }
+  void PopFormat(const std::string& name) {
+    for (size_t k = m_stack.size(); k-- > 1;) {
+      if (m_stack[k].first == name) {
+        m_stack.resize(k);
+        m_format = m_doc.FormatIndex(m_stack.back().second);
+        return;
+      }
+    }
+  }
+
+  void OnFont(const Tag& t, CharFormat f) {
+    std::string face = t.Attr("FACE");
+    if (size_t comma = face.find(','); comma != std::string::npos) face.resize(comma);
+    while (!face.empty() && IsSpace(face.back())) face.pop_back();
+    if (!face.empty()) f.font = m_doc.FontIndex(face);
+    std::string size = t.Attr("SIZE");
+    if (!size.empty()) {
+      int base = 3;
+      long v = std::strtol(size.c_str(), nullptr, 10);
+      int s = (size[0] == '+' || size[0] == '-') ? base + static_cast<int>(v) : static_cast<int>(v);
+      if (s >= 1 || size[0] == '+' || size[0] == '-') f.halfPoints = kSizes[std::clamp(s, 1, 7) - 1];
+    }
+    long color = ParseColor(t.Attr("COLOR"));
+    if (color >= 0) f.color = static_cast<uint32_t>(color);
+    PushFormat("FONT", f);
+  }
+
+  static Align AlignOf(const std::string& v, Align fallback) {
+    if (IEquals(v, "CENTER") || IEquals(v, "MIDDLE")) return Align::Center;
+    if (IEquals(v, "RIGHT")) return Align::Right;
+    if (IEquals(v, "JUSTIFY")) return Align::Justify;
+    if (IEquals(v, "LEFT")) return Align::Left;
+    return fallback;
+  }
+  Align Current() const { return m_align.empty() ? Align::Left : m_align.back(); }
+
+  void OpenRow() {
+    CloseRow();
+    m_doc.rows.emplace_back();
+    m_row = m_doc.rows.size() - 1;
+    m_column = 0;
+    m_space = false;
+    Push(Kind::RowStart, 0, static_cast<uint32_t>(m_row));
+    m_rowOpen = true;
+  }
+  void CloseCell() {
+    if (!m_cellOpen) return;
+    Push(Kind::Cell);
+    m_cellOpen = false;
+    m_space = false;
+  }
+  void CloseRow() {
+    if (!m_rowOpen) return;
+    CloseCell();
+    if (m_doc.rows[m_row].cellRight.empty()) {
+      // A row without cells still holds one empty cell.
+      OpenCell(Tag{});
+      CloseCell();
+    }
+    Push(Kind::RowEnd);
+    m_previousRow = m_doc.rows[m_row].cellRight;
+    m_rowOpen = false;
+  }
+  void OpenCell(const Tag& t) {
+    if (!m_rowOpen) OpenRow();
+    CloseCell();
+    std::vector<int>& right = m_doc.rows[m_row].cellRight;
+    const int left = right.empty() ? 0 : right.back();
+    int width = 0;
+    std::string w = t.Attr("WIDTH");
+    if (!w.empty()) {
+      long v = std::strtol(w.c_str(), nullptr, 10);
+      if (w.back() == '%') width = static_cast<int>(std::clamp(v, 1L, 100L) * 96);  // of a 9,600-twip line
+      else width = static_cast<int>(std::clamp(v, 1L, 2000L) * 15);                  // pixels at 96 dpi
+    }
+    if (width <= 0) {
+      const size_t k = right.size();
+      width = k < m_previousRow.size() ? m_previousRow[k] - (k ? m_previousRow[k - 1] : 0) : 1800;
+    }
+    right.push_back(std::min(left + width, 31680));
+    m_cellOpen = true;
+    m_space = false;
+    ++m_column;
+  }
+  void OpenTable() {
+    if (++m_tableDepth > 1) return;
+    EndParagraph();
+    m_previousRow.clear();
+  }
+  void CloseTable() {
+    if (m_tableDepth == 0) return;
+    if (--m_tableDepth > 0) return;
+    CloseRow();
+  }
+
+  void OnTag(const Tag& t) {
+    const std::string& n = t.name;
+    if (n == "HEAD" || n == "TITLE" || n == "SCRIPT" || n == "STYLE") {
+      m_skip = t.closing ? 0 : 1;
+      return;
+    }
+    if (m_skip) return;
+    const CharFormat current = m_stack.back().second;
+    if (n == "TABLE") {
+      t.closing ? CloseTable() : OpenTable();
+      return;
+    }
+    if (m_tableDepth == 1 && (n == "TR" || n == "TD" || n == "TH")) {
+      if (n == "TR") t.closing ? CloseRow() : OpenRow();
+      else if (t.closing) CloseCell();
+      else OpenCell(t);
+      if (n == "TH" && !t.closing) {
+        CharFormat f = current;
+        f.bold = true;
+        PushFormat("TH", f);
+      } else if (n == "TH") {
+        PopFormat("TH");
+      }
+      return;
+    }
+    if (m_tableDepth > 1 && (n == "TR" || n == "TD" || n == "TH")) {
+      if (!t.closing) m_space = true;
+      return;
+    }
+    if (n == "BR") {
+      m_space = false;
+      Push(Kind::Line);
+      return;
+    }
+    if (n == "P") {
+      if (t.closing) return;
+      if (!m_doc.elems.empty()) Break();
+      return;
+    }
+    if (n == "DIV" || n == "CENTER" || (n.size() == 2 && n[0] == 'H' && n[1] >= '1' && n[1] <= '6')) {
+      EndParagraph();
+      if (!t.closing) {
+        Align a = n == "CENTER" ? Align::Center : AlignOf(t.Attr("ALIGN"), Current());
+        if (m_align.size() < kMaxNesting) m_align.push_back(a);
+        if (n[0] == 'H') {
+          CharFormat f = current;
+          f.bold = true;
+          f.halfPoints = kSizes[std::min(6, 7 - (n[1] - '0'))];
+          PushFormat(n, f);
+        }
+      } else {
+        if (n[0] == 'H') PopFormat(n);
+        if (!m_align.empty()) m_align.pop_back();
+      }
+      return;
+    }
+    if (t.closing) {
+      const char* name = n == "STRONG" ? "B" : n == "EM" ? "I" : n.c_str();
+      PopFormat(name);
+      return;
+    }
+    CharFormat f = current;
+    if (n == "B" || n == "STRONG") f.bold = true, PushFormat("B", f);
+    else if (n == "I" || n == "EM") f.italic = true, PushFormat("I", f);
+    else if (n == "U") f.underline = true, PushFormat("U", f);
+    else if (n == "SUP") f.vert = 1, PushFormat("SUP", f);
+    else if (n == "SUB") f.vert = -1, PushFormat("SUB", f);
+    else if (n == "FONT") OnFont(t, f);
+  }
+
+  std::string_view m_html;
+  RichDocument& m_doc;
+  std::vector<std::pair<std::string, CharFormat>> m_stack;
+  std::vector<Align> m_align;
+  std::vector<int> m_previousRow;
+  uint16_t m_format = 0;
+  bool m_space = false;
+  int m_skip = 0;
+  int m_tableDepth = 0;
+  bool m_rowOpen = false, m_cellOpen = false;
+  size_t m_row = 0;
+  int m_column = 0;
+};
+
+}  // namespace
+
+void ReadHtml(std::string_view html, RichDocument& doc) { HtmlReader(html, doc).Run(); }
+
+}  // namespace qv::richtext

@@ -1,0 +1,109 @@
+#include "RichPicture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "gdi/gdi.h"
+#include "gdi/wingdi.h"
+#include "kernel/prefix.h"
+#include "kernel/winbase.h"
+#include "richtext/QVRichTextIds.h"
+
+namespace qv::richtext {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;  // 96 dpi
+
+uint32_t BigEndian(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool PngFromBmp(const unsigned char* data, size_t size, Picture& out) {
+  HBITMAP bmp = qv::gdi::create_bitmap_from_bmp(data, size, LR_CREATEDIBSECTION);
+  if (!bmp) return false;
+  BITMAP info{};
+  bool ok = GetObject(bmp, sizeof info, &info) != 0 && info.bmWidth > 0 && info.bmHeight > 0;
+  std::vector<uint8_t> bgra;
+  if (ok) {
+    BITMAPINFO bi = qv::gdi::dib_info_32bpp(info.bmWidth, info.bmHeight);
+    bgra.resize(size_t(info.bmWidth) * size_t(info.bmHeight) * 4);
+    HDC dc = CreateCompatibleDC(nullptr);
+    ok = dc && GetDIBits(dc, bmp, 0, static_cast<UINT>(info.bmHeight), bgra.data(), &bi, DIB_RGB_COLORS) ==
+                   info.bmHeight;
+    if (dc) DeleteDC(dc);
+  }
+  DeleteObject(bmp);
+  if (!ok) return false;
+  std::vector<uint8_t> rgb(size_t(info.bmWidth) * size_t(info.bmHeight) * 3);
+  for (size_t i = 0, j = 0; i < bgra.size(); i += 4, j += 3) {
+    rgb[j] = bgra[i + 2];
+    rgb[j + 1] = bgra[i + 1];
+    rgb[j + 2] = bgra[i];
+  }
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(info.bmWidth);
+  img.height = static_cast<png_uint_32>(info.bmHeight);
+  img.format = PNG_FORMAT_RGB;
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_to_memory(&img, nullptr, &bytes, 0, rgb.data(), info.bmWidth * 3, nullptr)) return false;
+  out.data.resize(bytes);
+  if (!png_image_write_to_memory(&img, out.data.data(), &bytes, 0, rgb.data(), info.bmWidth * 3, nullptr)) {
+    png_image_free(&img);
+    return false;
+  }
+  out.data.resize(bytes);
+  out.jpeg = false;
+  out.width = info.bmWidth;
+  out.height = info.bmHeight;
+  return true;
+}
+
+}  // namespace
+
+bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY, Picture& out) {
+  out = Picture{};
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+    if (!PngFromBmp(data, size, out)) return false;
+  } else if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+    const uint32_t w = BigEndian(data + 16), h = BigEndian(data + 20);
+    if (w == 0 || h == 0 || w > 30000 || h > 30000) return false;
+    out.data.assign(data, data + size);
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+  } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+    HMODULE filter = GetModuleHandleA(QV_RICHTEXT_JPEG_FILTER);
+    auto read = filter ? reinterpret_cast<QVRichTextJpegReader>(
+                             reinterpret_cast<void*>(GetProcAddress(filter, QV_RICHTEXT_JPEG_EXPORT)))
+                       : nullptr;
+    int w = 0, h = 0;
+    if (!read || !read(data, static_cast<unsigned long>(size), &w, &h) || w <= 0 || h <= 0) return false;
+    out.data.assign(data, data + size);
+    out.jpeg = true;
+    out.width = w;
+    out.height = h;
+  } else {
+    return false;
+  }
+  out.goalWidth = std::min(out.width * kTwipsPerPixel, 31680 * 4);
+  out.goalHeight = std::min(out.height * kTwipsPerPixel, 31680 * 4);
+  out.scaleX = std::clamp(scaleX, 1, 1000);
+  out.scaleY = std::clamp(scaleY, 1, 1000);
+  return true;
+}
+
+bool LoadPictureFile(const char* path, int scaleX, int scaleY, Picture& out) {
+  std::filesystem::path host;
+  if (!path || !qv::prefix::to_host(path, host)) return false;
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return false;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return MakePicture(bytes.data(), bytes.size(), scaleX, scaleY, out);
+}
+
+}  // namespace qv::richtext

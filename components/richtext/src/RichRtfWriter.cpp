@@ -1,0 +1,273 @@
+#include "RichRtfWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/codepage.h"
+
+namespace qv::richtext {
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+class RtfWriter {
+ public:
+  RtfWriter(const RichDocument& doc, const RtfPage& page) : m_doc(doc), m_page(page) {}
+
+  std::string Run() {
+    // The body first: the colour table lists the colours it uses.
+    m_out.reserve(m_doc.elems.size() * 2 + 512);
+    Body();
+    Raw("}");
+    Newline();
+    std::string body = std::move(m_out);
+    m_out.clear();
+    m_lineStart = 0;
+    Raw("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1");
+    Newline();
+    Raw("{\\fonttbl");
+    for (size_t i = 0; i < m_doc.fonts.size(); ++i) {
+      Word("{\\f", static_cast<long>(i));
+      Raw("\\fnil\\fcharset0 ");
+      std::u16string face;
+      for (char c : m_doc.fonts[i]) {
+        char16_t u = cp1252_to_unicode(static_cast<unsigned char>(c));
+        if (u != u';' && u != u'{' && u != u'}' && u >= 32) face.push_back(u);
+      }
+      AppendRtfText(m_out, face);
+      Raw(";}");
+      Newline();
+    }
+    Raw("}");
+    Newline();
+    Raw("{\\colortbl;");
+    for (uint32_t c : m_colours) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "\\red%u\\green%u\\blue%u;", c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF);
+      Raw(buf);
+    }
+    Raw("}");
+    Newline();
+    if (m_page.width > 0) Word("\\paperw", m_page.width);
+    if (m_page.height > 0) Word("\\paperh", m_page.height);
+    if (m_page.margin > 0) {
+      Word("\\margl", m_page.margin);
+      Word("\\margr", m_page.margin);
+      Word("\\margt", m_page.margin);
+      Word("\\margb", m_page.margin);
+    }
+    Raw("\\viewkind4");
+    Newline();
+    m_out += body;
+    return std::move(m_out);
+  }
+
+ private:
+  int ColourIndex(uint32_t c) {
+    c &= 0xFFFFFF;
+    auto it = std::find(m_colours.begin(), m_colours.end(), c);
+    if (it == m_colours.end()) it = m_colours.insert(m_colours.end(), c);
+    return static_cast<int>(it - m_colours.begin()) + 1;
+  }
+
+  void Raw(const char* s) {
+    while (*s) m_out.push_back(*s++);
+  }
+  void Word(const char* word, long value) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%ld", word, value);
+    Raw(buf);
+  }
+  void Newline() {
+    if (m_out.size() == m_lineStart && m_lineStart > 0) return;
+    m_out += "\r\n";
+    m_lineStart = m_out.size();
+  }
+  // Long lines are cut after a complete token: readers ignore CR and LF.
+  void MaybeWrap() {
+    if (m_out.size() - m_lineStart > 200) Newline();
+  }
+
+  void Format(uint16_t index) {
+    if (index == m_current) return;
+    m_current = index;
+    const CharFormat& f = index < m_doc.formats.size() ? m_doc.formats[index] : m_doc.formats[0];
+    Raw("\\plain");
+    Word("\\f", f.font < m_doc.fonts.size() ? f.font : 0);
+    Word("\\fs", f.halfPoints);
+    Word("\\cf", ColourIndex(f.color));
+    if (f.bold) Raw("\\b");
+    if (f.italic) Raw("\\i");
+    if (f.underline) Raw("\\ul");
+    if (f.vert > 0) Raw("\\up6");
+    if (f.vert < 0) Raw("\\sub");
+    Raw(" ");
+  }
+
+  void StartParagraph(const Elem& e) {
+    Raw("\\pard");
+    if (m_inRow) Raw("\\intbl");
+    switch (e.align) {
+      case Align::Center: Raw("\\qc"); break;
+      case Align::Right: Raw("\\qr"); break;
+      case Align::Justify: Raw("\\qj"); break;
+      case Align::Left: break;
+    }
+    Raw(" ");
+    m_paragraphOpen = true;
+  }
+
+  void StartRow(uint32_t ref) {
+    if (m_inRow) EndRow();
+    m_cells = 0;
+    m_columns = 0;
+    Newline();
+    Raw("\\trowd\\trgaph108");
+    if (ref < m_doc.rows.size()) {
+      int previous = 0;
+      for (int right : m_doc.rows[ref].cellRight) {
+        right = std::max(right, previous + 1);
+        Word("\\cellx", right);
+        previous = right;
+        ++m_columns;
+      }
+    }
+    if (m_columns == 0) {
+      Raw("\\cellx1800");
+      m_columns = 1;
+    }
+    Newline();
+    m_inRow = true;
+    m_paragraphOpen = false;
+  }
+  void EndRow() {
+    if (!m_inRow) return;
+    // Missing cells are written as the cells the reader will see.
+    while (m_cells < m_columns) {
+      if (!m_paragraphOpen) StartParagraph(Elem{});
+      Raw("\\cell ");
+      ++m_cells;
+      m_paragraphOpen = false;
+      MaybeWrap();
+    }
+    Raw("\\row");
+    Newline();
+    m_inRow = false;
+    m_paragraphOpen = false;
+  }
+
+  void WritePicture(const Picture& p) {
+    Raw("{\\pict");
+    Raw(p.jpeg ? "\\jpegblip" : "\\pngblip");
+    Word("\\picw", p.width);
+    Word("\\pich", p.height);
+    Word("\\picwgoal", p.goalWidth);
+    Word("\\pichgoal", p.goalHeight);
+    Word("\\picscalex", p.scaleX);
+    Word("\\picscaley", p.scaleY);
+    Newline();
+    size_t n = 0;
+    for (uint8_t b : p.data) {
+      m_out.push_back(kHex[b >> 4]);
+      m_out.push_back(kHex[b & 15]);
+      if (++n % 64 == 0) Newline();
+    }
+    if (n % 64) Newline();
+    Raw("}");
+  }
+
+  void Body() {
+    m_paragraphOpen = false;
+    for (const Elem& e : m_doc.elems) {
+      if (e.kind == Kind::RowStart) {
+        StartRow(e.ref);
+        continue;
+      }
+      if (e.kind == Kind::RowEnd) {
+        if (m_inRow) EndRow();
+        else if (m_paragraphOpen) EndParagraph();
+        continue;
+      }
+      if (!m_paragraphOpen) StartParagraph(e);
+      switch (e.kind) {
+        case Kind::Char:
+          Format(e.format);
+          AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
+          break;
+        case Kind::Line:
+          Raw("\\line ");
+          break;
+        case Kind::Pict:
+          Format(e.format);
+          if (e.ref < m_doc.pictures.size()) WritePicture(m_doc.pictures[e.ref]);
+          break;
+        case Kind::Cell:
+          if (m_inRow && m_cells < m_columns) {
+            Raw("\\cell ");
+            ++m_cells;
+            m_paragraphOpen = false;
+          } else {
+            // A cell past the row's cells is read back as a tab.
+            Format(e.format);
+            Raw("\\tab ");
+          }
+          break;
+        case Kind::Par:
+          if (m_inRow) Raw("\\line ");
+          else EndParagraph();
+          break;
+        default:
+          break;
+      }
+      MaybeWrap();
+    }
+    if (m_inRow) EndRow();
+    if (m_paragraphOpen) EndParagraph();
+  }
+
+  void EndParagraph() {
+    Raw("\\par");
+    Newline();
+    m_paragraphOpen = false;
+  }
+
+  const RichDocument& m_doc;
+  RtfPage m_page;
+  std::string m_out;
+  std::vector<uint32_t> m_colours;
+  size_t m_lineStart = 0;
+  int m_current = -1;
+  bool m_paragraphOpen = false;
+  bool m_inRow = false;
+  int m_cells = 0, m_columns = 0;
+};
+
+}  // namespace
+
+void AppendRtfText(std::string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'{' || c == u'}') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == u'\t') {
+      out += "\\tab ";
+    } else if (c < 32) {
+      // Controls have no place in the text.
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (int b = unicode_to_cp1252(c); b >= 0) {
+      out += "\\'";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+      out += buf;
+    }
+  }
+}
+
+std::string WriteRtf(const RichDocument& doc, const RtfPage& page) { return RtfWriter(doc, page).Run(); }
+
+}  // namespace qv::richtext

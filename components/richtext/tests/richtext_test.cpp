@@ -1,0 +1,119 @@
+// The rich-text control stand-in: HTML read into its document, RTF written
+// and read back, and the control driven through its dispatch ids as the
+// viewer drives it (a hosted control created by class id, the JPEG filter
+// loaded or not).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "RichHtmlReader.h"
+#include "RichPicture.h"
+#include "RichRtfReader.h"
+#include "RichRtfWriter.h"
+#include "richtext/QVRichTextIds.h"
+#include "rtf_checks.h"
+
+namespace {
+
+using namespace qv::richtext;
+
+std::string Rtf(const char* html) {
+  RichDocument doc;
+  ReadHtml(html, doc);
+  return WriteRtf(doc);
+}
+
+void ExpectWellFormed(const std::string& rtf) { EXPECT_EQ(qv::richtext::test::RtfFault(rtf), "") << rtf; }
+
+TEST(RichText, FormatsBecomeControlWords) {
+  const std::string rtf = Rtf(
+      "<B>Bold</B> <I>it</I> <U>und</U> x<SUP>2</SUP> H<SUB>2</SUB>O <FONT FACE=\"Courier New\" SIZE=5 "
+      "COLOR=\"#FF0000\">red</FONT>");
+  ExpectWellFormed(rtf);
+  EXPECT_NE(rtf.find("\\b Bold"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\i  it"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ul  und"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\up6 2"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\sub 2"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("Courier New;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\red255\\green0\\blue0;"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\fs36"), std::string::npos) << rtf;
+}
+
+TEST(RichText, TextIsEscaped) {
+  const std::string rtf = Rtf("a{b}c\\d &eacute;t&eacute; &#945; &euro; &lt;&amp;&gt; &bogus; 1 < 2");
+  ExpectWellFormed(rtf);
+  EXPECT_NE(rtf.find("a\\{b\\}c\\\\d \\'e9t\\'e9 \\u945? \\'80 <&> &bogus; 1 < 2"), std::string::npos) << rtf;
+}
+
+TEST(RichText, ParagraphsAlignmentAndBreaks) {
+  const std::string rtf = Rtf("one<BR>two<P>three<DIV ALIGN=RIGHT>right</DIV><CENTER>mid</CENTER>end");
+  ExpectWellFormed(rtf);
+  EXPECT_NE(rtf.find("one\\line two\\par"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\qr right\\par"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("right\\par"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\qc "), std::string::npos) << rtf;
+}
+
+TEST(RichText, TablesKeepTheirCellsAndWidths) {
+  const std::string rtf = Rtf(
+      "<TABLE><TR><TD WIDTH=\"8\">h1</TD><TD WIDTH=\"300\">h2</TD></TR><TR><TD>a</TD><TD>b</TD></TR>"
+      "<TR><TD>only</TD></TR></TABLE>after");
+  ExpectWellFormed(rtf);
+  EXPECT_NE(rtf.find("\\trowd\\trgaph108\\cellx120\\cellx4620"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("h1\\cell \\pard\\intbl h2\\cell \\row"), std::string::npos) << rtf;
+  // A row with fewer cells has its own cell count.
+  EXPECT_NE(rtf.find("\\cellx120\r\n\\pard\\intbl only\\cell \\row"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("after\\par"), std::string::npos) << rtf;
+}
+
+TEST(RichText, RtfReadsBackToTheSameRtf) {
+  RichDocument doc;
+  ReadHtml(
+      "<B>Titre</B> &eacute;<SUP>2</SUP><SUB>x</SUB><BR><FONT COLOR=#00FF00 FACE=Arial>vert</FONT>"
+      "<P><TABLE><TR><TD WIDTH=40>a&#945;</TD><TD>b{}\\</TD></TR></TABLE><CENTER>c</CENTER>",
+      doc);
+  unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                         0,    0,   0,   3,   0,    0,    0,    2,    8, 2, 0, 0,  0};
+  Picture picture;
+  ASSERT_TRUE(MakePicture(png, sizeof png, 125, 125, picture));
+  doc.InsertPicture(3, picture);
+  const std::string first = WriteRtf(doc);
+  ExpectWellFormed(first);
+  EXPECT_NE(first.find("{\\pict\\pngblip\\picw3\\pich2\\picwgoal45\\pichgoal30\\picscalex125\\picscaley125"),
+            std::string::npos);
+  RichDocument again;
+  ASSERT_TRUE(ReadRtf(first, again));
+  EXPECT_EQ(WriteRtf(again), first);
+  EXPECT_EQ(again.Text(0, again.Length()), doc.Text(0, doc.Length()));
+}
+
+TEST(RichText, BrokenRtfIsRefused) {
+  RichDocument doc;
+  for (const char* bad : {"", "plain text", "{\\rtf1 unbalanced", "}{\\rtf1 }"}) {
+    EXPECT_FALSE(ReadRtf(bad, doc)) << bad;
+    EXPECT_EQ(doc.Length(), 0u);
+  }
+  std::string deep = "{\\rtf1 ";
+  for (int i = 0; i < 5000; ++i) deep += "{";
+  EXPECT_FALSE(ReadRtf(deep, doc));
+}
+
+TEST(RichText, FindSelectAndReplace) {
+  RichDocument doc;
+  ReadHtml("avant |IMG src=\"a.gif\"| apr&egrave;s |img SRC=\"b.jpg\"|", doc);
+  const std::u16string text = doc.Text(0, doc.Length());
+  long first = doc.Find(u"|IMG", 0, false);
+  ASSERT_EQ(first, 6);
+  long second = doc.Find(u"|IMG", static_cast<size_t>(first) + 1, false);
+  ASSERT_GT(second, first);
+  EXPECT_EQ(doc.Find(u"|IMG", static_cast<size_t>(first) + 1, true), -1);
+  doc.Erase(static_cast<size_t>(first), 17);
+  EXPECT_EQ(doc.Text(0, 12), u"avant  apr\u00e8s");
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// Printing: each page of a document or a list drawn on a fixed virtual
+// page with its header and footer, stretched onto the printer page by a
+// whole factor.
+
+#include <algorithm>
+#include <cstring>
+
+#include "com/comptr.h"
+#include "display/CQVArticleExport.h"
+#include "display/IQVExportOwner.h"
+#include "scroll/QVCancelPrint.h"
+#include "gdi/font.h"
+#include "gdi/wingdi.h"
+#include "imaging/DibHelpers.h"
+#include "interfaces/IQVHabilleur.h"
+#include "kernel/winbase.h"
+#include "layout/CQVPopupWnd.h"
+#include "mfc/CPageSetupDialog.h"
+#include "registry/COXRegistry.h"
+#include "scroll/CQVProgressWnd.h"
+#include "shell/QVConstants.h"
+#include "textengine/CQVTextEngine.h"
+#include "user/winuser.h"
+
+namespace {
+
+constexpr UINT kHeaderRight = 61901;
+constexpr UINT kNotice = 61902;
+constexpr UINT kPageFooter = 61903;
+constexpr UINT kResultsTitle = 61904;
+constexpr UINT kOutlineTitle = 61905;
+constexpr UINT kPrintCaption = 61906;
+constexpr UINT kPageCountQuestion = 61907;
+
+CString LoadText(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+CString PlainText(const CString& markup) {
+  if (markup.IsEmpty()) return markup;
+  CQVTextEngine engine(nullptr, FALSE);
+  BSTR text = markup.AllocSysString();
+  CString plain = markup;
+  if (text && engine.MarkupToPlainText(&text) == 0) plain = CString(text, static_cast<int>(SysStringLen(text)));
+  SysFreeString(text);
+  return plain;
+}
+
+// A copy of a global block for a dialog that frees what it is given.
+HGLOBAL Duplicate(HGLOBAL block) {
+  if (!block) return nullptr;
+  const size_t n = GlobalSize(block);
+  const void* from = GlobalLock(block);
+  if (!from) return nullptr;
+  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, n);
+  if (void* to = copy ? GlobalLock(copy) : nullptr) {
+    std::memcpy(to, from, n);
+    GlobalUnlock(copy);
+  }
+  GlobalUnlock(block);
+  return copy;
+}
+
+// One header or footer: a tagged-text engine in a rectangle of the page.
+struct Band {
+  CQVTextEngine engine{nullptr, FALSE};
+  CRect rect;
+  // A rectangle that clamping empties gives its place to the fallback.
+  void Set(const CString& markup, CRect r, CRect fallback, int vw, int vh) {
+    engine.SetText(markup);
+    // The page bitmap holds the band, whatever the printer's size.
+    r.left = std::clamp(r.left, 0, vw);
+    r.right = std::clamp(r.right, 0, vw);
+    r.top = std::clamp(r.top, 0, vh);
+    r.bottom = std::clamp(r.bottom, 0, vh);
+    rect = r.IsRectEmpty() ? fallback : r;
+  }
+  void Draw(HDC dc) {
+    if (rect.IsRectEmpty()) return;
+    if (engine.SetRect(rect.left, rect.top, rect.right, rect.bottom) == 0 && engine.Layout(dc) == 0) engine.Draw(dc);
+  }
+};
+
+}  // namespace
+
+CQVArticleExport::PageGeometry CQVArticleExport::GeometryOf(int W, int H) {
+  PageGeometry g{};
+  g.landscape = H < W;
+  const int L = g.landscape ? W : H;
+  g.vw = g.landscape ? 1224 : 950;
+  g.vh = g.landscape ? 968 : 1354;
+  g.scale = L == 600 ? 1.0 : L < 600 ? 3000.0 / std::max(L, 1) : 6000.0 / L;
+  g.margin = static_cast<int>(240 / g.scale);
+  // A long side under 1,200 units (other than 600) would give no factor.
+  g.factor = std::max(1, static_cast<int>(5 / g.scale));
+  g.m = g.margin / g.factor;
+  return g;
+}
+
+short CQVArticleExport::PrintDib(HGLOBAL dib, int mode, double xScale, double yScale, HDC printer, WORD x, WORD y) {
+  if (!dib) return -1;
+  BITMAPINFOHEADER header;
+  if (!GetDibHeader(dib, &header)) return -1;
+  const BYTE* block = static_cast<const BYTE*>(GlobalLock(dib));
+  if (!block) return -1;
+  const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(block);
+  const DWORD colours = header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? (1u << header.biBitCount) : 0;
+  const BYTE* bits = block + header.biSize + colours * sizeof(RGBQUAD);
+  const int width = header.biWidth, height = std::abs(header.biHeight);
+  int outWidth, outHeight;
+  if (mode == 1) {
+    outWidth = GetDeviceCaps(printer, HORZRES);
+    const double aspect = static_cast<double>(GetDeviceCaps(printer, LOGPIXELSY)) /
+                          std::max(1, GetDeviceCaps(printer, LOGPIXELSX));
+    outHeight = static_cast<int>(static_cast<double>(height) * outWidth / std::max(1, width) * aspect);
+  } else {
+    outWidth = static_cast<int>(width * xScale);
+    outHeight = static_cast<int>(height * yScale);
+  }
+  SetStretchBltMode(printer, COLORONCOLOR);
+  const int lines = StretchDIBits(printer, x, y, outWidth, outHeight, 0, 0, width, height, bits, info, DIB_RGB_COLORS,
+                                  SRCCOPY);
+  GlobalUnlock(dib);
+  return lines == 0 || lines == static_cast<int>(GDI_ERROR) ? -1 : 0;
+}
+
+BOOL CQVArticleExport::Print(BYTE kind, const CString& title, IQVHabilleur* renderer, const CString& text) {
+  if (m_bBusy) return FALSE;
+  qv::com::ComPtr<IQVHabilleur> held(renderer);
+  m_bBusy = TRUE;
+  m_bQuitSeen = FALSE;
+  const BOOL result = PrintJob(kind, title, renderer, text);
+  // Every exit gives the main window back.
+  EnableMainWindow(TRUE);
+  if (m_pPopup && m_pPopup->GetSafeHwnd()) m_pPopup->DestroyWindow();
+  m_bBusy = FALSE;
+  return result;
+}
+
+BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* renderer, const CString& text) {
+  g_bCancelPrint = 0;
+  IQVExportList* list = kind == QV_PRINT_RESULTS   ? m_pOwner->GetResultsList()
+                        : kind == QV_PRINT_MAPDOC  ? m_pOwner->GetMapDocList()
+                        : kind == QV_PRINT_OUTLINE ? m_pOwner->GetOutline()
+                                                   : nullptr;
+  if (kind == QV_PRINT_DOCUMENT ? !renderer : !list) return FALSE;
+
+  // Page set-up and the printer.
+  CWnd* main = m_pOwner->GetMainWindow();
+  HDC dc = nullptr;
+  {
+    CPageSetupDialog dlg(PSD_DISABLEMARGINS, main);
+    if (m_bPageSetupStored) {
+      const DWORD flags = dlg.m_psd.Flags;
+      dlg.m_psd = m_psd;
+      dlg.m_psd.Flags = flags;
+      dlg.m_psd.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+      dlg.m_psd.hDevMode = Duplicate(m_psd.hDevMode);
+      dlg.m_psd.hDevNames = Duplicate(m_psd.hDevNames);
+    }
+    if (m_bAskPageSetup) {
+      if (dlg.DoModal() != IDOK) return FALSE;
+      dc = dlg.CreatePrinterDC();
+    } else if (m_bPageSetupStored) {
+      dc = dlg.CreatePrinterDC();
+    }
+  }
+  if (!dc) return FALSE;
+  // The previous printer DC goes with the new one.
+  if (m_hPrinterDC) DeleteDC(m_hPrinterDC);
+  m_hPrinterDC = dc;
+
+  // The job.
+  const CString name = PlainText(title);
+  DOCINFO info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = name;
+  if (StartDoc(dc, &info) <= 0) return FALSE;
+  if (renderer) renderer->UpdateLayout();
+
+  const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
+  const PageGeometry g = GeometryOf(W, H);
+  const int vw = g.vw, vh = g.vh, m = g.m, k = g.factor;
+
+  // Pagination.
+  int pages = 0;
+  if (kind == QV_PRINT_DOCUMENT) {
+    LONG count = 0;
+    const HRESULT hr = renderer->GetPageCount(vw - 2 * m, vh - 3 * m, &count);
+    if (hr != S_OK || count <= 0) {
+      AbortDoc(dc);
+      if (hr == S_OK && count < 0) renderer->DrawPage(dc, 0, 0, 0);
+      return FALSE;
+    }
+    pages = static_cast<int>(count);
+  } else {
+    CString head = "<FONT SIZE=5><B>" + text + "</B></FONT><BR>";
+    if (kind == QV_PRINT_RESULTS) head = "<FONT SIZE=4><B>" + LoadText(kResultsTitle) + "</B></FONT>" + head;
+    if (kind == QV_PRINT_OUTLINE) head = "<FONT SIZE=4><B>" + LoadText(kOutlineTitle) + "</B></FONT>" + head;
+    list->PreparePrint(vw - 2 * m, vh - 2 * m, &pages, head + list->GetHtmlText());
+    if (pages <= 0) {
+      AbortDoc(dc);
+      return FALSE;
+    }
+  }
+  MakeProgress(kPrintCaption, pages, FALSE);
+  EnableMainWindow(FALSE);
+
+  // Long prints are confirmed; without a threshold nothing is asked.
+  {
+    COXRegistry reg;
+    DWORD threshold = 0;
+    if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ) && reg.GetDWORDValue("MIN_IMPRIM", threshold) &&
+        static_cast<DWORD>(pages) > threshold) {
+      CString question;
+      question.Format(LoadText(kPageCountQuestion), pages);
+      if (!Confirm(question)) {
+        AbortDoc(dc);
+        return FALSE;
+      }
+    }
+  }
+
+  HFONT font = CreateFont(-80, 0, 0, 0, 400, 0, 0, 0, 0, 3, 2, 1, 18, "News Gothic MT");
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  Band headerRight, footerLeft, titleBand, footerPage;
+  const int Wk = W / k, Hk = H / k;
+  const CString headerMarkup = "<DIV ALIGN=RIGHT>" + LoadText(kHeaderRight) + "</DIV>";
+  if (g.landscape) {
+    headerRight.Set(headerMarkup, CRect(vw - 260, 0, vw, 100), CRect(vw - 260, 0, vw, 100), vw, vh);
+    footerLeft.Set(LoadText(kNotice), CRect(10, Hk - 20, 200, Hk), CRect(10, vh - 20, 200, vh), vw, vh);
+  } else {
+    headerRight.Set(headerMarkup, CRect(Wk - 280, 0, Wk, 100), CRect(vw - 280, 0, vw, 100), vw, vh);
+    footerLeft.Set(LoadText(kNotice), CRect(20, vh - 20, Wk, H), CRect(20, vh - 20, vw, vh), vw, vh);
+  }
+  titleBand.Set(text, CRect(10, 0, Wk, 100), CRect(10, 0, vw, 100), vw, vh);
+  const CString footerFormat = LoadText(kPageFooter);
+
+  BOOL ok = TRUE;
+  HDC screen = GetDC(nullptr);
+  for (int page = 1; page <= pages && ok; ++page) {
+    if (!DrainMessages() || g_bCancelPrint) {
+      ok = FALSE;
+      break;
+    }
+    if (StartPage(dc) <= 0) {
+      ok = FALSE;
+      break;
+    }
+    CString footer;
+    footer.Format(footerFormat, page, pages);
+    footerPage.Set(footer, g.landscape ? CRect(vw - 200, Hk - 20, vw, Hk) : CRect(Wk - 180, vh - 20, Wk, H),
+                   CRect(vw - 200, vh - 20, vw, vh), vw, vh);
+
+    HDC pageDC = CreateCompatibleDC(screen);
+    HDC contentDC = CreateCompatibleDC(screen);
+    HBITMAP pageBitmap = CreateCompatibleBitmap(screen, vw, vh);
+    HBITMAP contentBitmap = CreateCompatibleBitmap(screen, vw - m, vh - m);
+    HGLOBAL dib = nullptr;
+    WORD titleLines = 1;
+    if (pageDC && contentDC && pageBitmap && contentBitmap) {
+      HGDIOBJ oldPage = SelectObject(pageDC, pageBitmap);
+      const RECT all = {0, 0, vw, vh};
+      FillRect(pageDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      headerRight.Draw(pageDC);
+      footerLeft.Draw(pageDC);
+      titleBand.Draw(pageDC);
+      titleBand.engine.GetLineCount(&titleLines);
+      if (titleLines == 0) titleLines = 1;
+      footerPage.Draw(pageDC);
+      HGDIOBJ oldContent = SelectObject(contentDC, contentBitmap);
+      const RECT content = {0, 0, vw - m, vh - m};
+      FillRect(contentDC, &content, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      if (kind == QV_PRINT_DOCUMENT) renderer->DrawPage(contentDC, page, vw - m, vh - 2 * m);
+      else list->DrawPrintPage(contentDC, page, vw - m, vh - 2 * m);
+      BitBlt(pageDC, m, m, vw, vh - 2 * m, contentDC, 0, 0, SRCCOPY);
+      SelectObject(contentDC, oldContent);
+      SelectObject(pageDC, oldPage);
+      dib = CreateDibFromBitmap(pageBitmap, BI_RGB, 24, nullptr);
+    }
+    if (contentBitmap) DeleteObject(contentBitmap);
+    if (pageBitmap) DeleteObject(pageBitmap);
+    if (contentDC) DeleteDC(contentDC);
+    if (pageDC) DeleteDC(pageDC);
+    if (page == 1 && m_pPopup && m_pPopup->GetSafeHwnd()) m_pPopup->ShowWindow(SW_SHOW);
+    if (!dib || PrintDib(dib, 3, k, k, dc, 0, 0) != 0) ok = FALSE;
+    if (dib) GlobalFree(dib);
+    if (ok) {
+      MoveToEx(dc, 50, 130 * titleLines, nullptr);
+      LineTo(dc, W - 50, 130 * titleLines);
+      MoveToEx(dc, 50, H - 130, nullptr);
+      LineTo(dc, W, H - 130);
+    }
+    if (!DrainMessages()) ok = FALSE;
+    if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->StepIt();
+    if (EndPage(dc) <= 0) ok = FALSE;
+  }
+  ReleaseDC(nullptr, screen);
+  if (oldFont) SelectObject(dc, oldFont);
+  if (font) DeleteObject(font);
+  if (!ok) {
+    AbortDoc(dc);
+    return FALSE;
+  }
+  const BOOL ended = EndDoc(dc) > 0;
+  Wait(1000);
+  return ended;
+}

@@ -1,0 +1,298 @@
+// The basket export: the document's markup as an RTF file, through the
+// hidden rich-text control with its pictures.
+
+#include <cstring>
+#include <fstream>
+
+#include "com/comptr.h"
+#include "dialogs/clipboard.h"
+#include "display/CQVArticleExport.h"
+#include "display/CQVRichTextWnd.h"
+#include "display/IQVExportOwner.h"
+#include "gdi/wingdi.h"
+#include "imaging/CImage.h"
+#include "imaging/CImagePalette.h"
+#include "interfaces/IQVHabilleur.h"
+#include "kernel/prefix.h"
+#include "kernel/winbase.h"
+#include "layout/CQVPopupWnd.h"
+#include "mfc/CWaitCursor.h"
+#include "mfc/COleException.h"
+#include "mfc/afxdisp.h"
+#include "registry/COXRegistry.h"
+#include "richtext/QVRichTextIds.h"
+#include "scroll/CQVProgressWnd.h"
+#include "shell/QVConstants.h"
+#include "textutil/TextUtil.h"
+#include "user/winuser.h"
+
+namespace {
+
+const char kBasketPicture[] = "cache\\BmpToBasket.bmp";
+const char kGifBuffer[] = "cache\\GifBuffer.bmp";
+constexpr UINT kNotice = 61902;
+constexpr UINT kBasketCaption = 61908;
+constexpr int kLongText = 200000;
+
+CString LoadText(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+// The normalised form of a path, empty when it cannot be mapped.
+CString FullPath(const CString& path) {
+  std::string full;
+  if (!qv::prefix::full_path(static_cast<LPCSTR>(path), full)) return CString();
+  return CString(full.c_str());
+}
+
+BOOL FileExists(const CString& path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Writes bytes to a file as they are; FALSE when the file is not written whole.
+BOOL WriteBytes(const CString& path, const CString& bytes) {
+  std::filesystem::path host;
+  if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host)) return FALSE;
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<LPCSTR>(bytes), bytes.GetLength());
+  out.close();
+  return out.good() ? TRUE : FALSE;
+}
+
+}  // namespace
+
+int MaskImageTags(char* text) {
+  if (!text) return 0;
+  const size_t length = std::strlen(text);
+  const bool longText = length >= static_cast<size_t>(kLongText);
+  int masked = 0;
+  size_t at = 0;
+  while (at < length) {
+    const char* upper = std::strstr(text + at, "<IMG");
+    const char* lower = std::strstr(text + at, "<img");
+    const char* next = !upper ? lower : !lower ? upper : std::min(upper, lower);
+    if (!next) break;
+    const size_t start = static_cast<size_t>(next - text);
+    if (start != at) {
+      at = start;
+      continue;
+    }
+    const char* close = std::strchr(text + start, '>');
+    if (!close) break;
+    const size_t end = static_cast<size_t>(close - text);
+    // In long texts only quoted ".gif" sources are masked.
+    if (!longText || (end >= start + 2 && text[end - 2] == 'f')) {
+      text[start] = '|';
+      text[end] = '|';
+      ++masked;
+    }
+    at = end + 1;
+  }
+  return masked;
+}
+
+void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
+  HMODULE filter = nullptr;
+  CString sharedBin;
+  {
+    COXRegistry reg;
+    if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_SHARED, KEY_READ)) reg.GetStringValue("BIN_PATH", sharedBin);
+  }
+  // The installation: the picture folder's parent.
+  CString root = FullPath(pictureFolder);
+  if (!root.IsEmpty() && (root[root.GetLength() - 1] == '\\' || root[root.GetLength() - 1] == '/'))
+    root = root.Left(root.GetLength() - 1);
+  const int cut = std::max(root.ReverseFind('\\'), root.ReverseFind('/'));
+  root = cut > 0 ? root.Left(cut + 1) : CString();
+  LONG position = -1;
+  for (;;) {
+    position = control.Find("|IMG", position + 1);
+    if (position < 0) break;
+    const LONG close = control.Find("|", position + 1);
+    // A tag without its closing mark ends the pictures.
+    if (close < 0) break;
+    control.Select(position, close - position + 1);
+    CString tag = control.GetSelText();
+    control.SetSelText("");
+    tag.MakeLower();
+    CString source = GetAttributeValue(tag, "src=", '"', '"');
+    if (source.IsEmpty()) continue;
+    if (source.Left(8) == "file:///") source = source.Mid(8);
+    else source = pictureFolder + source;
+    const CString full = FullPath(source);
+    if (root.IsEmpty() || full.IsEmpty() || full.GetLength() <= root.GetLength() ||
+        full.Left(root.GetLength()).CompareNoCase(root) != 0)
+      continue;
+    if (full.Right(4) == ".gif") {
+      const CString buffer = pictureFolder + kGifBuffer;
+      // A failed conversion must not insert the previous picture.
+      DeleteFileA(buffer);
+      CImage gif(full, CIMAGE_GIF);
+      if (!gif.IsValid()) continue;
+      if (CImagePalette* palette = gif.GetPalette()) {
+        const int index = gif.GetPixelIndex(0, 0);
+        PALETTEENTRY entry{255, 255, 255, 0};
+        // An index outside the palette is left alone.
+        if (index >= 0 && index < palette->GetEntryCount()) {
+          palette->SetPaletteEntries(static_cast<UINT>(index), 1, &entry);
+          gif.SetPalette(palette);
+        }
+      }
+      gif.SaveAs(buffer, CIMAGE_BMP);
+      if (FileExists(buffer)) control.InsertPicture(buffer, position, 125, 125);
+    } else {
+      if (!filter && !sharedBin.IsEmpty()) filter = LoadLibraryA(sharedBin + QV_RICHTEXT_JPEG_FILTER);
+      if (FileExists(full)) control.InsertPicture(full, position, 100, 100);
+    }
+  }
+  if (filter) FreeLibrary(filter);
+}
+
+void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictureFolder, CWnd* parent, int option) {
+  rtf.Empty();
+  if (markup.IsEmpty() || !parent || !parent->GetSafeHwnd()) return;
+  CQVRichTextWnd control;
+  try {
+    AfxEnableControlContainer();
+    if (!control.CreateHidden(parent)) return;
+    CString text = markup;
+    if (text.Find("<HTML>") < 0) text = "<HTML><BODY>" + text;
+    if (text.Find("</HTML>") < 0) text += "</BODY></HTML>";
+    text.Replace("\n<BR>", "<BR>");
+    text.Replace("\r<BR>", "<BR>");
+    text.Replace("<BR>\n", "<BR>");
+    using namespace qv::richtext;
+    control.SetBoolProperty(kDispAutoExpand, FALSE);
+    control.SetLongProperty(kDispPageHeight, 14000);
+    control.SetLongProperty(kDispPageWidth, 14000);
+    {
+      const int length = text.GetLength();
+      MaskImageTags(text.GetBuffer(length));
+      text.ReleaseBuffer(length);
+    }
+    if (control.LoadBytes(text, kFormatHtml)) {
+      InsertPictures(control, pictureFolder);
+      control.SetBoolProperty(kDispEnabled, FALSE);
+      control.SetShortProperty(kDispZoomFactor, 150);
+      control.SetShortProperty(kDispPageMargin, 10);
+      control.SetShortProperty(kDispScrollBars, 3);
+      if (option != 0) control.SetShortProperty(kDispViewMode, static_cast<SHORT>(option));
+      rtf = control.SaveBytes(kFormatRtf);
+      // The raised position stands for a superscript; a longer raise stays.
+      CString out;
+      const int n = rtf.GetLength();
+      LPCSTR s = rtf;
+      int from = 0;
+      for (int at = rtf.Find("\\up6"); at >= 0; at = rtf.Find("\\up6", at + 4)) {
+        if (at + 4 < n && s[at + 4] >= '0' && s[at + 4] <= '9') continue;
+        if (at > 0 && s[at - 1] == '\\') continue;
+        out += rtf.Mid(from, at - from) + "\\super";
+        from = at + 4;
+      }
+      out += rtf.Mid(from);
+      rtf = out;
+    }
+  } catch (CException* e) {
+    e->Delete();
+    rtf.Empty();
+  }
+  if (control.GetSafeHwnd()) control.DestroyWindow();
+}
+
+BOOL CQVArticleExport::WriteRtfFile(const CString& path, IQVHabilleur* renderer) {
+  if (path.IsEmpty() || !renderer || m_bBusy) return FALSE;
+  qv::com::ComPtr<IQVHabilleur> held(renderer);
+  m_bBusy = TRUE;
+  m_bQuitSeen = FALSE;
+  CWaitCursor wait;
+  BOOL result = FALSE;
+  BOOL alive = TRUE;
+  // 1. The progress, hidden until the end in the media world.
+  MakeProgress(kBasketCaption, 3, m_pOwner->GetWorld() != 1);
+  EnableMainWindow(FALSE);
+  alive = DrainMessages();
+  Wait(1000);
+  if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->GetCancelButton().ShowWindow(SW_HIDE);
+  CString markup;
+  BOOL composed = FALSE;
+  if (alive) {
+    // 2. The copy text.
+    BSTR copy = nullptr;
+    const HRESULT r = renderer->GetCopyText(&copy);
+    CString text = copy ? CString(copy, static_cast<int>(SysStringLen(copy))) : CString();
+    SysFreeString(copy);
+    alive = DrainMessages();
+    if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->StepIt();
+    // 3. The markup, as the copy composes it.
+    const CString notice = LoadText(kNotice);
+    if (!alive || r == S_FALSE) {
+    } else if (r != S_OK || text.IsEmpty()) {
+      const CSize size = m_pOwner->GetCentralViewSize();
+      HDC screen = GetDC(nullptr);
+      HBITMAP bitmap = size.cx > 0 && size.cy > 0 ? CreateCompatibleBitmap(screen, size.cx, size.cy) : nullptr;
+      HDC mem = bitmap ? CreateCompatibleDC(screen) : nullptr;
+      ReleaseDC(nullptr, screen);
+      if (bitmap && mem) {
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        const RECT all = {0, 0, size.cx, size.cy};
+        FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const HRESULT drawn = renderer->DrawPage(mem, 1, size.cx, size.cy);
+        SelectObject(mem, old);
+        if (drawn == S_OK && SavePicture(bitmap, kBasketPicture)) {
+          markup = CString("<IMG SRC=\"") + kBasketPicture + "\"><BR>";
+          if (IQVExportList* paths = m_pOwner->GetMapDocList()) markup += paths->GetHtmlText();
+          markup += "<BR><BR>" + notice;
+          composed = TRUE;
+        }
+      }
+      if (mem) DeleteDC(mem);
+      if (bitmap) DeleteObject(bitmap);
+    } else if (int bar = text.Find('|'); bar >= 0) {
+      if (text.Left(bar) == "Csv") {
+        CString data = text.Mid(bar + 1);
+        CString tableTitle;
+        const int lf = data.Find('\n');
+        if (lf >= 0) {
+          tableTitle = data.Left(lf);
+          data = data.Mid(std::min(lf + 2, data.GetLength()));
+        }
+        MakeHtmlTable(data);
+        markup = "<B><U>" + tableTitle + "</U></B><BR><BR>" + data + "<BR><BR>" + notice;
+        composed = TRUE;
+      }
+    } else {
+      if (text.Find(notice) < 0) text += "<BR><BR>" + notice;
+      markup = text;
+      composed = TRUE;
+    }
+  }
+  if (composed && alive) {
+    // 4. The progress shows.
+    if (m_pPopup && m_pPopup->GetSafeHwnd()) m_pPopup->ShowWindow(SW_SHOW);
+    alive = DrainMessages();
+    if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->StepIt();
+  }
+  if (composed && alive && !markup.IsEmpty()) {
+    // 5. The RTF file.
+    markup.Replace("<BR><ESP=12>", "<P>");
+    markup.Replace("<BR>&nbsp;&nbsp;", "<P>");
+    markup.Replace("<BR>", "<P>");
+    CString rtf;
+    ConvertHtmlToRtf(markup, rtf, m_pOwner->GetDataPath(), m_pOwner->GetMainWindow(), 0);
+    result = !rtf.IsEmpty() && WriteBytes(path, rtf);
+    if (!result) DeleteFileA(path);
+    alive = DrainMessages();
+    Wait(1000);
+    if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->StepIt();
+  }
+  // 6. The end.
+  DrainMessages();
+  Wait(1000);
+  EnableMainWindow(TRUE);
+  if (m_pPopup && m_pPopup->GetSafeHwnd()) m_pPopup->DestroyWindow();
+  m_bBusy = FALSE;
+  return result;
+}

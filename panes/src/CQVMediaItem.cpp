@@ -1,0 +1,24 @@
+// CQVMediaItem: one thumbnail of the media strip.
+#include "panes/CQVMediaItem.h"
+
+#include "imaging/CImage.h"
+
+CQVMediaItem::CQVMediaItem(int id) : m_nId(id) {}
+
+CQVMediaItem::~CQVMediaItem() { FreePicture(); }
+
+void CQVMediaItem::Set(const CString& path, const CString& caption, int type) {
+  m_strPath = path;
+  m_strCaption = caption;
+  m_nType = type;
+}
+
+void CQVMediaItem::LoadPicture() {
+  if (m_pPicture || m_strPath.IsEmpty()) return;
+  m_pPicture = new CImage(m_strPath, m_nType);
+}
+
+void CQVMediaItem::FreePicture() {
+  delete m_pPicture;
+  m_pPicture = nullptr;
+}

@@ -1,0 +1,201 @@
+#include "shell/CQVEntryFile.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "kernel/profile_document.h"
+#include "kernel/winbase.h"
+
+namespace {
+
+constexpr char kDocument[] = "DOCUMENT";
+constexpr char kSearch[] = "RECHERCHE";
+constexpr char kRenderer[] = "HAB";
+constexpr char kHome[] = "Home";
+// Tabs of the associated-documents panel, counted from 1.
+constexpr int kMaxTab = 8;
+
+std::string Std(const CString& s) { return std::string(static_cast<LPCSTR>(s), s.GetLength()); }
+CString Cs(const std::string& s) { return CString(s.data(), static_cast<int>(s.size())); }
+
+std::string ResultSection(int s) { return "RESULTAT" + std::to_string(s); }
+std::string ResultKey(int n) { return "RES" + std::to_string(n); }
+
+// A value as the stores read it: an empty one counts as missing.
+std::optional<CString> Text(const qv::profile::Document& doc, const char* section, const std::string& key) {
+  auto v = doc.value(section, key);
+  if (!v || v->empty()) return std::nullopt;
+  return Cs(*v);
+}
+
+std::optional<int> Number(const qv::profile::Document& doc, const char* section, const char* key) {
+  auto v = doc.value(section, key);
+  if (!v) return std::nullopt;
+  return CQVEntryFile::ParseInt(*v);
+}
+
+bool IsWorld(int w) { return w >= kQVEntryMinWorld && w <= kQVEntryMaxWorld; }
+
+}  // namespace
+
+std::optional<int> CQVEntryFile::ParseInt(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  long long n = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    n = n * 10 + (text[i] - '0');
+    if (n > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
+  }
+  if (negative) n = -n;
+  if (n > INT_MAX || n < INT_MIN) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+CString CQVEntryFile::OneLine(const CString& text) {
+  if (text.FindOneOf("\r\n") < 0) return text;
+  CString out = text;
+  out.Replace('\r', ' ');
+  out.Replace('\n', ' ');
+  return out;
+}
+
+BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry) {
+  HANDLE file = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  std::string bytes;
+  const DWORD size = GetFileSize(file, nullptr);
+  BOOL ok = size != INVALID_FILE_SIZE && size <= kMaxBytes;
+  if (ok) {
+    bytes.resize(size);
+    DWORD read = 0;
+    ok = size == 0 || (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size);
+  }
+  CloseHandle(file);
+  return ok && Parse(bytes, entry);
+}
+
+BOOL CQVEntryFile::Parse(std::string_view bytes, QVEntry& entry) {
+  entry = QVEntry{};
+  if (bytes.size() > kMaxBytes) return FALSE;
+  const qv::profile::Document doc = qv::profile::Document::parse(bytes);
+
+  entry.type = Text(doc, kDocument, "TYPE");
+  if (entry.type && *entry.type == kHome) {
+    entry.bHome = TRUE;
+    entry.world = Number(doc, kDocument, "MONDE");
+    // The world becomes a command number: nothing else may come through.
+    return !entry.world || IsWorld(*entry.world);
+  }
+  entry.title = Text(doc, kDocument, "TITLE");
+  entry.id = Text(doc, kDocument, "ID");
+  entry.label = Text(doc, kDocument, "LIBELLE");
+  entry.rendererState = Text(doc, kRenderer, "DATA");
+
+  // MODE, SELECT and MONDE in a chain: a missing one ends it.
+  entry.mode = Number(doc, kSearch, "MODE");
+  if (entry.mode) entry.select = Number(doc, kSearch, "SELECT");
+  if (entry.select) entry.world = Number(doc, kSearch, "MONDE");
+  if (entry.world && !IsWorld(*entry.world)) return FALSE;
+  if (!entry.mode) return TRUE;
+
+  if (*entry.mode != 0) {
+    // Plan tree: items counted from 1 (-1 none), the parent 0 when none.
+    entry.parent = Number(doc, kSearch, "PARENT");
+    if (entry.select && *entry.select != -1 && *entry.select < 1) entry.select = -1;
+    if (entry.parent && *entry.parent < 0) entry.parent = 0;
+    return TRUE;
+  }
+
+  entry.expression = Text(doc, kSearch, "EXPRESSION");
+  entry.tab = Number(doc, kSearch, "ONGLET");
+  if (entry.tab && (*entry.tab < 0 || *entry.tab > kMaxTab)) entry.tab = std::nullopt;
+  entry.rechExt = Number(doc, kSearch, "RECH_EXT");
+  entry.count = Number(doc, kSearch, "NB_RESULTATS");
+  if (entry.count && *entry.count < 0) entry.count = std::nullopt;
+  if (entry.count) {
+    const int sections = *entry.count / kQVEntryResultsPerSection;
+    for (int s = 0; s <= sections; ++s) {
+      const std::string section = ResultSection(s);
+      size_t before = entry.results.size();
+      for (int n = 1; n <= kQVEntryResultsPerSection; ++n) {
+        auto value = doc.value(section, ResultKey(n));
+        if (!value || value->empty()) break;
+        // Title, then the reference text after the first "|".
+        const size_t bar = value->find('|');
+        if (bar == std::string::npos)
+          entry.results.emplace_back(CString(), Cs(*value));
+        else
+          entry.results.emplace_back(Cs(value->substr(0, bar)), Cs(value->substr(bar + 1)));
+      }
+      // A count far beyond what the file holds ends with the results.
+      if (entry.results.size() == before) break;
+    }
+  }
+  if (entry.select && (*entry.select < -1 || *entry.select >= static_cast<int>(entry.results.size())))
+    entry.select = -1;
+  return TRUE;
+}
+
+std::string CQVEntryFile::Serialize(const QVEntry& entry) {
+  qv::profile::Document doc;
+  auto set = [&doc](const char* section, const std::string& key, const CString& value) {
+    doc.set(section, key, Std(OneLine(value)));
+  };
+  auto setInt = [&doc](const char* section, const char* key, int value) {
+    doc.set(section, key, std::to_string(value));
+  };
+  if (entry.bHome) {
+    set(kDocument, "TYPE", kHome);
+    setInt(kDocument, "MONDE", entry.world.value_or(0));
+  } else {
+    set(kDocument, "TYPE", entry.type.value_or(CString()));
+    set(kDocument, "TITLE", entry.title.value_or(CString()));
+    set(kDocument, "ID", entry.id.value_or(CString()));
+    set(kDocument, "LIBELLE", entry.label.value_or(CString()));
+    if (entry.mode) {
+      setInt(kSearch, "MODE", *entry.mode);
+      if (*entry.mode != 0) {
+        setInt(kSearch, "MONDE", entry.world.value_or(0));
+        setInt(kSearch, "SELECT", entry.select.value_or(-1));
+        setInt(kSearch, "PARENT", entry.parent.value_or(0));
+      } else {
+        // Result sections first, as the count follows from them.
+        int s = 0;
+        int n = 0;
+        for (const auto& [title, ref] : entry.results) {
+          set(ResultSection(s).c_str(), ResultKey(++n), title + "|" + ref);
+          if (n == kQVEntryResultsPerSection) {
+            ++s;
+            n = 0;
+          }
+        }
+        set(kSearch, "EXPRESSION", entry.expression.value_or(CString()));
+        setInt(kSearch, "MONDE", entry.world.value_or(0));
+        setInt(kSearch, "SELECT", entry.select.value_or(-1));
+        setInt(kSearch, "ONGLET", entry.tab.value_or(0));
+        setInt(kSearch, "RECH_EXT", entry.rechExt.value_or(1));
+        setInt(kSearch, "NB_RESULTATS", kQVEntryResultsPerSection * s + n);
+      }
+    }
+  }
+  if (entry.rendererState) set(kRenderer, "DATA", *entry.rendererState);
+  return doc.serialize();
+}
+
+BOOL CQVEntryFile::Write(LPCSTR pszPath, const std::string& bytes) {
+  const CString temp = CString(pszPath) + "~";
+  HANDLE file =
+      CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size() && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  ok = ok && MoveFileExA(temp, pszPath, MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFileA(temp);
+  return ok;
+}

@@ -1,0 +1,219 @@
+// The entry file format: hand-written files of the fixed format, round
+// trips, and what a crafted file can no longer do.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/test_prefix.h"
+#include "shell/CProfileData.h"
+#include "shell/CQVEntryFile.h"
+
+namespace {
+
+std::string Str(const CString& s) { return std::string(static_cast<LPCSTR>(s), s.GetLength()); }
+
+QVEntry Parsed(const std::string& bytes, BOOL expect = TRUE) {
+  QVEntry entry;
+  EXPECT_EQ(CQVEntryFile::Parse(bytes, entry), expect) << bytes;
+  return entry;
+}
+
+TEST(EntryFile, AnEntryOfTheFixedFormatWrittenByHandReadsBack) {
+  const std::string bytes =
+      "[DOCUMENT]\r\nTYPE=Article\r\nTITLE=<B>C\x9C" "ur</B>\r\nID=Coeur|12|34|5|7|0|3\r\nLIBELLE=Coeur\r\n"
+      "[RECHERCHE]\r\nMODE=0\r\nEXPRESSION=coeur\r\nMONDE=1\r\nSELECT=1\r\nONGLET=2\r\nRECH_EXT=1\r\n"
+      "NB_RESULTATS=2\r\n"
+      "[RESULTAT0]\r\nRES1=<B>Coeur</B>|Coeur|12|34|5|7|0|3|3$\r\nRES2=Aorte|Aorte|13|35|0|7|0|0|0$\r\n"
+      "[HAB]\r\nDATA=page=2\r\n";
+  QVEntry e = Parsed(bytes);
+  EXPECT_FALSE(e.bHome);
+  EXPECT_EQ(Str(*e.type), "Article");
+  EXPECT_EQ(Str(*e.title), "<B>C\x9C" "ur</B>");
+  EXPECT_EQ(Str(*e.id), "Coeur|12|34|5|7|0|3");
+  EXPECT_EQ(Str(*e.label), "Coeur");
+  EXPECT_EQ(*e.mode, 0);
+  EXPECT_EQ(Str(*e.expression), "coeur");
+  EXPECT_EQ(*e.world, 1);
+  EXPECT_EQ(*e.select, 1);
+  EXPECT_EQ(*e.tab, 2);
+  EXPECT_EQ(*e.rechExt, 1);
+  EXPECT_EQ(*e.count, 2);
+  ASSERT_EQ(e.results.size(), 2u);
+  EXPECT_EQ(Str(e.results[0].first), "<B>Coeur</B>");
+  EXPECT_EQ(Str(e.results[0].second), "Coeur|12|34|5|7|0|3|3$");
+  EXPECT_EQ(Str(e.results[1].first), "Aorte");
+  EXPECT_EQ(Str(*e.rendererState), "page=2");
+}
+
+TEST(EntryFile, HomePagesAndWorlds) {
+  struct Case {
+    const char* bytes;
+    BOOL accepted;
+    int world;  // -2: none
+  } cases[] = {
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=1\n", TRUE, 1},
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=-1\n", TRUE, -1},
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=7\n", TRUE, 7},
+      // A world would become any command number.
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=8\n", FALSE, -2},
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=15679\n", FALSE, -2},
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=-2\n", FALSE, -2},
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=99999999999999\n", TRUE, -2},
+      {"[DOCUMENT]\nTYPE=Home\n", TRUE, -2},
+      {"[DOCUMENT]\nTYPE=Home\nMONDE=2x\n", TRUE, -2},
+      // The same for a document's search.
+      {"[DOCUMENT]\nID=x|1|2|0|0|0|0\n[RECHERCHE]\nMODE=1\nSELECT=2\nMONDE=9\nPARENT=1\n", FALSE, -2},
+      {"[DOCUMENT]\nID=x|1|2|0|0|0|0\n[RECHERCHE]\nMODE=1\nSELECT=2\nMONDE=3\nPARENT=1\n", TRUE, 3},
+  };
+  for (const Case& c : cases) {
+    QVEntry e = Parsed(c.bytes, c.accepted);
+    if (!c.accepted) continue;
+    if (c.world == -2)
+      EXPECT_FALSE(e.world) << c.bytes;
+    else
+      EXPECT_EQ(e.world.value_or(-2), c.world) << c.bytes;
+  }
+}
+
+TEST(EntryFile, SelectionsTabsAndParentsAreRangeChecked) {
+  struct Case {
+    const char* search;
+    int select, parent, tab;  // -9: not read
+  } cases[] = {
+      {"MODE=1\nSELECT=4\nMONDE=0\nPARENT=2\n", 4, 2, -9},
+      {"MODE=1\nSELECT=0\nMONDE=0\nPARENT=-5\n", -1, 0, -9},
+      {"MODE=1\nSELECT=-7\nMONDE=0\nPARENT=3\n", -1, 3, -9},
+      {"MODE=0\nSELECT=1\nMONDE=0\nONGLET=2\nNB_RESULTATS=2\n", 1, -9, 2},
+      {"MODE=0\nSELECT=2\nMONDE=0\nONGLET=9\nNB_RESULTATS=2\n", -1, -9, -9},
+      {"MODE=0\nSELECT=-3\nMONDE=0\nONGLET=-1\nNB_RESULTATS=2\n", -1, -9, -9},
+      // The chain ends at a missing SELECT: no world either.
+      {"MODE=0\nMONDE=4\n", -9, -9, -9},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = std::string("[DOCUMENT]\nID=x|1|2|0|0|0|0\n[RECHERCHE]\n") + c.search +
+                              "[RESULTAT0]\nRES1=a|a|1|1|0|0|0|0\nRES2=b|b|2|2|0|0|0|0\n";
+    QVEntry e = Parsed(bytes);
+    EXPECT_EQ(e.select.value_or(-9), c.select) << c.search;
+    EXPECT_EQ(e.parent.value_or(-9), c.parent) << c.search;
+    EXPECT_EQ(e.tab.value_or(-9), c.tab) << c.search;
+  }
+  QVEntry chain = Parsed("[DOCUMENT]\nID=x|1|2|0|0|0|0\n[RECHERCHE]\nMODE=0\nMONDE=4\n");
+  EXPECT_FALSE(chain.world);
+}
+
+TEST(EntryFile, AHugeResultCountStopsAtTheFirstSectionWithoutResults) {
+  std::string bytes = "[DOCUMENT]\nID=x|1|2|0|0|0|0\n[RECHERCHE]\nMODE=0\nSELECT=-1\nMONDE=0\nNB_RESULTATS=2147483647\n";
+  bytes += "[RESULTAT0]\n";
+  for (int i = 1; i <= 100; ++i) bytes += "RES" + std::to_string(i) + "=t|r|" + std::to_string(i) + "\n";
+  bytes += "[RESULTAT1]\nRES1=last|r|1\n[RESULTAT3]\nRES1=beyond a gap|r|1\n";
+  QVEntry e = Parsed(bytes);
+  EXPECT_EQ(e.results.size(), 101u);
+  EXPECT_EQ(Str(e.results.back().first), "last");
+}
+
+TEST(EntryFile, ResultsRoundTripInSectionsOfAHundred) {
+  QVEntry written;
+  written.type = "Article";
+  written.title = "T";
+  written.id = "x|1|2|0|0|0|0";
+  written.label = "x";
+  written.mode = 0;
+  written.expression = "coeur";
+  written.world = 0;
+  written.select = 136;
+  written.tab = 1;
+  written.rechExt = 1;
+  for (int i = 0; i < 137; ++i) {
+    CString title, ref;
+    title.Format("<B>Titre %d</B>", i);
+    ref.Format("Titre %d|%d|%d|0|7|0|0|0", i, i, i + 1);
+    written.results.emplace_back(title, ref);
+  }
+  const std::string bytes = CQVEntryFile::Serialize(written);
+  EXPECT_NE(bytes.find("NB_RESULTATS=137"), std::string::npos);
+  EXPECT_NE(bytes.find("[RESULTAT1]\r\nRES1=<B>Titre 100</B>|"), std::string::npos);
+  EXPECT_NE(bytes.find("RES37=<B>Titre 136</B>|"), std::string::npos);
+  EXPECT_EQ(bytes.find("RES38="), bytes.find("RES38=<B>Titre 37</B>"));  // only in the first section
+  QVEntry read = Parsed(bytes);
+  ASSERT_EQ(read.results.size(), 137u);
+  for (int i = 0; i < 137; ++i) {
+    EXPECT_EQ(Str(read.results[i].first), Str(written.results[i].first));
+    EXPECT_EQ(Str(read.results[i].second), Str(written.results[i].second));
+  }
+  EXPECT_EQ(*read.select, 136);
+}
+
+TEST(EntryFile, DollarsAndLineBreaksCannotInjectKeys) {
+  QVEntry written;
+  written.type = "Article$MONDE=7";
+  written.title = "Coeur$TYPE=Home\r\n[DOCUMENT]\nMONDE=5";
+  written.id = "x|1|2|0|0|0|0";
+  written.label = "x";
+  written.mode = 0;
+  written.expression = "a$b\nNB_RESULTATS=900";
+  written.world = 2;
+  written.select = -1;
+  written.rechExt = 0;
+  written.rendererState = "state\r\nDATA2=x";
+  const std::string bytes = CQVEntryFile::Serialize(written);
+  QVEntry read = Parsed(bytes);
+  EXPECT_FALSE(read.bHome);
+  EXPECT_EQ(Str(*read.type), "Article$MONDE=7");
+  EXPECT_EQ(Str(*read.title), "Coeur$TYPE=Home  [DOCUMENT] MONDE=5");
+  EXPECT_EQ(Str(*read.expression), "a$b NB_RESULTATS=900");
+  EXPECT_EQ(*read.count, 0);
+  EXPECT_EQ(*read.world, 2);
+  EXPECT_EQ(*read.rechExt, 0);
+  EXPECT_EQ(Str(*read.rendererState), "state  DATA2=x");
+}
+
+TEST(EntryFile, WriteReplacesTheFileWholeAndTheProfileCallsReadIt) {
+  qv::ScopedTestPrefix prefix;
+  prefix.write("C:\\h\\old.txt", "");
+  const char* path = "C:\\h\\Coeur.0.2.vnx";
+  prefix.write(path, "[DOCUMENT]\r\nTYPE=Old\r\n[RESULTAT9]\r\nRES1=stale\r\n");
+  QVEntry e;
+  e.bHome = TRUE;
+  e.world = 3;
+  ASSERT_TRUE(CQVEntryFile::Write(path, CQVEntryFile::Serialize(e)));
+  EXPECT_EQ(prefix.read(path), "[DOCUMENT]\r\nTYPE=Home\r\nMONDE=3\r\n");
+  EXPECT_FALSE(std::filesystem::exists(prefix.host(std::string(path) + "~")));
+  CProfileData profile;
+  profile.SetFile(path);
+  CString section;
+  EXPECT_EQ(profile.GetSection("DOCUMENT", section), 18u);
+  EXPECT_EQ(Str(section), "TYPE=Home$MONDE=3");
+  // A folder that does not exist: nothing written, nothing left.
+  EXPECT_FALSE(CQVEntryFile::Write("C:\\missing\\x.vnx", "x"));
+}
+
+TEST(EntryFile, ReadRefusesMissingAndOversizedFiles) {
+  qv::ScopedTestPrefix prefix;
+  QVEntry e;
+  EXPECT_FALSE(CQVEntryFile::Read("C:\\none.vnx", e));
+  prefix.write("C:\\big.vnx", std::string(CQVEntryFile::kMaxBytes + 1, 'a'));
+  EXPECT_FALSE(CQVEntryFile::Read("C:\\big.vnx", e));
+  prefix.write("C:\\empty.vnx", "");
+  EXPECT_TRUE(CQVEntryFile::Read("C:\\empty.vnx", e));
+  EXPECT_FALSE(e.type);
+  EXPECT_FALSE(e.id);
+}
+
+TEST(EntryFile, ParseIntIsStrict) {
+  struct Case {
+    const char* text;
+    int value;  // INT_MIN: refused
+  } cases[] = {{"0", 0},         {"-1", -1},          {"+5", 5},          {"2147483647", 2147483647},
+               {"-2147483648", -2147483647 - 1},      {"2147483648", INT_MIN}, {"", INT_MIN},
+               {"-", INT_MIN},   {"1 2", INT_MIN},    {"0x10", INT_MIN},  {"99999999999999999999", INT_MIN}};
+  for (const Case& c : cases) {
+    auto v = CQVEntryFile::ParseInt(c.text);
+    if (c.value == INT_MIN && std::string(c.text) != "-2147483648")
+      EXPECT_FALSE(v) << c.text;
+    else
+      EXPECT_EQ(v.value_or(0), c.value) << c.text;
+  }
+}
+
+}  // namespace
