@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "QVCatalogueWriter.h"
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
 #include "registry/winreg.h"

@@ -10,7 +10,7 @@
 #include "QVRendererText.h"
 #include "com/comptr.h"
 #include "display/IQVDisplayHost.h"
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "imaging/TransparentBitmap.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CPaintDC.h"

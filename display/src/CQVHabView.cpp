@@ -9,7 +9,7 @@
 #include "com/comptr.h"
 #include "display/CQVFlashContainer.h"
 #include "display/IQVDisplayHost.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CPaintDC.h"
 #include "shell/QVConstants.h"

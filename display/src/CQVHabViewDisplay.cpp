@@ -13,7 +13,7 @@
 #include "display/CQVHabView.h"
 #include "display/CQVFlashContainer.h"
 #include "display/IQVDisplayHost.h"
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "display/QVRendererRoles.h"
 #include "dialogs/msgbox.h"
 #include "mfc/CFrameWnd.h"

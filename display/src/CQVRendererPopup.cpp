@@ -16,7 +16,7 @@
 #include "display/CQVPopupFrame.h"
 #include "display/CQVPopupHost.h"
 #include "display/IQVDisplayHost.h"
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CPaintDC.h"

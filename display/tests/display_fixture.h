@@ -16,7 +16,7 @@
 
 #include "com/comptr.h"
 #include "display/IQVDisplayHost.h"
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/IQVSoundManager.h"
 #include "kernel/test_prefix.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "display_fixture.h"
 
 namespace qv::display::test {

@@ -7,7 +7,7 @@
 
 #include "display/CQVHabView.h"
 #include "display/CQVViewerAutomation.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "display_fixture.h"
 #include "renderers/QVRendererClasses.h"
 #include "shell/QVConstants.h"

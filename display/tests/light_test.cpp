@@ -10,7 +10,7 @@
 
 #include "display/CQVHabLight.h"
 #include "display/CQVViewerAutomation.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "display_fixture.h"
 #include "gdi/gdi.h"
 #include "interfaces/IQVHabilleur.h"

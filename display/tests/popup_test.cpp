@@ -10,7 +10,7 @@
 #include "display/CQVPopupFrame.h"
 #include "display/CQVPopupHost.h"
 #include "display/CQVRendererPopup.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "display_fixture.h"
 #include "light_fixture.h"
 #include "navcontrols/CQVResultList.h"

@@ -8,7 +8,7 @@
 #include "display/CQVHabView.h"
 #include "display/CQVShockwaveFlash.h"
 #include "display/CQVViewerAutomation.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "flash_fixture.h"
 #include "shell/QVConstants.h"
 #include "test_renderer.h"

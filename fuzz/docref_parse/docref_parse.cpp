@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CString text(reinterpret_cast<const char*>(data), static_cast<int>(size));

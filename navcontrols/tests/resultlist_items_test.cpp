@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "mfc/CDC.h"
 #include "navcontrols/QVResultRecords.h"
 #include "resultlist_fixture.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "search/IQVSearchHost.h"
 #include "shell/QVConstants.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "panes/QVResultGrouping.h"
 
 namespace qv::panes {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CFrameWnd.h"
 #include "mfc/CWinThread.h"

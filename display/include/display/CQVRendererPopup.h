@@ -15,7 +15,7 @@
 // view, -1 close); a click on a row reaches the main frame as the list's
 // notification (id 3009), which answers with ShowReference.
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "basic/QVBitmapButton.h"
 #include "mfc/CGdiObject.h"
 #include "skin/CQVSkinWnd.h"

@@ -5,7 +5,7 @@
 // their owners, so that a shared placeholder is never deleted twice and a
 // title line never passes for a document.
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 
 // Deletes every distinct record of the array once (a record that stands at
 // several indexes, such as the shared placeholder, is deleted once, after the

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "mfc/CGdiObject.h"
 #include "mfc/afxwin.h"
 

@@ -9,7 +9,7 @@
 // The panels reach the application and the main frame through the search
 // host (IQVSearchHost) and the panes host (IQVPanesHost).
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "panes/CQVMapDocView.h"
 #include "panes/CQVResultView.h"
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "mfc/CGdiObject.h"
 #include "mfc/afxwin.h"
 

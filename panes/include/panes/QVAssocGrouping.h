@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 
 namespace qv::panes {
 

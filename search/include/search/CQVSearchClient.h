@@ -19,7 +19,7 @@
 
 #include "base/bstr.h"
 #include "base/winerror.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 #include "mfc/CString.h"
 #include "mfc/afxcoll.h"
 

@@ -1,6 +1,6 @@
 #include "shell/CQVHistory.h"
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "kernel/winbase.h"
 #include "mfc/CException.h"
 #include "mfc/CFile.h"

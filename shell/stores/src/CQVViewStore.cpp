@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/QVDocRef.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRef.h"
+#include "docref/QVDocRefArray.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
 #include "shell/CQVEntryFile.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 #include "mfc/CFrameWnd.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"

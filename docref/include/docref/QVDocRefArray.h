@@ -6,7 +6,7 @@
 
 #include "mfc/afxcoll.h"
 
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 
 class CQVDocRefArray : public CPtrArray {
   DECLARE_DYNAMIC(CQVDocRefArray)

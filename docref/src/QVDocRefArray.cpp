@@ -1,4 +1,4 @@
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRefArray.h"
 
 IMPLEMENT_DYNAMIC(CQVDocRefArray, CPtrArray)
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "display/QVDocRef.h"
-#include "display/QVDocRefArray.h"
+#include "docref/QVDocRef.h"
+#include "docref/QVDocRefArray.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "display/QVDocRef.h"
+#include "docref/QVDocRef.h"
 
 #include <cstdint>
 #include <limits>
