@@ -17,6 +17,7 @@
 #include "app/QVProgramWindows.h"
 #include "app/QVUpdateWatcher.h"
 #include "display/CQVHabView.h"
+#include "mfc/CException.h"
 #include "mfc/CMenu.h"
 #include "navcontrols/CQVResultItem.h"
 #include "navcontrols/CQVResultList.h"
@@ -378,6 +379,47 @@ TEST_F(MainFrameTest, ModeBarWorldsScopesAndEnter) {
     if (r.message == WM_COMMAND && LOWORD(r.wParam) == 1000) ok = true;
   EXPECT_TRUE(ok) << spy.dump();
 
+}
+
+// An exception that escapes one of the frame's handlers (a history file
+// that cannot be removed while the main window is destroyed) reaches the
+// class library's standard report instead of passing unnoticed; what the
+// handler did before it (the window state written) stands.
+class ThrowingFrame : public CQVMainFrame {
+ public:
+  static IQVAppFrame* Make() { return new ThrowingFrame; }
+
+ protected:
+  void OnDestroy() override {
+    CQVMainFrame::OnDestroy();
+    AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, "C:\\History\\Coeur.0.2.vnx");
+  }
+};
+
+TEST_F(MainFrameTest, AnExceptionOfAHandlerIsReported) {
+  QVSetMainFrameFactory(&ThrowingFrame::Make);
+  SetOption(QV_VAL_MAX_SIZE, 0);
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  ASSERT_NE(nullptr, frame);
+  frame->SetWindowPos(nullptr, 0, 0, 1010, 730, SWP_NOMOVE | SWP_NOZORDER);
+  std::string report;
+  qv::testkit::on_modal_idle([&] {
+    HWND box = ::GetActiveWindow();
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      char text[512] = "";
+      ::GetWindowTextA(c, text, sizeof text);
+      report += text;
+    }
+    qv::testkit::press_key(VK_RETURN);
+  });
+  HWND main = frame->GetSafeHwnd();
+  frame->SendMessage(WM_CLOSE);
+  qv::testkit::on_modal_idle(nullptr);
+  qv::testkit::run_until_idle();
+  EXPECT_FALSE(::IsWindow(main));
+  EXPECT_NE(std::string::npos, report.find("Coeur.0.2.vnx")) << report;
+  EXPECT_EQ(1010u, ReadDword(QV_KEY_OPTIONS, QV_VAL_CX));
 }
 
 // The presentation assistant, another program's main window (a thread of
