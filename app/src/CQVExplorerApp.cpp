@@ -8,6 +8,7 @@
 #include "app/CQVSplashWnd.h"
 #include "app/QVFlashCheck.h"
 #include "app/QVInstallValues.h"
+#include "app/QVProgramWindows.h"
 #include "display/QVServedModule.h"
 #include "kernel/processapi.h"
 #include "kernel/winbase.h"
@@ -46,11 +47,15 @@ BOOL CALLBACK AskWindow(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
+}  // namespace
+
 HWND FindProgramWindow(UINT number) {
   InstanceQuery query{number, nullptr};
   ::EnumWindows(AskWindow, reinterpret_cast<LPARAM>(&query));
   return query.found;
 }
+
+namespace {
 
 BOOL ActivateRunningInstance(UINT number) {
   HWND hwnd = FindProgramWindow(number);

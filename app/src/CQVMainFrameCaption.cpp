@@ -2,6 +2,7 @@
 // buttons it tracks itself) and the application of a skin to every window.
 
 #include "app/CQVMainFrame.h"
+#include "app/QVProgramWindows.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVPopupFrame.h"
@@ -14,6 +15,9 @@
 namespace {
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 14;
+// The presentation assistant is another program: a hung one must not hang
+// the viewer, so it is told of a skin change with a time-out.
+constexpr UINT kAssistantTimeoutMs = 1000;
 
 HBITMAP LoadDib(const CString& path) {
   return static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
@@ -245,8 +249,12 @@ void CQVMainFrame::LoadSkin(CQVSkin* skin) {
     m_wndStatusBar.Invalidate();
   }
   if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetSkin(applied);
-  // The article export and the presentation assistant (reached through
-  // the instance protocol) come with their own parts.
+  // The article export comes with its own part.
+  if (HWND assistant = FindProgramWindow(kProgramNumberAssistant)) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(assistant, WM_USER_CHANGESKIN, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kAssistantTimeoutMs,
+                          &ignored);
+  }
   if (GetSafeHwnd()) {
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);

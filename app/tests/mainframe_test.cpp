@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CQVMainFrame.h"
+#include "app/QVProgramWindows.h"
 #include "app/QVUpdateWatcher.h"
 #include "display/CQVHabView.h"
+#include "mfc/CException.h"
 #include "mfc/CMenu.h"
+#include "navcontrols/CQVResultItem.h"
+#include "navcontrols/CQVResultList.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkinChooserDialog.h"
@@ -236,7 +244,7 @@ TEST_F(MainFrameTest, AltLetterReachesTheMenuBar) {
 // re-skins the windows at once (the caption bitmap, its pixels, the mode
 // bar's tab), is remembered in the options and is the skin of the next
 // start.
-TEST_F(MainFrameTest, DISABLED_AnotherSkinLiveAndAfterARestart) {
+TEST_F(MainFrameTest, AnotherSkinLiveAndAfterARestart) {
   StartupTest::WriteString(QV_KEY_OPTIONS, QV_VAL_SKIN, "d\xE9" "faut");
   ASSERT_TRUE(Start());
   CQVMainFrame* frame = Frame();
@@ -249,41 +257,59 @@ TEST_F(MainFrameTest, DISABLED_AnotherSkinLiveAndAfterARestart) {
   COLORREF tabBefore = qv::testkit::pixel(bar.left + 3, bar.top + 3);
   HBITMAP bitmapBefore = frame->GetCaptionBitmap();
 
-  // In the chooser: down the list to the other skin, Apply, then OK.
-  int step = 0;
+  // In the chooser: a click on the other skin, Apply, then OK (which now
+  // reads "Fermer"). A click takes two idle turns: the pointer moves first.
+  auto chooser = [frame]() -> HWND {
+    CQVSkinChooserDialog* dlg = frame->GetSkinChooser();
+    return dlg ? dlg->GetSafeHwnd() : nullptr;
+  };
+  auto entry = [&]() -> POINT {
+    auto* list = static_cast<CQVResultList*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(chooser(), CQVSkinChooserDialog::kListId)));
+    for (int i = 0; list && i < list->GetItemCount(); ++i) {
+      CString text;
+      list->GetItem(i)->GetPlainText(text);
+      if (text.Find("<B>Oc\xE9" "an</B>") != 0) continue;
+      CRect r = list->GetItem(i)->GetRect();
+      return qv::testkit::client_point(list->m_hWnd, r.left + 8, r.top + 4 - list->GetScrollOffset());
+    }
+    ADD_FAILURE() << "no entry for the other skin";
+    return POINT{0, 0};
+  };
+  auto button = [&](int id) -> POINT {
+    CRect r;
+    ::GetWindowRect(::GetDlgItem(chooser(), id), &r);
+    return POINT{r.CenterPoint().x, r.CenterPoint().y};
+  };
   CString live;
   COLORREF captionLive = 0, tabLive = 0;
-  qv::testkit::on_modal_idle([&] {
-    CQVSkinChooserDialog* chooser = frame->GetSkinChooser();
-    if (!chooser || !chooser->GetSafeHwnd() || step > 8) return;
-    HWND dlg = chooser->GetSafeHwnd();
-    if (step < 6) {
-      HWND list = nullptr;
-      for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        char cls[64] = "";
-        ::GetClassNameA(c, cls, sizeof cls);
-        if (std::string(cls) != "Button") list = c;
-      }
-      ::SendMessageA(list, WM_KEYDOWN, step % 2 ? VK_RETURN : VK_DOWN, 0);
-      CQVSkin chosen;
-      chooser->GetSelectedSkin(chosen);
-      ++step;
-      if (step % 2 == 0 && chosen.GetName() == CString("Oc\xE9" "an")) {
-        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, 1025)));
+  POINT at{};
+  std::vector<std::function<void()>> steps = {
+      [&] { at = entry(), qv::testkit::move_to(at.x, at.y); },
+      [&] { qv::testkit::click(at.x, at.y); },
+      [&] { at = button(CQVSkinChooserDialog::kApplyId), qv::testkit::move_to(at.x, at.y); },
+      [&] { qv::testkit::click(at.x, at.y); },
+      [&] {
         live = frame->GetFrameSkin().GetName();
         frame->SendMessage(WM_NCPAINT);
         frame->UpdateWindow();
         captionLive = qv::testkit::pixel(window.left + 40, window.top + 3);
         tabLive = qv::testkit::pixel(bar.left + 3, bar.top + 3);
-        step = 7;
-      }
-      return;
-    }
-    step = 9;
-    ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+        at = button(IDOK), qv::testkit::move_to(at.x, at.y);
+      },
+      [&] { qv::testkit::click(at.x, at.y); },
+  };
+  size_t step = 0;
+  int idle = 0;
+  qv::testkit::on_modal_idle([&] {
+    if (!chooser()) return;
+    if (step < steps.size()) return steps[step++]();
+    // A step that went astray must not leave the test waiting.
+    if (++idle > 50) ::PostMessageA(chooser(), WM_COMMAND, IDCANCEL, 0);
   });
   frame->SendMessage(WM_COMMAND, 32732);
   qv::testkit::on_modal_idle(nullptr);
+  EXPECT_EQ(steps.size(), step);
   EXPECT_EQ(CString("Oc\xE9" "an"), live) << "applied while the chooser was open";
   EXPECT_NE(captionBefore, captionLive);
   EXPECT_NE(tabBefore, tabLive);
@@ -353,6 +379,118 @@ TEST_F(MainFrameTest, ModeBarWorldsScopesAndEnter) {
     if (r.message == WM_COMMAND && LOWORD(r.wParam) == 1000) ok = true;
   EXPECT_TRUE(ok) << spy.dump();
 
+}
+
+// An exception that escapes one of the frame's handlers (a history file
+// that cannot be removed while the main window is destroyed) reaches the
+// class library's standard report instead of passing unnoticed; what the
+// handler did before it (the window state written) stands.
+class ThrowingFrame : public CQVMainFrame {
+ public:
+  static IQVAppFrame* Make() { return new ThrowingFrame; }
+
+ protected:
+  void OnDestroy() override {
+    CQVMainFrame::OnDestroy();
+    AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, "C:\\History\\Coeur.0.2.vnx");
+  }
+};
+
+TEST_F(MainFrameTest, AnExceptionOfAHandlerIsReported) {
+  QVSetMainFrameFactory(&ThrowingFrame::Make);
+  SetOption(QV_VAL_MAX_SIZE, 0);
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  ASSERT_NE(nullptr, frame);
+  frame->SetWindowPos(nullptr, 0, 0, 1010, 730, SWP_NOMOVE | SWP_NOZORDER);
+  std::string report;
+  qv::testkit::on_modal_idle([&] {
+    HWND box = ::GetActiveWindow();
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      char text[512] = "";
+      ::GetWindowTextA(c, text, sizeof text);
+      report += text;
+    }
+    qv::testkit::press_key(VK_RETURN);
+  });
+  HWND main = frame->GetSafeHwnd();
+  frame->SendMessage(WM_CLOSE);
+  qv::testkit::on_modal_idle(nullptr);
+  qv::testkit::run_until_idle();
+  EXPECT_FALSE(::IsWindow(main));
+  EXPECT_NE(std::string::npos, report.find("Coeur.0.2.vnx")) << report;
+  EXPECT_EQ(1010u, ReadDword(QV_KEY_OPTIONS, QV_VAL_CX));
+}
+
+// The presentation assistant, another program's main window (a thread of
+// its own here): it answers the window query for its number and counts the
+// skin messages; while `hang` is set it stops answering inside the message
+// until `release` is set.
+class FakeAssistant {
+ public:
+  FakeAssistant() {
+    s_self = this;
+    m_thread = std::thread([this] { Run(); });
+    ::WaitForSingleObject(m_ready, INFINITE);
+  }
+  ~FakeAssistant() {
+    ::SetEvent(m_release);
+    ::PostMessageA(m_hwnd, WM_CLOSE, 0, 0);
+    m_thread.join();
+    ::CloseHandle(m_ready);
+    ::CloseHandle(m_release);
+    s_self = nullptr;
+  }
+  std::atomic<int> m_changes{0};
+  std::atomic<bool> m_hang{false};
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == GET_WINDOW__VORNA_MSG) return wp == kProgramNumberAssistant && lp == reinterpret_cast<LPARAM>(hwnd) ? lp : 0;
+    if (msg == WM_USER_CHANGESKIN) {
+      ++s_self->m_changes;
+      if (s_self->m_hang) ::WaitForSingleObject(s_self->m_release, INFINITE);
+      return 0;
+    }
+    if (msg == WM_DESTROY) ::PostQuitMessage(0);
+    return ::DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  void Run() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "QVTestAssistant";
+    ::RegisterClassA(&wc);
+    m_hwnd = ::CreateWindowExA(0, wc.lpszClassName, "Assistant", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
+    ::SetEvent(m_ready);
+    MSG msg;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) ::DispatchMessageA(&msg);
+  }
+  static inline FakeAssistant* s_self = nullptr;
+  HANDLE m_ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND m_hwnd = nullptr;
+  std::thread m_thread;
+};
+
+// Every skin change is forwarded to a running assistant; a hung assistant
+// costs the viewer its time-out, not a hang.
+TEST_F(MainFrameTest, SkinChangesReachTheAssistantWhichCannotHangTheViewer) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  ASSERT_NE(nullptr, frame);
+  FakeAssistant assistant;
+  frame->LoadSkin(&frame->GetFrameSkin());
+  EXPECT_EQ(1, assistant.m_changes.load());
+
+  assistant.m_hang = true;
+  const auto start = std::chrono::steady_clock::now();
+  frame->LoadSkin(&frame->GetFrameSkin());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(::IsWindow(frame->GetSafeHwnd()));
+  // The message did reach it (a loaded machine may have been slow to run it).
+  for (int i = 0; i < 3000 && assistant.m_changes < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(2, assistant.m_changes.load());
 }
 
 }  // namespace

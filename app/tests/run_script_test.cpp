@@ -1,8 +1,8 @@
 // scripts/run.sh on a copy of the sample installation under Xvfb: the
 // viewer's X window shows the main frame with its skinned caption; the
 // update event ends the process with exit code 0, and so does a click on
-// the caption's close button (xdotool), which leaves the size in the
-// options.
+// the caption's close button (xdotool); a click on a world of the home page
+// opens that world.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -186,6 +186,40 @@ TEST_F(RunScript, ShowsTheViewerUnderXvfbAndEndsOnTheUpdateEvent) {
   EXPECT_EQ(1u, static_cast<unsigned>(
                     std::ifstream(binary / "sample/registry.reg").good() &&
                     std::ifstream(prefix / "registry.reg").good()));
+}
+
+// A click on a world of the home page opens that world: the probe, on the
+// white of the first world's tile, turns to the colour of the world list
+// that replaces the tiles. Then the caption's close button ends the viewer.
+TEST_F(RunScript, AClickOnAWorldOfTheHomePageOpensIt) {
+  RECT window{};
+  ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; log: " << log;
+  // The home page is laid out for the window's size: at 1024 x 768 its
+  // second tile ("Médias") has its centre near (402, 300) and the first
+  // tile's white background covers (100, 320).
+  ASSERT_EQ(1024, window.right - window.left) << "the layout below is the maximised one";
+  const POINT tile{window.left + 402, window.top + 300};
+  const POINT probe{window.left + 100, window.top + 320};
+  auto whiteish = [](COLORREF c) { return c != CLR_INVALID && GetRValue(c) > 235 && GetGValue(c) > 235 && GetBValue(c) > 235; };
+  COLORREF before = CLR_INVALID;
+  for (const auto until = Clock::now() + std::chrono::seconds(30);
+       Clock::now() < until && !whiteish(before); std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+    before = Pixel(probe.x, probe.y);
+  ASSERT_TRUE(whiteish(before)) << "the home page did not show; log: " << log;
+  const std::string click = "DISPLAY=" + x.display() + " xdotool mousemove " + std::to_string(tile.x) + " " +
+                            std::to_string(tile.y) + " sleep 0.3 click 1";
+  ASSERT_EQ(0, std::system(click.c_str()));
+  COLORREF after = before;
+  for (const auto until = Clock::now() + std::chrono::seconds(30);
+       Clock::now() < until && whiteish(after); std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+    after = Pixel(probe.x, probe.y);
+  EXPECT_FALSE(whiteish(after)) << "log: " << log;
+
+  const POINT close = CloseCentre(window);
+  const std::string quit = "DISPLAY=" + x.display() + " xdotool mousemove " + std::to_string(close.x) + " " +
+                           std::to_string(close.y) + " sleep 0.3 click 1";
+  ASSERT_EQ(0, std::system(quit.c_str()));
+  EXPECT_EQ(0, WaitExit(60)) << "log: " << log;
 }
 
 // A click on the caption's close button ends the viewer.

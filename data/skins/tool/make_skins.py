@@ -575,23 +575,26 @@ def draw_skin(skin, out):
     bullet("PuceElargie", 2)
     bullet("PuceIntegrale", 3)
 
-    # Mode tabs: three tabs side by side, the active one raised.
+    # Mode tabs: three tabs side by side, the active one raised, as wide as
+    # the mode bar's band (225 pixels) so that they end where the field and
+    # its OK button end.
+    tab_w, tab_step = 81, 72
     tab_glyphs = ["search", "tree", "book"]
     for name, active in (("OngletRech", 0), ("OngletExpl", 1), ("OngletParc", 2), ("OngletInactif", -1)):
-        img = Image(240, 22)
+        img = Image(2 * tab_step + tab_w, 22)
         for k in range(3):
             on = k == active
             top = p.white if on else (mix(p.light, p.pale, 0.5) if active >= 0 else p.disabled)
             bottom = lighter(p.pale, 0.3) if on else (p.light if active >= 0 else grey(p.light))
             y0 = 0 if on else 3
-            shape(img, k * 78, y0, 84, 22 - y0, 7, top, bottom, p.mid if active >= 0 else grey(p.mid),
+            shape(img, k * tab_step, y0, tab_w, 22 - y0, 7, top, bottom, p.mid if active >= 0 else grey(p.mid),
                   corners="tl tr")
-            glyph_fit(img, tab_glyphs[k], k * 78, y0, 84, 22 - y0,
+            glyph_fit(img, tab_glyphs[k], k * tab_step, y0, tab_w, 22 - y0,
                       p.dark if on else (p.mid if active >= 0 else grey(p.mid)))
         if active >= 0:  # the active tab is drawn last so that it overlaps its neighbours
             top, bottom = p.white, lighter(p.pale, 0.3)
-            shape(img, active * 78, 0, 84, 22, 7, top, bottom, p.mid, corners="tl tr")
-            glyph_fit(img, tab_glyphs[active], active * 78, 0, 84, 22, p.dark)
+            shape(img, active * tab_step, 0, tab_w, 22, 7, top, bottom, p.mid, corners="tl tr")
+            glyph_fit(img, tab_glyphs[active], active * tab_step, 0, tab_w, 22, p.dark)
         put(name + ".bmp", img)
 
     # Side panels.

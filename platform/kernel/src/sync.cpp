@@ -395,6 +395,12 @@ std::multiset<uint64_t> g_deadlines;  // finite deadlines of blocked waiters
 std::mutex g_advance_m;
 std::once_flag g_listener_once;
 
+struct Blocked;
+Blocked* g_blocked_list = nullptr;  // every blocked waiter, under g_blocked_m
+// The change count (g_local_wake) at which an idle process was last seen;
+// acted on only once every waiter has looked again after it.
+std::optional<uint32_t> g_idle_seen;
+
 int thread_count() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -407,32 +413,50 @@ struct Blocked {
   bool external;
   std::optional<uint64_t> deadline;
   std::multiset<uint64_t>::iterator it;
-  Blocked(bool ext, std::optional<uint64_t> dl) : external(ext), deadline(dl) {
+  uint32_t checked = 0;  // the change count when this waiter last looked at its objects
+  Blocked* prev = nullptr;
+  Blocked* next = nullptr;
+  Blocked(bool ext, std::optional<uint64_t> dl, uint32_t seen) : external(ext), deadline(dl), checked(seen) {
     std::lock_guard lock(g_blocked_m);
     ++g_blocked;
     if (external) ++g_blocked_external;
     if (deadline) it = g_deadlines.insert(*deadline);
+    next = g_blocked_list;
+    if (next) next->prev = this;
+    g_blocked_list = this;
   }
   ~Blocked() {
     std::lock_guard lock(g_blocked_m);
     --g_blocked;
     if (external) --g_blocked_external;
     if (deadline) g_deadlines.erase(it);
+    (prev ? prev->next : g_blocked_list) = next;
+    if (next) next->prev = prev;
   }
 };
 
 // Under the virtual clock: when every thread of the process waits here on
 // objects only this process can signal, let time pass to the earliest
-// deadline, or report the wait that can never end. word and seen are the
-// waiter's wake word and the value it read with its last look at its
-// objects: a change since (say a thread that set its handle and has ended
-// since) means the waiter must look again before anything is decided.
-void settle_idle_process(const std::atomic<uint32_t>* word, uint32_t seen) {
+// deadline, or report the wait that can never end.
+// Every thread being in a wait is not enough: a thread that has just been
+// signalled (or sent a message) may not have run yet. So the state must
+// hold with every waiter having looked at its objects since the last change,
+// and once more after all of them were woken to look again.
+void settle_idle_process(Blocked& me, uint32_t changes) {
   std::optional<uint64_t> earliest;
   {
     std::lock_guard lock(g_blocked_m);
+    me.checked = changes;
     if (g_blocked_external > 0 || g_blocked != thread_count()) return;
-    if (word->load() != seen) return;
+    const uint32_t now_changes = g_local_wake.load();
+    for (Blocked* b = g_blocked_list; b; b = b->next)
+      if (b->checked != now_changes) return;  // that waiter has a change to look at
+    if (g_idle_seen != now_changes) {
+      // Wake everyone to look again; the last of them decides.
+      g_idle_seen = now_changes + 1;
+      bump(&g_local_wake);
+      return;
+    }
     if (!g_deadlines.empty()) earliest = *g_deadlines.begin();
   }
   if (!earliest) {
@@ -531,7 +555,7 @@ DWORD wait(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, bool (*extra)(voi
   uint64_t last_virtual = start;
   bool entered = false;
   for (;;) {
-    uint32_t seen;
+    uint32_t seen, changes;
     {
       Lock lock(insts);
       if (!entered) {
@@ -571,12 +595,13 @@ DWORD wait(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, bool (*extra)(voi
         return WAIT_TIMEOUT;
       }
       seen = word->load();
+      changes = g_local_wake.load();
     }
     uint64_t now = qv::clock::now_ms();
     int slice_ms = slice_cap_ms;
     if (virt) {
-      if (!blocked) blocked.emplace(external, deadline);
-      settle_idle_process(word, seen);
+      if (!blocked) blocked.emplace(external, deadline, changes);
+      settle_idle_process(*blocked, changes);
       if (now != last_virtual) {
         last_virtual = now;
         last_progress = std::chrono::steady_clock::now();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -269,6 +271,34 @@ TEST_F(VirtualClock, WhenEveryThreadWaitsTimePassesToTheEarliestDeadline) {
   EXPECT_EQ(qv::clock::now_ms(), start + 350);
   CloseHandle(t);
   CloseHandle(e);
+}
+
+// A thread that signals another and then waits for it must not be taken for
+// a process where every thread waits forever: the woken thread may not have
+// run yet. On one processor the signaller nearly always waits first.
+TEST_F(VirtualClock, ASignalNotYetSeenIsNoEndlessWait) {
+  cpu_set_t saved, one;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof saved, &saved), 0);
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);  // inherited by the threads
+  for (int i = 0; i < 100; ++i) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0, [](LPVOID p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), INFINITE); }, e, 0,
+        nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(until_waiting(e, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // asleep in its wait
+    ASSERT_TRUE(SetEvent(e));
+    ASSERT_EQ(WaitForSingleObject(t, INFINITE), DWORD{WAIT_OBJECT_0});
+    DWORD code = 1;
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, DWORD{WAIT_OBJECT_0});
+    CloseHandle(t);
+    CloseHandle(e);
+  }
+  pthread_setaffinity_np(pthread_self(), sizeof saved, &saved);
 }
 
 using VirtualClockDeathTest = VirtualClock;

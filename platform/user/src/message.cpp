@@ -595,9 +595,12 @@ LRESULT DispatchMessageA(const MSG* msg) {
   if (!w) return 0;
   LRESULT r = call_window_proc(w, w->proc, msg->message, msg->wParam, msg->lParam, kObservedPosted);
   if (msg->message == WM_PAINT && get_window(msg->hwnd) && (!w->update.empty() || w->internal_paint)) {
-    // A procedure that did not validate would get WM_PAINT for ever.
+    // A procedure that did not validate would get WM_PAINT for ever, and
+    // one that validated its client area only (ValidateRect) would too
+    // while its frame waits for WM_NCPAINT: what BeginPaint does is done.
     w->internal_paint = false;
-    RedrawWindow(msg->hwnd, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
+    PAINTSTRUCT ps;
+    if (BeginPaint(msg->hwnd, &ps)) EndPaint(msg->hwnd, &ps);
   }
   return r;
 }

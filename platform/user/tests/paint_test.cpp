@@ -91,6 +91,29 @@ TEST_F(PaintTest, InvalidationUpdateRegionAndWmPaintWhenIdle) {
   EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
 }
 
+// A procedure that validates its client area only (ValidateRect) while its
+// frame is invalid too gets one WM_PAINT, its frame painted, and no more.
+TEST_F(PaintTest, ValidatingTheClientAreaOnlyEndsWithTheFramePainted) {
+  HWND h = popup(100, 100, 100, 100, WS_BORDER, "QVPlain");
+  run_until_idle();
+  paints[h] = 0;
+  int ncpaints = 0;
+  g_handler = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (w != h) return std::nullopt;
+    if (m == WM_NCPAINT) ++ncpaints;
+    if (m != WM_PAINT) return std::nullopt;
+    ++paints[w];
+    ValidateRect(w, nullptr);
+    return 0;
+  };
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  MSG m;
+  for (int i = 0; i < 100 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&m);
+  EXPECT_EQ(1, paints[h]);
+  EXPECT_EQ(1, ncpaints);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+}
+
 TEST_F(PaintTest, EraseWithClassBrushAndFEraseWhenNotErased) {
   // QVTest has the white window brush; QVPlain has none.
   g_handler = nullptr;
