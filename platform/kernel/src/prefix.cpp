@@ -180,9 +180,12 @@ bool parse_checked(std::string_view path, Parsed& out) {
   return true;
 }
 
-bool exists_no_follow(const fs::path& p) {
+// Whether p exists, not following a final link; `link` is set when it is one.
+bool exists_no_follow(const fs::path& p, bool& link) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
+  if (::lstat(p.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) link = true;
+  return true;
 }
 
 // The entry of `dir` whose cp1252 name equals `name` ignoring case.
@@ -255,18 +258,23 @@ bool to_host(std::string_view path, fs::path& out) {
   std::string drive_dir = "drive_";
   drive_dir += static_cast<char>(p.drive - 'A' + 'a');
   fs::path host = r / drive_dir;
-  bool resolving = exists_no_follow(host);
+  // Only a symbolic link below the root can lead out of it ("..": refused
+  // when parsed): a path met without one needs no canonical form, which costs
+  // a readlink per component.
+  bool linked = false;
+  bool resolving = exists_no_follow(host, linked);
   for (const auto& comp : p.comps) {
     std::string utf8 = cp1252_to_utf8(comp);
     if (resolving) {
       fs::path exact = host / utf8;
-      if (exists_no_follow(exact)) {
+      if (exists_no_follow(exact, linked)) {
         host = std::move(exact);
         continue;
       }
       std::string found;
       if (find_case_insensitive(host, comp, found)) {
         host /= found;
+        exists_no_follow(host, linked);
         continue;
       }
       resolving = false;
@@ -274,13 +282,15 @@ bool to_host(std::string_view path, fs::path& out) {
     host /= utf8;
   }
   // A symbolic link inside the prefix must not lead out of it.
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(host, ec);
-  if (!ec) {
-    fs::path real_root = fs::weakly_canonical(r, ec);
-    if (!ec && !starts_with_path(real, real_root)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
+  if (linked) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(host, ec);
+    if (!ec) {
+      fs::path real_root = fs::weakly_canonical(r, ec);
+      if (!ec && !starts_with_path(real, real_root)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      }
     }
   }
   out = std::move(host);

@@ -107,9 +107,20 @@ TEST(Prefix, SymbolicLinksMayNotLeaveThePrefix) {
   fs::create_directory_symlink("/", p.path() / "drive_c/out");
   fs::create_directory_symlink(p.path() / "drive_c/windows", p.path() / "drive_c/win");
   fs::path out;
-  EXPECT_FALSE(qv::prefix::to_host("C:\\out\\etc\\passwd", out));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  fs::create_directories(p.path() / "drive_c/a/b");
+  fs::create_directory_symlink("/etc", p.path() / "drive_c/a/b/Etc");
+  fs::create_directory_symlink("/", p.path() / "drive_d");
+  // Links met by their exact name, by a name of another case, at the drive's
+  // folder, and a missing file below a link.
+  for (const char* path : {"C:\\out\\etc\\passwd", "C:\\OUT\\etc", "C:\\a\\b\\etc\\missing", "C:\\a\\B\\ETC",
+                           "D:\\etc"}) {
+    SetLastError(0);
+    EXPECT_FALSE(qv::prefix::to_host(path, out)) << path;
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << path;
+  }
   EXPECT_TRUE(qv::prefix::to_host("C:\\win\\temp", out));
+  EXPECT_TRUE(qv::prefix::to_host("C:\\a\\b\\missing\\x", out));
+  EXPECT_EQ(out, p.path() / "drive_c/a/b/missing/x");
 }
 
 TEST(Prefix, LinuxPathsAreTakenAsTheyAre) {
