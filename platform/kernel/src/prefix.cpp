@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "base/codepage.h"
@@ -215,6 +216,47 @@ bool starts_with_path(const fs::path& p, const fs::path& base) {
   return true;
 }
 
+// Folders already mapped, reached without a symbolic link. An entry holds
+// while a lookup without following a final link still finds a folder with
+// the same device and inode: that is the folder checked when it was
+// remembered (folders have no hard links), so no link can have been put on
+// its way out of the prefix since.
+struct FolderEntry {
+  fs::path host;
+  dev_t device;
+  ino_t inode;
+};
+std::mutex g_folders_mutex;
+std::unordered_map<std::string, FolderEntry> g_folders;
+constexpr size_t kMaxFolders = 512;
+
+bool cached_folder(const std::string& key, fs::path& host) {
+  FolderEntry entry;
+  {
+    std::lock_guard lock(g_folders_mutex);
+    auto it = g_folders.find(key);
+    if (it == g_folders.end()) return false;
+    entry = it->second;
+  }
+  struct stat st;
+  if (::lstat(entry.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == entry.device &&
+      st.st_ino == entry.inode) {
+    host = std::move(entry.host);
+    return true;
+  }
+  std::lock_guard lock(g_folders_mutex);
+  g_folders.erase(key);
+  return false;
+}
+
+void remember_folder(const std::string& key, const fs::path& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::lock_guard lock(g_folders_mutex);
+  if (g_folders.size() >= kMaxFolders) g_folders.clear();
+  g_folders[key] = FolderEntry{host, st.st_dev, st.st_ino};
+}
+
 }  // namespace
 
 fs::path explicit_root() {
@@ -262,24 +304,41 @@ bool to_host(std::string_view path, fs::path& out) {
   // when parsed): a path met without one needs no canonical form, which costs
   // a readlink per component.
   bool linked = false;
-  bool resolving = exists_no_follow(host, linked);
-  for (const auto& comp : p.comps) {
+  bool resolving = true;
+  // The folder part is taken from the cache when it still names the same
+  // folder; otherwise each component is looked up.
+  const size_t folders = p.comps.empty() ? 0 : p.comps.size() - 1;
+  std::string key;
+  size_t first = 0;
+  if (folders > 0) {
+    key = r.native();
+    key += '\n';
+    key += drive_dir;
+    for (size_t k = 0; k < folders; ++k) {
+      key += '\\';
+      key += p.comps[k];
+    }
+    if (cached_folder(key, host)) first = folders;
+  }
+  if (first == 0) resolving = exists_no_follow(host, linked);
+  for (size_t k = first; k < p.comps.size(); ++k) {
+    const std::string& comp = p.comps[k];
     std::string utf8 = cp1252_to_utf8(comp);
     if (resolving) {
       fs::path exact = host / utf8;
       if (exists_no_follow(exact, linked)) {
         host = std::move(exact);
-        continue;
-      }
-      std::string found;
-      if (find_case_insensitive(host, comp, found)) {
+      } else if (std::string found; find_case_insensitive(host, comp, found)) {
         host /= found;
         exists_no_follow(host, linked);
-        continue;
+      } else {
+        resolving = false;
+        host /= utf8;
       }
-      resolving = false;
+    } else {
+      host /= utf8;
     }
-    host /= utf8;
+    if (k + 1 == folders && resolving && !linked) remember_folder(key, host);
   }
   // A symbolic link inside the prefix must not lead out of it.
   if (linked) {

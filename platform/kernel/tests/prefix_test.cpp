@@ -123,6 +123,41 @@ TEST(Prefix, SymbolicLinksMayNotLeaveThePrefix) {
   EXPECT_EQ(out, p.path() / "drive_c/a/b/missing/x");
 }
 
+TEST(Prefix, AFolderMappedBeforeIsCheckedAgain) {
+  qv::ScopedTestPrefix p;
+  fs::create_directories(p.path() / "drive_c/Data/Skins");
+  fs::path out;
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Data/Skins/a.bmp");
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\b.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Data/Skins/b.bmp");
+  // The folder replaced by a link out of the prefix.
+  fs::remove_all(p.path() / "drive_c/Data/Skins");
+  fs::create_directory_symlink("/etc", p.path() / "drive_c/Data/Skins");
+  SetLastError(0);
+  EXPECT_FALSE(qv::prefix::to_host("C:\\DATA\\skins\\passwd", out));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  // A parent replaced by a link to a copy of the tree.
+  fs::remove(p.path() / "drive_c/Data/Skins");
+  fs::create_directories(p.path() / "drive_c/Data/Skins");
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  const fs::path outside = fs::path(p.path().string() + "-outside");
+  fs::create_directories(outside / "Skins");
+  fs::rename(p.path() / "drive_c/Data", p.path() / "drive_c/Old");
+  fs::create_directory_symlink(outside, p.path() / "drive_c/Data");
+  SetLastError(0);
+  EXPECT_FALSE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  fs::remove_all(outside);
+  // Gone, then made again under another case.
+  fs::remove(p.path() / "drive_c/Data");
+  EXPECT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/DATA/skins/a.bmp");
+  fs::create_directories(p.path() / "drive_c/data/SKINS");
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/data/SKINS/a.bmp");
+}
+
 TEST(Prefix, LinuxPathsAreTakenAsTheyAre) {
   qv::ScopedTestPrefix p;
   fs::path out;
