@@ -257,6 +257,40 @@ void remember_folder(const std::string& key, const fs::path& host) {
   g_folders[key] = FolderEntry{host, st.st_dev, st.st_ino};
 }
 
+// Whether host, below root, leads out of it through symbolic links. The
+// canonical form stops at the first missing component: when that one is a
+// dangling link, its target is what a file created there would become, so
+// it is followed too (a bounded number of times, as the kernel does).
+bool leads_outside(const fs::path& host, const fs::path& root) {
+  std::error_code ec;
+  const fs::path real_root = fs::weakly_canonical(root, ec);
+  if (ec) return false;
+  fs::path p = host;
+  for (int hops = 0; hops < 40; ++hops) {
+    const fs::path real = fs::weakly_canonical(p, ec);
+    if (ec) return false;
+    if (!starts_with_path(real, real_root)) return true;
+    fs::path walked, rest;
+    bool dangling = false;
+    for (const fs::path& part : real) {
+      if (dangling) {
+        rest /= part;
+        continue;
+      }
+      walked /= part;
+      struct stat st;
+      if (::lstat(walked.c_str(), &st) != 0) return false;  // missing: nothing to follow
+      if (S_ISLNK(st.st_mode)) dangling = true;
+    }
+    if (!dangling) return false;
+    fs::path target = fs::read_symlink(walked, ec);
+    if (ec) return false;
+    if (target.is_relative()) target = walked.parent_path() / target;
+    p = rest.empty() ? target : target / rest;
+  }
+  return true;
+}
+
 }  // namespace
 
 fs::path explicit_root() {
@@ -341,16 +375,9 @@ bool to_host(std::string_view path, fs::path& out) {
     if (k + 1 == folders && resolving && !linked) remember_folder(key, host);
   }
   // A symbolic link inside the prefix must not lead out of it.
-  if (linked) {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(host, ec);
-    if (!ec) {
-      fs::path real_root = fs::weakly_canonical(r, ec);
-      if (!ec && !starts_with_path(real, real_root)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-      }
-    }
+  if (linked && leads_outside(host, r)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
   }
   out = std::move(host);
   return true;

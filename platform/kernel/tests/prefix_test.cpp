@@ -119,6 +119,17 @@ TEST(Prefix, SymbolicLinksMayNotLeaveThePrefix) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << path;
   }
   EXPECT_TRUE(qv::prefix::to_host("C:\\win\\temp", out));
+  // Dangling links: a file made through one is made at its target.
+  const std::string outside = "/nonexistent-qv-" + p.path().filename().string();
+  fs::create_symlink(outside + "/x", p.path() / "drive_c/dangling");
+  fs::create_symlink("../dangling", p.path() / "drive_c/a/chain");
+  fs::create_symlink("b/new.txt", p.path() / "drive_c/a/inside");
+  for (const char* path : {"C:\\dangling", "C:\\a\\chain", "C:\\a\\chain\\y"}) {
+    SetLastError(0);
+    EXPECT_FALSE(qv::prefix::to_host(path, out)) << path;
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << path;
+  }
+  EXPECT_TRUE(qv::prefix::to_host("C:\\a\\inside", out));
   EXPECT_TRUE(qv::prefix::to_host("C:\\a\\b\\missing\\x", out));
   EXPECT_EQ(out, p.path() / "drive_c/a/b/missing/x");
 }
