@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVSampleBench.h"
 #include "QVCatalogueThumbnails.h"
 #include "archive/CQVArchiveFile.h"
 #include "com/objbase.h"
@@ -52,27 +53,14 @@ using Clock = std::chrono::steady_clock;
 const char kData[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\";
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
 const char kRes[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\RES\\";
-const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.so";
+const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
 const char kSharedData[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\DATA\\";
 // Ten pictures of the sample base.
 const int kIds[10] = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4050};
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using qv::bench::Median;
+using qv::bench::Pump;
+using qv::bench::Seconds;
 
 LONG TypeId(int index) { return 1000 + 7 * index; }
 
@@ -142,20 +130,15 @@ struct Scene {
 
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
-    if (!fs::exists(sample / "registry.reg")) {
-      std::fprintf(stderr, "%s: build the target qv_sample\n", sample.c_str());
+    if (!qv::bench::CopySample(prefix, sample,
+                               {std::string(kComponent),
+                                std::string(kGui) + "skins",
+                                std::string(kGui) + "me",
+                                std::string(kData) + "vignette.cat",
+                                std::string(kRes) + "QVExplorerVorna2_Res040c.so",
+                                std::string(kSharedData) + "Tag.Cat",
+                                std::string(kSharedData) + "TagDalvignne.Cat"}))
       return;
-    }
-    fs::copy_file(sample / "registry.reg", prefix.path() / "registry.reg", fs::copy_options::overwrite_existing);
-    for (const std::string& windows :
-         {std::string(kComponent), std::string(kGui) + "skins", std::string(kGui) + "me",
-          std::string(kData) + "vignette.cat", std::string(kRes) + "QVExplorerVorna2_Res040c.so",
-          std::string(kSharedData) + "Tag.Cat", std::string(kSharedData) + "TagDalvignne.Cat"}) {
-      fs::path copy = prefix.host(windows);
-      fs::create_directories(copy.parent_path());
-      fs::copy(sample / fs::relative(copy, prefix.path()), copy,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
     if (!RegisterCommonMessages()) return;
     resources = LoadLibraryA((std::string(kRes) + "QVExplorerVorna2_Res040c.dll").c_str());
     if (!resources) return;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVSampleBench.h"
 #include "QVCatalogueThumbnails.h"
 #include "archive/CQVArchiveFile.h"
 #include "kernel/test_prefix.h"
@@ -44,22 +45,9 @@ const int kIds[10] = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4050
 constexpr int kHeight = 36 + 10 * 134;  // room for all ten
 constexpr int kStep = 134;
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using qv::bench::Median;
+using qv::bench::Pump;
+using qv::bench::Seconds;
 
 // The 10 JPEG pictures read from the catalogue into memory; their bytes.
 size_t Extract() {
@@ -91,18 +79,11 @@ struct Scene {
 
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
-    if (!fs::exists(sample / "registry.reg")) {
-      std::fprintf(stderr, "%s: build the target qv_sample\n", sample.c_str());
+    if (!qv::bench::CopySample(prefix, sample,
+                               {std::string(kGui) + "skins",
+                                std::string(kGui) + "me",
+                                std::string(kData) + "vignette.cat"}))
       return;
-    }
-    fs::copy_file(sample / "registry.reg", prefix.path() / "registry.reg", fs::copy_options::overwrite_existing);
-    for (const std::string& windows : {std::string(kGui) + "skins", std::string(kGui) + "me",
-                                       std::string(kData) + "vignette.cat"}) {
-      const fs::path copy = prefix.host(windows);
-      fs::create_directories(copy.parent_path());
-      fs::copy(sample / fs::relative(copy, prefix.path()), copy,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
     if (!RegisterCommonMessages()) return;
     if (!parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, kHeight, nullptr, nullptr)) return;
     automation = std::make_unique<QVCatalogueThumbnails>(CString(kData));

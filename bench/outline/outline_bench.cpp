@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVSampleBench.h"
 #include "kernel/test_prefix.h"
 #include "skin/CQVSkin.h"
 #include "navcontrols/CQVOutline.h"
@@ -40,22 +41,9 @@ using Clock = std::chrono::steady_clock;
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
 const char kShared[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\DATA\\";
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using qv::bench::Median;
+using qv::bench::Pump;
+using qv::bench::Seconds;
 
 // An article of the first family: its title and definition, then headings
 // of levels 1 to 4 and boxes in turn, each element with paragraphs of text
@@ -121,19 +109,11 @@ struct Scene {
   bool ok = false;
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
-    if (!fs::exists(sample / "registry.reg")) {
-      std::fprintf(stderr, "%s: build the target qv_sample\n", sample.c_str());
+    if (!qv::bench::CopySample(prefix, sample,
+                               {std::string(kGui) + "skins",
+                                std::string(kShared) + "Tag.Cat",
+                                std::string(kShared) + "TagDalvignne.Cat"}, true))
       return;
-    }
-    fs::copy_file(sample / "registry.reg", prefix.path() / "registry.reg", fs::copy_options::overwrite_existing);
-    for (const std::string& windows : {std::string(kGui) + "skins", std::string(kShared) + "Tag.Cat",
-                                       std::string(kShared) + "TagDalvignne.Cat"}) {
-      const fs::path copy = prefix.host(windows);
-      const fs::path original = sample / fs::relative(copy, prefix.path());
-      if (!fs::exists(original)) continue;
-      fs::create_directories(copy.parent_path());
-      fs::copy(original, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
     if (!RegisterCommonMessages()) return;
     resident = std::make_unique<CQVTextEngine>(nullptr, FALSE);
     skin = std::make_unique<CQVSkin>(CString(kGui) + "skins\\défaut");

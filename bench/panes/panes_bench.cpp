@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVSampleBench.h"
 #include "base/crt.h"
 #include "com/objbase.h"
 #include "kernel/test_prefix.h"
@@ -45,22 +46,9 @@ const char kRes[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\RES\\";
 const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
 const char kSharedData[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\DATA\\";
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using qv::bench::Median;
+using qv::bench::Pump;
+using qv::bench::Seconds;
 
 LONG TypeId(int index) { return 1000 + 7 * index; }
 
@@ -108,19 +96,13 @@ struct Scene {
 
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
-    if (!fs::exists(sample / "registry.reg")) {
-      std::fprintf(stderr, "%s: build the target qv_sample\n", sample.c_str());
+    if (!qv::bench::CopySample(prefix, sample,
+                               {std::string(kComponent),
+                                std::string(kGui) + "skins",
+                                std::string(kRes) + "QVExplorerVorna2_Res040c.so",
+                                std::string(kSharedData) + "Tag.Cat",
+                                std::string(kSharedData) + "TagDalvignne.Cat"}))
       return;
-    }
-    fs::copy_file(sample / "registry.reg", prefix.path() / "registry.reg", fs::copy_options::overwrite_existing);
-    for (const std::string& windows :
-         {std::string(kComponent), std::string(kGui) + "skins", std::string(kRes) + "QVExplorerVorna2_Res040c.so",
-          std::string(kSharedData) + "Tag.Cat", std::string(kSharedData) + "TagDalvignne.Cat"}) {
-      fs::path copy = prefix.host(windows);
-      fs::create_directories(copy.parent_path());
-      fs::copy(sample / fs::relative(copy, prefix.path()), copy,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
     if (!RegisterCommonMessages()) return;
     resources = LoadLibraryA((std::string(kRes) + "QVExplorerVorna2_Res040c.dll").c_str());
     if (!resources) return;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVSampleBench.h"
 #include "com/objbase.h"
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
@@ -43,22 +44,9 @@ const char kData[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\";
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
 const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using qv::bench::Median;
+using qv::bench::Pump;
+using qv::bench::Seconds;
 
 // A plan of n entries shaped like the figures plan: chapters of five
 // sections of four figures, keys of the figures' form, accented labels.
@@ -122,17 +110,10 @@ struct Scene {
 
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
-    if (!fs::exists(sample / "registry.reg")) {
-      std::fprintf(stderr, "%s: build the target qv_sample\n", sample.c_str());
+    if (!qv::bench::CopySample(prefix, sample,
+                               {std::string(kComponent),
+                                std::string(kGui) + "skins"}))
       return;
-    }
-    fs::copy_file(sample / "registry.reg", prefix.path() / "registry.reg", fs::copy_options::overwrite_existing);
-    for (const std::string& windows : {std::string(kComponent), std::string(kGui) + "skins"}) {
-      fs::path copy = prefix.host(windows);
-      fs::create_directories(copy.parent_path());
-      fs::copy(sample / fs::relative(copy, prefix.path()), copy,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
     for (int n : {400, 1000, 10000, 100000}) prefix.write(PlanPath(n), MakePlan(n));
     if (!RegisterCommonMessages()) return;
     com = SUCCEEDED(CoInitialize(nullptr));

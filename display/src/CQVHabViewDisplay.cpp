@@ -77,35 +77,10 @@ void CQVHabView::ShowString(UINT id) {
 }
 
 BOOL CQVHabView::ApplySoundRule(REFCLSID clsid, LONG kind) {
-  const BOOL exclusiveClass = IsRendererOfRole(QV_VAL_CLSID_HABSOUNDEXCLUSIVE, clsid);
-  const BOOL needsClass = IsRendererOfRole(QV_VAL_CLSID_HABNEEDSSOUND, clsid);
-  if (m_nSoundRule == -1) {
-    m_bSoundGiven = FALSE;
-    m_bExclusiveSound = FALSE;
-    if (exclusiveClass) {
-      ShowString(62101);
-      return FALSE;
-    }
-  } else if (m_nSoundRule == 1) {
-    m_bSoundGiven = TRUE;
-    m_bExclusiveSound = exclusiveClass;
-  } else {
-    m_bSoundGiven = !exclusiveClass;
-    m_bExclusiveSound = FALSE;
-  }
-  if (!IsRendererOfList(QV_VAL_SOUND_RENDERER_CLASSES, clsid)) m_bSoundGiven = FALSE;
-  if (!m_bSoundGiven && kind == 1) ShowString(62102);
-  if (!m_bSoundGiven && !needsClass) {
-    m_pHabilleur->SetSoundManager(nullptr);
-    return TRUE;
-  }
   IQVDisplayHost* host = GetDisplayHost();
-  const HRESULT hr = m_pHabilleur->SetSoundManager(host ? host->GetSoundManager() : nullptr);
-  if (FAILED(hr) || !m_bSoundGiven) {
-    if (m_bSoundGiven || kind == 0) ShowString(62103);
-    return FALSE;
-  }
-  return TRUE;
+  return QVApplySoundRule(
+      m_pHabilleur, host ? host->GetSoundManager() : nullptr, m_nSoundRule, clsid, kind, m_bSoundGiven,
+      m_bExclusiveSound, [](void* self, UINT id) { static_cast<CQVHabView*>(self)->ShowString(id); }, this);
 }
 
 HRESULT CQVHabView::MountRenderer() {

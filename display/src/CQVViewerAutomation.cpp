@@ -2,15 +2,9 @@
 
 #include <limits>
 #include <cstdlib>
-#include <filesystem>
-#include <vector>
 
-#include "archive/CQVArchiveFile.h"
 #include "display/IQVDisplayHost.h"
 #include "interfaces/IQVContentServer.h"
-#include "kernel/prefix.h"
-#include "mfc/CArchive.h"
-#include "mfc/CMemFile.h"
 #include "mfc/afxwin.h"
 #include "shell/QVConstants.h"
 
@@ -122,55 +116,14 @@ STDMETHODIMP CQVViewerAutomation::GetThumbnail(LONG pictureId, BSTR* text) {
   // Nothing of a damaged catalogue may cross the interface: every failure,
   // thrown or not, is "not found".
   try {
-    const CString data = host->GetDataPath();
-    CQVArchiveFile catalogue;
-    if (catalogue.Open(data + "vignette.cat", QV_ARCHIVE_READ) != 1) return S_FALSE;
-    CString name;
-    name.Format("%ld", static_cast<long>(pictureId));
-    const int size = catalogue.OpenStream(name);
-    if (size <= 0 || size > kMaxThumbnailEntry) return S_FALSE;
-    // The entry is read whole and parsed inside its own bytes.
-    std::vector<BYTE> entry(static_cast<size_t>(size));
-    if (catalogue.Read(entry.data(), static_cast<UINT>(size)) != static_cast<UINT>(size)) return S_FALSE;
-    catalogue.CloseArchive();
-
-    CMemFile memory(entry.data(), static_cast<UINT>(entry.size()));
-    CArchive ar(&memory, CArchive::load, 4096);
-    DWORD pictureSize = 0;
-    ar >> pictureSize;
-    // The picture, two 16-bit values and two strings of at least their
-    // length byte each must fit in the entry.
-    if (pictureSize > static_cast<DWORD>(size) - 4 || static_cast<DWORD>(size) - 4 - pictureSize < 6) return S_FALSE;
-    std::vector<BYTE> picture(pictureSize);
-    if (pictureSize && ar.Read(picture.data(), pictureSize) != pictureSize) return S_FALSE;
-    WORD first = 0, second = 0;
-    CString title, path;
-    ar >> first >> second >> title >> path;
-    ar.Close();
-
-    CString cached;
-    cached.Format("%sCache\\~vignette%ld.jpg", static_cast<LPCSTR>(data), static_cast<long>(pictureId));
-    std::filesystem::path host_path;
-    std::error_code ec;
-    if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host_path)) return S_FALSE;
-    if (!std::filesystem::exists(host_path, ec)) {
-      std::filesystem::create_directories(host_path.parent_path(), ec);
-      CFile out;
-      if (out.Open(cached, CFile::modeCreate | CFile::modeWrite)) {
-        out.Write(picture.data(), static_cast<UINT>(picture.size()));
-        out.Close();
-      }
-    }
     CString answer;
-    answer.Format("%s|%d|%d|%s", static_cast<LPCSTR>(title), first, second, static_cast<LPCSTR>(path));
+    if (!m_thumbnails.Lookup(host->GetDataPath(), pictureId, answer)) return S_FALSE;
     *text = answer.AllocSysString();
     return *text ? S_OK : E_OUTOFMEMORY;
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
-  SysFreeString(*text);
-  *text = nullptr;
   return S_FALSE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/codepage.h"
 #include "com/objbase.h"
+#include "interfaces/IQVHabilleur.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
 
@@ -55,4 +56,36 @@ BOOL IsRendererOfList(LPCSTR list, REFCLSID clsid) {
 BOOL IsRendererOfRole(LPCSTR role, REFCLSID clsid) {
   CLSID id = GUID_NULL;
   return GetRendererRole(role, &id) && IsEqualCLSID(id, clsid);
+}
+
+BOOL QVApplySoundRule(IQVHabilleur* renderer, IQVSoundManager* manager, int rule, REFCLSID clsid, LONG kind,
+                      BOOL& given, BOOL& exclusive, void (*showString)(void* owner, UINT id), void* owner) {
+  const BOOL exclusiveClass = IsRendererOfRole(QV_VAL_CLSID_HABSOUNDEXCLUSIVE, clsid);
+  const BOOL needsClass = IsRendererOfRole(QV_VAL_CLSID_HABNEEDSSOUND, clsid);
+  if (rule == -1) {
+    given = FALSE;
+    exclusive = FALSE;
+    if (exclusiveClass) {
+      showString(owner, 62101);
+      return FALSE;
+    }
+  } else if (rule == 1) {
+    given = TRUE;
+    exclusive = exclusiveClass;
+  } else {
+    given = !exclusiveClass;
+    exclusive = FALSE;
+  }
+  if (!IsRendererOfList(QV_VAL_SOUND_RENDERER_CLASSES, clsid)) given = FALSE;
+  if (!given && kind == 1) showString(owner, 62102);
+  if (!given && !needsClass) {
+    renderer->SetSoundManager(nullptr);
+    return TRUE;
+  }
+  const HRESULT hr = renderer->SetSoundManager(manager);
+  if (FAILED(hr) || !given) {
+    if (given || kind == 0) showString(owner, 62103);
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // A stand-in for the viewer's automation object in the media strip's tests
 // and benchmark: GetThumbnail serves the pictures of the thumbnail catalogue
-// "vignette.cat" of a data folder the way the viewer's object does (the JPEG
-// goes to the folder's "Cache\~vignette<id>.jpg" unless it is there already;
-// the answer is "title|width|height|media path"; S_FALSE for a missing
-// catalogue or picture), or answers a failure it is told to. Every other
-// method answers E_NOTIMPL.
+// "vignette.cat" of a data folder through the viewer's own reader
+// (CQVThumbnailCatalogue: the JPEG goes to the folder's
+// "Cache\~vignette<id>.jpg" unless it is there already; the answer is
+// "title|width|height|media path"; S_FALSE for a missing catalogue or
+// picture), or answers a failure it is told to. Every other method answers
+// E_NOTIMPL.
 
 #include <vector>
 
+#include "archive/CQVThumbnailCatalogue.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CString.h"
 
@@ -51,4 +53,5 @@ class QVCatalogueThumbnails : public IQVViewerAutomation {
 
  private:
   CString m_strDataFolder;
+  CQVThumbnailCatalogue m_catalogue;
 };

@@ -11,6 +11,7 @@
 // frame is increased by 10000000 and goes with the flag 1; an id that would
 // not fit in 32 bits then is refused (E_INVALIDARG, nothing posted).
 
+#include "archive/CQVThumbnailCatalogue.h"
 #include "display/QVServedModule.h"
 #include "mfc/CString.h"
 #include "user/winmsg.h"
@@ -28,7 +29,7 @@ class CQVViewerAutomation : public CComObjectRootEx<CComMultiThreadModel>,
   static constexpr UINT kOpenDocumentMessage = WM_USER + 470;
   static constexpr UINT kOpenDocumentByIdMessage = WM_USER + 471;
   // Entries of "vignette.cat" larger than this are refused.
-  static constexpr int kMaxThumbnailEntry = 16 << 20;
+  static constexpr int kMaxThumbnailEntry = CQVThumbnailCatalogue::kMaxEntry;
 
   DECLARE_NO_REGISTRY()
   BEGIN_COM_MAP(CQVViewerAutomation)
@@ -80,4 +81,6 @@ class CQVViewerAutomation : public CComObjectRootEx<CComMultiThreadModel>,
 
   CString m_strBaseType;
   HWND m_hFrame = nullptr;
+  // Kept open between the strip's look-ups.
+  CQVThumbnailCatalogue m_thumbnails;
 };

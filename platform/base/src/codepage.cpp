@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/winerror.h"
@@ -213,7 +214,12 @@ std::u16string utf8_to_utf16(std::string_view s) {
     // Runs of ASCII, most of a markup text, go as they are.
     size_t j = i;
     while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
-    for (; i < j; ++i) out.push_back(static_cast<char16_t>(s[i]));
+    if (j > i) {
+      const size_t at = out.size();
+      out.resize(at + (j - i));
+      std::copy(s.begin() + static_cast<ptrdiff_t>(i), s.begin() + static_cast<ptrdiff_t>(j), out.begin() + static_cast<ptrdiff_t>(at));
+      i = j;
+    }
     if (i == s.size()) break;
     long cp = decode_utf8(s, i);
     append_utf16(out, cp < 0 ? 0xFFFD : static_cast<char32_t>(cp));

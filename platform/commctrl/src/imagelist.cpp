@@ -29,6 +29,15 @@ struct ImageListObject : qv::HandleObject {
   // Strip bitmaps handed out by ImageList_GetImageInfo, rebuilt after changes.
   HBITMAP info_image = nullptr, info_mask = nullptr;
   bool info_dirty = true;
+  // The bitmaps each image was last drawn from and what they were made for:
+  // a tree or list draws the same few images row after row.
+  struct Prepared {
+    HBITMAP colour = nullptr, mask = nullptr;
+    int w = 0, h = 0, percent = 0;
+    uint32_t bk = 0, fg = 0;
+    bool transparent = false;
+  };
+  std::vector<Prepared> prepared;
 
   bool masked() const { return (flags & ILC_MASK) != 0; }
   ~ImageListObject() override { drop_info(); }
@@ -37,6 +46,14 @@ struct ImageListObject : qv::HandleObject {
     if (info_mask) DeleteObject(info_mask);
     info_image = info_mask = nullptr;
     info_dirty = true;
+    drop_prepared();
+  }
+  void drop_prepared() {
+    for (Prepared& p : prepared) {
+      if (p.colour) DeleteObject(p.colour);
+      if (p.mask) DeleteObject(p.mask);
+    }
+    prepared.clear();
   }
 };
 
@@ -302,35 +319,60 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC dc, int x, int y, int dx, int 
     SelectObject(mem, old);
     DeleteObject(m);
   } else {
-    // The pixels to put down: masked ones black (transparent) or the background.
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     int percent = (style & ILD_BLEND50) ? 50 : (style & ILD_BLEND25) ? 25 : 0;
     COLORREF fg = (rgbFg == CLR_DEFAULT || rgbFg == CLR_NONE) ? GetSysColor(COLOR_HIGHLIGHT) : rgbFg;
     uint32_t bkpx = rgbBk == CLR_NONE ? 0 : (GetRValue(rgbBk) << 16) | (GetGValue(rgbBk) << 8) | GetBValue(rgbBk);
-    for (int yy = 0; yy < h; ++yy)
-      for (int xx = 0; xx < w; ++xx) {
-        size_t s = static_cast<size_t>(yy) * o->cx + xx;
-        uint32_t p = img.px[s];
-        bool masked = o->masked() && img.mask[s];
-        if (masked) p = transparent ? 0 : bkpx;
-        else if (percent) p = blend(p, fg, percent);
-        px[static_cast<size_t>(yy) * w + xx] = p;
+    if (o->prepared.size() != o->images.size()) {
+      o->drop_prepared();
+      o->prepared.resize(o->images.size());
+    }
+    auto& pr = o->prepared[static_cast<size_t>(i)];
+    const uint32_t fgkey = percent ? static_cast<uint32_t>(fg) : 0;
+    if (!pr.colour || pr.w != w || pr.h != h || pr.percent != percent || pr.bk != bkpx || pr.fg != fgkey ||
+        pr.transparent != transparent) {
+      if (pr.colour) DeleteObject(pr.colour);
+      if (pr.mask) DeleteObject(pr.mask);
+      pr = {};
+      // The pixels to put down: masked ones black (transparent) or the background.
+      std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+      for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx) {
+          size_t s = static_cast<size_t>(yy) * o->cx + xx;
+          uint32_t p = img.px[s];
+          bool masked = o->masked() && img.mask[s];
+          if (masked) p = transparent ? 0 : bkpx;
+          else if (percent) p = blend(p, fg, percent);
+          px[static_cast<size_t>(yy) * w + xx] = p;
+        }
+      pr.colour = make_dib(w, h, px.data());
+      pr.mask = transparent ? make_mask(w, h, img.mask, o->cx, 0) : nullptr;
+      if (!pr.colour || (transparent && !pr.mask)) {
+        if (pr.colour) DeleteObject(pr.colour);
+        if (pr.mask) DeleteObject(pr.mask);
+        pr = {};
+        ok = FALSE;
+      } else {
+        pr.w = w;
+        pr.h = h;
+        pr.percent = percent;
+        pr.bk = bkpx;
+        pr.fg = fgkey;
+        pr.transparent = transparent;
       }
-    HBITMAP colour = make_dib(w, h, px.data());
-    if (transparent) {
-      HBITMAP m = make_mask(w, h, img.mask, o->cx, 0);
-      HGDIOBJ old = SelectObject(mem, m);
+    }
+    if (!pr.colour) {
+      ok = FALSE;
+    } else if (transparent) {
+      HGDIOBJ old = SelectObject(mem, pr.mask);
       ok = BitBlt(dc, x, y, w, h, mem, 0, 0, SRCAND);
-      SelectObject(mem, colour);
+      SelectObject(mem, pr.colour);
       ok = ok && BitBlt(dc, x, y, w, h, mem, 0, 0, SRCPAINT);
       SelectObject(mem, old);
-      DeleteObject(m);
     } else {
-      HGDIOBJ old = SelectObject(mem, colour);
+      HGDIOBJ old = SelectObject(mem, pr.colour);
       ok = BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
       SelectObject(mem, old);
     }
-    DeleteObject(colour);
   }
   DeleteDC(mem);
   SetTextColor(dc, old_text);

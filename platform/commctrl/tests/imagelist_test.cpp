@@ -97,6 +97,48 @@ TEST(ImageList, AddWithMaskBitmap) {
   ImageList_Destroy(il);
 }
 
+TEST(ImageList, DrawingAgainFollowsEveryChange) {
+  HIMAGELIST il = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 2, 2);
+  HBITMAP hbm = strip();
+  ImageList_AddMasked(il, hbm, kMagenta);
+  IMAGEINFO info{};
+  ASSERT_TRUE(ImageList_GetImageInfo(il, 0, &info));
+  // The same image drawn with each background, transparent, then again.
+  for (COLORREF bk : {RGB(1, 2, 3), RGB(4, 5, 6)}) {
+    Canvas c(6, 6, RGB(0, 255, 0));
+    ImageList_SetBkColor(il, bk);
+    ImageList_Draw(il, 0, c.dc, 0, 0, ILD_NORMAL);
+    EXPECT_EQ(c.at(0, 0), bk);
+    EXPECT_EQ(c.at(1, 0), RGB(255, 0, 0));
+    ImageList_Draw(il, 0, c.dc, 0, 0, ILD_TRANSPARENT);
+    EXPECT_EQ(c.at(0, 0), bk);  // unchanged below the transparent column
+    Canvas green(6, 6, RGB(0, 255, 0));
+    ImageList_Draw(il, 0, green.dc, 0, 0, ILD_TRANSPARENT);
+    EXPECT_EQ(green.at(0, 0), RGB(0, 255, 0));
+  }
+  // The list's own strip bitmap outlives the drawings.
+  BITMAP bm{};
+  EXPECT_NE(GetObject(info.hbmImage, sizeof bm, &bm), 0);
+  // A replaced image, whole and in part.
+  HBITMAP blue = make_bitmap(4, 4, [](int, int) { return RGB(0, 0, 255); });
+  EXPECT_TRUE(ImageList_Replace(il, 0, blue, nullptr));
+  {
+    Canvas c(6, 6, RGB(0, 255, 0));
+    ImageList_Draw(il, 0, c.dc, 0, 0, ILD_NORMAL);
+    EXPECT_EQ(c.at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(c.at(3, 3), RGB(0, 0, 255));
+  }
+  {
+    Canvas c(6, 6, RGB(0, 255, 0));
+    ImageList_DrawEx(il, 0, c.dc, 0, 0, 2, 2, CLR_DEFAULT, CLR_DEFAULT, ILD_NORMAL);
+    EXPECT_EQ(c.at(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(c.at(2, 2), RGB(0, 255, 0));
+  }
+  DeleteObject(hbm);
+  DeleteObject(blue);
+  ImageList_Destroy(il);
+}
+
 TEST(ImageList, ReplaceRemoveAndCounts) {
   HIMAGELIST il = ImageList_Create(4, 4, ILC_COLOR24, 2, 2);
   HBITMAP hbm = strip();

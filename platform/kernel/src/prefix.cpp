@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "base/codepage.h"
@@ -180,9 +181,12 @@ bool parse_checked(std::string_view path, Parsed& out) {
   return true;
 }
 
-bool exists_no_follow(const fs::path& p) {
+// Whether p exists, not following a final link; `link` is set when it is one.
+bool exists_no_follow(const fs::path& p, bool& link) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
+  if (::lstat(p.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) link = true;
+  return true;
 }
 
 // The entry of `dir` whose cp1252 name equals `name` ignoring case.
@@ -208,6 +212,81 @@ bool starts_with_path(const fs::path& p, const fs::path& base) {
   for (auto bi = base.begin(); bi != base.end(); ++bi, ++pi) {
     if (bi->empty() && std::next(bi) == base.end()) break;  // trailing separator
     if (pi == p.end() || *pi != *bi) return false;
+  }
+  return true;
+}
+
+// Folders already mapped, reached without a symbolic link. An entry holds
+// while a lookup without following a final link still finds a folder with
+// the same device and inode: that is the folder checked when it was
+// remembered (folders have no hard links), so no link can have been put on
+// its way out of the prefix since.
+struct FolderEntry {
+  fs::path host;
+  dev_t device;
+  ino_t inode;
+};
+std::mutex g_folders_mutex;
+std::unordered_map<std::string, FolderEntry> g_folders;
+constexpr size_t kMaxFolders = 512;
+
+bool cached_folder(const std::string& key, fs::path& host) {
+  FolderEntry entry;
+  {
+    std::lock_guard lock(g_folders_mutex);
+    auto it = g_folders.find(key);
+    if (it == g_folders.end()) return false;
+    entry = it->second;
+  }
+  struct stat st;
+  if (::lstat(entry.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == entry.device &&
+      st.st_ino == entry.inode) {
+    host = std::move(entry.host);
+    return true;
+  }
+  std::lock_guard lock(g_folders_mutex);
+  g_folders.erase(key);
+  return false;
+}
+
+void remember_folder(const std::string& key, const fs::path& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::lock_guard lock(g_folders_mutex);
+  if (g_folders.size() >= kMaxFolders) g_folders.clear();
+  g_folders[key] = FolderEntry{host, st.st_dev, st.st_ino};
+}
+
+// Whether host, below root, leads out of it through symbolic links. The
+// canonical form stops at the first missing component: when that one is a
+// dangling link, its target is what a file created there would become, so
+// it is followed too (a bounded number of times, as the kernel does).
+bool leads_outside(const fs::path& host, const fs::path& root) {
+  std::error_code ec;
+  const fs::path real_root = fs::weakly_canonical(root, ec);
+  if (ec) return false;
+  fs::path p = host;
+  for (int hops = 0; hops < 40; ++hops) {
+    const fs::path real = fs::weakly_canonical(p, ec);
+    if (ec) return false;
+    if (!starts_with_path(real, real_root)) return true;
+    fs::path walked, rest;
+    bool dangling = false;
+    for (const fs::path& part : real) {
+      if (dangling) {
+        rest /= part;
+        continue;
+      }
+      walked /= part;
+      struct stat st;
+      if (::lstat(walked.c_str(), &st) != 0) return false;  // missing: nothing to follow
+      if (S_ISLNK(st.st_mode)) dangling = true;
+    }
+    if (!dangling) return false;
+    fs::path target = fs::read_symlink(walked, ec);
+    if (ec) return false;
+    if (target.is_relative()) target = walked.parent_path() / target;
+    p = rest.empty() ? target : target / rest;
   }
   return true;
 }
@@ -255,33 +334,50 @@ bool to_host(std::string_view path, fs::path& out) {
   std::string drive_dir = "drive_";
   drive_dir += static_cast<char>(p.drive - 'A' + 'a');
   fs::path host = r / drive_dir;
-  bool resolving = exists_no_follow(host);
-  for (const auto& comp : p.comps) {
+  // Only a symbolic link below the root can lead out of it ("..": refused
+  // when parsed): a path met without one needs no canonical form, which costs
+  // a readlink per component.
+  bool linked = false;
+  bool resolving = true;
+  // The folder part is taken from the cache when it still names the same
+  // folder; otherwise each component is looked up.
+  const size_t folders = p.comps.empty() ? 0 : p.comps.size() - 1;
+  std::string key;
+  size_t first = 0;
+  if (folders > 0) {
+    key = r.native();
+    key += '\n';
+    key += drive_dir;
+    for (size_t k = 0; k < folders; ++k) {
+      key += '\\';
+      key += p.comps[k];
+    }
+    if (cached_folder(key, host)) first = folders;
+  }
+  if (first == 0) resolving = exists_no_follow(host, linked);
+  for (size_t k = first; k < p.comps.size(); ++k) {
+    const std::string& comp = p.comps[k];
     std::string utf8 = cp1252_to_utf8(comp);
     if (resolving) {
       fs::path exact = host / utf8;
-      if (exists_no_follow(exact)) {
+      if (exists_no_follow(exact, linked)) {
         host = std::move(exact);
-        continue;
-      }
-      std::string found;
-      if (find_case_insensitive(host, comp, found)) {
+      } else if (std::string found; find_case_insensitive(host, comp, found)) {
         host /= found;
-        continue;
+        exists_no_follow(host, linked);
+      } else {
+        resolving = false;
+        host /= utf8;
       }
-      resolving = false;
+    } else {
+      host /= utf8;
     }
-    host /= utf8;
+    if (k + 1 == folders && resolving && !linked) remember_folder(key, host);
   }
   // A symbolic link inside the prefix must not lead out of it.
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(host, ec);
-  if (!ec) {
-    fs::path real_root = fs::weakly_canonical(r, ec);
-    if (!ec && !starts_with_path(real, real_root)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
+  if (linked && leads_outside(host, r)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
   }
   out = std::move(host);
   return true;

@@ -107,9 +107,66 @@ TEST(Prefix, SymbolicLinksMayNotLeaveThePrefix) {
   fs::create_directory_symlink("/", p.path() / "drive_c/out");
   fs::create_directory_symlink(p.path() / "drive_c/windows", p.path() / "drive_c/win");
   fs::path out;
-  EXPECT_FALSE(qv::prefix::to_host("C:\\out\\etc\\passwd", out));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  fs::create_directories(p.path() / "drive_c/a/b");
+  fs::create_directory_symlink("/etc", p.path() / "drive_c/a/b/Etc");
+  fs::create_directory_symlink("/", p.path() / "drive_d");
+  // Links met by their exact name, by a name of another case, at the drive's
+  // folder, and a missing file below a link.
+  for (const char* path : {"C:\\out\\etc\\passwd", "C:\\OUT\\etc", "C:\\a\\b\\etc\\missing", "C:\\a\\B\\ETC",
+                           "D:\\etc"}) {
+    SetLastError(0);
+    EXPECT_FALSE(qv::prefix::to_host(path, out)) << path;
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << path;
+  }
   EXPECT_TRUE(qv::prefix::to_host("C:\\win\\temp", out));
+  // Dangling links: a file made through one is made at its target.
+  const std::string outside = "/nonexistent-qv-" + p.path().filename().string();
+  fs::create_symlink(outside + "/x", p.path() / "drive_c/dangling");
+  fs::create_symlink("../dangling", p.path() / "drive_c/a/chain");
+  fs::create_symlink("b/new.txt", p.path() / "drive_c/a/inside");
+  for (const char* path : {"C:\\dangling", "C:\\a\\chain", "C:\\a\\chain\\y"}) {
+    SetLastError(0);
+    EXPECT_FALSE(qv::prefix::to_host(path, out)) << path;
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << path;
+  }
+  EXPECT_TRUE(qv::prefix::to_host("C:\\a\\inside", out));
+  EXPECT_TRUE(qv::prefix::to_host("C:\\a\\b\\missing\\x", out));
+  EXPECT_EQ(out, p.path() / "drive_c/a/b/missing/x");
+}
+
+TEST(Prefix, AFolderMappedBeforeIsCheckedAgain) {
+  qv::ScopedTestPrefix p;
+  fs::create_directories(p.path() / "drive_c/Data/Skins");
+  fs::path out;
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Data/Skins/a.bmp");
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\b.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/Data/Skins/b.bmp");
+  // The folder replaced by a link out of the prefix.
+  fs::remove_all(p.path() / "drive_c/Data/Skins");
+  fs::create_directory_symlink("/etc", p.path() / "drive_c/Data/Skins");
+  SetLastError(0);
+  EXPECT_FALSE(qv::prefix::to_host("C:\\DATA\\skins\\passwd", out));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  // A parent replaced by a link to a copy of the tree.
+  fs::remove(p.path() / "drive_c/Data/Skins");
+  fs::create_directories(p.path() / "drive_c/Data/Skins");
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  const fs::path outside = fs::path(p.path().string() + "-outside");
+  fs::create_directories(outside / "Skins");
+  fs::rename(p.path() / "drive_c/Data", p.path() / "drive_c/Old");
+  fs::create_directory_symlink(outside, p.path() / "drive_c/Data");
+  SetLastError(0);
+  EXPECT_FALSE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  fs::remove_all(outside);
+  // Gone, then made again under another case.
+  fs::remove(p.path() / "drive_c/Data");
+  EXPECT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/DATA/skins/a.bmp");
+  fs::create_directories(p.path() / "drive_c/data/SKINS");
+  ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
+  EXPECT_EQ(out, p.path() / "drive_c/data/SKINS/a.bmp");
 }
 
 TEST(Prefix, LinuxPathsAreTakenAsTheyAre) {

@@ -189,11 +189,12 @@ void copy_screen_pixels(const Region& dest, int dx, int dy) {
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, fb.height); ++y) {
       int sy = y - dy - box.top;
       if (sy < 0 || sy >= bh) continue;
-      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, fb.width); ++x) {
-        int sx = x - dx - box.left;
-        if (sx < 0 || sx >= bw) continue;
-        memcpy(fb.bits + y * fb.stride + x * 4, &snap[static_cast<size_t>(sy) * bw + sx], 4);
-      }
+      // The span of the row whose source lies in the snapshot, at once.
+      const int x0 = std::max<int>({static_cast<int>(r.left), 0, static_cast<int>(box.left) + dx});
+      const int x1 = std::min<int>({static_cast<int>(r.right), fb.width, static_cast<int>(box.left) + dx + bw});
+      if (x0 >= x1) continue;
+      memcpy(fb.bits + y * fb.stride + x0 * 4, &snap[static_cast<size_t>(sy) * bw + (x0 - dx - box.left)],
+             static_cast<size_t>(x1 - x0) * 4);
     }
   }
   mark_screen_dirty(dest.box());

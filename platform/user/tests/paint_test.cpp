@@ -200,6 +200,33 @@ TEST_F(PaintTest, MovingAWindowRepaintsWhatItUncovers) {
   EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), pixel(210, 210));
 }
 
+TEST_F(PaintTest, AMovedWindowCarriesItsPixels) {
+  HWND h = popup(20, 20, 100, 60, 0, "QVPlain");
+  // Columns and rows in colours that tell them apart.
+  g_handler = [](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) SetPixel(dc, x, y, RGB(x, y, 7));
+    EndPaint(w, &ps);
+    return 0;
+  };
+  InvalidateRect(h, nullptr, FALSE);
+  run_until_idle();
+  g_handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_PAINT || m == WM_ERASEBKGND) return 1;  // leave the update region
+    return std::nullopt;
+  };
+  // Right and down, then left and up past the screen's left edge.
+  ASSERT_TRUE(SetWindowPos(h, nullptr, 33, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  for (int x : {0, 1, 50, 98, 99})
+    for (int y : {0, 30, 59}) EXPECT_EQ(RGB(x, y, 7), pixel(33 + x, 25 + y)) << x << "," << y;
+  ASSERT_TRUE(SetWindowPos(h, nullptr, -10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  for (int x : {10, 11, 60, 99})
+    for (int y : {0, 59}) EXPECT_EQ(RGB(x, y, 7), pixel(-10 + x, 20 + y)) << x << "," << y;
+}
+
 TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
   HWND h = popup(0, 0, 100, 100, 0, "QVPlain");
   // Rows of the window in colours that tell them apart.

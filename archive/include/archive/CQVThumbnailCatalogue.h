@@ -1,0 +1,46 @@
+#pragma once
+// CQVThumbnailCatalogue: the thumbnails of a data folder's "vignette.cat".
+// Each entry is the JPEG (a 32-bit length, then its bytes), two 16-bit
+// sizes, the title and the media path (CArchive strings). Lookup writes the
+// JPEG to "<data>Cache\~vignette<id>.jpg" unless it is there and answers
+// "title|first|second|media path".
+//
+// The container stays open between look-ups (the strip asks for a picture at
+// a time, and opening reads the whole directory); it is opened again when
+// the folder changes or the file on disk is replaced. Thread-safe.
+
+#include <sys/types.h>
+
+#include <mutex>
+
+#include "archive/CQVArchiveFile.h"
+#include "mfc/CString.h"
+
+class CQVThumbnailCatalogue {
+ public:
+  // Entries larger than this are refused.
+  static constexpr int kMaxEntry = 16 << 20;
+
+  CQVThumbnailCatalogue() = default;
+  CQVThumbnailCatalogue(const CQVThumbnailCatalogue&) = delete;
+  CQVThumbnailCatalogue& operator=(const CQVThumbnailCatalogue&) = delete;
+
+  // FALSE for a missing catalogue or picture, an entry that does not hold
+  // what it announces, or a cache file that cannot be written. Throws
+  // nothing the container or the archive reader throws.
+  BOOL Lookup(const CString& dataFolder, LONG pictureId, CString& answer);
+  // Closes the container (the next look-up opens it again).
+  void Close();
+
+ private:
+  BOOL EnsureOpen(const CString& path);
+
+  std::mutex m_mutex;
+  CQVArchiveFile m_file;
+  CString m_strPath;  // the open container's path; empty when closed
+  // The open file's identity, to see it replaced.
+  dev_t m_nDevice = 0;
+  ino_t m_nInode = 0;
+  off_t m_nSize = 0;
+  long long m_nModified = 0;
+};

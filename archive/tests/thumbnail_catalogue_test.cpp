@@ -1,0 +1,66 @@
+// CQVThumbnailCatalogue: look-ups through the container kept open, the
+// cache file written once, and a catalogue replaced or removed between
+// look-ups.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/CQVThumbnailCatalogue.h"
+#include "archive/ContainerWriter.h"
+#include "kernel/test_prefix.h"
+
+namespace {
+
+constexpr const char* kData = "C:\\data\\";
+
+// An entry: the picture's length and bytes, two 16-bit values, two strings.
+std::string Entry(const std::string& picture, const std::string& title, const std::string& media) {
+  std::string e;
+  qv::archive::PutI32(e, static_cast<int32_t>(picture.size()));
+  e += picture;
+  e += std::string("\x50\x00\x3C\x00", 4);
+  e += static_cast<char>(title.size()) + title;
+  e += static_cast<char>(media.size()) + media;
+  return e;
+}
+
+std::string Catalogue(const std::vector<qv::archive::ContainerStream>& streams) {
+  std::string out;
+  EXPECT_TRUE(qv::archive::BuildContainer(streams, {}, out));
+  return out;
+}
+
+TEST(ThumbnailCatalogue, LooksUpThroughTheOpenContainerAndSeesItReplaced) {
+  qv::ScopedTestPrefix prefix;
+  const std::string path = std::string(kData) + "vignette.cat";
+  prefix.write(path, Catalogue({{"7", Entry("JPEG1", "Coeur", "m\\a.bmp")}, {"8", Entry("JPEG22", "Rein", "m\\b.bmp")}}));
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  EXPECT_EQ(std::string(answer), "Coeur|80|60|m\\a.bmp");
+  EXPECT_EQ(prefix.read(std::string(kData) + "Cache\\~vignette7.jpg"), "JPEG1");
+  ASSERT_TRUE(catalogue.Lookup(kData, 8, answer));
+  EXPECT_EQ(std::string(answer), "Rein|80|60|m\\b.bmp");
+  EXPECT_FALSE(catalogue.Lookup(kData, 9, answer));
+
+  // A new catalogue in its place: its entries, not the open one's.
+  prefix.write(path, Catalogue({{"9", Entry("JPEG333", "Foie", "m\\c.bmp")}}));
+  ASSERT_TRUE(catalogue.Lookup(kData, 9, answer));
+  EXPECT_EQ(std::string(answer), "Foie|80|60|m\\c.bmp");
+  EXPECT_FALSE(catalogue.Lookup(kData, 7, answer));
+  // The cached picture stays as written.
+  ASSERT_TRUE(catalogue.Lookup(kData, 9, answer));
+  EXPECT_EQ(prefix.read(std::string(kData) + "Cache\\~vignette9.jpg"), "JPEG333");
+
+  // Removed, then another data folder.
+  std::filesystem::remove(prefix.host(path));
+  EXPECT_FALSE(catalogue.Lookup(kData, 9, answer));
+  prefix.write("C:\\other\\vignette.cat", Catalogue({{"9", Entry("X", "Autre", "p")}}));
+  ASSERT_TRUE(catalogue.Lookup("C:\\other\\", 9, answer));
+  EXPECT_EQ(std::string(answer), "Autre|80|60|p");
+}
+
+}  // namespace
