@@ -13,8 +13,11 @@
 
 namespace {
 
+using qv::com::ComPtr;
+
 TEST(ShellLinkObject, SaveAndLoadAShortcut) {
   qv::ScopedTestPrefix prefix;
+  prefix.write("C:\\Desktop\\desktop.ini", "");
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   {
     ComPtr<IShellLinkA> link;
