@@ -47,9 +47,12 @@ BOOL ActivateRunningInstance(UINT nProgram) {
   return TRUE;
 }
 
-CQVInstanceLock::~CQVInstanceLock() {
+CQVInstanceLock::~CQVInstanceLock() { Close(); }
+
+void CQVInstanceLock::Close() {
   Release();
   if (m_hMutex) ::CloseHandle(m_hMutex);
+  m_hMutex = nullptr;
 }
 
 BOOL CQVInstanceLock::Acquire(DWORD dwWait) {

@@ -46,6 +46,9 @@ class CQVInstanceLock {
   // it up). FALSE when it stays taken or cannot be made.
   BOOL Acquire(DWORD dwWait);
   void Release();
+  // Releases and lets go of the lock object (an object that lives until the
+  // process ends closes it before the platform's own shut-down).
+  void Close();
   BOOL IsHeld() const { return m_bHeld; }
 
  private:
