@@ -199,6 +199,9 @@ bool visible_chain(const Window& w) {
 }
 
 std::vector<HWND> top_level_windows() {
+  // No window yet: asking must not make the desktop (and paint the screen),
+  // as a start that only looks for another process's window would.
+  if (!g_roots_ready) return {};
   auto d = get_window(desktop_hwnd());
   return d->children;
 }

@@ -237,12 +237,17 @@ void answer(const std::shared_ptr<Dir>& d, const Packet& req, Status status, LRE
 void handle(const std::shared_ptr<Dir>& d, const Packet& p) {
   if (p.magic != kMagic || p.from_slot == 0 || p.from_slot > kSlots) return;
   if (p.kind == Kind::Reply) {
-    std::lock_guard lock(g_m);
-    auto it = g_pending.find(p.seq);
-    if (it == g_pending.end()) return;  // the asker gave up
-    it->second.done = true;
-    it->second.answer = p;
-    if (auto q = it->second.waiter) {
+    std::shared_ptr<ThreadQueue> q;
+    {
+      std::lock_guard lock(g_m);
+      auto it = g_pending.find(p.seq);
+      if (it == g_pending.end()) return;  // the asker gave up
+      it->second.done = true;
+      it->second.answer = p;
+      q = it->second.waiter;
+    }
+    // Under the waiter's queue lock: it checks for the answer under it too.
+    if (q) {
       std::lock_guard ql(q->m);
       q->cv.notify_all();
     }
@@ -532,24 +537,35 @@ bool request(Packet p, const Entry& e, int timeout_ms, bool handle_sends, LRESUL
     return false;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  auto answered = [&](Packet& answer) {
+    std::lock_guard lock(g_m);
+    auto it = g_pending.find(p.seq);
+    if (it == g_pending.end() || !it->second.done) return false;
+    answer = it->second.answer;
+    g_pending.erase(it);
+    return true;
+  };
+  auto last_check = std::chrono::steady_clock::now();
   for (;;) {
     if (handle_sends) process_sent_messages();
     Packet answer;
+    bool got;
     {
-      std::lock_guard lock(g_m);
-      auto& pend = g_pending[p.seq];
-      if (pend.done) {
-        answer = pend.answer;
-        g_pending.erase(p.seq);
-        if (answer.status != Status::Done) {
-          SetLastError(answer.status == Status::Hung    ? ERROR_TIMEOUT
-                       : answer.status == Status::Refused ? ERROR_ACCESS_DENIED
-                                                          : ERROR_INVALID_WINDOW_HANDLE);
-          return false;
-        }
-        if (result) *result = static_cast<LRESULT>(answer.result);
-        return true;
+      std::unique_lock lock(me->m);
+      got = answered(answer);
+      // Woken by the answer, by a send to this thread, or to look again
+      // whether the other process still lives.
+      if (!got) me->cv.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (got || answered(answer)) {
+      if (answer.status != Status::Done) {
+        SetLastError(answer.status == Status::Hung      ? ERROR_TIMEOUT
+                     : answer.status == Status::Refused ? ERROR_ACCESS_DENIED
+                                                        : ERROR_INVALID_WINDOW_HANDLE);
+        return false;
       }
+      if (result) *result = static_cast<LRESULT>(answer.result);
+      return true;
     }
     auto now = std::chrono::steady_clock::now();
     if (timeout_ms >= 0 && now >= deadline) {
@@ -557,14 +573,15 @@ bool request(Packet p, const Entry& e, int timeout_ms, bool handle_sends, LRESUL
       SetLastError(ERROR_TIMEOUT);
       return false;
     }
-    // The answer may come while the process that holds the window dies.
-    if (!find(qv::make_handle<HWND>(e.hwnd))) {
-      forget();
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return false;
+    // The process that holds the window may have died.
+    if (now - last_check >= std::chrono::milliseconds(200)) {
+      last_check = now;
+      if (!find(qv::make_handle<HWND>(e.hwnd))) {
+        forget();
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+      }
     }
-    std::unique_lock lock(me->m);
-    me->cv.wait_for(lock, std::chrono::milliseconds(20));
   }
 }
 
