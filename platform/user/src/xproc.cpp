@@ -137,10 +137,11 @@ struct Dir {
   std::atomic<bool> stop{false};
 };
 
-std::mutex g_m;  // g_dir, the published entries, the pending answers
-std::shared_ptr<Dir> g_dir;
-std::map<DWORD, std::vector<Entry>> g_published;  // by thread
-std::map<uint32_t, Pending> g_pending;
+// Never destroyed: the reader thread may still answer while the process exits.
+std::mutex& g_m = *new std::mutex;  // g_dir, the published entries, the pending answers
+std::shared_ptr<Dir>& g_dir = *new std::shared_ptr<Dir>;
+std::map<DWORD, std::vector<Entry>>& g_published = *new std::map<DWORD, std::vector<Entry>>;  // by thread
+std::map<uint32_t, Pending>& g_pending = *new std::map<uint32_t, Pending>;
 uint32_t g_next_seq = 1;
 std::atomic<uint64_t> g_changes{1};
 std::atomic<uint32_t> g_my_slot{0};
