@@ -38,6 +38,10 @@ constexpr uint32_t kMagic = 0x50585651;  // "QVXP"
 constexpr size_t kMaxTable = 1 << 20;
 constexpr int kActionTimeoutMs = 1000;
 
+// The process slot a window handle carries (the window table's tag bits,
+// just above the 18 bits of its table slot).
+uint32_t slot_of(uint32_t hwnd) { return (hwnd >> 18) & 31; }
+
 enum class Kind : uint32_t { Post = 1, Send = 2, Act = 3, Reply = 4 };
 enum class Status : uint32_t { Done = 0, BadWindow = 1, Hung = 2, Refused = 3 };
 
@@ -474,7 +478,7 @@ std::vector<Entry> parse_table(std::string_view text, uint32_t slot) {
         !to_u32(f[3], vis) || !to_u32(f[4], ico) || !unescape(f[5], e.cls) || !unescape(f[6], e.title))
       return {};
     // A window's handle carries the slot that made it.
-    if (((e.hwnd >> 18) & 31) != slot) return {};
+    if (slot_of(e.hwnd) != slot) return {};
     e.pid = pid;
     e.visible = vis != 0;
     e.iconic = ico != 0;
@@ -503,7 +507,7 @@ std::vector<Entry> remote_windows() {
 std::optional<Entry> find(HWND hwnd) {
   uint32_t v = qv::handle_value(hwnd);
   if (!v || qv::handle_kind(v) != qv::HandleKind::Window) return std::nullopt;
-  uint32_t slot = (v >> 18) & 31;
+  uint32_t slot = slot_of(v);
   if (slot == 0 || slot == g_my_slot.load()) return std::nullopt;  // ours, or made before joining
   auto d = current_dir();
   if (!d || slot == 0 || slot == d->slot) return std::nullopt;
@@ -532,7 +536,7 @@ bool request(Packet p, const Entry& e, int timeout_ms, bool handle_sends, LRESUL
     std::lock_guard lock(g_m);
     g_pending.erase(p.seq);
   };
-  if (!send_packet(*d, (e.hwnd >> 18) & 31, p)) {
+  if (!send_packet(*d, slot_of(e.hwnd), p)) {
     forget();
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
@@ -606,7 +610,7 @@ bool post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   p.msg = msg;
   p.wp = static_cast<uint64_t>(wp);
   p.lp = static_cast<int64_t>(lp);
-  if (!send_packet(*d, (e->hwnd >> 18) & 31, p)) {
+  if (!send_packet(*d, slot_of(e->hwnd), p)) {
     SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     return false;
   }
@@ -654,6 +658,8 @@ void refresh_if_changed() {
   uint64_t now = g_changes.load(std::memory_order_relaxed);
   if (t_seen == now) return;
   t_seen = now;
+  auto d = current_dir();
+  if (!d) return;
   DWORD me = current_thread_id();
   std::vector<Entry> mine;
   for (HWND h : top_level_windows()) {
@@ -661,6 +667,8 @@ void refresh_if_changed() {
     if (!w || w->thread != me || w->desktop) continue;
     Entry e;
     e.hwnd = qv::handle_value(h);
+    // Made before this process joined this directory: nobody can reach it.
+    if (slot_of(e.hwnd) != d->slot) continue;
     e.tid = me;
     auto popup = get_window(w->last_active_popup);
     e.popup = popup ? qv::handle_value(popup->hwnd) : 0;
@@ -670,8 +678,6 @@ void refresh_if_changed() {
     e.title = w->text;
     mine.push_back(std::move(e));
   }
-  auto d = current_dir();
-  if (!d) return;
   std::lock_guard lock(g_m);
   if (d != g_dir) return;
   auto& slot = g_published[me];
