@@ -13,7 +13,6 @@
 #include "caret_internal.h"
 #include "internal.h"
 #include "xproc.h"
-#include "objects.h"
 
 namespace qv::user {
 
@@ -1126,12 +1125,8 @@ int SetWindowRgn(HWND hwnd, HRGN hrgn, BOOL redraw) {
   if (!w) return 0;
   std::optional<Region> r;
   if (hrgn) {
-    auto ro = qv::gdi::get_region(hrgn);
-    if (!ro) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return 0;
-    }
-    r = ro->rgn;
+    r.emplace();
+    if (!qv::gdi::region_of(hrgn, *r)) return 0;
   }
   RECT before = window_rect_screen(*w);
   bool vis = visible_chain(*w);
@@ -1150,8 +1145,6 @@ int SetWindowRgn(HWND hwnd, HRGN hrgn, BOOL redraw) {
 
 int GetWindowRgn(HWND hwnd, HRGN hrgn) {
   auto w = get_window(hwnd);
-  auto ro = hrgn ? qv::gdi::get_region(hrgn) : nullptr;
-  if (!w || !ro || !w->rgn) return ERROR;
-  ro->rgn = *w->rgn;
-  return ro->rgn.kind();
+  if (!w || !hrgn || !w->rgn || !qv::gdi::set_region(hrgn, *w->rgn)) return ERROR;
+  return w->rgn->kind();
 }
