@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -115,9 +116,11 @@ TEST(CrossProcessWindows, FindPostSendShowAndKill) {
     reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
     return TRUE;
   }, reinterpret_cast<LPARAM>(&seen));
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], ours);
-  EXPECT_EQ(seen[1], h);
+  // (Other tests of this program may have left windows of their own.)
+  auto at_ours = std::find(seen.begin(), seen.end(), ours), at_h = std::find(seen.begin(), seen.end(), h);
+  ASSERT_NE(at_ours, seen.end());
+  ASSERT_NE(at_h, seen.end());
+  EXPECT_LT(at_ours, at_h);
 
   // Sends come back with the answer; registered messages agree.
   EXPECT_EQ(SendMessageA(h, WM_USER + 1, 2, 3), 5);
