@@ -8,12 +8,12 @@
 #include "app/CQVSplashWnd.h"
 #include "app/QVFlashCheck.h"
 #include "app/QVInstallValues.h"
-#include "app/QVProgramWindows.h"
 #include "display/QVServedModule.h"
 #include "kernel/processapi.h"
 #include "kernel/winbase.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
+#include "shell/QVInstance.h"
 #include "user/winuser.h"
 
 CQVExplorerApp* g_pQVApp = nullptr;
@@ -21,51 +21,6 @@ CQVExplorerApp* g_pQVApp = nullptr;
 namespace {
 
 constexpr char kAppName[] = "QVExplorerVorna2";
-constexpr UINT kProgramNumberViewer = 5;
-constexpr UINT kProgramNumberFamily = 3;
-constexpr UINT kHandOverMessage = WM_USER + 100;
-
-struct InstanceQuery {
-  UINT number;
-  HWND found;
-};
-
-// Only this process's windows are asked: the other processes of the
-// installation are reached by the single-instance protocol.
-BOOL CALLBACK AskWindow(HWND hwnd, LPARAM lParam) {
-  auto* query = reinterpret_cast<InstanceQuery*>(lParam);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  if (!hwnd || pid != ::GetCurrentProcessId() || !GET_WINDOW__VORNA_MSG) return TRUE;
-  DWORD_PTR result = 0;
-  if (::SendMessageTimeoutA(hwnd, GET_WINDOW__VORNA_MSG, query->number, reinterpret_cast<LPARAM>(hwnd),
-                            SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000, &result) &&
-      result == reinterpret_cast<DWORD_PTR>(hwnd)) {
-    query->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
-
-HWND FindProgramWindow(UINT number) {
-  InstanceQuery query{number, nullptr};
-  ::EnumWindows(AskWindow, reinterpret_cast<LPARAM>(&query));
-  return query.found;
-}
-
-namespace {
-
-BOOL ActivateRunningInstance(UINT number) {
-  HWND hwnd = FindProgramWindow(number);
-  if (!hwnd) return FALSE;
-  if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
-  ::SetForegroundWindow(hwnd);
-  ::SetForegroundWindow(::GetLastActivePopup(hwnd));
-  return TRUE;
-}
-
 CString ReadFolder(COXRegistry& reg, LPCSTR name, LPCSTR fallback) {
   CString value;
   if (reg.IsOpen() && reg.GetStringValue(name, value)) return QVWithTrailingSeparator(value);
@@ -133,18 +88,30 @@ BOOL CQVExplorerApp::InitATL() {
   return TRUE;
 }
 
-BOOL CQVExplorerApp::IsOnlyInstance() { return !ActivateRunningInstance(kProgramNumberViewer); }
+BOOL CQVExplorerApp::IsOnlyInstance() { return !ActivateRunningInstance(QV_PROGRAM_VIEWER); }
 
-// A second start: the running viewer takes the command line over.
+// A second start: the running viewer takes the command line over. The
+// instance lock makes two starts at the same moment take turns: the first
+// keeps it until its main window answers (ReleaseInstanceLock), the second
+// then finds that window and hands over. A first start that never gets so
+// far costs the second the lock's wait, after which it tests alone.
 BOOL CQVExplorerApp::HandOverCommandLine() {
-  if (IsOnlyInstance() && !ActivateRunningInstance(kProgramNumberFamily)) return FALSE;
-  HWND running = FindProgramWindow(kProgramNumberViewer);
-  if (!running) return TRUE;
-  COXRegistry product;
-  if (product.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, QV_KEY_READWRITE))
-    product.SetStringValue(QV_VAL_CMD_LINE, m_lpCmdLine ? m_lpCmdLine : "");
-  ::PostMessageA(running, kHandOverMessage, 0, 0);
+  m_instanceLock.Acquire(m_dwInstanceLockWait);
+  if (IsOnlyInstance() && !ActivateRunningInstance(QV_PROGRAM_FAMILY)) return FALSE;
+  // Brought to the front already; without CMD_LINE written nothing is posted.
+  if (HWND running = FindProgramWindow(QV_PROGRAM_VIEWER))
+    QVHandOverCommandLine(running, m_lpCmdLine ? m_lpCmdLine : "");
+  m_instanceLock.Release();
   return TRUE;
+}
+
+void CQVExplorerApp::ReleaseInstanceLock() {
+  if (!m_instanceLock.IsHeld()) return;
+  // Other starts ask the main window with SMTO_ABORTIFHUNG: the queue counts
+  // as read from now on.
+  MSG msg;
+  ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  m_instanceLock.Release();
 }
 
 CString CQVExplorerApp::GetResourceLibraryPath() const {

@@ -107,6 +107,7 @@ BOOL CQVExplorerApp::InitInstance() {
   }
   ShowMainFrame();
   DeleteSplash();
+  ReleaseInstanceLock();
   return TRUE;
 }
 
@@ -231,6 +232,7 @@ void CQVExplorerApp::DeleteSplash() {
 
 int CQVExplorerApp::ExitInstance() {
   DeleteSplash();
+  m_instanceLock.Close();
   PublishMainWindow(nullptr);
   // Before ReadInstallPaths the data folder is empty, and refused.
   QVEmptyCacheFolder(g_strDataPath.IsEmpty() ? CString() : g_strDataPath + "cache\\");

@@ -25,6 +25,7 @@
 #include "resource/resource.h"
 #include "search/CQVSearchClient.h"
 #include "shell/QVConstants.h"
+#include "shell/QVInstance.h"
 #include "skin/CQVSkinChooserDialog.h"
 
 namespace {
@@ -54,7 +55,7 @@ BOOL InWindow(CWnd* wnd, const CRect& frame, CPoint point) {
 }
 }  // namespace
 
-CQVMainFrame::CQVMainFrame() {
+CQVMainFrame::CQVMainFrame() : CQVSingleInstanceFrame(QV_PROGRAM_VIEWER) {
   m_pSrvTraduct = new CQVSearchClient;
   CString folder = m_skin.GetFolder();
   m_hbmToolbarBack = LoadDib(folder + "SKIN_BKG_TOOLBAR.bmp");
@@ -383,7 +384,7 @@ LRESULT CQVMainFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
 LRESULT CQVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (Dispatch(message, wParam, lParam, &result)) return result;
-  return CFrameWnd::WindowProc(message, wParam, lParam);
+  return CQVSingleInstanceFrame::WindowProc(message, wParam, lParam);
 }
 
 BOOL CQVMainFrame::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -2,7 +2,7 @@
 // buttons it tracks itself) and the application of a skin to every window.
 
 #include "app/CQVMainFrame.h"
-#include "app/QVProgramWindows.h"
+#include "shell/QVInstance.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVPopupFrame.h"
@@ -250,7 +250,7 @@ void CQVMainFrame::LoadSkin(CQVSkin* skin) {
   }
   if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetSkin(applied);
   // The article export comes with its own part.
-  if (HWND assistant = FindProgramWindow(kProgramNumberAssistant)) {
+  if (HWND assistant = FindProgramWindow(QV_PROGRAM_TALKBOARD)) {
     DWORD_PTR ignored = 0;
     ::SendMessageTimeoutA(assistant, WM_USER_CHANGESKIN, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kAssistantTimeoutMs,
                           &ignored);

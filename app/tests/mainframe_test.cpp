@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CQVMainFrame.h"
-#include "app/QVProgramWindows.h"
+#include "shell/QVInstance.h"
 #include "app/QVUpdateWatcher.h"
 #include "display/CQVHabView.h"
 #include "mfc/CException.h"
@@ -446,7 +446,7 @@ class FakeAssistant {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == GET_WINDOW__VORNA_MSG) return wp == kProgramNumberAssistant && lp == reinterpret_cast<LPARAM>(hwnd) ? lp : 0;
+    if (msg == GET_WINDOW__VORNA_MSG) return wp == QV_PROGRAM_TALKBOARD && lp == reinterpret_cast<LPARAM>(hwnd) ? lp : 0;
     if (msg == WM_USER_CHANGESKIN) {
       ++s_self->m_changes;
       if (s_self->m_hang) ::WaitForSingleObject(s_self->m_release, INFINITE);

@@ -24,6 +24,7 @@
 #include "kernel/prefix.h"
 #include "kernel/synchapi.h"
 #include "kernel/winbase.h"
+#include "registry/winreg.h"
 #include "startup_fixture.h"
 #include "testkit/xvfb.h"
 
@@ -75,8 +76,60 @@ class RunScript : public ::testing::Test {
     if (!HasFailure() && !prefix.empty()) {
       fs::remove_all(prefix);
       fs::remove(log);
+      fs::remove(log + ".second");
       fs::remove(prefix.string() + ".xwd");
     }
+  }
+
+  // The program of the working prefix started directly, as a second start
+  // by the desktop would (arguments after the program name).
+  pid_t StartProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("DISPLAY=", 0) && v.rfind("QV_", 0)) env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + x.display());
+    env.push_back("QV_PREFIX=" + prefix.string());
+    env.push_back("QV_PRESENTER=x11");
+    if (Env("ASAN_OPTIONS").empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    // The folder's name in UTF-8, as on the host.
+    std::string program =
+        (prefix / "drive_c/Program Files/Dalvigne Multim\xC3\xA9" "dia/Vorna2/bin/QVExplorerVorna2").string();
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (log + ".second").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) child = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+  }
+  // The exit code of a process this test started; -1 when it did not end
+  // within the time.
+  static int WaitFor(pid_t child, int seconds) {
+    int status = -1;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  int VisibleViewerWindows() {
+    std::string out;
+    RunCommand("DISPLAY=" + x.display() + " xdotool search --onlyvisible --name Vorna 2>/dev/null", &out);
+    int lines = 0;
+    for (char c : out) lines += c == '\n';
+    return lines;
   }
 
   // Starts run.sh and waits for the main window; its geometry in screen
@@ -231,6 +284,61 @@ TEST_F(RunScript, TheCaptionCloseButtonEndsTheViewer) {
                             std::to_string(close.y) + " sleep 0.3 click 1";
   ASSERT_EQ(0, std::system(click.c_str()));
   EXPECT_EQ(0, WaitExit(60)) << "log: " << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A second start hands its command line to the running viewer and ends at
+// once, without a window of its own.
+TEST_F(RunScript, ASecondStartHandsItsLineOverAndEnds) {
+  RECT window{};
+  ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; log: " << log;
+  const auto t0 = Clock::now();
+  const pid_t second = StartProgram({"coeur|0"});
+  ASSERT_NE(0, second);
+  EXPECT_EQ(0, WaitFor(second, 30)) << "log: " << log << ".second";
+  // Under the sanitizers, and with a main frame that does not yet tell the
+  // start it read the line (the start then waits its two seconds out).
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));
+  EXPECT_EQ(1, VisibleViewerWindows());
+  ASSERT_NE(0, pid) << "the first viewer ended";
+  EXPECT_NE(pid, waitpid(pid, nullptr, WNOHANG)) << "the first viewer ended";
+  // The line is where the running viewer reads it.
+  const fs::path previous = qv::prefix::root();
+  qv::prefix::set_root(prefix);
+  HKEY key = nullptr;
+  char line[64] = {};
+  DWORD size = sizeof line;
+  EXPECT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brevanix\\Vorna_medical", 0, KEY_READ, &key));
+  EXPECT_EQ(ERROR_SUCCESS, ::RegQueryValueExA(key, "CMD_LINE", nullptr, nullptr, reinterpret_cast<BYTE*>(line), &size));
+  ::RegCloseKey(key);
+  qv::prefix::set_root(previous);
+  EXPECT_STREQ("coeur|0", line);
+}
+
+// Two starts at the same moment leave one viewer: the other hands over.
+TEST_F(RunScript, TwoStartsAtOnceLeaveOneViewer) {
+  const pid_t a = StartProgram({}), b = StartProgram({});
+  ASSERT_NE(0, a);
+  ASSERT_NE(0, b);
+  int code_a = -1, code_b = -1;
+  bool a_ended = false, b_ended = false;
+  const auto until = Clock::now() + std::chrono::seconds(120);
+  while (Clock::now() < until && !(a_ended || b_ended)) {
+    int st = 0;
+    if (waitpid(a, &st, WNOHANG) == a) a_ended = true, code_a = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (waitpid(b, &st, WNOHANG) == b) b_ended = true, code_b = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(a_ended != b_ended) << "log: " << log << ".second";
+  EXPECT_EQ(0, a_ended ? code_a : code_b);
+  pid = a_ended ? b : a;  // the viewer: TearDown ends it
+  for (const auto t = Clock::now() + std::chrono::seconds(60); Clock::now() < t && VisibleViewerWindows() == 0;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(1, VisibleViewerWindows());
+  EXPECT_NE(pid, waitpid(pid, nullptr, WNOHANG));
 }
 
 }  // namespace

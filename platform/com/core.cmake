@@ -9,6 +9,7 @@ qv_library(qv_com SOURCES
   src/dispatch.cpp
   src/guid.cpp
   src/safearray.cpp
+  src/shelllink.cpp
   src/variant.cpp
   src/variant_convert.cpp
   DEPS qv_base qv_kernel qv_registry ${CMAKE_DL_LIBS})
@@ -51,6 +52,7 @@ qv_test(qv_com_tests SOURCES
   tests/dispatch_test.cpp
   tests/guid_test.cpp
   tests/one_platform_test.cpp
+  tests/shelllink_test.cpp
   tests/regsvr_test.cpp
   tests/safearray_test.cpp
   tests/variant_test.cpp

@@ -9,6 +9,7 @@
 #include "mfc/CArray.h"
 #include "mfc/COleMessageFilter.h"
 #include "mfc/CWinApp.h"
+#include "shell/QVInstance.h"
 
 struct IQVContentServer;
 struct IQVSoundManager;
@@ -31,7 +32,8 @@ class CQVExplorerApp : public CWinApp {
   void SetStatusCode(UINT code);
   // Records the served objects' thread in the served module; always TRUE.
   BOOL InitATL();
-  // No viewer (program number 5) answers among this process's windows.
+  // No viewer (program number 5) answers among the installation's windows;
+  // one that does has been restored and brought to the front.
   BOOL IsOnlyInstance();
 
   // ---- What the display, the search and the main frame read ----
@@ -56,6 +58,8 @@ class CQVExplorerApp : public CWinApp {
   CString m_strProgramFolder;
   // How long start-up waits for the content server's registration program.
   DWORD m_dwRegistrationWait = 10000;
+  // How long a start waits for another start's main window.
+  DWORD m_dwInstanceLockWait = 30000;
 
   // The language resource library's path as start-up formats it from
   // RES_PATH, the application's name and Language.
@@ -70,11 +74,13 @@ class CQVExplorerApp : public CWinApp {
   void ShowMainFrame();
   void DeleteSplash();
   BOOL HandOverCommandLine();
+  void ReleaseInstanceLock();
 
   CQVSplashWnd* m_pSplash = nullptr;
   IQVAppFrame* m_pAppFrame = nullptr;
   bool m_bFrameAlive = false;
   BOOL m_bMessageFilterRegistered = FALSE;
+  CQVInstanceLock m_instanceLock;
 };
 
 // The application object of the process (null when there is none).

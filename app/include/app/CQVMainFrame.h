@@ -27,6 +27,7 @@
 #include "mfc/CImageList.h"
 #include "panes/IQVPanesHost.h"
 #include "search/IQVSearchHost.h"
+#include "shell/CQVSingleInstanceFrame.h"
 #include "skin/CQVSkin.h"
 #include "skin/CQVTitleBand.h"
 
@@ -39,7 +40,7 @@ class CQVPreferencesDialog;
 class CQVPrintOptionsDialog;
 struct IQVViewerAutomation;
 
-class CQVMainFrame : public CFrameWnd,
+class CQVMainFrame : public CQVSingleInstanceFrame,
                      public IQVAppFrame,
                      public IQVDisplayHost,
                      public IQVSearchHost,

@@ -9,11 +9,21 @@ constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr uint32_t kGenMask = (1u << kGenBits) - 1;
 constexpr uint32_t kKindShift = kSlotBits + kGenBits;
 
-uint32_t encode(HandleKind kind, uint8_t generation, size_t slot) {
-  return (static_cast<uint32_t>(kind) << kKindShift) | (uint32_t{generation} << kSlotBits) |
-         static_cast<uint32_t>(slot + 1);
-}
 }  // namespace
+
+uint32_t HandleTable::encode(const Slot& s, size_t slot) const {
+  uint32_t mid = (uint32_t{s.generation} << m_tag_bits | s.tag) & kGenMask;
+  return (static_cast<uint32_t>(m_kind) << kKindShift) | (mid << kSlotBits) | static_cast<uint32_t>(slot + 1);
+}
+
+void HandleTable::set_tag(uint32_t tag) {
+  std::lock_guard lock(m_mutex);
+  m_tag = static_cast<uint8_t>(tag & ((1u << m_tag_bits) - 1));
+}
+
+uint32_t HandleTable::tag_of(uint32_t value) const {
+  return (value >> kSlotBits) & ((1u << m_tag_bits) - 1);
+}
 
 HandleKind handle_kind(uint32_t value) {
   if (value & 0x80000000u) return HandleKind::None;
@@ -27,7 +37,7 @@ bool HandleTable::decode(uint32_t value, size_t& slot) const {
   if (index == 0 || index > m_slots.size()) return false;
   slot = index - 1;
   const Slot& s = m_slots[slot];
-  return s.obj && s.generation == ((value >> kSlotBits) & kGenMask);
+  return s.obj && encode(s, slot) == value;
 }
 
 uint32_t HandleTable::add(std::shared_ptr<HandleObject> obj) {
@@ -43,8 +53,9 @@ uint32_t HandleTable::add(std::shared_ptr<HandleObject> obj) {
     m_slots.emplace_back();
   }
   m_slots[slot].obj = std::move(obj);
+  m_slots[slot].tag = m_tag;
   ++m_live;
-  return encode(m_kind, m_slots[slot].generation, slot);
+  return encode(m_slots[slot], slot);
 }
 
 std::shared_ptr<HandleObject> HandleTable::get(uint32_t value) const {
@@ -61,7 +72,7 @@ std::shared_ptr<HandleObject> HandleTable::remove(uint32_t value) {
   Slot& s = m_slots[slot];
   auto obj = std::move(s.obj);
   s.obj.reset();
-  s.generation = static_cast<uint8_t>((s.generation + 1) & kGenMask);
+  s.generation = static_cast<uint8_t>((s.generation + 1) & (kGenMask >> m_tag_bits));
   m_free.push_back(static_cast<uint32_t>(slot));
   --m_live;
   return obj;
@@ -72,7 +83,7 @@ std::vector<uint32_t> HandleTable::handles() const {
   std::vector<uint32_t> out;
   out.reserve(m_live);
   for (size_t i = 0; i < m_slots.size(); ++i)
-    if (m_slots[i].obj) out.push_back(encode(m_kind, m_slots[i].generation, i));
+    if (m_slots[i].obj) out.push_back(encode(m_slots[i], i));
   return out;
 }
 

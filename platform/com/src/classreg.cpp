@@ -248,6 +248,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved,
   if (hr != REGDB_E_CLASSNOTREG) return hr;
   // Local and remote servers are never started: every server is in-process.
   if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  hr = qv::com::detail::GetShellClassObject(rclsid, riid, ppv);
+  if (hr != REGDB_E_CLASSNOTREG) return hr;
   return from_library(rclsid, riid, ppv);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the parts of the COM run time tell each other.
 
+#include "base/windef.h"
+
 namespace qv::com::detail {
 
 // True when the calling thread may use COM: it entered an apartment, or some
@@ -13,5 +15,8 @@ bool InSingleThreadedApartment();
 void OnThreadUninitialized(bool multithreaded, bool lastMtaThread);
 // No thread of the process is in an apartment any more.
 void OnProcessUninitialized();
+// The class objects of the shell's classes the layer serves itself
+// (CLSID_ShellLink); REGDB_E_CLASSNOTREG for any other class.
+HRESULT GetShellClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 
 }  // namespace qv::com::detail

@@ -14,6 +14,7 @@
 #include "base/codepage.h"
 #include "kernel/prefix.h"
 #include "kernel/processapi.h"
+#include "kernel/shelllink.h"
 #include "kernel/winbase.h"
 #include "kernel_internal.h"
 
@@ -52,9 +53,10 @@ fs::path find_opener() {
   return {};
 }
 
-bool ends_with_exe(std::string_view s) {
-  return s.size() > 4 && qv::cp1252_iequals(s.substr(s.size() - 4), ".exe");
+bool ends_with(std::string_view s, std::string_view ext) {
+  return s.size() > ext.size() && qv::cp1252_iequals(s.substr(s.size() - ext.size()), ext);
 }
+bool ends_with_exe(std::string_view s) { return ends_with(s, ".exe"); }
 
 HINSTANCE fail(DWORD code) {
   SetLastError(code == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : code);
@@ -106,6 +108,20 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR op, LPCSTR file, LPCSTR parameters, LPCSTR 
   if (!file || !*file) return fail(ERROR_FILE_NOT_FOUND);
   std::string target(file);
   if (!is_address(target) && ends_with_exe(target)) return run_program(target, parameters, directory, show);
+  if (!is_address(target) && ends_with(target, ".lnk")) {
+    // A shortcut: its target with its arguments, in its folder. A shortcut
+    // to a shortcut is refused (it could loop).
+    std::string path = target;
+    bool relative = !(path.size() >= 2 && path[1] == ':') && path[0] != '\\' && path[0] != '/';
+    if (relative && directory && *directory) path = std::string(directory) + "\\" + target;
+    qv::shelllink::Link link;
+    if (!qv::shelllink::load(path, link)) return fail(ERROR_FILE_NOT_FOUND);
+    if (link.target.empty() || ends_with(link.target, ".lnk")) return fail(ERROR_FILE_NOT_FOUND);
+    const char* dir = link.working_dir.empty() ? nullptr : link.working_dir.c_str();
+    int link_show = link.show_cmd ? link.show_cmd : show;
+    if (ends_with_exe(link.target)) return run_program(link.target, link.arguments.c_str(), dir, link_show);
+    return ShellExecuteA(nullptr, op, link.target.c_str(), nullptr, dir, link_show);
+  }
   std::string argument;
   if (is_address(target)) {
     argument = target;

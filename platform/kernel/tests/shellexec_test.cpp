@@ -5,6 +5,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/shellapi.h"
+#include "kernel/shelllink.h"
 #include "kernel/test_prefix.h"
 
 namespace {
@@ -110,6 +111,69 @@ TEST_F(ShellOpen, ProgramsRunWithTheirParametersAndFolder) {
   EXPECT_LE(code(ShellExecuteA(nullptr, nullptr, "demo32.exe", nullptr, "C:\\Nowhere", kShow)), 32u);
   for (size_t i = before; i < recorder.requests().size(); ++i)
     EXPECT_NE(recorder.requests()[i].windows_program, "xdg-open");
+}
+
+}  // namespace
+
+namespace {
+
+// A shortcut runs its target with its own arguments, folder and show
+// command; a broken one, or one to another shortcut, runs nothing.
+TEST_F(ShellOpen, ShortcutsRunTheirTarget) {
+  prefix.write("C:\\Prog\\viewer", "#!/bin/sh\n");
+  prefix.write("C:\\Desk\\desktop.ini", "");
+  qv::shelllink::Link link;
+  link.target = "C:\\Prog\\viewer.exe";
+  link.arguments = " -f_C\x9Cur.w.vnx";
+  link.working_dir = "C:\\Prog";
+  link.show_cmd = 3;  // SW_SHOWMAXIMIZED
+  ASSERT_TRUE(qv::shelllink::save("C:\\Desk\\C\x9Cur.lnk", link));
+  const size_t before = recorder.requests().size();
+  EXPECT_GT(code(ShellExecuteA(nullptr, "open", "C\x9Cur.lnk", nullptr, "C:\\Desk", kShowNormal)), 32u);
+  auto requests = recorder.requests();
+  ASSERT_EQ(requests.size(), before + 1);
+  EXPECT_EQ(requests.back().windows_program, "C:\\Prog\\viewer.exe");
+  EXPECT_EQ(requests.back().args, std::vector<std::string>{"-f_C\x9Cur.w.vnx"});
+  EXPECT_EQ(requests.back().directory, prefix.host("C:\\Prog"));
+  EXPECT_EQ(requests.back().show, WORD{3});
+
+  link.target = "C:\\Desk\\C\x9Cur.lnk";
+  ASSERT_TRUE(qv::shelllink::save("C:\\Desk\\loop.lnk", link));
+  prefix.write("C:\\Desk\\broken.lnk", std::string("L\0\0\0", 4));
+  for (const char* file : {"C:\\Desk\\loop.lnk", "C:\\Desk\\broken.lnk", "C:\\Desk\\missing.lnk"}) {
+    SCOPED_TRACE(file);
+    EXPECT_LE(code(ShellExecuteA(nullptr, "open", file, nullptr, nullptr, kShowNormal)), 32u);
+  }
+  EXPECT_EQ(recorder.requests().size(), before + 1);
+}
+
+// Written and read back; every cut of a file is refused or read, never
+// read past its end.
+TEST(ShellLinkFile, RoundTripAndTruncation) {
+  qv::shelllink::Link link;
+  link.target = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\bin\\QVExplorerVorna2.exe";
+  link.arguments = " -f_C\x9Cur.w.vnx";
+  link.description = "C\x9Cur";
+  link.icon_path = link.target;
+  link.icon_index = 2;
+  link.hotkey = 0x0241;
+  const std::string bytes = qv::shelllink::encode(link);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("L\0\0\0", 4));
+  qv::shelllink::Link back;
+  ASSERT_TRUE(qv::shelllink::decode(bytes, back));
+  EXPECT_EQ(back.target, link.target);
+  EXPECT_EQ(back.arguments, link.arguments);
+  EXPECT_EQ(back.description, link.description);
+  EXPECT_EQ(back.icon_path, link.icon_path);
+  EXPECT_EQ(back.icon_index, 2);
+  EXPECT_EQ(back.hotkey, 0x0241);
+  EXPECT_EQ(back.show_cmd, 1);
+  // Strings are stored as UTF-16: "Cœur" is C, U+0153, u, r.
+  EXPECT_NE(bytes.find(std::string("C\0\x53\x01u\0r\0", 8)), std::string::npos);
+  for (size_t n = 0; n < bytes.size() - 4; ++n) {
+    qv::shelllink::Link cut;
+    EXPECT_FALSE(qv::shelllink::decode(std::string_view(bytes).substr(0, n), cut)) << n;
+  }
 }
 
 }  // namespace

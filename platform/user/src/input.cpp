@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/winerror.h"
 #include "internal.h"
+#include "xproc.h"
 #include "kernel/synchapi.h"
 
 namespace qv::user {
@@ -600,7 +601,10 @@ HWND SetActiveWindow(HWND hwnd) {
 HWND GetActiveWindow() { return g_active; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  if (!get_window(hwnd)) return FALSE;
+  if (!get_window(hwnd)) {
+    LRESULT r = 0;
+    return xproc::act(hwnd, xproc::Action::Foreground, 0, &r) && r ? TRUE : FALSE;
+  }
   return set_active(GetAncestor(hwnd, GA_ROOT), WA_ACTIVE) ? TRUE : FALSE;
 }
 
@@ -608,7 +612,15 @@ HWND GetForegroundWindow() { return g_active; }
 
 HWND GetLastActivePopup(HWND hwnd) {
   auto w = get_window(hwnd);
-  if (!w) return nullptr;
+  if (!w) {
+    auto e = xproc::find(hwnd);
+    if (!e) return nullptr;
+    if (e->popup) {
+      auto p = xproc::find(qv::make_handle<HWND>(e->popup));
+      if (p && p->visible) return qv::make_handle<HWND>(p->hwnd);
+    }
+    return hwnd;
+  }
   auto p = get_window(w->last_active_popup);
   if (p && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED)) return p->hwnd;
   return hwnd;

@@ -6,7 +6,9 @@
 // ask IsWindow and GetWindowThreadProcessId. Queues are shared between
 // threads and guarded by their own mutex.
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -109,7 +111,13 @@ struct SentMessage {
   bool notify = false;  // SendNotifyMessage: nobody waits
   bool abandoned = false;
   struct ThreadQueue* sender = nullptr;
+  // Sends from another process: the answer goes back through on_reply, and
+  // a window operation asked for runs instead of the window procedure.
+  std::function<void(LRESULT)> on_reply;
+  std::function<LRESULT()> run;
 };
+
+uint64_t steady_now_ms();  // real time, also under the virtual clock
 
 struct Timer {
   HWND hwnd;
@@ -135,6 +143,10 @@ struct ThreadQueue {
   DWORD msg_time = 0;
   POINT msg_pos{0, 0};
   std::vector<std::shared_ptr<SentMessage>> receiving;  // cross-thread sends being handled
+  // For other processes' SMTO_ABORTIFHUNG: when the owner last read its
+  // queue (steady clock, ms) and whether it is waiting for a message now.
+  std::atomic<uint64_t> last_read_ms{steady_now_ms()};
+  std::atomic<bool> waiting{false};
 };
 
 ThreadQueue& current_queue();

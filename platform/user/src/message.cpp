@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/winerror.h"
 #include "internal.h"
+#include "xproc.h"
 #include "kernel/synchapi.h"
 
 namespace qv::user {
@@ -58,6 +59,13 @@ bool matches(const MSG& m, HWND filter, UINT min, UINT max) {
 }
 
 void reply(const std::shared_ptr<SentMessage>& sm, LRESULT r) {
+  if (sm->on_reply) {
+    auto f = std::move(sm->on_reply);
+    sm->on_reply = nullptr;
+    sm->done = true;
+    f(r);
+    return;
+  }
   if (sm->notify || !sm->sender) return;
   std::lock_guard lock(sm->sender->m);
   if (!sm->done) {
@@ -74,6 +82,12 @@ POINT cursor_pos() {
 }
 
 }  // namespace
+
+uint64_t steady_now_ms() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 DWORD current_thread_id() {
   static thread_local DWORD tid = static_cast<DWORD>(syscall(SYS_gettid));
@@ -115,6 +129,19 @@ LRESULT call_window_proc(const std::shared_ptr<Window>& w, WNDPROC proc, UINT ms
     obs = g_observer;
   }
   if (obs) obs(ObservedMessage{w->hwnd, msg, wp, lp, flags});
+  switch (msg) {
+    case WM_CREATE:
+    case WM_NCDESTROY:
+    case WM_SETTEXT:
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGED:
+    case WM_ACTIVATE:
+    case WM_STYLECHANGED:
+      xproc::note_change();  // what other processes see of our top-level windows
+      break;
+    default:
+      break;
+  }
   if (!proc) return 0;
   t_frames.push_back(nullptr);
   struct Pop {
@@ -142,7 +169,8 @@ void process_sent_messages() {
     if (!sm->abandoned) {
       auto w = get_window(sm->hwnd);
       q.receiving.push_back(sm);
-      if (w) r = call_window_proc(w, w->proc, sm->msg, sm->wp, sm->lp, kObservedSent);
+      if (sm->run) r = sm->run();
+      else if (w) r = call_window_proc(w, w->proc, sm->msg, sm->wp, sm->lp, kObservedSent);
       q.receiving.pop_back();
     }
     reply(sm, r);
@@ -196,8 +224,9 @@ bool send_cross_thread(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LP
 LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, unsigned extra_flags) {
   auto w = get_window(hwnd);
   if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+    LRESULT r = 0;
+    if (!xproc::send(hwnd, msg, wp, lp, SMTO_NORMAL, -1, &r)) return 0;
+    return r;
   }
   if (w->desktop || w->thread == current_thread_id())
     return call_window_proc(w, w->proc, msg, wp, lp, kObservedSent | extra_flags);
@@ -298,6 +327,14 @@ void wait_for_message() {
   flush_presenter();
   Presenter* p = started_presenter();
   if (modal_idle()) return;
+  q.waiting = true;
+  struct Waiting {
+    ThreadQueue& q;
+    ~Waiting() {
+      q.last_read_ms.store(steady_now_ms(), std::memory_order_relaxed);
+      q.waiting = false;
+    }
+  } waiting{q};
   if (qv::clock::is_virtual()) {
     // Only another thread can bring a message now.
     std::unique_lock lock(q.m);
@@ -328,6 +365,8 @@ void wait_for_message() {
 
 bool peek_impl(MSG* out, HWND filter, UINT min, UINT max, UINT flags) {
   auto& q = current_queue();
+  q.last_read_ms.store(steady_now_ms(), std::memory_order_relaxed);
+  xproc::refresh_if_changed();
   bool remove = flags & PM_REMOVE;
   process_sent_messages();
   auto take = [&](std::deque<MSG>& from, bool input) -> bool {
@@ -415,13 +454,16 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return send_message(hwnd, msg, wp, lp);
 }
 
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT, UINT timeout, PDWORD_PTR result) {
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout,
+                            PDWORD_PTR result) {
   auto w = get_window(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
   LRESULT r = 0;
+  if (!w) {
+    int ms = (flags & SMTO_NOTIMEOUTIFNOTHUNG) ? -1 : static_cast<int>(std::min<UINT>(timeout, 0x7FFFFFFF));
+    if (!xproc::send(hwnd, msg, wp, lp, flags, ms, &r)) return 0;
+    if (result) *result = static_cast<DWORD_PTR>(r);
+    return 1;
+  }
   if (w->desktop || w->thread == current_thread_id()) {
     r = send_message(hwnd, msg, wp, lp);
   } else if (!send_cross_thread(w, msg, wp, lp, static_cast<int>(std::min<UINT>(timeout, 0x7FFFFFFF)), &r, false)) {
@@ -484,7 +526,8 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (!hwnd) return PostThreadMessageA(current_thread_id(), msg, wp, lp);
   auto w = get_window(hwnd);
-  if (!w || w->desktop) {
+  if (!w) return xproc::post(hwnd, msg, wp, lp) ? TRUE : FALSE;
+  if (w->desktop) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }

@@ -70,6 +70,10 @@ Presenter* started_presenter() {
   return g_presenter.get();
 }
 
+void raise_presenter() {
+  if (Presenter* p = started_presenter()) p->raise();
+}
+
 void set_presenter(std::unique_ptr<Presenter> p) {
   std::lock_guard lock(g_presenter_m);
   g_presenter = std::move(p);

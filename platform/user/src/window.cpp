@@ -12,13 +12,14 @@
 #include "base/winerror.h"
 #include "caret_internal.h"
 #include "internal.h"
+#include "xproc.h"
 
 namespace qv::user {
 
 namespace {
 
 qv::HandleTable& window_table() {
-  static qv::HandleTable t(qv::HandleKind::Window);
+  static qv::HandleTable t(qv::HandleKind::Window, 5);  // the tag: the process's slot (xproc.h)
   return t;
 }
 
@@ -197,6 +198,9 @@ bool visible_chain(const Window& w) {
 }
 
 std::vector<HWND> top_level_windows() {
+  // No window yet: asking must not make the desktop (and paint the screen),
+  // as a start that only looks for another process's window would.
+  if (!g_roots_ready) return {};
   auto d = get_window(desktop_hwnd());
   return d->children;
 }
@@ -309,7 +313,8 @@ BOOL GetClassInfoA(HINSTANCE inst, LPCSTR name, LPWNDCLASSA wc) {
 
 int GetClassNameA(HWND hwnd, LPSTR buf, int n) {
   auto w = get_window(hwnd);
-  if (!w) {
+  std::optional<xproc::Entry> e;
+  if (!w && !(e = xproc::find(hwnd))) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -317,8 +322,9 @@ int GetClassNameA(HWND hwnd, LPSTR buf, int n) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  int len = std::min<int>(static_cast<int>(w->cls->name.size()), n - 1);
-  memcpy(buf, w->cls->name.data(), static_cast<size_t>(len));
+  const std::string& name = w ? w->cls->name : e->cls;
+  int len = std::min<int>(static_cast<int>(name.size()), n - 1);
+  memcpy(buf, name.data(), static_cast<size_t>(len));
   buf[len] = 0;
   return len;
 }
@@ -457,6 +463,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   if (cx < 0) cx = 0;
   if (cy < 0) cy = 0;
 
+  if (top && parent_h != HWND_MESSAGE) window_table().set_tag(xproc::tag_for_new_window());
   uint32_t v = window_table().add(w);
   if (!v) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -529,6 +536,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     ShowWindow(hwnd, sw);
   }
   if (!IsWindow(hwnd)) return nullptr;
+  if (top) xproc::refresh_if_changed();
   return hwnd;
 }
 
@@ -600,17 +608,23 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   send_destroy(w);
   if (!get_window(hwnd)) return TRUE;
+  bool top = is_top_level(*w);
   free_window(w);
+  if (top) xproc::refresh_if_changed();
   return TRUE;
 }
 
 // The tree ---------------------------------------------------------------------
 
-BOOL IsWindow(HWND hwnd) { return get_window(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) { return get_window(hwnd) != nullptr || xproc::find(hwnd); }
 
 BOOL IsWindowVisible(HWND hwnd) {
   auto w = get_window(hwnd);
-  return w && visible_chain(*w);
+  if (!w) {
+    auto e = xproc::find(hwnd);
+    return e && e->visible;
+  }
+  return visible_chain(*w);
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
@@ -647,7 +661,11 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 BOOL IsIconic(HWND hwnd) {
   auto w = get_window(hwnd);
-  return w && (w->style & WS_MINIMIZE);
+  if (!w) {
+    auto e = xproc::find(hwnd);
+    return e && e->iconic;
+  }
+  return (w->style & WS_MINIMIZE) != 0;
 }
 BOOL IsZoomed(HWND hwnd) {
   auto w = get_window(hwnd);
@@ -759,16 +777,36 @@ HWND GetTopWindow(HWND hwnd) {
   return w->children.front();
 }
 
+namespace {
+// Top-level windows of the other processes of the installation, after ours.
+HWND find_remote(HWND after, LPCSTR cls, LPCSTR name) {
+  bool past = !after || get_window(after);
+  for (auto& e : xproc::remote_windows()) {
+    HWND h = qv::make_handle<HWND>(e.hwnd);
+    if (!past) {
+      past = h == after;
+      continue;
+    }
+    if (cls && (IS_INTRESOURCE(cls) || strcasecmp(cls, e.cls.c_str()) != 0)) continue;
+    if (name && e.title != name) continue;
+    return h;
+  }
+  return nullptr;
+}
+}  // namespace
+
 HWND FindWindowExA(HWND parent, HWND after, LPCSTR cls, LPCSTR name) {
   auto p = get_window(parent ? parent : desktop_hwnd());
   if (!p) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  bool desktop = p->hwnd == desktop_hwnd();
+  if (desktop && after && !get_window(after)) return find_remote(after, cls, name);
   std::shared_ptr<WindowClass> c;
   if (cls) {
     c = find_class(cls, nullptr);
-    if (!c) return nullptr;
+    if (!c) return desktop ? find_remote(nullptr, cls, name) : nullptr;
   }
   auto kids = p->children;
   auto it = kids.begin();
@@ -784,15 +822,18 @@ HWND FindWindowExA(HWND parent, HWND after, LPCSTR cls, LPCSTR name) {
     if (name && w->text != name) continue;
     return *it;
   }
-  return nullptr;
+  return desktop ? find_remote(nullptr, cls, name) : nullptr;
 }
+
 
 HWND FindWindowA(LPCSTR cls, LPCSTR name) { return FindWindowExA(nullptr, nullptr, cls, name); }
 
 BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp) {
   if (!fn) return FALSE;
   for (HWND h : top_level_windows())
-    if (IsWindow(h) && !fn(h, lp)) return FALSE;
+    if (get_window(h) && !fn(h, lp)) return FALSE;
+  for (auto& e : xproc::remote_windows())
+    if (!fn(qv::make_handle<HWND>(e.hwnd), lp)) return FALSE;
   return TRUE;
 }
 
@@ -827,6 +868,10 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD pid) {
   auto w = get_window(hwnd);
   if (!w) {
+    if (auto e = xproc::find(hwnd)) {
+      if (pid) *pid = e->pid;
+      return e->tid;
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -840,6 +885,14 @@ int GetWindowTextA(HWND hwnd, LPSTR buf, int n) {
   if (!buf || n <= 0) return 0;
   buf[0] = 0;
   if (!get_window(hwnd)) {
+    // Another process's window: the title it published, as on Windows
+    // without a message.
+    if (auto e = xproc::find(hwnd)) {
+      int len = std::min<int>(static_cast<int>(e->title.size()), n - 1);
+      memcpy(buf, e->title.data(), static_cast<size_t>(len));
+      buf[len] = 0;
+      return len;
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -848,6 +901,7 @@ int GetWindowTextA(HWND hwnd, LPSTR buf, int n) {
 
 int GetWindowTextLengthA(HWND hwnd) {
   if (!get_window(hwnd)) {
+    if (auto e = xproc::find(hwnd)) return static_cast<int>(e->title.size());
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }

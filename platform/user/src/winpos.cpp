@@ -6,6 +6,7 @@
 
 #include "base/winerror.h"
 #include "internal.h"
+#include "xproc.h"
 
 namespace qv::user {
 
@@ -276,7 +277,13 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
   return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd) {
+  if (!get_window(hwnd)) {
+    LRESULT r = 0;
+    return xproc::act(hwnd, xproc::Action::BringToTop, 0, &r) && r ? TRUE : FALSE;
+  }
+  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 namespace {
 
@@ -329,6 +336,11 @@ UINT min_maximize(const std::shared_ptr<Window>& w, int cmd, RECT* rc, bool save
 }  // namespace
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
+  if (hwnd && !get_window(hwnd)) {
+    LRESULT r = 0;
+    if (!xproc::act(hwnd, xproc::Action::Show, cmd, &r)) return FALSE;
+    return r ? TRUE : FALSE;
+  }
   auto w = own_window(hwnd);
   if (!w || w->desktop) return FALSE;
   bool was_visible = w->style & WS_VISIBLE;

@@ -227,6 +227,24 @@ class X11Presenter final : public Presenter {
     return m_own;
   }
 
+  void raise() override {
+    XRaiseWindow(m_dpy, m_win);
+    // Window managers give the focus on request through _NET_ACTIVE_WINDOW
+    // (source 2: a pager acting for the user); without one, set it directly.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = m_win;
+    ev.xclient.message_type = XInternAtom(m_dpy, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_dpy, DefaultRootWindow(m_dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(m_dpy, m_win, &a) && a.map_state == IsViewable)
+      XSetInputFocus(m_dpy, m_win, RevertToParent, CurrentTime);
+    XFlush(m_dpy);
+  }
+
   std::optional<std::string> foreign_clipboard_text() override {
     // The server knows first when another program took the clipboard.
     ::Window owner = XGetSelectionOwner(m_dpy, m_clipboard);

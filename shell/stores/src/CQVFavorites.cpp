@@ -1,8 +1,14 @@
 #include "shell/CQVFavorites.h"
 
+#include "base/codepage.h"
+#include "com/comptr.h"
+#include "com/objbase.h"
+#include "com/shlobj.h"
 #include "dialogs/menu.h"
 #include "kernel/winbase.h"
 #include "mfc/CMenu.h"
+#include "registry/COXRegistry.h"
+#include "shell/QVConstants.h"
 #include "shell/CQVHistory.h"
 #include "shell/CQVNameDialog.h"
 #include "shell/IQVViewStoreHost.h"
@@ -21,6 +27,24 @@ constexpr UINT kCaptionString = 3030;
 // The last history file's world digit and extension.
 constexpr int kWorldSuffix = 5;
 constexpr int kMaxNameLength = 50;
+constexpr UINT kShortcutDescription = 62106;
+constexpr char kProgramName[] = "QVExplorerVorna2.exe";
+// The shortcut icons of the interface folder's GE\, worlds 0 to 7.
+constexpr const char* kWorldIcons[] = {"raccourciEncyclo", "raccourciMedia",  "raccourciAtlas", "raccourciStat",
+                                       "raccourciChrono",  "raccourciCita",   "raccourciReso",  "raccourciSites"};
+
+CString RegistryText(HKEY root, LPCSTR key, LPCSTR value) {
+  CString text;
+  COXRegistry reg;
+  if (reg.Open(root, key, KEY_READ)) reg.GetStringValue(value, text);
+  return text;
+}
+
+CString WithSeparator(const CString& folder) {
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] == '\\' || folder[folder.GetLength() - 1] == '/')
+    return folder;
+  return folder + "\\";
+}
 
 CString LoadText(UINT id) {
   CString text;
@@ -100,6 +124,45 @@ int CQVFavorites::AddFavorite(CString& strFile, UINT nCaption) {
     SaveRendererState();
     return 1;
   }
+}
+
+int CQVFavorites::CreateDesktopShortcut() {
+  const HRESULT init = CoInitialize(nullptr);
+  if (FAILED(init)) return 0;
+  struct Uninit {
+    ~Uninit() { CoUninitialize(); }
+  } uninit;
+  const CString program =
+      WithSeparator(RegistryText(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, QV_VAL_BIN_PATH)) + kProgramName;
+  const CString icons = WithSeparator(RegistryText(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, QV_VAL_GUI_PATH)) + "GE\\";
+  const CString desktop = RegistryText(HKEY_CURRENT_USER, QV_KEY_SHELL_FOLDERS, QV_VAL_DESKTOP);
+  // Without its desktop folder the link would go to the drive's root.
+  if (desktop.IsEmpty() || GetFileAttributesA(desktop) == INVALID_FILE_ATTRIBUTES) return 0;
+
+  CString file;
+  AddFavorite(file, kShortcutCaption);
+  if (!m_bAdded) return 0;
+  qv::com::ComPtr<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
+    return 0;
+  link->SetPath(program);
+  link->SetArguments(" -f" + file);
+  link->SetDescription(LoadText(kShortcutDescription));
+  // The digit after the first "." is the world + 2.
+  const int dot = file.Find('.');
+  int k = dot >= 0 && dot + 1 < file.GetLength() ? file[dot + 1] - '0' - 2 : 0;
+  if (k < 0 || k > 7) k = 0;
+  if (FAILED(link->SetIconLocation(icons + kWorldIcons[k] + ".ico", 0))) return 0;
+
+  const CString base = WithSeparator(desktop) + file.Mid(1, (dot >= 0 ? dot : file.GetLength()) - 1);
+  CString path = base + ".lnk";
+  for (int n = 2; GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; ++n)
+    path.Format("%s%d.lnk", static_cast<LPCSTR>(base), n);
+  if (path.GetLength() >= MAX_PATH) return 0;
+  qv::com::ComPtr<IPersistFile> persist;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, persist.put_void()))) return 0;
+  const std::u16string wide = qv::cp1252_to_utf16(static_cast<LPCSTR>(path));
+  return SUCCEEDED(persist->Save(reinterpret_cast<LPCOLESTR>(wide.c_str()), TRUE)) ? 1 : 0;
 }
 
 void CQVFavorites::FillMenu(CMenu* pMenu) {

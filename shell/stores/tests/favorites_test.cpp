@@ -5,7 +5,12 @@
 
 #include "dialogs/dialog.h"
 #include "dialogs/menu.h"
+#include "kernel/processapi.h"
+#include "kernel/shellapi.h"
+#include "kernel/shelllink.h"
 #include "kernel/winbase.h"
+#include "registry/COXRegistry.h"
+#include "shell/QVConstants.h"
 #include "mfc/CMenu.h"
 #include "shell/CQVFavorites.h"
 #include "shell/CQVHistory.h"
@@ -101,6 +106,49 @@ TEST_F(FavoritesTest, AFavouriteIsACopyOfTheLastEntryNamedByTheReader) {
   Script({Answer(nullptr)});
   EXPECT_EQ(m_favorites.AddToFavorites(), 0);
   EXPECT_FALSE(m_favorites.IsAdded());
+}
+
+// A desktop shortcut: a hidden favourite and a link to the viewer that
+// opens it, named after it, with the world's icon; launching it runs the
+// viewer with " -f" and the favourite's file.
+TEST_F(FavoritesTest, DesktopShortcutsOpenTheirHiddenFavourite) {
+  constexpr const char* kDesktop = "C:\\Users\\Lecteur\\Bureau";
+  m_prefix->write(std::string(kDesktop) + "\\desktop.ini", "");
+  COXRegistry product, folders;
+  ASSERT_TRUE(product.Create(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT));
+  product.SetStringValue(QV_VAL_BIN_PATH, "C:\\Vorna2\\bin\\");
+  product.SetStringValue(QV_VAL_GUI_PATH, "C:\\Vorna2\\GUI\\");
+  ASSERT_TRUE(folders.Create(HKEY_CURRENT_USER, QV_KEY_SHELL_FOLDERS));
+
+  // No desktop folder: nothing is asked, nothing is written.
+  Show("C\x9Cur", 10, kMediaBase);
+  Script({});
+  EXPECT_EQ(m_favorites.CreateDesktopShortcut(), 0);
+  EXPECT_TRUE(m_titles.empty());
+
+  folders.SetStringValue(QV_VAL_DESKTOP, kDesktop);
+  Script({Answer("C\x9Cur")});
+  EXPECT_EQ(m_favorites.CreateDesktopShortcut(), 1);
+  EXPECT_EQ(Files(kFolder), std::vector<std::string>{"_Coeur.3.vnx"});
+  qv::shelllink::Link link;
+  ASSERT_TRUE(qv::shelllink::load(std::string(kDesktop) + "\\Coeur.lnk", link));
+  EXPECT_EQ(link.target, "C:\\Vorna2\\bin\\QVExplorerVorna2.exe");
+  EXPECT_EQ(link.arguments, " -f_Coeur.3.vnx");
+  EXPECT_EQ(link.icon_path, "C:\\Vorna2\\GUI\\GE\\raccourciMedia.ico");
+  EXPECT_EQ(link.icon_index, 0);
+
+  // The same name again: the favourite is replaced on Yes, the link is Coeur2.
+  Script({Answer("Coeur"), Box(true)});
+  EXPECT_EQ(m_favorites.CreateDesktopShortcut(), 1);
+  EXPECT_TRUE(qv::shelllink::load(std::string(kDesktop) + "\\Coeur2.lnk", link));
+
+  qv::process::Recorder recorder;
+  EXPECT_GT(reinterpret_cast<UINT_PTR>(
+                ShellExecuteA(nullptr, "open", (std::string(kDesktop) + "\\Coeur.lnk").c_str(), nullptr, nullptr, 1)),
+            32u);
+  ASSERT_EQ(recorder.requests().size(), 1u);
+  EXPECT_EQ(recorder.requests()[0].windows_program, "C:\\Vorna2\\bin\\QVExplorerVorna2.exe");
+  EXPECT_EQ(recorder.requests()[0].args, std::vector<std::string>{"-f_Coeur.3.vnx"});
 }
 
 TEST_F(FavoritesTest, AnExistingFavouriteIsReplacedOnlyWhenTheReaderAgrees) {

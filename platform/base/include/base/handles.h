@@ -3,6 +3,9 @@
 // value: bit 31 clear, bits 26-30 the kind, bits 18-25 a generation, bits
 // 0-17 the slot. A value of another kind, or of a slot that was freed and
 // reused since, is refused, so stale and wrong handles are detected.
+// A table made with tag bits gives the low ones of the generation field to a
+// tag fixed when the handle is made (windows carry their process's slot in
+// the installation, so that handles of two processes never coincide).
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +32,7 @@ struct HandleObject {
 
 class HandleTable {
  public:
-  explicit HandleTable(HandleKind kind) : m_kind(kind) {}
+  explicit HandleTable(HandleKind kind, unsigned tag_bits = 0) : m_kind(kind), m_tag_bits(tag_bits) {}
   HandleTable(const HandleTable&) = delete;
   HandleTable& operator=(const HandleTable&) = delete;
 
@@ -48,6 +51,10 @@ class HandleTable {
   std::vector<uint32_t> handles() const;
   size_t size() const;
   HandleKind kind() const { return m_kind; }
+  // The tag of the handles made from now on (masked to the tag bits).
+  void set_tag(uint32_t tag);
+  // The tag a value of this table carries.
+  uint32_t tag_of(uint32_t value) const;
 
   static constexpr uint32_t kMaxSlots = (1u << 18) - 1;
 
@@ -55,10 +62,15 @@ class HandleTable {
   struct Slot {
     std::shared_ptr<HandleObject> obj;
     uint8_t generation = 0;
+    uint8_t tag = 0;
   };
   bool decode(uint32_t value, size_t& slot) const;
 
+  uint32_t encode(const Slot& s, size_t slot) const;
+
   HandleKind m_kind;
+  unsigned m_tag_bits = 0;
+  uint8_t m_tag = 0;
   mutable std::mutex m_mutex;
   std::vector<Slot> m_slots;  // slot i holds handle index i + 1
   std::vector<uint32_t> m_free;

@@ -29,7 +29,9 @@
 // A program lpFile ("x.exe", relative to lpDirectory when it names no
 // folder; the Linux program "x" beside it runs) starts as CreateProcess of
 // the command line "\"lpFile\" lpParameters" in the folder lpDirectory, shown
-// with nShowCmd. Otherwise opens lpFile: an address ("scheme:...", or
+// with nShowCmd. A shortcut (".lnk", kernel/shelllink.h) starts its target
+// the same way with the shortcut's arguments, folder and show command.
+// Otherwise opens lpFile: an address ("scheme:...", or
 // "www...." taken as http) as it stands, else a file (relative to
 // lpDirectory when given) that must exist; lpParameters are then ignored,
 // as Windows does for documents. Returns a value above 32 when the program

@@ -126,6 +126,9 @@ class Presenter {
   // The text another program holds on the host clipboard; nullopt when
   // this process owns it, nobody does, or the owner gives no text.
   virtual std::optional<std::string> foreign_clipboard_text() { return std::nullopt; }
+  // Brings the host window to the front with the input focus (another
+  // process of the installation brought one of our windows to the front).
+  virtual void raise() {}
 };
 
 // The presenter the setting "Presenter" names ("headless", the default, or
@@ -133,6 +136,12 @@ class Presenter {
 // is an error: init_presenter returns false with the reason, and first use
 // without init_presenter aborts with the reason. No silent fallback.
 bool init_presenter(std::string* error = nullptr);
+// Raises the presenter, when one was made (see Presenter::raise).
+void raise_presenter();
+// How long a thread may leave its queue unread while not waiting for a
+// message before other processes' SMTO_ABORTIFHUNG sends to its windows
+// fail at once (5000 ms; test programs lower it).
+void set_hung_threshold_ms(int ms);
 Presenter* presenter();
 // The presenter when one was made, else null: the message loop and the
 // screen's flushes never make one. The first window shown makes it, so a

@@ -35,6 +35,12 @@ class CQVFavorites : public CQVViewStore {
   // message. An existing favourite is replaced only when the reader agrees;
   // otherwise the name is asked again.
   int AddFavorite(CString& strFile, UINT nCaption);
+  // Saves a hidden favourite ("_<name>.<w>.vnx", through AddFavorite) and
+  // puts a shortcut to the viewer with " -f<file>" on the desktop (HKCU's
+  // Shell Folders "Desktop"), named after the favourite ("Coeur.lnk", then
+  // "Coeur2.lnk"...), with the world's icon. 1 when the shortcut was saved;
+  // 0 without asking anything when the desktop folder is unknown.
+  int CreateDesktopShortcut();
   // Rebuilds the popup below its fixed items.
   void FillMenu(CMenu* pMenu);
   // Replays the favourite of menu item 32800 + i; -1 when there is none.
