@@ -210,7 +210,8 @@ int CQVMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   GetClientRect(&client);
   if (!m_wndViewContainer.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, this, kContainerId)) return -1;
   m_wndViewContainer.GetHabView()->SetBrowserObject(m_pIBrowser);
-  // The history and favourites stores come with the frame's commands.
+  m_history.Init(this);
+  m_favorites.Init(this);
   OnWorldCommand(1014);
   ::SetMenu(m_hWnd, nullptr);
   if (HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(154)))
@@ -340,7 +341,7 @@ BOOL CQVMainFrame::OnFrameCommand(UINT id) {
   switch (id) {
     case 32732: OnSkinChooser(); return TRUE;
     case 32713: QuitWithConfirmation(); return TRUE;
-    default: return FALSE;
+    default: return OnReadingCommand(id);
   }
 }
 
@@ -349,11 +350,11 @@ int CQVMainFrame::OnWorldCommand(UINT id) {
   int world = 0;
   if (id >= 1017 && id <= 1024) world = static_cast<int>(id) - 1017;
   if (id >= 32704 && id <= 32711) world = static_cast<int>(id) - 32704;
-  // Saving the shown renderer's state goes with the history store.
+  CQVHabView* view = m_wndViewContainer.GetHabView();
+  if (view->GetRenderer()) SaveRendererState();
   CString title;
   title.LoadString(61301 + world);
   m_wndTitleBand.SetText(title);
-  CQVHabView* view = m_wndViewContainer.GetHabView();
   if (!IsRendererOfRole(QV_VAL_CLSID_HABMODE2, view->m_clsidHabilleur) &&
       !IsRendererOfRole(QV_VAL_CLSID_HABLISTE, view->m_clsidHabilleur))
     view->ReleaseRenderer();
@@ -362,6 +363,7 @@ int CQVMainFrame::OnWorldCommand(UINT id) {
   m_wndTitleBand.SetTitle("");
   m_wndTitleBand.Invalidate();
   m_wndModeBar.SetWorld(world);
+  SaveRendererState();
   m_wndViewContainer.GetNavPanes()->SetWorld(world);
   view->SetViewMode(world);
   return 0;
@@ -390,6 +392,7 @@ BOOL CQVMainFrame::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
   // The registered messages of the frame's table, in its order; the
   // standard ones go to their virtual handlers.
   if (message == 0) return FALSE;
+  if (DispatchReading(message, wParam, lParam, result)) return TRUE;
   if (message == WM_RESIZEFRAME || message == IDC_AFTER_TRACKING) {
     ResizeToMinimum();
     *result = 0;
@@ -554,8 +557,12 @@ void CQVMainFrame::OnDestroy() {
                                                 &m_wndStatusBar, &m_wndMenuBar, &m_wndViewContainer})
     if (wnd->GetSafeHwnd()) wnd->DestroyWindow();
   if (m_pSkinChooser && m_pSkinChooser->GetSafeHwnd()) m_pSkinChooser->DestroyWindow();
-  // Deleting the history (unless byte 3 of the preferences keeps it) comes
-  // with the history store.
+  // The history lasts until the window closes unless the preferences keep it.
+  COXRegistry options;
+  std::vector<BYTE> preferences;
+  if (!options.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ) ||
+      !options.GetBinaryValue(QV_VAL_PREFERENCES, preferences) || preferences.size() <= 5 || !preferences[3])
+    m_history.DeleteAllEntries();
 }
 
 void CQVMainFrame::ParseCommandLine(const CString& commandLine) {

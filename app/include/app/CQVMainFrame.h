@@ -27,10 +27,14 @@
 #include "mfc/CImageList.h"
 #include "panes/IQVPanesHost.h"
 #include "search/IQVSearchHost.h"
+#include "shell/CQVFavorites.h"
+#include "shell/CQVHistory.h"
+#include "shell/IQVViewStoreHost.h"
 #include "skin/CQVSkin.h"
 #include "skin/CQVTitleBand.h"
 
 class CCmdUI;
+class CQVDocRef;
 class CQVSearchClient;
 class CQVSkinChooserDialog;
 class CQVPopupFrame;
@@ -43,7 +47,8 @@ class CQVMainFrame : public CFrameWnd,
                      public IQVAppFrame,
                      public IQVDisplayHost,
                      public IQVSearchHost,
-                     public IQVPanesHost {
+                     public IQVPanesHost,
+                     public IQVViewStoreHost {
  public:
   CQVMainFrame();
   ~CQVMainFrame() override;
@@ -75,7 +80,6 @@ class CQVMainFrame : public CFrameWnd,
   void SetFullSearchText(const CString& text) { m_strFullSearchText = text; }
   void SetHypertextRequest(LPCSTR word, int x, int y);
   CString GetSearchText() override { return m_wndModeBar.GetSearchText(); }
-  void SetSearchText(const CString& text) { m_wndModeBar.SetSearchText(text); }
   void SetModeBarWorld(int world) override { m_wndModeBar.SetWorld(world); }
   // Switches the current world (1017 + world, 32704 + world; 1014, 32700
   // and anything else: world 0).
@@ -153,6 +157,53 @@ class CQVMainFrame : public CFrameWnd,
   CQVSearchClient* GetSearchClient() override { return m_pSrvTraduct; }
   IQVViewerAutomation* GetViewerAutomation() override { return m_pIBrowser; }
 
+  // ---- Search and command-line requests (CQVMainFrameSearch.cpp) ----
+  // 0 for an empty line, else 1.
+  int RunCommandLine(const CString& text);
+  void SearchAndShow(const CString& query, int world);
+  void OnSearchCommand();
+  LRESULT OnCommandLineRelay();
+  LRESULT OnSearchFullFromRenderer();
+  LRESULT OnOpenBranch();
+
+  // ---- Document requests (CQVMainFrameDocuments.cpp) ----
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  void ShowInLightViewer(const CQVDocRef& ref);
+  LRESULT OnPopupWithIdl(LONG id, BOOL check);
+  LRESULT OnHypertextWnd(WPARAM id, NMHDR* header);
+  LRESULT OnDoHypertext(const CString* word);
+  void SetTitleForType(LONG typeId);
+  void SetTitleFromString(UINT id);
+  void AddHistoryEntry(const CQVDocRef& entry) override;
+  BOOL IsDisplayReady() const { return m_bDisplayReady; }
+  BOOL IsLightReady() const { return m_bLightReady; }
+  CQVHabLight* GetLightViewer() const { return m_pLightViewer; }
+  CQVPopupFrame* GetPopupFrame() const { return m_pPopupFrame; }
+  CQVHistory& GetHistory() { return m_history; }
+  CQVFavorites& GetFavorites() { return m_favorites; }
+
+  // ---- IQVViewStoreHost (CQVMainFrameStores.cpp) ----
+  CWnd* GetWindow() override { return this; }
+  BOOL HasHistoryMenu() override;
+  int GetModeBarWorld() override { return m_wndModeBar.GetWorld(); }
+  int GetModeBarMode() override { return m_wndModeBar.GetMode(); }
+  int GetSearchScope() override { return m_wndModeBar.GetSearchScope(); }
+  CString GetTitleBandText() override { return m_wndTitleBand.GetText(); }
+  CString GetTitleBandTitle() override { return m_wndTitleBand.GetTitle(); }
+  void GetTreeSelection(int* pSelect, int* pParent) override;
+  int GetResultSelection() override;
+  int GetAssociatedTab() override;
+  BOOL GetRendererState(CString& strState) override;
+  void ShowWorldHome(int nWorld) override;
+  void SetTitleBandText(const CString& strText) override { m_wndTitleBand.SetText(strText); }
+  void RestoreExplore(int nWorld, int nSelect, int nParent) override;
+  void SetSearchText(const CString& text) override { m_wndModeBar.SetSearchText(text); }
+  void SetSearchOptions(BOOL bGrouped, int nScope) override;
+  void ShowSearchResults(int nWorld, int nSelect) override;
+  int DisplayFromHistory(const CQVDocRef& ref, int nSelect, int nTab, int nMode, const CString& strTitle,
+                         const CString& strRendererState, BOOL bFromFavorite) override;
+  void SetNeighbourTitles(const CString& strPrevious, const CString& strNext) override;
+
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -174,6 +225,36 @@ class CQVMainFrame : public CFrameWnd,
   BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point) override;
 
  private:
+  // Messages the frame posts to itself to destroy the light viewer (wParam
+  // 0) or the pop-up (1) once they have notified their end.
+  static constexpr UINT kDestroyViewer = WM_APP + 33;
+  // Commands of the reading road (CQVMainFrameCommands.cpp): TRUE when taken.
+  BOOL OnReadingCommand(UINT id);
+  void OnPaneModeCommand(UINT id);
+  // The document requests' common steps.
+  void ClearDocumentMap();
+  void InheritLightCapabilities();
+  // DisplayElement, then the history entry or the world's home.
+  int ShowAndRecord(const CQVDocRef& ref, int select, int mode, int code);
+  // The shown renderer's state into the current history entry.
+  void SaveRendererState();
+  void DestroyLightViewer();
+  void DestroyPopup();
+  // A new light viewer, created and given the served object and the
+  // view's flags; null when its window cannot be made.
+  CQVHabLight* NewLightViewer(BOOL ready);
+  void DebugMessage(LPCSTR text);
+  // An associated web link: the notice when the preferences ask for it,
+  // then BMW_PATH followed by the link's id in the system's browser.
+  void OpenWebLink(LONG idl);
+  // The frame's registered messages of the reading road; TRUE when taken.
+  BOOL DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL OnListNotify(UINT id, NMHDR* header);
+  BOOL OnViewerNotify(NMHDR* header);
+  void EnsureSearchClient(LPCSTR debugText);
+  // The "Preferences" byte at index (0 when the value is shorter).
+  static BYTE PreferenceByte(int index);
+
   // The frame's own table after the container's routing; TRUE when taken.
   BOOL Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   BOOL OnFrameCommand(UINT id);
@@ -238,6 +319,12 @@ class CQVMainFrame : public CFrameWnd,
   UINT m_nRestoreTimer = 1212;
   PAGESETUPDLG m_psd{};
   BOOL m_bPageSetupUnset = TRUE;
+  CQVHistory m_history;
+  CQVFavorites m_favorites;
+  // Counts the light viewers and pop-ups made: a posted destroy names the
+  // one it was posted for.
+  UINT m_nViewerGeneration = 0;
+  UINT m_nPopupGeneration = 0;
 };
 
 // Makes the main frame the one start-up creates.

@@ -1,0 +1,157 @@
+// The main frame's commands of the reading road: search, the panes' modes,
+// back and forward, the favourites and history menus, the hypertext
+// look-up, and the frame's registered requests.
+
+#include <string>
+#include <vector>
+
+#include "app/CQVMainFrame.h"
+#include "app/QVInstallValues.h"
+#include "display/CQVHabLight.h"
+#include "display/CQVHabView.h"
+#include "display/CQVPopupFrame.h"
+#include "kernel/shellapi.h"
+#include "navcontrols/CQVResultList.h"
+#include "navcontrols/CQVSkinTree.h"
+#include "panes/CQVNavPanes.h"
+#include "panes/CQVResultView.h"
+#include "registry/COXRegistry.h"
+#include "shell/CQVLinkNoticeDialog.h"
+#include "shell/QVConstants.h"
+
+BOOL CQVMainFrame::OnReadingCommand(UINT id) {
+  if (id >= CQVFavorites::kFirstCommand && id < CQVFavorites::kFirstCommand + CQVFavorites::kMaxMenuItems) {
+    SaveRendererState();
+    m_favorites.OpenFavoriteAt(static_cast<int>(id - CQVFavorites::kFirstCommand));
+    return TRUE;
+  }
+  if (id >= CQVHistory::kFirstCommand && id <= 32999) {
+    SaveRendererState();
+    m_history.Navigate(static_cast<int>(id - CQVHistory::kFirstCommand), TRUE);
+    return TRUE;
+  }
+  switch (id) {
+    case 1000: OnSearchCommand(); return TRUE;
+    case 1007:
+    case 1008:
+    case 1009: OnPaneModeCommand(id); return TRUE;
+    case 1010:
+    case 1011:
+      SaveRendererState();
+      m_history.Navigate(id == 1010 ? -1 : 1, FALSE);
+      return TRUE;
+    case 1015:
+    case 32750:
+      // The favourite copies the entry shown: after back or forward that is
+      // the entry replayed, not the one written last.
+      if (!m_history.GetFile().IsEmpty()) g_strLastHistoryFile = m_history.GetFile();
+      m_favorites.AddToFavorites();
+      return TRUE;
+    case 32701:
+    case 32702:
+    case 32703: m_wndModeBar.SetMode(static_cast<int>(id - 32701)); return TRUE;
+    case 32770: OnDoHypertext(nullptr); return TRUE;
+    case 32793:
+      m_wndModeBar.SetMode(1);
+      m_wndViewContainer.SlideOutLeftPanel();
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CQVMainFrame::OnPaneModeCommand(UINT id) {
+  const int mode = static_cast<int>(id - 1007);
+  const int world = m_wndModeBar.GetWorld();
+  CQVNavPanes* panes = m_wndViewContainer.GetNavPanes();
+  if (world != panes->GetWorld()) OnWorldCommand(id == 1007 && world == -1 ? 1014 : static_cast<UINT>(1017 + world));
+  m_bDisplayReady = TRUE;
+  panes->SetMode(mode);
+  if (!m_bWorldCommandRan) {
+    BOOL slide = FALSE;
+    BOOL decide = TRUE;
+    if (mode == 0) {
+      CQVResultList* list = panes->GetResultsList();
+      slide = list && list->GetItemCount() > 0;
+    } else if (mode == 1) {
+      decide = world != -1 && m_wndModeBar.GetMode() != -1;
+      CQVSkinTree* tree = panes->GetPlanTree();
+      slide = tree && tree->IsItemExpanded(1);
+    } else {
+      CQVResultList* keywords = panes->GetResultView()->GetKeywordList();
+      slide = m_wndModeBar.GetMode() == 1 || (keywords && keywords->GetItemCount() > 0);
+    }
+    if (decide) {
+      if (slide)
+        m_wndViewContainer.SlideOutLeftPanel();
+      else
+        m_wndViewContainer.ResumeLeftPanelAutoHide();
+    }
+  }
+  m_bWorldCommandRan = FALSE;
+}
+
+void CQVMainFrame::OpenWebLink(LONG idl) {
+  COXRegistry options;
+  std::vector<BYTE> preferences;
+  // Byte 2 is written back below, so this key is opened for writing.
+  if (options.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ | KEY_WRITE) &&
+      options.GetBinaryValue(QV_VAL_PREFERENCES, preferences) && preferences.size() > 2 && preferences[2]) {
+    CQVLinkNoticeDialog notice(CQVLinkNoticeDialog::kTemplate, &m_skin, this);
+    const INT_PTR answer = notice.DoModal();
+    preferences[2] = notice.IsDontShowChecked() ? 0 : 1;
+    options.SetBinaryValue(QV_VAL_PREFERENCES, preferences.data(), static_cast<DWORD>(preferences.size()));
+    if (answer != 1) return;
+  }
+  std::string browser;
+  COXRegistry product;
+  if (product.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_READ)) product.GetStringValue(QV_VAL_BMW_PATH, browser);
+  CString address;
+  address.Format("%s%d", browser.c_str(), static_cast<int>(idl));
+  ::ShellExecuteA(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, "open", address, nullptr, nullptr,
+                  SW_SHOWNORMAL);
+}
+
+BOOL CQVMainFrame::DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == kDestroyViewer) {
+    if (wParam == 0 && static_cast<UINT>(lParam) == m_nViewerGeneration) DestroyLightViewer();
+    if (wParam == 1 && static_cast<UINT>(lParam) == m_nPopupGeneration) DestroyPopup();
+    *result = 0;
+    return TRUE;
+  }
+  if (message == WM_USER + 100 || (PARSE_VORNA_COMMAND_LINE_MSG && message == PARSE_VORNA_COMMAND_LINE_MSG)) {
+    *result = OnCommandLineRelay();
+    return TRUE;
+  }
+  if (WM_HYPERTEXT_WND && message == WM_HYPERTEXT_WND) {
+    *result = OnHypertextWnd(wParam, reinterpret_cast<NMHDR*>(lParam));
+    return TRUE;
+  }
+  if (WM_POPUPWITHIDL && message == WM_POPUPWITHIDL) {
+    *result = OnPopupWithIdl(static_cast<LONG>(wParam), static_cast<BOOL>(lParam));
+    return TRUE;
+  }
+  if (WM_DOHYPERTEXT && message == WM_DOHYPERTEXT) {
+    const auto* word = reinterpret_cast<const BSTR*>(lParam);
+    if (word && *word) {
+      const CString text(*word);
+      *result = OnDoHypertext(&text);
+    } else {
+      *result = OnDoHypertext(nullptr);
+    }
+    return TRUE;
+  }
+  if (WM_OPENBRANCHE && message == WM_OPENBRANCHE) {
+    *result = OnOpenBranch();
+    return TRUE;
+  }
+  if (WM_SEARCHFULL_FROMHAB && message == WM_SEARCHFULL_FROMHAB) {
+    *result = OnSearchFullFromRenderer();
+    return TRUE;
+  }
+  if (WM_USER_CHANGETITLE && message == WM_USER_CHANGETITLE) {
+    m_wndTitleBand.SetTitle(lParam ? CString(reinterpret_cast<LPCSTR>(lParam)) : CString());
+    *result = 0;
+    return TRUE;
+  }
+  return FALSE;
+}
