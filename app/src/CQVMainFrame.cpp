@@ -564,9 +564,3 @@ void CQVMainFrame::OnDestroy() {
       !options.GetBinaryValue(QV_VAL_PREFERENCES, preferences) || preferences.size() <= 5 || !preferences[3])
     m_history.DeleteAllEntries();
 }
-
-void CQVMainFrame::ParseCommandLine(const CString& commandLine) {
-  if (commandLine.IsEmpty()) return;
-  std::fprintf(stderr, "QVExplorerVorna2: the command line \"%s\" is not handled: opening documents is not built\n",
-               static_cast<LPCSTR>(commandLine));
-}

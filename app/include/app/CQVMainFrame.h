@@ -119,8 +119,7 @@ class CQVMainFrame : public CFrameWnd,
 
   // ---- IQVAppFrame ----
   CFrameWnd* GetFrameWnd() override { return this; }
-  // Opening documents from the command line comes with the frame's
-  // requests; until then a non-empty line is refused loudly.
+  // The program's or a second start's command line (RunCommandLine).
   void ParseCommandLine(const CString& commandLine) override;
 
   // ---- IQVDisplayHost ----
