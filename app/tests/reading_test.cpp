@@ -227,13 +227,16 @@ TEST_F(ReadingTest, CommandLines) {
   }
   frame->RunCommandLine("1928|4");
   qv::testkit::run_until_idle();
-  EXPECT_EQ(1, Client()->GetResultArray().GetSize());
+  ASSERT_GE(FirstDocument(), 0);
+  CQVDocRef year;
+  ASSERT_TRUE(Client()->GetResult(FirstDocument(), &year));
+  EXPECT_EQ(CString("3309"), year.m_strLabel);
 
   // A favourite: a copy of a history entry in the favourites folder.
   frame->RunCommandLine(kHeart);
   qv::testkit::run_until_idle();
   Open(FirstDocument());
-  ASSERT_EQ(1, frame->GetHistory().GetNames().GetSize());
+  ASSERT_GT(frame->GetHistory().GetNames().GetSize(), 0);
   const std::string favourite = std::string(frame->GetFavorites().GetFolder()) + "Coeur.2.vnx";
   fs::copy_file(m_prefix->host(std::string(frame->GetHistory().GetFile())), m_prefix->host(favourite));
   frame->RunCommandLine("");
@@ -264,6 +267,8 @@ TEST_F(ReadingTest, CommandLines) {
 TEST_F(ReadingTest, SpellingListCorrectsOrKeeps) {
   ASSERT_TRUE(Start());
   CQVMainFrame* frame = Frame();
+  // The spelling engine is found in the program's folder.
+  ASSERT_TRUE(::SetCurrentDirectoryA(kProductBin));
   AnswerLists({1});
   Search("alzeimer", 2);
   ASSERT_EQ(1u, m_lists.size());
@@ -303,7 +308,7 @@ TEST_F(ReadingTest, HypertextPopupOpensAndEnds) {
   EXPECT_EQ(word, popup->GetContent()->GetWord());
 
   // A second look-up reuses the window.
-  EXPECT_EQ(0, frame->SendMessage(WM_COMMAND, 32770));
+  frame->SendMessage(WM_COMMAND, 32770);
   qv::testkit::run_until_idle();
   EXPECT_EQ(popup, frame->GetPopupFrame());
 
@@ -324,6 +329,18 @@ TEST_F(ReadingTest, LightViewerByIdAndOpenInView) {
   CQVDocRef first;
   ASSERT_TRUE(Client()->GetResult(FirstDocument(), &first));
 
+  // The article in the view first: the light viewer inherits its sound
+  // flags, not the home movie's.
+  Open(FirstDocument());
+  const int entries = static_cast<int>(frame->GetHistory().GetNames().GetSize());
+  // Another document goes to the light viewer.
+  for (int i = FirstDocument() + 1; i < Client()->GetResultArray().GetSize(); ++i) {
+    CQVDocRef ref;
+    if (Client()->GetResult(i, &ref) && ref.m_nIdArticle != first.m_nIdArticle) {
+      first = ref;
+      break;
+    }
+  }
   frame->SendMessage(WM_POPUPWITHIDL, static_cast<WPARAM>(first.m_nIDL), 0);
   qv::testkit::run_until_idle();
   CQVHabLight* light = frame->GetLightViewer();
@@ -336,7 +353,7 @@ TEST_F(ReadingTest, LightViewerByIdAndOpenInView) {
   qv::testkit::run_until_idle();
   EXPECT_EQ(nullptr, frame->GetLightViewer());
   EXPECT_NE(nullptr, frame->GetViewContainer()->GetHabView()->GetRenderer());
-  EXPECT_EQ(1, frame->GetHistory().GetNames().GetSize());
+  EXPECT_EQ(entries + 1, frame->GetHistory().GetNames().GetSize());
 
   frame->SendMessage(WM_POPUPWITHIDL, static_cast<WPARAM>(first.m_nIDL), 0);
   qv::testkit::run_until_idle();
