@@ -10,6 +10,7 @@
 
 #include "app/CQVExplorerApp.h"
 #include "app/QVInstallValues.h"
+#include "display/CQVArticleExport.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVPopupFrame.h"
@@ -66,6 +67,7 @@ CQVMainFrame::CQVMainFrame() {
 }
 
 CQVMainFrame::~CQVMainFrame() {
+  m_export.reset();
   delete m_pPopupFrame;
   delete m_pSrvTraduct;
   for (HBITMAP* bitmap : {&m_hbmToolbarBack, &m_hbmSearchBack, &m_hbmTitleBack, &m_hbmCaption})

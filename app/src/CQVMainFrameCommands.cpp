@@ -51,6 +51,8 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
     case 32702:
     case 32703: m_wndModeBar.SetMode(static_cast<int>(id - 32701)); return TRUE;
     case 32770: OnDoHypertext(nullptr); return TRUE;
+    case 1012:
+    case 32720: CopyDocument(); return TRUE;
     case 32793:
       m_wndModeBar.SetMode(1);
       m_wndViewContainer.SlideOutLeftPanel();
@@ -146,6 +148,14 @@ BOOL CQVMainFrame::DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, L
   }
   if (WM_SEARCHFULL_FROMHAB && message == WM_SEARCHFULL_FROMHAB) {
     *result = OnSearchFullFromRenderer();
+    return TRUE;
+  }
+  if (WM_CANCOLLECTITEM && message == WM_CANCOLLECTITEM) {
+    *result = OnCanCollectItem();
+    return TRUE;
+  }
+  if (WM_COLLECTITEM && message == WM_COLLECTITEM) {
+    *result = OnCollectItem();
     return TRUE;
   }
   if (WM_USER_CHANGETITLE && message == WM_USER_CHANGETITLE) {

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,50 @@ TEST_F(ReadingTest, LightViewerByIdAndOpenInView) {
   // GetDef asks the definition of a document that exists only.
   EXPECT_TRUE(frame->GetDef(first.m_nIDL, 0, FALSE));
   EXPECT_FALSE(frame->GetDef(-5, 0, FALSE));
+}
+
+}  // namespace
+
+namespace {
+
+// The basket: nothing to collect on the home movie; two collections of the
+// shown article in the same second give two RTF files and two list lines,
+// a title's line breaks kept out of the list.
+TEST_F(ReadingTest, CollectingTwiceWritesTwoFilesAndTwoLines) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  EXPECT_EQ(0, frame->SendMessage(WM_CANCOLLECTITEM));
+  Search(kHeart);
+  Open(FirstDocument());
+  ASSERT_NE(nullptr, frame->GetViewContainer()->GetHabView()->GetRenderer());
+  EXPECT_EQ(1, frame->SendMessage(WM_CANCOLLECTITEM));
+
+  frame->GetTitleBand().SetTitle("<B>C\x9Cur</B>\r\n(anatomie)");
+  EXPECT_EQ(1, frame->SendMessage(WM_COLLECTITEM));
+  EXPECT_EQ(1, frame->SendMessage(WM_COLLECTITEM));
+  qv::testkit::run_until_idle();
+
+  const std::string documents = ReadString(QV_KEY_PRODUCT, QV_VAL_DOCUMENTS_PATH);
+  ASSERT_FALSE(documents.empty());
+  const fs::path basket = m_prefix->host(documents + (documents.back() == '\\' ? "" : "\\") + "Panier\\liste.txt");
+  std::ifstream in(basket, std::ios::binary);
+  ASSERT_TRUE(in.good()) << basket;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(2u, lines.size());
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ('\r', line.back()) << "lines end with CR LF";
+    const std::string body = line.substr(0, line.size() - 1);
+    const size_t first = body.find('|'), second = body.find('|', first + 1);
+    ASSERT_NE(std::string::npos, second) << body;
+    names.push_back(body.substr(0, first));
+    EXPECT_EQ("0", body.substr(first + 1, second - first - 1));
+    EXPECT_EQ("<B>C\x9Cur</B>  (anatomie)", body.substr(second + 1));
+    EXPECT_TRUE(fs::exists(basket.parent_path() / names.back())) << names.back();
+  }
+  EXPECT_NE(names[0], names[1]);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 // It is the main frame of start-up (QVInstallMainFrame) and the host of the
 // display, search and panes libraries.
 
+#include <memory>
+
 #include "app/CQVHistoryBar.h"
 #include "app/CQVDocumentBar.h"
 #include "app/CQVModeBar.h"
@@ -24,6 +26,7 @@
 #include "dialogs/commdlg.h"
 #include "display/CQVViewContainer.h"
 #include "display/IQVDisplayHost.h"
+#include "display/IQVExportOwner.h"
 #include "mfc/CImageList.h"
 #include "panes/IQVPanesHost.h"
 #include "search/IQVSearchHost.h"
@@ -35,6 +38,9 @@
 
 class CCmdUI;
 class CQVDocRef;
+class CQVArticleExport;
+class CQVOutline;
+class CQVResultList;
 class CQVSearchClient;
 class CQVSkinChooserDialog;
 class CQVPopupFrame;
@@ -48,7 +54,8 @@ class CQVMainFrame : public CFrameWnd,
                      public IQVDisplayHost,
                      public IQVSearchHost,
                      public IQVPanesHost,
-                     public IQVViewStoreHost {
+                     public IQVViewStoreHost,
+                     public IQVExportOwner {
  public:
   CQVMainFrame();
   ~CQVMainFrame() override;
@@ -180,6 +187,21 @@ class CQVMainFrame : public CFrameWnd,
   CQVPopupFrame* GetPopupFrame() const { return m_pPopupFrame; }
   CQVHistory& GetHistory() { return m_history; }
   CQVFavorites& GetFavorites() { return m_favorites; }
+
+  // ---- Copy and the basket (CQVMainFrameOutput.cpp) ----
+  CQVArticleExport& GetExport();
+  void CopyDocument();
+  LRESULT OnCanCollectItem();
+  LRESULT OnCollectItem();
+  CWnd* GetMainWindow() override { return this; }
+  IQVHabilleur* GetCentralRenderer() override;
+  CSize GetCentralViewSize() override;
+  BOOL GetLightViewer(IQVHabilleur** renderer, CRect* rect, CString* legend) override;
+  IQVExportList* GetResultsList() override;
+  IQVExportList* GetMapDocList() override;
+  IQVExportList* GetOutline() override;
+  int GetWorld() override { return GetCurrentWorld(); }
+  int GetSearchMode() override { return m_wndModeBar.GetMode(); }
 
   // ---- IQVViewStoreHost (CQVMainFrameStores.cpp) ----
   CWnd* GetWindow() override { return this; }
@@ -324,6 +346,8 @@ class CQVMainFrame : public CFrameWnd,
   // one it was posted for.
   UINT m_nViewerGeneration = 0;
   UINT m_nPopupGeneration = 0;
+  std::unique_ptr<CQVArticleExport> m_export;
+  std::unique_ptr<IQVExportList> m_resultsExport, m_pathExport, m_outlineExport;
 };
 
 // Makes the main frame the one start-up creates.
