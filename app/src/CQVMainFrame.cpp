@@ -326,7 +326,7 @@ BOOL CQVMainFrame::OnUpdateCommand(CCmdUI* pCmdUI) {
     case 3013: pCmdUI->Enable(w != 2); break;
     case 3014: pCmdUI->Enable(in({0, 1, -1})); break;
     case 32705: case 32706: case 32707: case 32708: case 32709: case 32710: case 32711: pCmdUI->Enable(FALSE); break;
-    default: break;
+    default: return OnUpdateReadingCommand(pCmdUI);
   }
   return TRUE;
 }

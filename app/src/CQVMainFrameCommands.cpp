@@ -2,6 +2,8 @@
 // back and forward, the favourites and history menus, the hypertext
 // look-up, and the frame's registered requests.
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,13 @@
 #include "app/QVInstallValues.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
+#include "display/CQVFlashContainer.h"
 #include "display/CQVPopupFrame.h"
+#include "interfaces/IQVHabilleur.h"
+#include "mfc/CCmdUI.h"
+#include "navcontrols/CQVOutline.h"
 #include "kernel/shellapi.h"
+#include "mfc/CMenu.h"
 #include "navcontrols/CQVResultList.h"
 #include "navcontrols/CQVSkinTree.h"
 #include "panes/CQVNavPanes.h"
@@ -59,6 +66,75 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
       return TRUE;
     default: return FALSE;
   }
+}
+
+BOOL CQVMainFrame::IsHomeMovieShown() {
+  CQVHabView* view = m_wndViewContainer.GetHabView();
+  return view->m_pFlash && view->m_pFlash->GetSafeHwnd();
+}
+
+BOOL CQVMainFrame::HasPagedRenderer() {
+  IQVHabilleur* renderer = m_wndViewContainer.GetHabView()->GetRenderer();
+  if (!renderer) return FALSE;
+  LONG pages = 0;
+  renderer->GetPageCount(10, 10, &pages);
+  return pages != 1;
+}
+
+BOOL CQVMainFrame::OnUpdateReadingCommand(CCmdUI* pCmdUI) {
+  const int w = GetCurrentWorld();
+  switch (pCmdUI->m_nID) {
+    case 1010: pCmdUI->Enable(!m_wndHistoryBar.GetBackButton().GetToolTipText().IsEmpty()); return TRUE;
+    case 1011: pCmdUI->Enable(!m_wndHistoryBar.GetForwardButton().GetToolTipText().IsEmpty()); return TRUE;
+    case 1013:
+    case 32722: {
+      CQVNavPanes* panes = m_wndViewContainer.GetNavPanes();
+      CQVResultList* results = panes->GetResultsList();
+      CQVResultList* path = panes->GetMapDocList();
+      CQVOutline* outline = panes->GetOutline();
+      const BOOL content = !IsHomeMovieShown() || (results && results->GetItemCount() > 0) ||
+                           (path && path->GetItemCount() > 0) || (outline && outline->GetItemCount() > 2);
+      pCmdUI->Enable(HasPagedRenderer() && content);
+      return TRUE;
+    }
+    case 32720: pCmdUI->Enable(!IsHomeMovieShown() && HasPagedRenderer()); return TRUE;
+    case 1015:
+    case 32750:
+    case 32752: pCmdUI->Enable(!IsHomeMovieShown() && !IsQuizShown()); return TRUE;
+    case 32760: pCmdUI->Enable(!IsQuizShown() && w != -1 && w != 6); return TRUE;
+    default: return TRUE;
+  }
+}
+
+void CQVMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL) {
+  if (!pPopupMenu) return;
+  const int w = GetCurrentWorld();
+  const int mode = m_wndModeBar.GetMode();
+  auto in = [w](std::initializer_list<int> worlds) { return std::find(worlds.begin(), worlds.end(), w) != worlds.end(); };
+  auto set = [pPopupMenu](UINT id, BOOL enabled) {
+    pPopupMenu->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  };
+  set(32701, in({0, 1, 2, 4, 5, 6, 7}) && mode != 0);
+  set(32702, in({0, 1, 3}) && mode != 1);
+  set(32703, w == 0 && mode != 2);
+  // The print and copy rules are the bar's.
+  auto rule = [this](UINT id) {
+    struct Probe : CCmdUI {
+      BOOL enabled = TRUE;
+      void Enable(BOOL on) override { enabled = on; }
+    } probe;
+    probe.m_nID = id;
+    OnUpdateReadingCommand(&probe);
+    return probe.enabled;
+  };
+  set(32722, rule(32722));
+  set(32720, rule(32720));
+  const BOOL favourites = !IsHomeMovieShown() || w == 2;
+  set(32752, favourites);
+  set(32750, favourites);
+  if (pPopupMenu->GetMenuItemID(0) == 32750 && nIndex != 0) m_favorites.FillMenu(pPopupMenu);
+  if (nIndex == 4) m_history.FillMenu(pPopupMenu);
+  if (m_wndViewContainer.GetSafeHwnd()) set(32760, !IsQuizShown() && w != -1 && w != 6);
 }
 
 void CQVMainFrame::OnPaneModeCommand(UINT id) {

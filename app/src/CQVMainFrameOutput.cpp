@@ -9,7 +9,6 @@
 
 #include "app/CQVMainFrame.h"
 #include "display/CQVArticleExport.h"
-#include "display/CQVFlashContainer.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "interfaces/IQVHabilleur.h"
@@ -93,13 +92,7 @@ void CQVMainFrame::CopyDocument() {
 // ---- The basket ----
 
 LRESULT CQVMainFrame::OnCanCollectItem() {
-  CQVHabView* view = m_wndViewContainer.GetHabView();
-  if (view->m_pFlash && view->m_pFlash->GetSafeHwnd()) return 0;
-  IQVHabilleur* renderer = GetCentralRenderer();
-  if (!renderer) return 0;
-  LONG pages = 0;
-  renderer->GetPageCount(10, 10, &pages);
-  return pages == 1 ? 0 : 1;
+  return !IsHomeMovieShown() && HasPagedRenderer() ? 1 : 0;
 }
 
 LRESULT CQVMainFrame::OnCollectItem() {

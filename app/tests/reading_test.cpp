@@ -20,6 +20,7 @@
 #include "display/CQVPopupFrame.h"
 #include "display/CQVRendererPopup.h"
 #include "display/QVDocRef.h"
+#include "mfc/CCmdUI.h"
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
 #include "panes/CQVResultView.h"
@@ -413,6 +414,54 @@ TEST_F(ReadingTest, CollectingTwiceWritesTwoFilesAndTwoLines) {
     EXPECT_TRUE(fs::exists(basket.parent_path() / names.back())) << names.back();
   }
   EXPECT_NE(names[0], names[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The enabling rules, per state: the home movie, one document, two
+// documents, after back, and world 6.
+TEST_F(ReadingTest, EnablingTableByState) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  auto enabled = [frame](UINT id) {
+    Probe probe;
+    probe.m_nID = id;
+    EXPECT_TRUE(frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &probe, nullptr));
+    return probe.enabled == TRUE;
+  };
+  const UINT ids[] = {1000, 1010, 1011, 1013, 32720, 1015, 32750, 32752, 32760, 3014};
+  auto state = [&] {
+    std::string bits;
+    for (UINT id : ids) bits += enabled(id) ? '1' : '0';
+    return bits;
+  };
+  // Order: search, back, forward, print, copy, favourite x3, tutorial, full text.
+  EXPECT_EQ("1000000011", state()) << "home movie";
+  Search(kHeart);
+  const int firstRow = FirstDocument();
+  Open(firstRow);
+  EXPECT_EQ("1001111111", state()) << "one document";
+  int other = -1;
+  CQVDocRef first, ref;
+  ASSERT_TRUE(Client()->GetResult(firstRow, &first));
+  for (int i = firstRow + 1; i < Client()->GetResultArray().GetSize() && other < 0; ++i)
+    if (Client()->GetResult(i, &ref) && ref.m_nIdArticle != first.m_nIdArticle) other = i;
+  ASSERT_GT(other, 0);
+  Open(other);
+  EXPECT_EQ("1101111111", state()) << "two documents";
+  frame->SendMessage(WM_COMMAND, 1010);
+  qv::testkit::run_until_idle();
+  EXPECT_EQ("1011111111", state()) << "after back";
+  frame->RunCommandLine("coeur|6");
+  qv::testkit::run_until_idle();
+  EXPECT_EQ('0', state()[8]) << "no tutorial in world 6";
+  EXPECT_EQ('0', state()[9]) << "no full text in world 6";
 }
 
 }  // namespace

@@ -244,6 +244,9 @@ class CQVMainFrame : public CFrameWnd,
   void OnTimer(UINT_PTR nIDEvent) override;
   void OnSetFocus(CWnd* pOldWnd) override;
   BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point) override;
+  // Menu items take their state from the frame's rules alone; the
+  // favourites and history popups are filled (CQVMainFrameCommands.cpp).
+  void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
 
  private:
   // Messages the frame posts to itself to destroy the light viewer (wParam
@@ -251,6 +254,13 @@ class CQVMainFrame : public CFrameWnd,
   static constexpr UINT kDestroyViewer = WM_APP + 33;
   // Commands of the reading road (CQVMainFrameCommands.cpp): TRUE when taken.
   BOOL OnReadingCommand(UINT id);
+  // The enabling rules of the reading road's commands (TRUE: set here).
+  BOOL OnUpdateReadingCommand(CCmdUI* pCmdUI);
+  // The view shows the home movie (its Flash container exists).
+  BOOL IsHomeMovieShown();
+  // A printable or copyable document: a renderer with more than one page
+  // at 10 x 10.
+  BOOL HasPagedRenderer();
   void OnPaneModeCommand(UINT id);
   // The document requests' common steps.
   void ClearDocumentMap();
