@@ -296,8 +296,10 @@ BOOL CQVMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
     const bool skin = WM_USER_CHANGESKIN && nID == (WM_USER_CHANGESKIN & 0xFFFF);
     // The frame's command ranges are all taken, so their bar buttons and
     // menu items stay enabled; the ids without an action are ignored.
+    bool flash = false;
+    for (UINT id : {WM_USER_ALL, WM_USER_PAYS, WM_USER_WORLD}) flash = flash || (id && nID == (id & 0xFFFF));
     const bool taken = (nID >= 1000 && nID <= 1050) || (nID >= 32700 && nID <= 32999) ||
-                       (nID >= 59392 && nID <= 59442) || skin;
+                       (nID >= 59392 && nID <= 59442) || skin || flash;
     if (taken) {
       if (!pHandlerInfo) OnFrameCommand(nID);
       return TRUE;

@@ -15,7 +15,9 @@
 #include "display/CQVPopupFrame.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CCmdUI.h"
+#include "display/QVRendererRoles.h"
 #include "navcontrols/CQVOutline.h"
+#include "panes/CQVMapDocView.h"
 #include "kernel/shellapi.h"
 #include "mfc/CMenu.h"
 #include "navcontrols/CQVResultList.h"
@@ -24,9 +26,20 @@
 #include "panes/CQVResultView.h"
 #include "registry/COXRegistry.h"
 #include "shell/CQVLinkNoticeDialog.h"
+#include "search/CQVSearchClient.h"
 #include "shell/QVConstants.h"
 
+namespace {
+constexpr char kLostClientText[] =
+    "Oooooppppssss, le m_pSrvTraduct s'est fait deleter par jenesaiski akose du qvsrv3 pas korequete!";
+}  // namespace
+
 BOOL CQVMainFrame::OnReadingCommand(UINT id) {
+  for (UINT flash : {WM_USER_ALL, WM_USER_PAYS, WM_USER_WORLD})
+    if (flash && id == (flash & 0xFFFF)) {
+      OnFlashCommand(id);
+      return TRUE;
+    }
   if (id >= CQVFavorites::kFirstCommand && id < CQVFavorites::kFirstCommand + CQVFavorites::kMaxMenuItems) {
     SaveRendererState();
     m_favorites.OpenFavoriteAt(static_cast<int>(id - CQVFavorites::kFirstCommand));
@@ -58,6 +71,8 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
     case 32702:
     case 32703: m_wndModeBar.SetMode(static_cast<int>(id - 32701)); return TRUE;
     case 32770: OnDoHypertext(nullptr); return TRUE;
+    case 32742: OpenLightTool(FALSE, ""); return TRUE;
+    case 32772: OpenLightTool(TRUE, ""); return TRUE;
     case 1012:
     case 32720: CopyDocument(); return TRUE;
     case 32793:
@@ -66,6 +81,72 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
       return TRUE;
     default: return FALSE;
   }
+}
+
+namespace {
+// The renderer role of world 6's map legend: the panel stays closed for it.
+constexpr char kLegendRole[] = "CLSID_HabLegende";
+}  // namespace
+
+BOOL CQVMainFrame::LegendRendererShown() {
+  CQVHabView* view = m_wndViewContainer.GetHabView();
+  return GetCurrentWorld() == 6 && view->GetRenderer() && IsRendererOfRole(kLegendRole, view->m_clsidHabilleur);
+}
+
+LRESULT CQVMainFrame::OnSetAssociatedDocument() {
+  EnsureSearchClient(kLostClientText);
+  m_pSrvTraduct->FindAssociatedDocuments();
+  CQVNavPanes* panes = m_wndViewContainer.GetNavPanes();
+  panes->ShowAssociatedDocuments(m_pSrvTraduct->GetAssocArray(), TRUE);
+  m_wndViewContainer.SetSidePanelsShown(TRUE, TRUE);
+  panes->GetMapDocView()->SelectTab(GetCurrentWorld() == 1 ? 2 : 1);
+  if (m_pSrvTraduct->GetAssocArray().GetSize() > 0 && !LegendRendererShown()) m_wndViewContainer.ExpandRightPanel();
+  return 1;
+}
+
+LRESULT CQVMainFrame::OnSetLoadLegend() {
+  if (m_wndViewContainer.GetNavPanes()->GetMapDocView()->BuildDocumentMap() && !LegendRendererShown())
+    m_wndViewContainer.ExpandRightPanel();
+  return 1;
+}
+
+void CQVMainFrame::OpenLightTool(BOOL conjugation, const CString& text) {
+  CQVHabLight* viewer = NewLightViewer(TRUE);
+  if (!viewer) return;
+  if (conjugation)
+    viewer->OpenConjugation();
+  else
+    viewer->OpenConverter(text);
+  if (m_pLightViewer) m_pLightViewer->ShowWindow(SW_SHOW);
+}
+
+void CQVMainFrame::OnFlashCommand(UINT id) {
+  CQVNavPanes* panes = m_wndViewContainer.GetNavPanes();
+  CQVSkinTree* tree = panes->GetPlanTree();
+  const int world = GetCurrentWorld();
+  auto expanded = [tree](int item) { return tree && tree->IsItemExpanded(item); };
+  auto toggle = [tree](int item) {
+    if (tree) tree->ToggleItem(item);
+  };
+  if (id == (WM_USER_ALL & 0xFFFF)) {
+    ClearDocumentMap();
+    if (world == 3) {
+      m_wndViewContainer.SlideOutLeftPanel();
+      if (!expanded(1)) toggle(1);
+      if (!expanded(397)) toggle(397);
+    } else {
+      m_wndViewContainer.GetHabView()->ShowWorldAll(world);
+    }
+    return;
+  }
+  // "pays" opens the countries (item 1), "world" the world (item 397).
+  const BOOL countries = id == (WM_USER_PAYS & 0xFFFF);
+  const int open = countries ? 1 : 397, close = countries ? 397 : 1;
+  m_wndViewContainer.SlideOutLeftPanel();
+  if (world != 3 || !tree) return;
+  if (expanded(close)) toggle(close);
+  tree->RestoreSelection(open, 0);
+  if (!expanded(open)) toggle(open);
 }
 
 BOOL CQVMainFrame::IsHomeMovieShown() {
@@ -224,6 +305,19 @@ BOOL CQVMainFrame::DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, L
   }
   if (WM_SEARCHFULL_FROMHAB && message == WM_SEARCHFULL_FROMHAB) {
     *result = OnSearchFullFromRenderer();
+    return TRUE;
+  }
+  if (WM_OPENCONVERTER && message == WM_OPENCONVERTER) {
+    OpenLightTool(FALSE, m_strPendingName);
+    *result = 0;
+    return TRUE;
+  }
+  if (WM_SETASSOCIATEDDOCUMENT && message == WM_SETASSOCIATEDDOCUMENT) {
+    *result = OnSetAssociatedDocument();
+    return TRUE;
+  }
+  if (WM_SETLOADLEGEND && message == WM_SETLOADLEGEND) {
+    *result = OnSetLoadLegend();
     return TRUE;
   }
   if (WM_CANCOLLECTITEM && message == WM_CANCOLLECTITEM) {

@@ -465,3 +465,33 @@ TEST_F(ReadingTest, EnablingTableByState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The converter and the conjugation open in a light viewer, one replacing
+// the other, ready at once.
+TEST_F(ReadingTest, ConverterAndConjugationInTheLightViewer) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  frame->SendMessage(WM_COMMAND, 32742);
+  qv::testkit::run_until_idle();
+  CQVHabLight* converter = frame->GetLightViewer();
+  ASSERT_NE(nullptr, converter);
+  EXPECT_TRUE(converter->IsWindowVisible());
+  EXPECT_NE(nullptr, converter->GetRenderer());
+  EXPECT_TRUE(frame->IsLightReady());
+
+  frame->SetPendingDocument("CONVERTISSEUR", "12 km");
+  frame->SendMessage(WM_OPENCONVERTER);
+  qv::testkit::run_until_idle();
+  ASSERT_NE(nullptr, frame->GetLightViewer());
+  EXPECT_NE(nullptr, frame->GetLightViewer()->GetRenderer());
+
+  frame->SendMessage(WM_COMMAND, 32772);
+  qv::testkit::run_until_idle();
+  ASSERT_NE(nullptr, frame->GetLightViewer());
+  EXPECT_TRUE(frame->GetLightViewer()->IsWindowVisible());
+  EXPECT_NE(nullptr, frame->GetLightViewer()->GetRenderer());
+}
+
+}  // namespace

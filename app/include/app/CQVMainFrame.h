@@ -256,6 +256,14 @@ class CQVMainFrame : public CFrameWnd,
   BOOL OnReadingCommand(UINT id);
   // The enabling rules of the reading road's commands (TRUE: set here).
   BOOL OnUpdateReadingCommand(CCmdUI* pCmdUI);
+  // The movie's "all", "pays" and "world" commands (posted as commands).
+  void OnFlashCommand(UINT id);
+  // A new light viewer with the converter (given text) or the conjugation.
+  void OpenLightTool(BOOL conjugation, const CString& text);
+  LRESULT OnSetAssociatedDocument();
+  LRESULT OnSetLoadLegend();
+  // World 6 shows its legend renderer: the right panel stays closed.
+  BOOL LegendRendererShown();
   // The view shows the home movie (its Flash container exists).
   BOOL IsHomeMovieShown();
   // A printable or copyable document: a renderer with more than one page
