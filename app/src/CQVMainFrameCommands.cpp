@@ -72,6 +72,18 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
     case 32703: m_wndModeBar.SetMode(static_cast<int>(id - 32701)); return TRUE;
     case 32770: OnDoHypertext(nullptr); return TRUE;
     case 32742: OpenLightTool(FALSE, ""); return TRUE;
+    case 32771:
+    case 32779:
+    case 32780:
+    case 32781:
+    case 32782:
+    case 32783: {
+      static const char* const kPages[] = {"vorna_programmes.htm", "vorna_college.htm", "vorna_lycee.htm",
+                                           "vorna_argumentation.htm", "vorna_resume.htm"};
+      SetPendingDocument("TABLEAU", id == 32771 ? "vorna_grammaire.htm" : kPages[id - 32779]);
+      OnOpenTableau(FALSE);
+      return TRUE;
+    }
     case 32772: OpenLightTool(TRUE, ""); return TRUE;
     case 1012:
     case 32720: CopyDocument(); return TRUE;
@@ -305,6 +317,10 @@ BOOL CQVMainFrame::DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, L
   }
   if (WM_SEARCHFULL_FROMHAB && message == WM_SEARCHFULL_FROMHAB) {
     *result = OnSearchFullFromRenderer();
+    return TRUE;
+  }
+  if (WM_OPENTABLEAU && message == WM_OPENTABLEAU) {
+    *result = OnOpenTableau(static_cast<BOOL>(wParam));
     return TRUE;
   }
   if (WM_OPENCONVERTER && message == WM_OPENCONVERTER) {

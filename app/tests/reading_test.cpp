@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/CQVMainFrame.h"
+#include "archive/ContainerWriter.h"
 #include "bars/CQVStatusPane.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
@@ -492,6 +494,82 @@ TEST_F(ReadingTest, ConverterAndConjugationInTheLightViewer) {
   ASSERT_NE(nullptr, frame->GetLightViewer());
   EXPECT_TRUE(frame->GetLightViewer()->IsWindowVisible());
   EXPECT_NE(nullptr, frame->GetLightViewer()->GetRenderer());
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A zip block of one stored entry, then the table stream: its length first.
+std::string TableStream(const std::string& page, int32_t declared = -1) {
+  std::string zip = "PK\x03\x04";
+  auto put16 = [&zip](uint16_t v) { zip.append(reinterpret_cast<const char*>(&v), 2); };
+  auto put32 = [&zip](uint32_t v) { zip.append(reinterpret_cast<const char*>(&v), 4); };
+  put16(20);
+  put16(0);
+  put16(0);
+  put16(0);
+  put16(0);
+  put32(Crc32(page));
+  put32(static_cast<uint32_t>(page.size()));
+  put32(static_cast<uint32_t>(page.size()));
+  put16(5);
+  put16(0);
+  zip += "t.htm" + page;
+  std::string stream;
+  qv::archive::PutI32(stream, declared < 0 ? static_cast<int32_t>(zip.size()) : declared);
+  return stream + zip;
+}
+
+// Tables: extracted once into the cache and shown; a length beyond its
+// stream, a damaged block or a name with a path write nothing.
+TEST_F(ReadingTest, TablesExtractedOnceAndCheckedFirst) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  const std::string page = "<html><body><table><tr><td>Os</td><td>206</td></tr></table></body></html>";
+  std::string damaged = TableStream(page);
+  damaged[damaged.size() - 3] ^= 0x55;  // the CRC no longer matches
+  std::string container;
+  ASSERT_TRUE(qv::archive::BuildContainer({{"SQUELETTE.HTM", TableStream(page)},
+                                           {"LONG.HTM", TableStream(page, 1 << 30)},
+                                           {"DAMAGED.HTM", damaged},
+                                           {"..\\X.HTM", TableStream(page)}},
+                                          {}, container));
+  const std::string data = kDataPath;
+  m_prefix->write(data + "gui\\tableaux\\tableaux.qv", container);
+  const fs::path cache = m_prefix->host(data + "cache\\x").parent_path();
+
+  frame->SetPendingDocument("TABLEAU", "squelette.htm");
+  frame->SendMessage(WM_OPENTABLEAU, FALSE);
+  qv::testkit::run_until_idle();
+  ASSERT_TRUE(fs::exists(cache / "SQUELETTE.HTM"));
+  EXPECT_EQ(page, m_prefix->read(data + "cache\\SQUELETTE.HTM"));
+  EXPECT_NE(nullptr, frame->GetViewContainer()->GetHabView()->GetRenderer());
+  // The second opening reads the cache: a mark put in it stays.
+  m_prefix->write(data + "cache\\SQUELETTE.HTM", page + "<!-- cache -->");
+  frame->SendMessage(WM_OPENTABLEAU, TRUE);
+  qv::testkit::run_until_idle();
+  EXPECT_EQ(page + "<!-- cache -->", m_prefix->read(data + "cache\\SQUELETTE.HTM"));
+  ASSERT_NE(nullptr, frame->GetLightViewer());
+  EXPECT_TRUE(frame->GetLightViewer()->IsWindowVisible());
+
+  for (const char* name : {"long.htm", "damaged.htm", "..\\x.htm", "missing.htm"}) {
+    SCOPED_TRACE(name);
+    frame->SetPendingDocument("TABLEAU", name);
+    EXPECT_EQ(CString(), frame->ExtractTable(name));
+  }
+  EXPECT_FALSE(fs::exists(cache / "LONG.HTM"));
+  EXPECT_FALSE(fs::exists(cache / "DAMAGED.HTM"));
+  EXPECT_FALSE(fs::exists(cache.parent_path() / "X.HTM"));
 }
 
 }  // namespace

@@ -178,6 +178,11 @@ class CQVMainFrame : public CFrameWnd,
   LRESULT OnPopupWithIdl(LONG id, BOOL check);
   LRESULT OnHypertextWnd(WPARAM id, NMHDR* header);
   LRESULT OnDoHypertext(const CString* word);
+  // Tables (CQVMainFrameTables.cpp): the pending name's page extracted to
+  // the cache (its path, empty when it cannot be) and shown.
+  LRESULT OnOpenTableau(BOOL inLightViewer);
+  CString ExtractTable(const CString& pendingName);
+  static void UnzipBuffer(HGLOBAL in, DWORD length, HGLOBAL* out, DWORD* outLength);
   void SetTitleForType(LONG typeId);
   void SetTitleFromString(UINT id);
   void AddHistoryEntry(const CQVDocRef& entry) override;
