@@ -10,6 +10,7 @@
 
 #include "app/CQVExplorerApp.h"
 #include "app/QVInstallValues.h"
+#include "display/CQVArticleExport.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVPopupFrame.h"
@@ -67,6 +68,7 @@ CQVMainFrame::CQVMainFrame() : CQVSingleInstanceFrame(QV_PROGRAM_VIEWER) {
 }
 
 CQVMainFrame::~CQVMainFrame() {
+  m_export.reset();
   delete m_pPopupFrame;
   delete m_pSrvTraduct;
   for (HBITMAP* bitmap : {&m_hbmToolbarBack, &m_hbmSearchBack, &m_hbmTitleBack, &m_hbmCaption})
@@ -211,7 +213,8 @@ int CQVMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   GetClientRect(&client);
   if (!m_wndViewContainer.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, this, kContainerId)) return -1;
   m_wndViewContainer.GetHabView()->SetBrowserObject(m_pIBrowser);
-  // The history and favourites stores come with the frame's commands.
+  m_history.Init(this);
+  m_favorites.Init(this);
   OnWorldCommand(1014);
   ::SetMenu(m_hWnd, nullptr);
   if (HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(154)))
@@ -294,8 +297,10 @@ BOOL CQVMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
     const bool skin = WM_USER_CHANGESKIN && nID == (WM_USER_CHANGESKIN & 0xFFFF);
     // The frame's command ranges are all taken, so their bar buttons and
     // menu items stay enabled; the ids without an action are ignored.
+    bool flash = false;
+    for (UINT id : {WM_USER_ALL, WM_USER_PAYS, WM_USER_WORLD}) flash = flash || (id && nID == (id & 0xFFFF));
     const bool taken = (nID >= 1000 && nID <= 1050) || (nID >= 32700 && nID <= 32999) ||
-                       (nID >= 59392 && nID <= 59442) || skin;
+                       (nID >= 59392 && nID <= 59442) || skin || flash;
     if (taken) {
       if (!pHandlerInfo) OnFrameCommand(nID);
       return TRUE;
@@ -324,7 +329,7 @@ BOOL CQVMainFrame::OnUpdateCommand(CCmdUI* pCmdUI) {
     case 3013: pCmdUI->Enable(w != 2); break;
     case 3014: pCmdUI->Enable(in({0, 1, -1})); break;
     case 32705: case 32706: case 32707: case 32708: case 32709: case 32710: case 32711: pCmdUI->Enable(FALSE); break;
-    default: break;
+    default: return OnUpdateReadingCommand(pCmdUI);
   }
   return TRUE;
 }
@@ -341,7 +346,7 @@ BOOL CQVMainFrame::OnFrameCommand(UINT id) {
   switch (id) {
     case 32732: OnSkinChooser(); return TRUE;
     case 32713: QuitWithConfirmation(); return TRUE;
-    default: return FALSE;
+    default: return OnReadingCommand(id);
   }
 }
 
@@ -350,11 +355,11 @@ int CQVMainFrame::OnWorldCommand(UINT id) {
   int world = 0;
   if (id >= 1017 && id <= 1024) world = static_cast<int>(id) - 1017;
   if (id >= 32704 && id <= 32711) world = static_cast<int>(id) - 32704;
-  // Saving the shown renderer's state goes with the history store.
+  CQVHabView* view = m_wndViewContainer.GetHabView();
+  if (view->GetRenderer()) SaveRendererState();
   CString title;
   title.LoadString(61301 + world);
   m_wndTitleBand.SetText(title);
-  CQVHabView* view = m_wndViewContainer.GetHabView();
   if (!IsRendererOfRole(QV_VAL_CLSID_HABMODE2, view->m_clsidHabilleur) &&
       !IsRendererOfRole(QV_VAL_CLSID_HABLISTE, view->m_clsidHabilleur))
     view->ReleaseRenderer();
@@ -363,6 +368,7 @@ int CQVMainFrame::OnWorldCommand(UINT id) {
   m_wndTitleBand.SetTitle("");
   m_wndTitleBand.Invalidate();
   m_wndModeBar.SetWorld(world);
+  SaveRendererState();
   m_wndViewContainer.GetNavPanes()->SetWorld(world);
   view->SetViewMode(world);
   return 0;
@@ -391,6 +397,7 @@ BOOL CQVMainFrame::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
   // The registered messages of the frame's table, in its order; the
   // standard ones go to their virtual handlers.
   if (message == 0) return FALSE;
+  if (DispatchReading(message, wParam, lParam, result)) return TRUE;
   if (message == WM_RESIZEFRAME || message == IDC_AFTER_TRACKING) {
     ResizeToMinimum();
     *result = 0;
@@ -555,12 +562,10 @@ void CQVMainFrame::OnDestroy() {
                                                 &m_wndStatusBar, &m_wndMenuBar, &m_wndViewContainer})
     if (wnd->GetSafeHwnd()) wnd->DestroyWindow();
   if (m_pSkinChooser && m_pSkinChooser->GetSafeHwnd()) m_pSkinChooser->DestroyWindow();
-  // Deleting the history (unless byte 3 of the preferences keeps it) comes
-  // with the history store.
-}
-
-void CQVMainFrame::ParseCommandLine(const CString& commandLine) {
-  if (commandLine.IsEmpty()) return;
-  std::fprintf(stderr, "QVExplorerVorna2: the command line \"%s\" is not handled: opening documents is not built\n",
-               static_cast<LPCSTR>(commandLine));
+  // The history lasts until the window closes unless the preferences keep it.
+  COXRegistry options;
+  std::vector<BYTE> preferences;
+  if (!options.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ) ||
+      !options.GetBinaryValue(QV_VAL_PREFERENCES, preferences) || preferences.size() <= 5 || !preferences[3])
+    m_history.DeleteAllEntries();
 }

@@ -6,6 +6,7 @@
 #include "app/CQVExplorerApp.h"
 #include "app/CQVMainFrame.h"
 #include "app/QVInstallValues.h"
+#include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "interfaces/IQVSoundManager.h"
 #include "navcontrols/CQVResultList.h"
@@ -50,33 +51,33 @@ void CQVMainFrame::SetAssociatedSource(LONG id, IQVResultSet* set) {
   if (m_pSrvTraduct) m_pSrvTraduct->SetAssociatedSource(id, set);
 }
 
-BOOL CQVMainFrame::GetDef(LONG, LONG, BOOL) {
-  // Definitions open in the hypertext pop-up, which comes with the frame's
-  // requests: none is asked yet.
-  return FALSE;
-}
-
 void CQVMainFrame::InitSound() {
   if (IQVSoundManager* sound = GetSoundManager()) sound->Init(GetSafeHwnd(), 0, 2);
 }
 
 void CQVMainFrame::SetDocumentTitle(const CString& text) {
-  if (text.Find("popup") >= 0) return;  // the light viewer's title: no light viewer yet
+  if (text.Find("popup") >= 0) {
+    // The light viewer's title.
+    CString title = text;
+    title.Replace("popup|", "");
+    if (m_pLightViewer && m_pLightViewer->GetSafeHwnd()) m_pLightViewer->SetCaptionText(title);
+    return;
+  }
   if (m_wndTitleBand.GetSafeHwnd()) m_wndTitleBand.SetTitle(text);
 }
 
-CWnd* CQVMainFrame::SetLightViewerLegend(const CString&, const CString&) { return nullptr; }
+CWnd* CQVMainFrame::SetLightViewerLegend(const CString& target, const CString& legend) {
+  if (!m_pLightViewer || !m_pLightViewer->GetSafeHwnd()) return nullptr;
+  BSTR t = target.AllocSysString();
+  BSTR l = legend.AllocSysString();
+  m_pLightViewer->SetLegend(t, l);
+  ::SysFreeString(t);
+  ::SysFreeString(l);
+  return m_pLightViewer;
+}
 
 void CQVMainFrame::SetPanelDocumentText(const CString& target, const CString& legend) {
   m_wndViewContainer.GetNavPanes()->GetMapDocView()->SetDocumentText(target, legend);
-}
-
-CString CQVMainFrame::CorrectSpelling(const CString& query, const CString&) {
-  // The corrections are offered with the frame's search requests; until
-  // then none is chosen.
-  CString lower = query;
-  lower.MakeLower();
-  return lower;
 }
 
 void CQVMainFrame::SetQueryText(const CString& text) { m_wndViewContainer.GetNavPanes()->SetQueryText(text); }

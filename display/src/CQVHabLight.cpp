@@ -566,3 +566,8 @@ void CQVHabLight::ToggleLegendPanel() {
   }
   Invalidate(FALSE);
 }
+
+void CQVHabLight::SetCaptionText(const CString& text) {
+  m_strCaption = text;
+  if (GetSafeHwnd()) PaintCaption();
+}

@@ -13,6 +13,8 @@
 // It is the main frame of start-up (QVInstallMainFrame) and the host of the
 // display, search and panes libraries.
 
+#include <memory>
+
 #include "app/CQVHistoryBar.h"
 #include "app/CQVDocumentBar.h"
 #include "app/CQVModeBar.h"
@@ -24,14 +26,22 @@
 #include "dialogs/commdlg.h"
 #include "display/CQVViewContainer.h"
 #include "display/IQVDisplayHost.h"
+#include "display/IQVExportOwner.h"
 #include "mfc/CImageList.h"
 #include "panes/IQVPanesHost.h"
 #include "search/IQVSearchHost.h"
+#include "shell/CQVFavorites.h"
+#include "shell/CQVHistory.h"
 #include "shell/CQVSingleInstanceFrame.h"
+#include "shell/IQVViewStoreHost.h"
 #include "skin/CQVSkin.h"
 #include "skin/CQVTitleBand.h"
 
 class CCmdUI;
+class CQVDocRef;
+class CQVArticleExport;
+class CQVOutline;
+class CQVResultList;
 class CQVSearchClient;
 class CQVSkinChooserDialog;
 class CQVPopupFrame;
@@ -44,7 +54,9 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
                      public IQVAppFrame,
                      public IQVDisplayHost,
                      public IQVSearchHost,
-                     public IQVPanesHost {
+                     public IQVPanesHost,
+                     public IQVViewStoreHost,
+                     public IQVExportOwner {
  public:
   CQVMainFrame();
   ~CQVMainFrame() override;
@@ -76,7 +88,6 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   void SetFullSearchText(const CString& text) { m_strFullSearchText = text; }
   void SetHypertextRequest(LPCSTR word, int x, int y);
   CString GetSearchText() override { return m_wndModeBar.GetSearchText(); }
-  void SetSearchText(const CString& text) { m_wndModeBar.SetSearchText(text); }
   void SetModeBarWorld(int world) override { m_wndModeBar.SetWorld(world); }
   // Switches the current world (1017 + world, 32704 + world; 1014, 32700
   // and anything else: world 0).
@@ -116,8 +127,7 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
 
   // ---- IQVAppFrame ----
   CFrameWnd* GetFrameWnd() override { return this; }
-  // Opening documents from the command line comes with the frame's
-  // requests; until then a non-empty line is refused loudly.
+  // The program's or a second start's command line (RunCommandLine).
   void ParseCommandLine(const CString& commandLine) override;
 
   // ---- IQVDisplayHost ----
@@ -154,6 +164,73 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   CQVSearchClient* GetSearchClient() override { return m_pSrvTraduct; }
   IQVViewerAutomation* GetViewerAutomation() override { return m_pIBrowser; }
 
+  // ---- Search and command-line requests (CQVMainFrameSearch.cpp) ----
+  // 0 for an empty line, else 1.
+  int RunCommandLine(const CString& text);
+  void SearchAndShow(const CString& query, int world);
+  void OnSearchCommand();
+  LRESULT OnCommandLineRelay();
+  LRESULT OnSearchFullFromRenderer();
+  LRESULT OnOpenBranch();
+
+  // ---- Document requests (CQVMainFrameDocuments.cpp) ----
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  void ShowInLightViewer(const CQVDocRef& ref);
+  LRESULT OnPopupWithIdl(LONG id, BOOL check);
+  LRESULT OnHypertextWnd(WPARAM id, NMHDR* header);
+  LRESULT OnDoHypertext(const CString* word);
+  // Tables (CQVMainFrameTables.cpp): the pending name's page extracted to
+  // the cache (its path, empty when it cannot be) and shown.
+  LRESULT OnOpenTableau(BOOL inLightViewer);
+  CString ExtractTable(const CString& pendingName);
+  static void UnzipBuffer(HGLOBAL in, DWORD length, HGLOBAL* out, DWORD* outLength);
+  void SetTitleForType(LONG typeId);
+  void SetTitleFromString(UINT id);
+  void AddHistoryEntry(const CQVDocRef& entry) override;
+  BOOL IsDisplayReady() const { return m_bDisplayReady; }
+  BOOL IsLightReady() const { return m_bLightReady; }
+  CQVHabLight* GetLightViewer() const { return m_pLightViewer; }
+  CQVPopupFrame* GetPopupFrame() const { return m_pPopupFrame; }
+  CQVHistory& GetHistory() { return m_history; }
+  CQVFavorites& GetFavorites() { return m_favorites; }
+
+  // ---- Copy and the basket (CQVMainFrameOutput.cpp) ----
+  CQVArticleExport& GetExport();
+  void CopyDocument();
+  LRESULT OnCanCollectItem();
+  LRESULT OnCollectItem();
+  CWnd* GetMainWindow() override { return this; }
+  IQVHabilleur* GetCentralRenderer() override;
+  CSize GetCentralViewSize() override;
+  BOOL GetLightViewer(IQVHabilleur** renderer, CRect* rect, CString* legend) override;
+  IQVExportList* GetResultsList() override;
+  IQVExportList* GetMapDocList() override;
+  IQVExportList* GetOutline() override;
+  int GetWorld() override { return GetCurrentWorld(); }
+  int GetSearchMode() override { return m_wndModeBar.GetMode(); }
+
+  // ---- IQVViewStoreHost (CQVMainFrameStores.cpp) ----
+  CWnd* GetWindow() override { return this; }
+  BOOL HasHistoryMenu() override;
+  int GetModeBarWorld() override { return m_wndModeBar.GetWorld(); }
+  int GetModeBarMode() override { return m_wndModeBar.GetMode(); }
+  int GetSearchScope() override { return m_wndModeBar.GetSearchScope(); }
+  CString GetTitleBandText() override { return m_wndTitleBand.GetText(); }
+  CString GetTitleBandTitle() override { return m_wndTitleBand.GetTitle(); }
+  void GetTreeSelection(int* pSelect, int* pParent) override;
+  int GetResultSelection() override;
+  int GetAssociatedTab() override;
+  BOOL GetRendererState(CString& strState) override;
+  void ShowWorldHome(int nWorld) override;
+  void SetTitleBandText(const CString& strText) override { m_wndTitleBand.SetText(strText); }
+  void RestoreExplore(int nWorld, int nSelect, int nParent) override;
+  void SetSearchText(const CString& text) override { m_wndModeBar.SetSearchText(text); }
+  void SetSearchOptions(BOOL bGrouped, int nScope) override;
+  void ShowSearchResults(int nWorld, int nSelect) override;
+  int DisplayFromHistory(const CQVDocRef& ref, int nSelect, int nTab, int nMode, const CString& strTitle,
+                         const CString& strRendererState, BOOL bFromFavorite) override;
+  void SetNeighbourTitles(const CString& strPrevious, const CString& strNext) override;
+
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -173,8 +250,56 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   void OnTimer(UINT_PTR nIDEvent) override;
   void OnSetFocus(CWnd* pOldWnd) override;
   BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point) override;
+  // Menu items take their state from the frame's rules alone; the
+  // favourites and history popups are filled (CQVMainFrameCommands.cpp).
+  void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
 
  private:
+  // Messages the frame posts to itself to destroy the light viewer (wParam
+  // 0) or the pop-up (1) once they have notified their end.
+  static constexpr UINT kDestroyViewer = WM_APP + 33;
+  // Commands of the reading road (CQVMainFrameCommands.cpp): TRUE when taken.
+  BOOL OnReadingCommand(UINT id);
+  // The enabling rules of the reading road's commands (TRUE: set here).
+  BOOL OnUpdateReadingCommand(CCmdUI* pCmdUI);
+  // The movie's "all", "pays" and "world" commands (posted as commands).
+  void OnFlashCommand(UINT id);
+  // A new light viewer with the converter (given text) or the conjugation.
+  void OpenLightTool(BOOL conjugation, const CString& text);
+  LRESULT OnSetAssociatedDocument();
+  LRESULT OnSetLoadLegend();
+  // World 6 shows its legend renderer: the right panel stays closed.
+  BOOL LegendRendererShown();
+  // The view shows the home movie (its Flash container exists).
+  BOOL IsHomeMovieShown();
+  // A printable or copyable document: a renderer with more than one page
+  // at 10 x 10.
+  BOOL HasPagedRenderer();
+  void OnPaneModeCommand(UINT id);
+  // The document requests' common steps.
+  void ClearDocumentMap();
+  void InheritLightCapabilities();
+  // DisplayElement, then the history entry or the world's home.
+  int ShowAndRecord(const CQVDocRef& ref, int select, int mode, int code);
+  // The shown renderer's state into the current history entry.
+  void SaveRendererState();
+  void DestroyLightViewer();
+  void DestroyPopup();
+  // A new light viewer, created and given the served object and the
+  // view's flags; null when its window cannot be made.
+  CQVHabLight* NewLightViewer(BOOL ready);
+  void DebugMessage(LPCSTR text);
+  // An associated web link: the notice when the preferences ask for it,
+  // then BMW_PATH followed by the link's id in the system's browser.
+  void OpenWebLink(LONG idl);
+  // The frame's registered messages of the reading road; TRUE when taken.
+  BOOL DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL OnListNotify(UINT id, NMHDR* header);
+  BOOL OnViewerNotify(NMHDR* header);
+  void EnsureSearchClient(LPCSTR debugText);
+  // The "Preferences" byte at index (0 when the value is shorter).
+  static BYTE PreferenceByte(int index);
+
   // The frame's own table after the container's routing; TRUE when taken.
   BOOL Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   BOOL OnFrameCommand(UINT id);
@@ -239,6 +364,14 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   UINT m_nRestoreTimer = 1212;
   PAGESETUPDLG m_psd{};
   BOOL m_bPageSetupUnset = TRUE;
+  CQVHistory m_history;
+  CQVFavorites m_favorites;
+  // Counts the light viewers and pop-ups made: a posted destroy names the
+  // one it was posted for.
+  UINT m_nViewerGeneration = 0;
+  UINT m_nPopupGeneration = 0;
+  std::unique_ptr<CQVArticleExport> m_export;
+  std::unique_ptr<IQVExportList> m_resultsExport, m_pathExport, m_outlineExport;
 };
 
 // Makes the main frame the one start-up creates.

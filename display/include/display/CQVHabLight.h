@@ -99,6 +99,8 @@ class CQVHabLight : public CWnd {
   // caller then posts WM_SETLOADLEGEND.
   void SetLegend(BSTR target, BSTR legend);
   void ApplyDisplayOptions();
+  // The caption's title text, as a renderer names its document.
+  void SetCaptionText(const CString& text);
   // A wheel turn at a screen point: to the legend panel when it is open,
   // else to the direct children, when the point lies in the client area.
   void RouteMouseWheel(WORD keys, short delta, int x, int y);

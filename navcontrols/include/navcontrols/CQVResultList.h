@@ -96,6 +96,7 @@ class CQVResultList : public CQVScrollList {
   // else scrolls the entry into view and selects it (with bNotify also
   // marks it and sends NM_CLICK).
   BOOL SetCurSel(int index, BOOL bNotify);
+  int GetCurSel() const { return m_nCurSel; }
   void NotifyParent(int code);
   // Highlights every whole-word occurrence in every entry; TRUE when at
   // least one entry could be searched.

@@ -266,7 +266,12 @@ void redraw_window(const std::shared_ptr<Window>& w, const Region* rgn, UINT fla
     if (flags & RDW_INTERNALPAINT) w->internal_paint = true;
     if (flags & RDW_VALIDATE) {
       w->update.subtract(target);
-      if (flags & RDW_NOFRAME) w->frame = false;
+      if (flags & RDW_NOFRAME) {
+        // No WM_NCPAINT is pending any more: the non-client part of the
+        // update goes too, or it would ask for WM_PAINT for ever.
+        w->frame = false;
+        w->update.intersect(Region(cw));
+      }
       if (flags & RDW_NOERASE) w->erase = false;
       if (w->update.empty()) w->erase = w->frame = false;
       if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;

@@ -463,3 +463,34 @@ TEST_F(WindowTest, APaintHandlerThatDoesNotValidateIsNotCalledForEver) {
 }
 
 }  // namespace
+
+// A window with a border whose WM_PAINT only validates its client area, and
+// an update in its frame alone (as a parent's invalidation with children
+// leaves it): one WM_PAINT, then the queue is empty.
+TEST_F(WindowTest, FrameOnlyUpdateEndsAfterOnePaint) {
+  HWND top = popup(0, 0, 300, 200);
+  HWND bordered = child(top, 10, 10, 100, 100, 1, WS_BORDER);
+  run_until_idle();
+  int paints = 0;
+  g_handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT || h != bordered) return std::nullopt;
+    ++paints;
+    ValidateRect(h, nullptr);
+    return 0;
+  };
+  RECT edge{0, 99, 8, 100};  // window coordinates of the bottom border
+  HRGN rgn = CreateRectRgnIndirect(&edge);
+  RECT client;
+  GetClientRect(bordered, &client);
+  POINT origin{0, 0};
+  ClientToScreen(bordered, &origin);
+  RECT window;
+  GetWindowRect(bordered, &window);
+  // The region is given in client coordinates.
+  OffsetRgn(rgn, window.left - origin.x, window.top - origin.y);
+  RedrawWindow(bordered, nullptr, rgn, RDW_INVALIDATE | RDW_FRAME);
+  DeleteObject(rgn);
+  EXPECT_LT(run_until_idle(), 50);
+  EXPECT_EQ(1, paints);
+  g_handler = nullptr;
+}

@@ -26,6 +26,7 @@ class CQVTitleBand : public CQVDialogBar {
   void SetText(const CString& text);
   // The title as shown (the frame copies and prints it).
   CString GetTitle() const { return m_strTitle; }
+  CString GetText() const { return m_strText; }
 
  protected:
   void OnSize(UINT nType, int cx, int cy) override;
