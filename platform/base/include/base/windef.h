@@ -89,6 +89,7 @@ typedef UINT* PUINT;
 
 typedef void* HANDLE;
 typedef HANDLE* LPHANDLE;
+typedef HANDLE* PHANDLE;
 QV_DECLARE_HANDLE(HWND);
 QV_DECLARE_HANDLE(HDC);
 typedef void* HGDIOBJ;
