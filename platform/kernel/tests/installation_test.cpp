@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kernel/kernel.h"
 #include "kernel/prefix.h"
 #include "kernel/settings.h"
+#include "kernel/shlwapi.h"
 #include "kernel/test_prefix.h"
 #include "kernel/tlhelp32.h"
 
@@ -238,6 +240,44 @@ TEST(DestructiveStepGuard, RefusesWhatNoToolMayTouch) {
       EXPECT_EQ(GetLastError(), c.error);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmallGaps, PathAppendAndVersion) {
+  struct Case {
+    const char* path;
+    const char* more;
+    const char* result;  // null: refused
+  } cases[] = {
+      {"C:\\Program Files\\Brevanix", "gsoap", "C:\\Program Files\\Brevanix\\gsoap"},
+      {"C:\\Program Files\\Brevanix\\", "gsoap", "C:\\Program Files\\Brevanix\\gsoap"},
+      {"C:\\dir", "\\sub\\file.txt", "C:\\dir\\sub\\file.txt"},
+      {"C:\\a\\b", "..\\c", "C:\\a\\c"},
+      {"C:\\", "..\\..\\x", "C:\\x"},
+      {"C:\\a", "D:\\other", "D:\\other"},
+      {"C:\\a", "", "C:\\a"},
+      {"", "x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " + " + c.more);
+    char buf[MAX_PATH];
+    std::strcpy(buf, c.path);
+    EXPECT_TRUE(PathAppendA(buf, c.more));
+    EXPECT_STREQ(buf, c.result);
+  }
+  char buf[MAX_PATH] = "C:\\dir";
+  std::string longer(MAX_PATH, 'x');
+  EXPECT_FALSE(PathAppendA(buf, longer.c_str()));
+  EXPECT_STREQ(buf, "C:\\dir");
+  EXPECT_FALSE(PathAppendA(nullptr, "x"));
+
+  DWORD v = GetVersion();
+  EXPECT_EQ(LOBYTE(LOWORD(v)), 5);
+  EXPECT_EQ(HIBYTE(LOWORD(v)), 1);
+  EXPECT_EQ(v & 0x80000000u, 0u);  // an NT system
 }
 
 }  // namespace
