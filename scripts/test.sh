@@ -11,7 +11,6 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 JOBS=${QV_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_TESTS=ON
 cmake --build "$BUILD" -j "$JOBS"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A test that fails is run once more: the main frame's tests can still hit a
 # rare deadlock at shut-down under heavy parallel load (cause not found yet).

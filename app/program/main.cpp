@@ -9,10 +9,6 @@
 #include "kernel/processapi.h"
 #include "kernel/settings.h"
 
-// The component libraries link their own copy of the platform libraries,
-// whose calls bind to this program's copy: the duplicates are by design.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-
 // The application object, made before the entry code as the class library
 // expects.
 CQVExplorerApp theApp;

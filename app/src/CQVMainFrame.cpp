@@ -197,8 +197,8 @@ int CQVMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   REBARBANDINFOA colours{};
   colours.cbSize = sizeof(colours);
   colours.fMask = RBBIM_COLORS;
-  colours.clrFore = m_skin.GetColor(35);
-  colours.clrBack = m_skin.GetColor(35);
+  colours.clrFore = m_skin.GetColor(SKIN_BKG_TITLE_COLOR);
+  colours.clrBack = m_skin.GetColor(SKIN_BKG_TITLE_COLOR);
   m_wndSearchReBar.SendMessage(RB_SETBANDINFOA, 1, reinterpret_cast<LPARAM>(&colours));
 
   if (!m_wndStatusBar.Create(this, kIndicators, 1, 0x100004)) return -1;

@@ -5,13 +5,13 @@
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVPopupFrame.h"
+#include "imaging/TransparentBitmap.h"
 #include "mfc/CPaintDC.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkinChooserDialog.h"
 
 namespace {
-constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 14;
 
@@ -63,7 +63,7 @@ void CQVMainFrame::OnNcPaint() {
     ::SelectObject(mem, old);
     ::DeleteDC(mem);
   } else {
-    dc.FillSolidRect(&m_rcCaption, m_skin.GetColor(7));
+    dc.FillSolidRect(&m_rcCaption, m_skin.GetColor(SKIN_BKG_CAPTION_COLOR));
   }
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof(metrics);
@@ -71,7 +71,7 @@ void CQVMainFrame::OnNcPaint() {
   HFONT font = ::CreateFontIndirect(&metrics.lfCaptionFont);
   HGDIOBJ oldFont = ::SelectObject(hdc, font);
   ::SetBkMode(hdc, TRANSPARENT);
-  ::SetTextColor(hdc, m_skin.GetColor(9));
+  ::SetTextColor(hdc, m_skin.GetColor(SKIN_TEXT_CAPTION_COLOR));
   CString title;
   GetWindowText(title);
   int height = m_rcCaption.Height();
@@ -232,8 +232,8 @@ void CQVMainFrame::LoadSkin(CQVSkin* skin) {
     info.hbmBack = m_hbmSearchBack;
     m_wndSearchReBar.SendMessage(RB_SETBANDINFOA, 0, reinterpret_cast<LPARAM>(&info));
     info.fMask = RBBIM_COLORS;
-    info.clrFore = applied->GetColor(35);
-    info.clrBack = applied->GetColor(35);
+    info.clrFore = applied->GetColor(SKIN_BKG_TITLE_COLOR);
+    info.clrBack = applied->GetColor(SKIN_BKG_TITLE_COLOR);
     m_wndSearchReBar.SendMessage(RB_SETBANDINFOA, 1, reinterpret_cast<LPARAM>(&info));
   }
   m_wndHistoryBar.SetSkin(applied);
@@ -241,7 +241,7 @@ void CQVMainFrame::LoadSkin(CQVSkin* skin) {
   if (m_wndTitleBand.GetSafeHwnd()) m_wndTitleBand.SetSkin(applied);
   if (CQVStatusPane* pane = m_wndStatusBar.GetSafeHwnd() ? m_wndStatusBar.GetPaneStyle(0) : nullptr) {
     pane->SetColors(0x000000, 0xFFFFFF);
-    pane->SetAltColors(applied->GetColor(4), applied->GetColor(4));
+    pane->SetAltColors(applied->GetColor(SKIN_BORDER5_COLOR), applied->GetColor(SKIN_BORDER5_COLOR));
     m_wndStatusBar.Invalidate();
   }
   if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetSkin(applied);

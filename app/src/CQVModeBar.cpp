@@ -9,7 +9,6 @@
 #include "skin/CQVSkin.h"
 
 namespace {
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kSearchWorlds[] = {0, 1, 2, 4, 5, 7};
 constexpr int kExploreWorlds[] = {0, 1, 3, 6};
 constexpr int kBrowseWorlds[] = {0, 6};
@@ -109,7 +108,7 @@ void CQVModeBar::SetSkin(CQVSkin* skin) {
   m_hbmTabBrowse = LoadDib(folder + "OngletParc.bmp");
   m_hbmTabInactive = LoadDib(folder + "OngletInactif.bmp");
   m_fieldBrush.DeleteObject();
-  m_fieldBrush.CreateSolidBrush(skin->GetColor(34));
+  m_fieldBrush.CreateSolidBrush(skin->GetColor(SKIN_BKG_SEARCH_COLOR));
   if (m_hWnd) {
     m_comboWorld.SetSkin(skin);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);

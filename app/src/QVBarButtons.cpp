@@ -26,7 +26,7 @@ void QVSkinBarButton(QVBitmapButton& button, CQVSkin* skin, LPCSTR base) {
   CString folder = skin->GetFolder();
   QVLoadButtonStates(button, folder, base, "sel", "roll", "dis");
   button.SetShapeFromBitmap(folder + base + ".bmp", QVBitmapButton::kKeyColour);
-  button.SetToolTipColors(skin->GetColor(28), skin->GetColor(32), skin->GetColor(31));
+  button.SetToolTipColors(skin->GetColor(SKIN_TEXT_CONTROL_COLOR), skin->GetColor(SKIN_BKG_CONTROL_COLOR), skin->GetColor(SKIN_LINE_CONTROL_COLOR));
 }
 
 BOOL QVForwardBarCommand(CWnd* bar, WPARAM wParam, LPARAM lParam) {

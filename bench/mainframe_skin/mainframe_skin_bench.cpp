@@ -26,8 +26,6 @@
 #include "shell/QVConstants.h"
 #include "testkit/testkit.h"
 
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "imaging/TransparentBitmap.h"
 #include "testkit/bmpfile.h"
 #include "kernel/test_prefix.h"
 #include "layout/CQVSidePanel.h"
@@ -36,7 +37,6 @@
 namespace {
 
 constexpr int kPanelW = 300, kPanelH = 700;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 using qv::testkit::MakeBmp;

@@ -31,10 +31,6 @@
 #include "shell/QVConstants.h"
 #include "testkit/testkit.h"
 
-// The component libraries link their own copy of the platform; their calls
-// bind to this program's copy.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "gdi/wingdi.h"
 
 namespace {

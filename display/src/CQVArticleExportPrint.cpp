@@ -8,7 +8,7 @@
 #include "com/comptr.h"
 #include "display/CQVArticleExport.h"
 #include "display/IQVExportOwner.h"
-#include "display/QVCancelPrint.h"
+#include "scroll/QVCancelPrint.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
 #include "imaging/DibHelpers.h"

@@ -11,6 +11,7 @@
 #include "com/comptr.h"
 #include "display/IQVDisplayHost.h"
 #include "display/QVDocRef.h"
+#include "imaging/TransparentBitmap.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CPaintDC.h"
 #include "navcontrols/CQVResultList.h"
@@ -21,13 +22,6 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = 0xFF00FF;
-// Skin colours.
-constexpr int kCaptionColour = 7;
-constexpr int kCaptionTextColour = 9;
-constexpr int kBandColour = 4;
-constexpr int kEmptyColour = 42;
-constexpr int kTipText = 28, kTipBack = 32, kTipThird = 31;
 // The legend button in the tool band (right of copy and print).
 const CRect kLegendButtonRect(64, 1, 144, 21);
 constexpr UINT kIdsCopy = 61441, kIdsPrint = 61442, kIdsLegend = 61408;
@@ -114,7 +108,7 @@ void CQVHabLight::SetSkin(CQVSkin* skin) {
       ImageList_AddMasked(m_imlClose.GetSafeHandle(), close, kMagenta);
       ::DeleteObject(close);
     }
-    const COLORREF text = skin->GetColor(kCaptionTextColour);
+    const COLORREF text = skin->GetColor(SKIN_TEXT_CAPTION_COLOR);
     m_pCaptionEngine->SetTextColor(GetRValue(text), GetGValue(text), GetBValue(text));
     CFont bold;
     CreateWindowFont(bold, 700);
@@ -149,7 +143,7 @@ void CQVHabLight::SkinToolButtons(BOOL shapeFromPrintPicture) {
     t.button.SetSkin(m_pSkin);
     t.button.LoadStateBitmaps(f + ".bmp", f + "sel.bmp", f + "roll.bmp", f + "dis.bmp");
     t.button.SetShapeFromBitmap(folder + t.shape + ".bmp", kMagenta);
-    t.button.SetToolTipColors(m_pSkin->GetColor(kTipText), m_pSkin->GetColor(kTipBack), m_pSkin->GetColor(kTipThird));
+    t.button.SetToolTipColors(m_pSkin->GetColor(SKIN_TEXT_CONTROL_COLOR), m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR), m_pSkin->GetColor(SKIN_LINE_CONTROL_COLOR));
   }
 }
 
@@ -264,7 +258,7 @@ void CQVHabLight::OnPaint() {
   GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
   // Tool band.
-  dc.FillSolidRect(0, 0, w, kToolBand, skin->GetColor(kBandColour));
+  dc.FillSolidRect(0, 0, w, kToolBand, skin->GetColor(SKIN_BORDER5_COLOR));
   if (m_hToolBand) {
     CDC mem;
     BITMAP bm{};
@@ -275,23 +269,23 @@ void CQVHabLight::OnPaint() {
       ::SelectObject(mem.GetSafeHdc(), old);
     }
   }
-  dc.FillSolidRect(0, 0, w, 1, skin->GetColor(1));
-  dc.FillSolidRect(0, kToolBand - 1, w, 1, skin->GetColor(3));
-  if (!m_pHabilleur) dc.FillSolidRect(0, kToolBand, w, std::max(0, h - kToolBand), skin->GetColor(kEmptyColour));
+  dc.FillSolidRect(0, 0, w, 1, skin->GetColor(SKIN_BORDER2_COLOR));
+  dc.FillSolidRect(0, kToolBand - 1, w, 1, skin->GetColor(SKIN_BORDER4_COLOR));
+  if (!m_pHabilleur) dc.FillSolidRect(0, kToolBand, w, std::max(0, h - kToolBand), skin->GetColor(SKIN_BKG_HAB_COLOR));
   // The legend panel's frame.
   if (m_bLegendShown) {
     const int x = PanelLeft();
     CRect frame(x, kToolBand, x + kPanelWidth, kToolBand + kPanelHeight);
-    dc.FillSolidRect(&frame, skin->GetColor(kBandColour));
-    dc.Draw3dRect(&frame, skin->GetColor(0), skin->GetColor(2));
+    dc.FillSolidRect(&frame, skin->GetColor(SKIN_BORDER5_COLOR));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER1_COLOR), skin->GetColor(SKIN_BORDER3_COLOR));
     frame.InflateRect(1, 1);
-    dc.Draw3dRect(&frame, skin->GetColor(1), skin->GetColor(3));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER2_COLOR), skin->GetColor(SKIN_BORDER4_COLOR));
     frame.InflateRect(8, 8);
-    dc.Draw3dRect(&frame, skin->GetColor(3), skin->GetColor(1));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER4_COLOR), skin->GetColor(SKIN_BORDER2_COLOR));
   }
   // Legend band.
   const CRect band(0, h - m_nLegendHeight, w, h);
-  dc.FillSolidRect(&band, skin->GetColor(kBandColour));
+  dc.FillSolidRect(&band, skin->GetColor(SKIN_BORDER5_COLOR));
   if (m_bNotWordRenderer && !m_strLegend.IsEmpty()) {
     CQVTextEngine engine(dc.GetSafeHdc(), FALSE);
     GiveFont(engine, *m_pFont);
@@ -345,21 +339,21 @@ void CQVHabLight::PaintCaption() {
       ::SelectObject(mem.GetSafeHdc(), old);
     }
   } else {
-    dc.FillSolidRect(&caption, skin->GetColor(kCaptionColour));
+    dc.FillSolidRect(&caption, skin->GetColor(SKIN_BKG_CAPTION_COLOR));
   }
   if (!m_strCaption.IsEmpty()) {
     QVRendererText markup(m_strCaption);
     m_pCaptionEngine->DrawMarkup(dc.GetSafeHdc(), markup, 10, 4, m_rcClose.left - 10, caption.Height());
   }
   CRect frame(0, 0, W, H);
-  dc.Draw3dRect(&frame, skin->GetColor(0), skin->GetColor(2));
+  dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER1_COLOR), skin->GetColor(SKIN_BORDER3_COLOR));
   frame.DeflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(1), skin->GetColor(3));
+  dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER2_COLOR), skin->GetColor(SKIN_BORDER4_COLOR));
   for (int i = 0; i < 2; ++i) {
     frame.DeflateRect(1, 1);
-    dc.Draw3dRect(&frame, skin->GetColor(kBandColour), skin->GetColor(kBandColour));
+    dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER5_COLOR), skin->GetColor(SKIN_BORDER5_COLOR));
   }
-  dc.FillSolidRect(4, caption.bottom - 1, std::max(0, W - 8), 1, skin->GetColor(3));
+  dc.FillSolidRect(4, caption.bottom - 1, std::max(0, W - 8), 1, skin->GetColor(SKIN_BORDER4_COLOR));
   if (m_imlClose.GetImageCount() > m_nCloseState)
     m_imlClose.Draw(&dc, m_nCloseState, m_rcClose.TopLeft(), ILD_TRANSPARENT);
 }

@@ -4,7 +4,7 @@
 
 #include "com/objbase.h"
 #include "com/oleauto.h"
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CPaintDC.h"
 #include "qvtext/IQVtexte.h"
 #include "qvtext/QVTextFont.h"
@@ -12,11 +12,6 @@
 
 namespace {
 
-// Colour roles of the skin.
-constexpr int kTitleColor = 26;
-constexpr int kBackground = 32;
-constexpr int kFrame = 31;
-constexpr int kBand = 24;
 // The close button's text colour.
 constexpr COLORREF kCloseText = RGB(121, 121, 121);
 // Margins of the title text in its band.
@@ -74,7 +69,7 @@ void CQVListDialog::SetItems(const CString& text) {
 void CQVListDialog::SetSkin(CQVSkin* skin) {
   CQVSkinDialog::SetSkin(skin);
   if (skin) {
-    m_crTitle = skin->GetColor(kTitleColor);
+    m_crTitle = skin->GetColor(SKIN_TEXT_TITLE_CONTROL_COLOR);
     m_list.SetSkin(skin);
   }
   m_btnClose.SetSkin(skin);
@@ -119,12 +114,12 @@ void CQVListDialog::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  const COLORREF frame = m_pSkin ? m_pSkin->GetColor(kFrame) : 0;
-  dc.FillSolidRect(&client, m_pSkin ? m_pSkin->GetColor(kBackground) : RGB(255, 255, 255));
+  const COLORREF frame = m_pSkin ? m_pSkin->GetColor(SKIN_LINE_CONTROL_COLOR) : 0;
+  dc.FillSolidRect(&client, m_pSkin ? m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR) : RGB(255, 255, 255));
   CBrush frameBrush(frame);
   dc.FrameRect(&client, &frameBrush);
   CRect band(client.left, client.top, client.right, client.top + kBandHeight);
-  dc.FillSolidRect(&band, m_pSkin ? m_pSkin->GetColor(kBand) : RGB(255, 255, 255));
+  dc.FillSolidRect(&band, m_pSkin ? m_pSkin->GetColor(SKIN_BKG_TAB_COLOR) : RGB(255, 255, 255));
   dc.FrameRect(&band, &frameBrush);
   if (!m_pText) return;
   CString header;

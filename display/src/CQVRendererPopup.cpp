@@ -387,10 +387,10 @@ void CQVRendererPopup::SkinTextButtons() {
 
 void CQVRendererPopup::SkinSplitter() {
   if (!m_pSplitter || !m_pSkin) return;
-  m_pSplitter->SetLine(0, PS_SOLID, 1, m_pSkin->GetColor(0));
-  m_pSplitter->SetLine(1, PS_SOLID, 1, m_pSkin->GetColor(1));
-  m_pSplitter->SetLine(2, PS_SOLID, 2, m_pSkin->GetColor(4));
-  m_pSplitter->SetLine(3, PS_SOLID, 1, m_pSkin->GetColor(2));
+  m_pSplitter->SetLine(0, PS_SOLID, 1, m_pSkin->GetColor(SKIN_BORDER1_COLOR));
+  m_pSplitter->SetLine(1, PS_SOLID, 1, m_pSkin->GetColor(SKIN_BORDER2_COLOR));
+  m_pSplitter->SetLine(2, PS_SOLID, 2, m_pSkin->GetColor(SKIN_BORDER5_COLOR));
+  m_pSplitter->SetLine(3, PS_SOLID, 1, m_pSkin->GetColor(SKIN_BORDER3_COLOR));
 }
 
 void CQVRendererPopup::SetSkin(CQVSkin* skin) {

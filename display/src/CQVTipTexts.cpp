@@ -1,20 +1,13 @@
 #include "display/CQVTipTexts.h"
 
 #include "basic/CQVToolTip.h"
-#include "registry/winreg.h"
 #include "shell/QVConstants.h"
+#include "shell/QVRegistry.h"
 
 namespace {
 
 // Help bubbles are on when "InfoBulle" of the options key is not 0.
-BOOL HelpBubblesOn() {
-  HKEY key = nullptr;
-  if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
-  DWORD value = 0, type = 0, size = sizeof(value);
-  LONG rc = ::RegQueryValueEx(key, QV_VAL_INFO_BULLE, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
-  ::RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0;
-}
+BOOL HelpBubblesOn() { return qv::shell::ReadMachineDword(QV_KEY_OPTIONS, QV_VAL_INFO_BULLE).value_or(0) != 0; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/TransparentBitmap.h"
 #include "layout/CQVFileBitmap.h"
 #include "layout/CQVSidePanel.h"
 #include "layout/CWndEx.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-constexpr COLORREF kKeyColour = RGB(255, 0, 255);
 constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
 constexpr UINT kLeftTipOff = 62015, kLeftTipOn = 62016, kRightTipOff = 62017, kRightTipOn = 62018;
-constexpr int kSkinBackground = 32;  // SKIN_BKG_CONTROL_COLOR
 // The children whose notifications go on to the main frame: the plan tree,
 // the results list and the associated-documents list.
 constexpr UINT kTreeId = 145, kResultsId = 146, kAssocId = 147;
@@ -49,7 +48,7 @@ BOOL CQVViewContainer::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 CQVSidePanel* CQVViewContainer::CreatePanel(int side, BYTE bHoverOpen, int cx, int cy) {
-  auto* panel = new CQVSidePanel(side, bHoverOpen, CRect(0, 0, 0, 0), SIDEPANEL_CLOSED, kKeyColour, kCaptionColour);
+  auto* panel = new CQVSidePanel(side, bHoverOpen, CRect(0, 0, 0, 0), SIDEPANEL_CLOSED, kMagenta, kCaptionColour);
   if (!panel->CreateEx(WS_EX_CONTROLPARENT, nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, cx, cy), this,
                        0)) {
     delete panel;
@@ -143,10 +142,10 @@ void CQVViewContainer::OnNcPaint() {
   const int w = window.Width(), h = window.Height();
   CQVSkin fallback;
   const CQVSkin& skin = m_pSkin ? *m_pSkin : fallback;
-  dc->Draw3dRect(CRect(0, 0, w, 2), skin.GetColor(1), skin.GetColor(0));
-  dc->Draw3dRect(CRect(0, 2, w, 4), skin.GetColor(3), skin.GetColor(2));
-  dc->Draw3dRect(CRect(0, h - 4, w, h - 2), skin.GetColor(0), skin.GetColor(1));
-  dc->Draw3dRect(CRect(0, h - 2, w, h), skin.GetColor(4), skin.GetColor(4));
+  dc->Draw3dRect(CRect(0, 0, w, 2), skin.GetColor(SKIN_BORDER2_COLOR), skin.GetColor(SKIN_BORDER1_COLOR));
+  dc->Draw3dRect(CRect(0, 2, w, 4), skin.GetColor(SKIN_BORDER4_COLOR), skin.GetColor(SKIN_BORDER3_COLOR));
+  dc->Draw3dRect(CRect(0, h - 4, w, h - 2), skin.GetColor(SKIN_BORDER1_COLOR), skin.GetColor(SKIN_BORDER2_COLOR));
+  dc->Draw3dRect(CRect(0, h - 2, w, h), skin.GetColor(SKIN_BORDER5_COLOR), skin.GetColor(SKIN_BORDER5_COLOR));
   ReleaseDC(dc);
 }
 
@@ -222,7 +221,7 @@ void CQVViewContainer::SetSkin(CQVSkin* pSkin) {
   m_habView.SetSkin(pSkin);
   if (!pSkin || !HasPanels()) return;
   const CString folder = pSkin->GetFolder();
-  for (CQVSidePanel* panel : {m_pLeftPanel, m_pRightPanel}) panel->SetBkColor(pSkin->GetColor(kSkinBackground));
+  for (CQVSidePanel* panel : {m_pLeftPanel, m_pRightPanel}) panel->SetBkColor(pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
   LoadPanelSkin(m_pLeftPanel, TRUE, folder);
   LoadPanelSkin(m_pRightPanel, FALSE, folder);
   m_pLeftPanel->SetButtonPlacement(CRect(-1, 3, 22, -1), FALSE);

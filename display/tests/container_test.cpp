@@ -276,4 +276,3 @@ TEST_F(ContainerTest, SidePanelCommands) {
 
 }  // namespace
 
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }

@@ -10,13 +10,6 @@
 #include "shell/QVConstants.h"
 #include "user/winmsg.h"
 
-// The component libraries (content server, renderers, sound manager) link
-// their own copy of the platform libraries, whose calls bind to this
-// program's copy (qv_com_host): the duplicate globals are by design, not an
-// ODR fault.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:call_init\n"; }
-
 namespace qv::display::test {
 
 namespace fs = std::filesystem;

@@ -24,7 +24,6 @@ namespace qv::display::test {
 namespace fs = std::filesystem;
 
 const char kVorna[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\";
-const char kDataPath[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\DATA\\";
 const char kSharedBin[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\";
 
 namespace {

@@ -24,7 +24,7 @@
 namespace qv::display::test {
 
 extern const char kVorna[];     // the product folder
-extern const char kDataPath[];  // its data folder
+extern const char kDataPath[];  // its data folder (display_fixture.cpp)
 
 // A renderer whose copy text and pages the test sets. Each page is white
 // with a mark: a 40 x 40 square at (10, 10) whose red level is 10 x page.

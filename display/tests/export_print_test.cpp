@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "dialogs/commdlg.h"
-#include "display/QVCancelPrint.h"
+#include "scroll/QVCancelPrint.h"
 #include "export_fixture.h"
 #include "gdi/printer.h"
 #include "registry/COXRegistry.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "com/objbase.h"
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "dialogs/dialog.h"
 #include "display/CQVListDialog.h"
 #include "gdi/font.h"

@@ -1,5 +1,5 @@
 // The side panels' tooltip texts: help bubbles switched by "InfoBulle", the
-// text of each state, hiding; and the print cancel flag's start value.
+// text of each state, hiding.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include "basic/CQVToolTip.h"
 #include "display/CQVTipTexts.h"
 #include "interfaces/IQVViewerAutomation.h"
-#include "display/QVCancelPrint.h"
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
@@ -120,8 +119,6 @@ TEST_F(TipTextsTest, ATipThatClosedItselfIsNoLongerShown) {
   tips.Hide();
   EXPECT_EQ(nullptr, tips.GetToolTip());
 }
-
-TEST(CancelPrint, StartsCleared) { EXPECT_EQ(0, g_bCancelPrint); }
 
 // The viewer serves the interface; here it is only declared.
 static_assert(std::is_abstract_v<IQVViewerAutomation>);

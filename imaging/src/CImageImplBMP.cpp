@@ -7,6 +7,7 @@
 #include "FileBytes.h"
 #include "base/globalmem.h"
 #include "gdi/dibrle.h"
+#include "user/usergdi.h"
 
 using qv::imaging::BmpLayout;
 

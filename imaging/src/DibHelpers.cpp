@@ -7,6 +7,7 @@
 
 #include "BmpFormat.h"
 #include "FileBytes.h"
+#include "user/usergdi.h"
 
 using qv::imaging::BmpLayout;
 

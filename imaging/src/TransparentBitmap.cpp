@@ -1,6 +1,7 @@
 #include "imaging/TransparentBitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "base/globalmem.h"
@@ -222,4 +223,10 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF toler
   DeleteObject(dib);
   DeleteDC(mem);
   return result;
+}
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP bm{};
+  if (!bitmap || GetObjectType(bitmap) != OBJ_BITMAP || !GetObject(bitmap, sizeof bm, &bm)) return SIZE{0, 0};
+  return SIZE{bm.bmWidth, std::abs(bm.bmHeight)};
 }

@@ -11,8 +11,6 @@ using namespace qv::imaging::test;
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
 TEST(TransparentBlit, KeyColourLeavesTheDestination) {
   Surface src(4, 3, RGB(10, 20, 30));
   src.set(1, 0, kMagenta);

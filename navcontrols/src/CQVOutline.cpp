@@ -12,11 +12,6 @@
 
 namespace {
 
-// Skin colours the outline takes.
-constexpr int kSkinText = 28;   // SKIN_TEXT_CONTROL_COLOR
-constexpr int kSkinBk = 32;     // SKIN_BKG_CONTROL_COLOR
-constexpr int kSkinSelBk = 33;  // SKIN_SELECTED_BKG_CONTROL_COLOR
-
 constexpr COLORREF kWhite = 0xFFFFFF;
 
 using qv::mfc::MemoryDC;
@@ -30,12 +25,12 @@ CQVOutline::CQVOutline() {
   m_font.CreateFont(10, 0, 0, 0, 400, FALSE, FALSE, FALSE, 0, 3, 2, 4, 18, "Arial");
   // Until SetSkin, the colours of the skin the installation uses.
   const CQVSkin skin;
-  m_crText = skin.GetColor(kSkinText);
+  m_crText = skin.GetColor(SKIN_TEXT_CONTROL_COLOR);
   m_crSelText = kWhite;
-  m_crSelBk = skin.GetColor(kSkinSelBk);
-  SetBkBrushColor(skin.GetColor(kSkinBk));
+  m_crSelBk = skin.GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
+  SetBkBrushColor(skin.GetColor(SKIN_BKG_CONTROL_COLOR));
   m_crHeadingText = m_crText;
-  m_crBand = skin.GetColor(kSkinBk);
+  m_crBand = skin.GetColor(SKIN_BKG_CONTROL_COLOR);
   m_crHeadingSelText = kWhite;
   m_crBandSel = m_crSelBk;
 }
@@ -67,14 +62,14 @@ void CQVOutline::SetSkin(CQVSkin* pSkin) {
   if (!pSkin) return;
   m_pSkin = pSkin;
   if (m_pScrollBar) m_pScrollBar->SetSkin(pSkin);
-  m_crText = pSkin->GetColor(kSkinText);
+  m_crText = pSkin->GetColor(SKIN_TEXT_CONTROL_COLOR);
   m_crSelText = kWhite;
-  m_crSelBk = pSkin->GetColor(kSkinSelBk);
-  m_crBand = pSkin->GetColor(kSkinBk);
+  m_crSelBk = pSkin->GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
+  m_crBand = pSkin->GetColor(SKIN_BKG_CONTROL_COLOR);
   m_crHeadingSelText = kWhite;
   m_crBandSel = m_crSelBk;
   m_crHeadingText = m_crText;
-  SetBkBrushColor(pSkin->GetColor(kSkinBk));
+  SetBkBrushColor(pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) RecolorItem(static_cast<CQVOutlineItem*>(m_arItems[i]));
   if (m_hWnd) Invalidate(TRUE);
 }

@@ -15,14 +15,6 @@
 
 namespace {
 
-// Skin colours the list takes.
-constexpr int kSkinTitleText = 26;      // SKIN_TEXT_TITLE_CONTROL_COLOR
-constexpr int kSkinText = 28;           // SKIN_TEXT_CONTROL_COLOR
-constexpr int kSkinSelText = 29;        // SKIN_SELECTED_TEXT_CONTROL_COLOR
-constexpr int kSkinBk = 32;             // SKIN_BKG_CONTROL_COLOR
-constexpr int kSkinSelBk = 33;          // SKIN_SELECTED_BKG_CONTROL_COLOR
-constexpr int kSkinWordHighlight = 25;  // SKIN_SELECTED_BKG_TAB_COLOR
-
 constexpr COLORREF kIconKey = 0xFF00FF;
 
 using qv::mfc::MemoryDC;
@@ -111,12 +103,12 @@ void CQVResultList::SetSkin(CQVSkin* pSkin) {
   if (!pSkin) return;
   m_pSkin = pSkin;
   if (m_pScrollBar) m_pScrollBar->SetSkin(pSkin);
-  m_crText = pSkin->GetColor(kSkinText);
-  m_crHeaderText = pSkin->GetColor(kSkinTitleText);
-  m_crSelText = pSkin->GetColor(kSkinSelText);
-  m_crSelBk = pSkin->GetColor(kSkinSelBk);
-  m_crWordHighlight = pSkin->GetColor(kSkinWordHighlight);
-  SetBkBrushColor(pSkin->GetColor(kSkinBk));
+  m_crText = pSkin->GetColor(SKIN_TEXT_CONTROL_COLOR);
+  m_crHeaderText = pSkin->GetColor(SKIN_TEXT_TITLE_CONTROL_COLOR);
+  m_crSelText = pSkin->GetColor(SKIN_SELECTED_TEXT_CONTROL_COLOR);
+  m_crSelBk = pSkin->GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
+  m_crWordHighlight = pSkin->GetColor(SKIN_SELECTED_BKG_TAB_COLOR);
+  SetBkBrushColor(pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) RecolorItem(static_cast<CQVResultItem*>(m_arItems[i]));
   if (m_hWnd) Invalidate(TRUE);
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kSkinBk = 32;  // SKIN_BKG_CONTROL_COLOR
 constexpr int kTipMargin = 50;
 
 void SetArrowCursor() { ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW)); }
@@ -60,7 +59,7 @@ void CQVResultList::OnTimer(UINT_PTR id) {
   if (id == kTipTimer && !m_pToolTip && m_rcContent.PtInRect(cursor) && m_rcTip.PtInRect(cursor) &&
       !m_strTip.IsEmpty()) {
     m_pToolTip = new CQVToolTip(TRUE);
-    m_pToolTip->SetBkColor(m_pSkin ? m_pSkin->GetColor(kSkinBk) : 0xFFC890);
+    m_pToolTip->SetBkColor(m_pSkin ? m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR) : 0xFFC890);
     m_pToolTip->SetTextColor(m_crText);
     m_pToolTip->SetMaxWidth(std::max(m_rcTip.Width() - kTipMargin, kMinTipWidth));
     // The list as owner: the tooltip keeps inside the list's rectangle.

@@ -8,20 +8,14 @@
 #include <cstring>
 
 #include "basic/CQVTextLabel.h"
+#include "imaging/TransparentBitmap.h"
 #include "qvtext/IQVtexte.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "skin/CQVSkin.h"
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kGlyphSize = 10;
-// Skin colours of the tree.
-constexpr int kSkinLine = 0;      // SKIN_BORDER1_COLOR
-constexpr int kSkinText = 28;     // SKIN_TEXT_CONTROL_COLOR
-constexpr int kSkinSelText = 29;  // SKIN_SELECTED_TEXT_CONTROL_COLOR
-constexpr int kSkinBk = 32;       // SKIN_BKG_CONTROL_COLOR
-constexpr int kSkinSelBk = 33;    // SKIN_SELECTED_BKG_CONTROL_COLOR
 constexpr int kLeafGlyph = 2;
 constexpr int kSkinIndent = 20;
 
@@ -76,10 +70,10 @@ void CQVSkinTree::SetSkin(CQVSkin* pSkin) {
     bitmap.DeleteObject();
   }
   LoadBackground("font.bmp");
-  m_crBk = pSkin->GetColor(kSkinBk);
-  m_crText = pSkin->GetColor(kSkinText);
-  m_crSel = pSkin->GetColor(kSkinSelBk);
-  m_crSelText = pSkin->GetColor(kSkinSelText);
+  m_crBk = pSkin->GetColor(SKIN_BKG_CONTROL_COLOR);
+  m_crText = pSkin->GetColor(SKIN_TEXT_CONTROL_COLOR);
+  m_crSel = pSkin->GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
+  m_crSelText = pSkin->GetColor(SKIN_SELECTED_TEXT_CONTROL_COLOR);
   auto* bk = new CBrush;
   bk->CreateSolidBrush(m_crBk);
   delete m_pBkBrush;
@@ -89,7 +83,7 @@ void CQVSkinTree::SetSkin(CQVSkin* pSkin) {
   delete m_pSelBrush;
   m_pSelBrush = sel;
   auto* pen = new CPen;
-  pen->CreatePen(PS_SOLID, 1, pSkin->GetColor(kSkinLine));
+  pen->CreatePen(PS_SOLID, 1, pSkin->GetColor(SKIN_BORDER1_COLOR));
   delete m_pLinePen;
   m_pLinePen = pen;
   if (m_pSkinScrollBar) m_pSkinScrollBar->SetSkin(pSkin);

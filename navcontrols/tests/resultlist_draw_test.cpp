@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/TransparentBitmap.h"
 #include "resultlist_fixture.h"
 #include "scroll/CQVSkinScrollBar.h"
 
@@ -10,8 +11,6 @@ namespace qv::navcontrols::test {
 namespace {
 
 using qv::testkit::run_until_idle;
-
-constexpr COLORREF kMagenta = 0xFF00FF;
 
 class ResultDrawTest : public ResultListTest {
  protected:

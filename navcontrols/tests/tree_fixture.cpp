@@ -167,9 +167,3 @@ void TreeTest::WritePlan(const std::string& path, const std::string& bytes) { m_
 
 }  // namespace qv::navcontrols::test
 
-// The text-drawing component's library links its own copy of the platform
-// libraries, whose calls bind to this program's copy (qv_com_host): the
-// duplicate globals are by design, not an ODR fault. The singletons that the
-// library's copy makes at load time are lost when COM unloads it.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:call_init\n"; }

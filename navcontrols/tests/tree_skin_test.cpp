@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basic/CQVTextLabel.h"
+#include "imaging/TransparentBitmap.h"
 #include "scroll/CQVScrollBar.h"
 #include "shell/QVConstants.h"
 #include "tree_fixture.h"
@@ -20,7 +21,6 @@ namespace {
 
 namespace tk = qv::testkit;
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 const char kSkinFolder[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\skins\\défaut\\";
 
 // A picture file of the sample skin, read back through GDI.

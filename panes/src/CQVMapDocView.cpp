@@ -29,7 +29,6 @@ constexpr UINT kPlanTabTip = 62008;
 constexpr UINT kPathTab = 61407;
 constexpr UINT kPathTabTip = 62009;
 constexpr UINT kLegendTitle = 61408;
-constexpr int kSkinBackground = 32;  // SKIN_BKG_CONTROL_COLOR
 constexpr COLORREF kIconKey = 0xFF00FF;
 // The height of a group button row of the results panel, which this panel
 // shares.
@@ -153,7 +152,7 @@ void CQVMapDocView::OnPaint() {
   CRect client;
   GetClientRect(&client);
   client.top = kButtonRowHeight * (m_pAssocList->GetOpenGroup() + 1) + kTabHeight;
-  if (client.Width() > 0 && client.Height() > 0) dc.FillSolidRect(client, m_pSkin->GetColor(kSkinBackground));
+  if (client.Width() > 0 && client.Height() > 0) dc.FillSolidRect(client, m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
 }
 
 void CQVMapDocView::HandleMouseWheel(UINT flags, short delta, CPoint point) {

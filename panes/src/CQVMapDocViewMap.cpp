@@ -20,7 +20,6 @@ namespace {
 
 constexpr UINT kPlanTab = 61406;
 constexpr UINT kPlanTabTip = 62008;
-constexpr int kSkinBackground = 32;  // SKIN_BKG_CONTROL_COLOR
 // The list's own background before a skin is set.
 constexpr COLORREF kListBackground = 0xFFC890;
 // An outline of this many entries or fewer is not worth a tab.
@@ -33,7 +32,7 @@ constexpr int kMinOutlineEntries = 3;
 BOOL CQVMapDocView::FillMediaBar(const std::vector<CQVDocRef*>& media, CQVDocRefArray& records) {
   DestroyMediaBar();
   m_pMediaBar = new CQVMediaBar(TRUE, FALSE);
-  m_pMediaBar->SetBkColor(m_pSkin ? m_pSkin->GetColor(kSkinBackground) : kListBackground);
+  m_pMediaBar->SetBkColor(m_pSkin ? m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR) : kListBackground);
   IQVPanesHost* host = QVGetPanesHost();
   m_pMediaBar->SetPaths(host ? host->GetDataPath() : CString(), host ? host->GetGuiPath() : CString(),
                         m_pSkin ? m_pSkin->GetFolder() : CString());

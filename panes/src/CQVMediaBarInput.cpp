@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kSkinBk = 32;    // SKIN_BKG_CONTROL_COLOR
-constexpr int kSkinText = 28;  // SKIN_TEXT_CONTROL_COLOR
 constexpr int kTipDrop = 25;   // the tooltip opens this far below the pointer
 
 void SetArrowCursor() { ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW)); }
@@ -113,7 +111,7 @@ void CQVMediaBar::OnTimer(UINT_PTR id) {
     if (item->m_strCaption.IsEmpty()) break;
     CloseToolTip();
     m_pTip = new CQVTextLabel(screen.x, screen.y + kTipDrop, 10, item->m_strCaption, this, TRUE, 2, 2,
-                              GetOwnSkin().GetColor(kSkinBk), GetOwnSkin().GetColor(kSkinText), RGB(0, 0, 0));
+                              GetOwnSkin().GetColor(SKIN_BKG_CONTROL_COLOR), GetOwnSkin().GetColor(SKIN_TEXT_CONTROL_COLOR), RGB(0, 0, 0));
     m_pTip->SetFont(&m_font);
     if (m_pTip->CreateLabel()) {
       m_pTip->ShowWindow(SW_SHOWNOACTIVATE);

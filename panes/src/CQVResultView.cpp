@@ -33,7 +33,6 @@ constexpr UINT kPathTabText = 61407;
 constexpr UINT kPlanTabTip = 62008;
 constexpr UINT kPathTabTip = 62009;
 constexpr UINT kNoDocuments = 61412;
-constexpr int kSkinBackground = 32;  // SKIN_BKG_CONTROL_COLOR
 constexpr int kTypeChiffres = 19;
 
 constexpr char kBadTreeData[] = "Une donn\xE9" "e de l'arbre est erron\xE9" "e.";
@@ -152,7 +151,7 @@ void CQVResultView::OnPaint() {
   CRect client;
   GetClientRect(&client);
   const int top = (m_pResults->GetOpenGroup() + 1) * kButtonHeight;
-  dc.FillSolidRect(CRect(0, top, client.right, top + kGap), m_pSkin->GetColor(kSkinBackground));
+  dc.FillSolidRect(CRect(0, top, client.right, top + kGap), m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR));
 }
 
 void CQVResultView::HandleMouseWheel(UINT flags, short delta, CPoint point) {

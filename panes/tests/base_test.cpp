@@ -12,7 +12,7 @@
 #include "basic/CQVListButton.h"
 #include "com/objbase.h"
 #include "com/oleauto.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "interfaces/IQVContentServer.h"
 #include "navcontrols/CQVResultList.h"
 #include "navcontrols/CQVSkinTree.h"

@@ -244,9 +244,3 @@ std::vector<std::string> PanesTest::Titles(const CQVDocRefArray& records) {
 
 }  // namespace qv::panes::test
 
-// The components' libraries link their own copy of the platform libraries,
-// whose calls bind to this program's copy: the duplicate globals are by
-// design. The singletons a library's copy makes at load time are lost when
-// COM unloads it.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:call_init\n"; }

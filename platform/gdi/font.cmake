@@ -20,14 +20,14 @@ target_sources(qv_gdi PRIVATE
 target_link_libraries(qv_gdi PRIVATE Freetype::Freetype Fontconfig::Fontconfig)
 target_link_libraries(qv_gdi PUBLIC qv_kernel)
 
-qv_test(qv_gdi_font_tests SOURCES
+qv_test(qv_gdi_tests SOURCES
   tests/font_mapping_test.cpp
   tests/font_metrics_test.cpp
   tests/font_drawtext_test.cpp
   tests/font_render_test.cpp
   DEPS qv_gdi qv_kernel)
-if(TARGET qv_gdi_font_tests)
+if(TARGET qv_gdi_tests)
   # The tests reach the face catalogue and encodings, and FreeType as oracle.
-  target_include_directories(qv_gdi_font_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(qv_gdi_font_tests PRIVATE Freetype::Freetype)
+  target_include_directories(qv_gdi_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(qv_gdi_tests PRIVATE Freetype::Freetype)
 endif()

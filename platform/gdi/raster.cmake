@@ -1,6 +1,5 @@
 # The raster part of qv_gdi: DCs, objects, drawing, blits, bitmaps and DIBs,
-# palettes, regions, printing and PNG export. src/user/ holds the USER
-# drawing functions the windowing layer takes over later.
+# palettes, regions, printing and PNG export.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 find_package(PNG REQUIRED)
@@ -28,15 +27,10 @@ target_sources(qv_gdi PRIVATE
   src/screen.cpp
   src/shapes.cpp
   src/surface.cpp
-  src/user/drawedge.cpp
-  src/user/loadimage.cpp
-  src/user/rects.cpp
-  src/user/syscolor.cpp
-  src/user/sysbitmaps.cpp
 )
 target_link_libraries(qv_gdi PUBLIC qv_base qv_kernel PkgConfig::PIXMAN PRIVATE PNG::PNG ZLIB::ZLIB)
 
-qv_test(qv_gdi_raster_tests SOURCES
+qv_test(qv_gdi_tests SOURCES
   tests/gdi_test_util.cpp
   tests/rop_test.cpp
   tests/region_test.cpp
@@ -46,6 +40,5 @@ qv_test(qv_gdi_raster_tests SOURCES
   tests/dc_test.cpp
   tests/palette_test.cpp
   tests/printer_test.cpp
-  tests/loadimage_test.cpp
   tests/png_test.cpp
-  DEPS qv_gdi qv_user PNG::PNG)
+  DEPS qv_gdi PNG::PNG)

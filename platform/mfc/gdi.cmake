@@ -2,8 +2,8 @@
 qv_library(qv_mfc_gdi SOURCES
   src/CDC.cpp
   src/CGdiObject.cpp
-  DEPS qv_mfc qv_gdi qv_resource)
+  DEPS qv_mfc qv_gdi qv_user qv_resource)
 
-qv_test(qv_mfc_gdi_tests SOURCES
+qv_test(qv_mfc_tests SOURCES
   tests/gdi_cdc_test.cpp
   DEPS qv_mfc_gdi qv_user qv_kernel)

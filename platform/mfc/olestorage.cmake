@@ -3,6 +3,6 @@ qv_library(qv_mfc_olestorage SOURCES
   src/COleStreamFile.cpp
   DEPS qv_mfc qv_com_storage)
 
-qv_test(qv_mfc_olestorage_tests SOURCES
+qv_test(qv_mfc_tests SOURCES
   tests/olestorage_stream_file_test.cpp
   DEPS qv_mfc_olestorage)

@@ -14,11 +14,9 @@ qv_library(qv_mfc_wnd SOURCES
   src/AfxMessageBox.cpp
   DEPS qv_mfc_gdi qv_mfc qv_dialogs qv_user qv_kernel)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/platform/testkit/CMakeLists.txt)
-  qv_test(qv_mfc_wnd_tests SOURCES
-    tests/wnd_app_test.cpp
-    tests/wnd_crack_test.cpp
-    tests/wnd_create_test.cpp
-    tests/wnd_route_test.cpp
-    DEPS qv_mfc_wnd qv_testkit)
-endif()
+qv_test(qv_mfc_tests SOURCES
+  tests/wnd_app_test.cpp
+  tests/wnd_crack_test.cpp
+  tests/wnd_create_test.cpp
+  tests/wnd_route_test.cpp
+  DEPS qv_mfc_wnd qv_testkit)

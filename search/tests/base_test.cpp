@@ -15,11 +15,6 @@
 #include "search_fixture.h"
 #include "shell/QVConstants.h"
 
-// The content server's library links its own copy of the platform
-// libraries, whose calls bind to this program's copy: the duplicate globals
-// are by design.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-
 namespace qv::search::test {
 namespace {
 

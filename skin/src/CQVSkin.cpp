@@ -6,6 +6,7 @@
 #include "base/crt.h"
 #include "gdi/wingdi.h"
 #include "kernel/winbase.h"
+#include "mfc/CDC.h"
 #include "registry/COXRegistry.h"
 #include "shell/QVConstants.h"
 
@@ -238,4 +239,18 @@ COLORREF CQVSkin::GetColor(int index) const {
 void CQVSkin::SetColor(int index, COLORREF colour) {
   if (index < 0 || index >= m_colors.GetSize()) return;
   m_colors[index] = colour;
+}
+
+RECT CQVSkin::DrawFrame(HDC hdc, RECT rect, int rings) const {
+  CDC dc;
+  dc.Attach(hdc);
+  CRect ring(rect);
+  for (int i = 0; i < rings; ++i) {
+    const int topLeft = i == 0 ? SKIN_BORDER1_COLOR : i == 1 ? SKIN_BORDER2_COLOR : SKIN_BORDER5_COLOR;
+    const int bottomRight = i == 0 ? SKIN_BORDER3_COLOR : i == 1 ? SKIN_BORDER4_COLOR : SKIN_BORDER5_COLOR;
+    dc.Draw3dRect(&ring, GetColor(topLeft), GetColor(bottomRight));
+    ring.DeflateRect(1, 1);
+  }
+  dc.Detach();
+  return ring;
 }

@@ -5,16 +5,6 @@
 
 namespace {
 
-// Colour roles of the frame (see the table of CQVSkin).
-constexpr int kRing1TopLeft = 0;
-constexpr int kRing2TopLeft = 1;
-constexpr int kRing1BottomRight = 2;
-constexpr int kRing2BottomRight = 3;
-constexpr int kRing3 = 4;
-constexpr int kCaptionBackground = 7;
-constexpr int kCaptionText = 9;
-constexpr int kDialogBackground = 44;
-
 constexpr int kCloseWidth = 16;
 constexpr int kCloseHeight = 14;
 
@@ -77,7 +67,7 @@ void CQVSkinDialog::OnPaint() {
   CPaintDC dc(this);
   CRect rc;
   GetClientRect(&rc);
-  dc.FillSolidRect(&rc, m_pSkin->GetColor(kDialogBackground));
+  dc.FillSolidRect(&rc, m_pSkin->GetColor(SKIN_BKG_DIALOG_COLOR));
   if (m_bFrameDirty) {
     PaintFrame();
     m_bFrameDirty = 0;
@@ -129,7 +119,7 @@ void CQVSkinDialog::PaintFrame() {
                   m_sizeCaption.cx, m_sizeCaption.cy, SRCCOPY);
     ::SelectObject(mem.GetSafeHdc(), old);
   } else {
-    dc.FillSolidRect(&rcCaption, skin.GetColor(kCaptionBackground));
+    dc.FillSolidRect(&rcCaption, skin.GetColor(SKIN_BKG_CAPTION_COLOR));
   }
 
   // Title. DT_BOTTOM alone (no DT_SINGLELINE) leaves the text at the top of
@@ -139,7 +129,7 @@ void CQVSkinDialog::PaintFrame() {
                   CLIP_STROKE_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "News Gothic MT");
   CFont* pOldFont = dc.SelectObject(&font);
   int oldMode = dc.SetBkMode(TRANSPARENT);
-  COLORREF oldColor = dc.SetTextColor(skin.GetColor(kCaptionText));
+  COLORREF oldColor = dc.SetTextColor(skin.GetColor(SKIN_TEXT_CAPTION_COLOR));
   CString title;
   GetWindowText(title);
   CRect rcTitle(10, rcCaption.bottom - ncm.iCaptionHeight, m_rcClose.left - border, rcCaption.bottom);
@@ -149,8 +139,8 @@ void CQVSkinDialog::PaintFrame() {
   dc.SelectObject(pOldFont);
 
   // Two separator lines across the caption's foot.
-  CPen lower(PS_SOLID, 1, skin.GetColor(kRing2BottomRight));
-  CPen upper(PS_SOLID, 1, skin.GetColor(kRing3));
+  CPen lower(PS_SOLID, 1, skin.GetColor(SKIN_BORDER4_COLOR));
+  CPen upper(PS_SOLID, 1, skin.GetColor(SKIN_BORDER5_COLOR));
   CPen* pOldPen = dc.SelectObject(&lower);
   dc.MoveTo(3, rcCaption.bottom - 1);
   dc.LineTo(width - 3, rcCaption.bottom - 1);
@@ -159,13 +149,7 @@ void CQVSkinDialog::PaintFrame() {
   dc.LineTo(width - 3, rcCaption.bottom - 2);
   dc.SelectObject(pOldPen);
 
-  // Three frame rings.
-  CRect ring(0, 0, width, height);
-  dc.Draw3dRect(&ring, skin.GetColor(kRing1TopLeft), skin.GetColor(kRing1BottomRight));
-  ring.DeflateRect(1, 1);
-  dc.Draw3dRect(&ring, skin.GetColor(kRing2TopLeft), skin.GetColor(kRing2BottomRight));
-  ring.DeflateRect(1, 1);
-  dc.Draw3dRect(&ring, skin.GetColor(kRing3), skin.GetColor(kRing3));
+  skin.DrawFrame(dc.GetSafeHdc(), CRect(0, 0, width, height), 3);
 
   if (m_closeImages.GetSafeHandle() && m_closeImages.GetImageCount() > 0)
     m_closeImages.Draw(&dc, m_nCloseState, m_rcClose.TopLeft(), ILD_TRANSPARENT);

@@ -347,4 +347,27 @@ TEST_F(SkinTest, DefaultConstructorLoadsTheRegisteredSkin) {
   EXPECT_EQ(Str(skin.GetDescription()), "Vert");
 }
 
+// The frame of skinned windows: BORDER1 over BORDER3, BORDER2 over BORDER4,
+// then BORDER5 rings, one pixel each from the outside in.
+TEST_F(SkinTest, DrawFrameRings) {
+  CQVSkin skin(CString("C:\\nowhere"));
+  for (int i = SKIN_BORDER1_COLOR; i <= SKIN_BORDER5_COLOR; ++i) skin.SetColor(i, RGB(10 * (i + 1), 0, 0));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateBitmap(10, 10, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  PatBlt(dc, 0, 0, 10, 10, BLACKNESS);
+  RECT inner = skin.DrawFrame(dc, RECT{0, 0, 10, 10}, 4);
+  EXPECT_EQ(inner.left, 4);
+  EXPECT_EQ(inner.bottom, 6);
+  const struct {
+    int x, y, colour;
+  } probes[] = {{0, 5, SKIN_BORDER1_COLOR}, {9, 5, SKIN_BORDER3_COLOR}, {5, 1, SKIN_BORDER2_COLOR},
+                {5, 8, SKIN_BORDER4_COLOR}, {2, 5, SKIN_BORDER5_COLOR}, {6, 3, SKIN_BORDER5_COLOR}};
+  for (const auto& p : probes) EXPECT_EQ(GetPixel(dc, p.x, p.y), skin.GetColor(p.colour)) << p.x << "," << p.y;
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));  // inside: untouched
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "textengine/CQVHtmlPager.h"
 
 #include "textengine/CQVTextEngine.h"
+#include "user/usergdi.h"
 
 CQVHtmlPager::CQVHtmlPager()
     : m_pEngine(nullptr), m_nPageCount(0), m_bTableMode(FALSE), m_pBackBrush(nullptr) {}

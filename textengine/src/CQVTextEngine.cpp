@@ -15,6 +15,7 @@
 #include "textengine/QVTagCatalogues.h"
 #include "textengine/QVTextEngineHost.h"
 #include "user/atoms.h"
+#include "user/usergdi.h"
 
 using qv::textengine::Shared;
 

@@ -8,6 +8,7 @@
 #include "mfc/CArchive.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTagCatalogues.h"
+#include "user/usergdi.h"
 
 using qv::textengine::Shared;
 

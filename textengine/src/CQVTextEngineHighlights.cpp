@@ -4,6 +4,7 @@
 
 #include "mfc/CArchive.h"
 #include "textengine/CQVTextEngine.h"
+#include "user/usergdi.h"
 
 namespace {
 inline const RECT& LineRectAt(const CPtrArray& a, int i) { return *static_cast<const RECT*>(a[i]); }

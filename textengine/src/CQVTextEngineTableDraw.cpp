@@ -2,6 +2,7 @@
 // cell engine drawing itself and its frame.
 
 #include "textengine/CQVTextEngine.h"
+#include "user/usergdi.h"
 
 void CQVTextEngine::FillTable(HDC hdc, int nTable) {
   if (nTable < 0 || nTable >= m_arrTables.GetSize()) return;

@@ -2,8 +2,8 @@
 
 #include "dialogs/msgbox.h"
 #include "kernel/winbase.h"
-#include "registry/winreg.h"
 #include "shell/QVConstants.h"
+#include "shell/QVRegistry.h"
 #include "textengine/QVTagCatalogues.h"
 #include "user/winuser.h"
 
@@ -11,30 +11,14 @@ namespace qv::textengine {
 
 namespace {
 
-// The "DATA_PATH" string of a key of the installation, or empty.
-CString ReadDataPath(LPCSTR key) {
-  HKEY h = nullptr;
-  CString value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, 0x20019, &h) != ERROR_SUCCESS) return value;
-  char buf[1024];
-  DWORD type = 0, cb = sizeof(buf) - 1;
-  if (RegQueryValueExA(h, QV_VAL_DATA_PATH, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ)) {
-    buf[cb < sizeof(buf) ? cb : sizeof(buf) - 1] = '\0';
-    value = buf;
-  }
-  RegCloseKey(h);
-  return value;
-}
-
 TextEngineHost* g_host = nullptr;
 
 }  // namespace
 
-CString TextEngineHost::DataPath() { return ReadDataPath(QV_KEY_ENGINE); }
+CString TextEngineHost::DataPath() { return qv::shell::ReadMachineString(QV_KEY_ENGINE, QV_VAL_DATA_PATH); }
 
 void TextEngineHost::LoadCatalogues(SharedData& d) {
-  d.sharedDataPath = ReadDataPath(QV_KEY_SHARED);
+  d.sharedDataPath = qv::shell::ReadMachineString(QV_KEY_SHARED, QV_VAL_DATA_PATH);
   if (d.sharedDataPath.IsEmpty()) {
     char cur[MAX_PATH + 1] = {};
     DWORD n = GetCurrentDirectoryA(MAX_PATH, cur);

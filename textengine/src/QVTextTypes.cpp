@@ -4,6 +4,7 @@
 #include "textengine/QVTextTypes.h"
 
 #include "mfc/CArchive.h"
+#include "user/usergdi.h"
 
 IMPLEMENT_SERIAL(CQVLight, CObject, 1)
 

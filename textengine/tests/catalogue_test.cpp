@@ -113,7 +113,7 @@ TEST_F(CatalogueTest, SampleInstallationCatalogues) {
   const char* bin = std::getenv("QV_BINARY_DIR");
   ASSERT_NE(bin, nullptr);
   std::filesystem::path data = std::filesystem::path(bin) / "sample/drive_c/Program Files/Fichiers communs/Brevanix/DATA";
-  if (!std::filesystem::exists(data / "Tag.Cat")) GTEST_SKIP() << "build qv_sample first";
+  ASSERT_TRUE(std::filesystem::exists(data / "Tag.Cat"));
   // The fixture's registry names C:\data\ as the shared data folder.
   std::filesystem::copy_file(data / "Tag.Cat", m_prefix->host("C:\\data\\Tag.Cat"),
                              std::filesystem::copy_options::overwrite_existing);

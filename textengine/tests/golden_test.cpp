@@ -23,6 +23,7 @@
 
 #include "engine_fixture.h"
 #include "gdi/gdi.h"
+#include "user/usergdi.h"
 
 namespace qv::textengine::test {
 namespace {

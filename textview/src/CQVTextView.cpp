@@ -9,34 +9,14 @@
 #include "registry/winreg.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/QVConstants.h"
+#include "shell/QVRegistry.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVHtmlPager.h"
 #include "textview/CQVBubble.h"
 
 namespace {
 
-// Skin colours the view takes.
-constexpr int kSkinText = 28;          // SKIN_TEXT_CONTROL_COLOR
-constexpr int kSkinSelectedText = 29;  // SKIN_SELECTED_TEXT_CONTROL_COLOR
-constexpr int kSkinBackground = 32;    // SKIN_BKG_CONTROL_COLOR
-constexpr int kSkinSelectedBack = 33;  // SKIN_SELECTED_BKG_CONTROL_COLOR
-
 constexpr COLORREF kDefaultBackground = 0x02EBF5E5;
-
-// A string value of an open key; empty when it is missing or not a string.
-CString ReadString(HKEY key, LPCSTR name) {
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return CString();
-  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) return CString();
-  CString value;
-  LPSTR p = value.GetBufferSetLength(static_cast<int>(size));
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(p), &size) != ERROR_SUCCESS) size = 0;
-  value.ReleaseBuffer(static_cast<int>(size));
-  // The stored size counts the terminating NUL.
-  int nul = value.Find('\0');
-  if (nul >= 0) value = value.Left(nul);
-  return value;
-}
 
 }  // namespace
 
@@ -58,13 +38,10 @@ void CQVTextView::Init(const CString& key) {
 
   m_strDataFolder = QV_DEFAULT_DATA_PATH;
   m_strGuiFolder = QV_DEFAULT_GUI_PATH;
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, m_strKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
-    CString data = ReadString(hKey, QV_VAL_DATA_PATH);
-    CString gui = ReadString(hKey, QV_VAL_GUI_PATH);
+  CString data, gui;
+  if (qv::shell::ReadMachineStrings(m_strKey, {{QV_VAL_DATA_PATH, &data}, {QV_VAL_GUI_PATH, &gui}})) {
     if (!data.IsEmpty()) m_strDataFolder = data;
     if (!gui.IsEmpty()) m_strGuiFolder = gui;
-    RegCloseKey(hKey);
   }
 }
 
@@ -120,11 +97,11 @@ void CQVTextView::SetSkin(CQVSkin* skin) {
   if (!skin) return;
   if (m_pScrollBar) m_pScrollBar->SetSkin(skin);
   CQVSkinWnd::SetSkin(skin);
-  SetTextColor(skin->GetColor(kSkinText));
-  m_crSelBackground = skin->GetColor(kSkinSelectedBack);
-  SetSelectionColors(skin->GetColor(kSkinSelectedText), m_crSelBackground);
+  SetTextColor(skin->GetColor(SKIN_TEXT_CONTROL_COLOR));
+  m_crSelBackground = skin->GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
+  SetSelectionColors(skin->GetColor(SKIN_SELECTED_TEXT_CONTROL_COLOR), m_crSelBackground);
   auto* brush = new CBrush;
-  brush->CreateSolidBrush(skin->GetColor(kSkinBackground));
+  brush->CreateSolidBrush(skin->GetColor(SKIN_BKG_CONTROL_COLOR));
   delete m_pBkBrush;
   m_pBkBrush = brush;
   if (m_pPager) m_pPager->SetBackgroundBrush(m_pBkBrush);

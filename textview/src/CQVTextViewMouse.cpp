@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CArchive.h"
 #include "scroll/CQVSkinScrollBar.h"

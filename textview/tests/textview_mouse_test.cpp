@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "QVCatalogueWriter.h"
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"

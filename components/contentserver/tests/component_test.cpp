@@ -17,11 +17,6 @@
 
 extern char** environ;
 
-// The component library links its own copy of the platform libraries, whose
-// calls bind to this program's copy (qv_com_host): the duplicate globals
-// are by design, not an ODR fault.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-
 namespace qv::contentserver::test {
 namespace {
 
@@ -52,10 +47,9 @@ int RunQvsrv3(const qv::ScopedTestPrefix& prefix, std::vector<std::string> args)
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("QV_PREFIX=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(v);
+    if (v.rfind("QV_PREFIX=", 0) != 0) env.push_back(v);
   }
   env.push_back("QV_PREFIX=" + prefix.path().string());
-  env.push_back("ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=0");
   const std::string program = prefix.host(std::string(kBin) + "qvsrv3").string();
   args.insert(args.begin(), program);
   std::vector<char*> argv, envp;

@@ -9,7 +9,7 @@
 
 #include "base/bstr.h"
 #include "mfc/CString.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "gdi/wingdi.h"
 #include "imaging/CImage.h"
 #include "imaging/CImagePalette.h"

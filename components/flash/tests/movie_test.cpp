@@ -13,6 +13,7 @@
 #include "flash/QVMovie.h"
 #include "flash/QVMoviePainter.h"
 #include "gdi/wingdi.h"
+#include "user/winuser.h"
 
 namespace {
 

@@ -23,11 +23,6 @@
 #include "registry/winreg.h"
 #include "testkit/testkit.h"
 
-// The component library links its own copy of the platform libraries, whose
-// calls bind to this program's copy: the duplicate globals are by design.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:call_init\n"; }
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,7 +168,7 @@ TEST_F(FlashPlayer, RegistersTheKeysTheFlashCheckReads) {
 // else.
 TEST_F(FlashPlayer, SetupProgramRegistersSilently) {
   const std::string program = prefix.host(std::string(kPlayerFolder) + "Setup").string();
-  const std::string env = "QV_PREFIX='" + prefix.path().string() + "' ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=0 ";
+  const std::string env = "QV_PREFIX='" + prefix.path().string() + "' ";
   EXPECT_NE(std::system((env + "'" + program + "' /X 2>/dev/null").c_str()), 0);
   ExpectRegistered(false);
   EXPECT_EQ(std::system((env + "'" + program + "' /q").c_str()), 0);

@@ -25,13 +25,6 @@
 #include "textengine/QVTagCatalogues.h"
 #include "dialogs/msgbox.h"
 
-// The component library links its own copy of the platform libraries, whose
-// calls bind to this program's copy (qv_com_host): the duplicate globals
-// are by design, not an ODR fault. The singletons that the library's copy
-// makes at load time are lost when COM unloads it.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:call_init\n"; }
-
 namespace {
 
 using qv::com::ComPtr;

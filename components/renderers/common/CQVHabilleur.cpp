@@ -43,8 +43,8 @@ std::shared_ptr<CQVSkin> SkinOfFolder(const CString& folder) {
 }  // namespace
 
 HRESULT CQVHabilleur::FinalConstruct() {
-  // The library's own copy of the shared names: the text view and the
-  // scroll bar compare commands with them.
+  // The shared message names, when the host has not registered them: the
+  // text view and the scroll bar compare commands with them.
   if (!WM_USER_CHANGEPAGE) RegisterCommonMessages();
   m_strDataFolder = QV_DEFAULT_DATA_PATH;
   return qv::settings::get_bool(QVRENDERERS_FAIL_SETTING) ? E_FAIL : S_OK;

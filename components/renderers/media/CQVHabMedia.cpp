@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kSkinBackground = 32;
-constexpr int kSkinText = 28;
 constexpr int kLegendMargin = 8;
 
 }  // namespace
@@ -67,8 +65,8 @@ CQVHabMedia::~CQVHabMedia() = default;
 
 CWnd* CQVHabMedia::NewWindow() { return new CQVHabMediaWnd(this); }
 
-COLORREF CQVHabMedia::Background() const { return Skin() ? Skin()->GetColor(kSkinBackground) : kBackground; }
-COLORREF CQVHabMedia::TextColour() const { return Skin() ? Skin()->GetColor(kSkinText) : kText; }
+COLORREF CQVHabMedia::Background() const { return Skin() ? Skin()->GetColor(SKIN_BKG_CONTROL_COLOR) : kBackground; }
+COLORREF CQVHabMedia::TextColour() const { return Skin() ? Skin()->GetColor(SKIN_TEXT_CONTROL_COLOR) : kText; }
 
 void CQVHabMedia::Redraw() {
   if (Window() && Window()->GetSafeHwnd()) Window()->Invalidate(FALSE);

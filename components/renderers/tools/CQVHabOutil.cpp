@@ -5,10 +5,12 @@
 
 namespace {
 
-// Skin colours: the viewer's document area (SKIN_BKG_HAB_COLOR and its
-// text, line and selection colours, SKIN_TEXT_TITLE_HAB_COLOR) and the
-// controls' background (SKIN_BKG_CONTROL_COLOR).
-constexpr int kSkinRole[] = {42, 38, 47, 41, 43, 39, 32};
+// Skin colours: the viewer's document area, its title text and the
+// controls' background.
+constexpr QVSkinColor kSkinRole[] = {SKIN_BKG_HAB_COLOR,          SKIN_TEXT_HAB_COLOR,
+                                     SKIN_TEXT_TITLE_HAB_COLOR,   SKIN_LINE_HAB_COLOR,
+                                     SKIN_SELECTED_BKG_HAB_COLOR, SKIN_SELECTED_TEXT_HAB_COLOR,
+                                     SKIN_BKG_CONTROL_COLOR};
 constexpr COLORREF kPlainRole[] = {0xFFFFFF, 0x000000, 0x800000, 0xC0C0C0, 0x800000, 0xFFFFFF, 0xFFFFFF};
 
 }  // namespace

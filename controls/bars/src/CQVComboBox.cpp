@@ -21,7 +21,7 @@ void CQVComboBox::SetSkin(CQVSkin* skin) {
   m_pSkin = skin;
   if (!skin) return;
   m_bkgBrush.DeleteObject();
-  m_bkgBrush.CreateSolidBrush(skin->GetColor(kBkgControl));
+  m_bkgBrush.CreateSolidBrush(skin->GetColor(SKIN_BKG_CONTROL_COLOR));
   if (m_hWnd) Invalidate(TRUE);
 }
 
@@ -40,10 +40,10 @@ void CQVComboBox::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
   RECT r = dis->rcItem;
   if (m_pSkin) {
     const bool selected = (dis->itemState & ODS_SELECTED) != 0;
-    HBRUSH b = CreateSolidBrush(m_pSkin->GetColor(selected ? kSelectedBkgControl : kBkgControl));
+    HBRUSH b = CreateSolidBrush(m_pSkin->GetColor(selected ? SKIN_SELECTED_BKG_CONTROL_COLOR : SKIN_BKG_CONTROL_COLOR));
     FillRect(dc, &r, b);
     DeleteObject(b);
-    ::SetTextColor(dc, m_pSkin->GetColor(selected ? kSelectedTextControl : kTextControl));
+    ::SetTextColor(dc, m_pSkin->GetColor(selected ? SKIN_SELECTED_TEXT_CONTROL_COLOR : SKIN_TEXT_CONTROL_COLOR));
   }
   if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(CBEM_GETIMAGELIST))) {
     int cx = 0, cy = 0;

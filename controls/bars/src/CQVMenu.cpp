@@ -5,7 +5,7 @@
 
 #include "QVBarsCommon.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 #include "user/winuser.h"
@@ -278,33 +278,33 @@ void CQVMenu::DrawItem(LPDRAWITEMSTRUCT dis) {
     SelectObject(mem, old);
     DeleteDC(mem);
   } else {
-    HBRUSH b = CreateSolidBrush(Colour(kBkgMenu, COLOR_MENU));
+    HBRUSH b = CreateSolidBrush(Colour(SKIN_BKG_MENU_COLOR, COLOR_MENU));
     FillRect(dc, &f, b);
     DeleteObject(b);
   }
 
   CDC* cdc = CDC::FromHandle(dc);
   if (rec->type & MFT_SEPARATOR) {
-    cdc->Draw3dRect(r.left + cx, r.top + r.Height() / 2, r.Width() - 2 * cx, 2, Colour(kLine1Menu, COLOR_3DSHADOW),
-                    Colour(kLine2Menu, COLOR_3DHILIGHT));
+    cdc->Draw3dRect(r.left + cx, r.top + r.Height() / 2, r.Width() - 2 * cx, 2, Colour(SKIN_LINE1_MENU_COLOR, COLOR_3DSHADOW),
+                    Colour(SKIN_LINE2_MENU_COLOR, COLOR_3DHILIGHT));
   } else {
     const bool selected = (dis->itemState & ODS_SELECTED) != 0;
     const bool disabled = (dis->itemState & (ODS_DISABLED | ODS_GRAYED)) != 0;
     if (selected) {
-      HBRUSH b = CreateSolidBrush(Colour(kSelectedBkgMenu, COLOR_HIGHLIGHT));
+      HBRUSH b = CreateSolidBrush(Colour(SKIN_SELECTED_BKG_MENU_COLOR, COLOR_HIGHLIGHT));
       FillRect(dc, &r, b);
       DeleteObject(b);
     }
-    COLORREF text = disabled   ? Colour(kDisableTextMenu, COLOR_GRAYTEXT)
-                    : selected ? Colour(kSelectedTextMenu, COLOR_HIGHLIGHTTEXT)
-                               : Colour(kTextMenu, COLOR_MENUTEXT);
+    COLORREF text = disabled   ? Colour(SKIN_DISABLE_TEXT_MENU_COLOR, COLOR_GRAYTEXT)
+                    : selected ? Colour(SKIN_SELECTED_TEXT_MENU_COLOR, COLOR_HIGHLIGHTTEXT)
+                               : Colour(SKIN_TEXT_MENU_COLOR, COLOR_MENUTEXT);
     ::SetTextColor(dc, text);
     if (dis->itemState & ODS_CHECKED) {
       if (HBITMAP check = LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECK))) {
         SIZE s = BitmapSize(check);
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, check);
-        COLORREF oldBk = SetBkColor(dc, selected ? Colour(kSelectedBkgMenu, COLOR_HIGHLIGHT) : Colour(kBkgMenu, COLOR_MENU));
+        COLORREF oldBk = SetBkColor(dc, selected ? Colour(SKIN_SELECTED_BKG_MENU_COLOR, COLOR_HIGHLIGHT) : Colour(SKIN_BKG_MENU_COLOR, COLOR_MENU));
         BitBlt(dc, r.left + (15 - s.cx) / 2, r.top + (r.Height() - s.cy) / 2, s.cx, s.cy, mem, 0, 0, SRCCOPY);
         SetBkColor(dc, oldBk);
         SelectObject(mem, old);

@@ -214,12 +214,12 @@ LRESULT CQVMenuBar::OnCustomDraw(NMTBCUSTOMDRAW* cd) {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
-      cd->clrText = m_pSkin ? m_pSkin->GetColor(kTextCaption) : GetSysColor(COLOR_MENUTEXT);
+      cd->clrText = m_pSkin ? m_pSkin->GetColor(SKIN_TEXT_CAPTION_COLOR) : GetSysColor(COLOR_MENUTEXT);
       return TBCDRF_NOEDGES | CDRF_NOTIFYPOSTPAINT;
     case CDDS_ITEMPOSTPAINT:
       if (cd->nmcd.uItemState == CDIS_HOT) {
-        COLORREF a = m_pSkin ? m_pSkin->GetColor(kLine1Menu) : GetSysColor(COLOR_3DHILIGHT);
-        COLORREF b = m_pSkin ? m_pSkin->GetColor(kLine2Menu) : GetSysColor(COLOR_3DSHADOW);
+        COLORREF a = m_pSkin ? m_pSkin->GetColor(SKIN_LINE1_MENU_COLOR) : GetSysColor(COLOR_3DHILIGHT);
+        COLORREF b = m_pSkin ? m_pSkin->GetColor(SKIN_LINE2_MENU_COLOR) : GetSysColor(COLOR_3DSHADOW);
         if (m_bTracking) std::swap(a, b);
         CDC::FromHandle(cd->nmcd.hdc)->Draw3dRect(&cd->nmcd.rc, a, b);
       }

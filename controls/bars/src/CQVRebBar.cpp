@@ -1,7 +1,7 @@
 #include "bars/CQVRebBar.h"
 
 #include "QVBarsCommon.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "skin/CQVSkin.h"
 
 using namespace qv::bars;
@@ -30,10 +30,10 @@ CQVRebBar::~CQVRebBar() {
 
 void CQVRebBar::SetSkin(CQVSkin* skin) {
   if (!skin) return;
-  m_crLightEdge = skin->GetColor(kBorder1);
-  m_crDarkEdge = skin->GetColor(kBorder2);
-  m_crSepDark = skin->GetColor(kBorder7);
-  m_crSepLight = skin->GetColor(kBorder6);
+  m_crLightEdge = skin->GetColor(SKIN_BORDER1_COLOR);
+  m_crDarkEdge = skin->GetColor(SKIN_BORDER2_COLOR);
+  m_crSepDark = skin->GetColor(SKIN_BORDER7_COLOR);
+  m_crSepLight = skin->GetColor(SKIN_BORDER6_COLOR);
   if (m_hGripper) DeleteObject(m_hGripper);
   m_hGripper = LoadBitmapFile(skin->GetFolder() + "grip.bmp");
 }

@@ -2,6 +2,7 @@
 
 #include "gdi/font.h"
 #include "kernel/shellapi.h"
+#include "mfc/AfxResourceHandle.h"
 #include "resource/resource.h"
 #include "user/winuser.h"
 

@@ -12,7 +12,6 @@ using namespace qv::bars;
 
 namespace {
 constexpr UINT_PTR kTipTimer = 54;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 }  // namespace
 
 CQVStatusBar::CQVStatusBar() : m_crBkg(GetSysColor(COLOR_BTNFACE)), m_pTip(new Tip) {}
@@ -90,7 +89,7 @@ UINT CQVStatusBar::GetPaneId(int pane) const {
 
 void CQVStatusBar::SetSkin(CQVSkin* skin) {
   m_pSkin = skin;
-  if (skin) m_crBkg = skin->GetColor(kBorder5);
+  if (skin) m_crBkg = skin->GetColor(SKIN_BORDER5_COLOR);
 }
 
 void CQVStatusBar::SetPosition(int pos, BOOL silent) {

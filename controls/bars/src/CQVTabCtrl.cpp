@@ -6,7 +6,7 @@
 #include "QVBarsTip.h"
 #include "QVTabText.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 
@@ -16,7 +16,6 @@ namespace {
 
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT_PTR kTipTimer = 54;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kScrollWidth = 8;
 
 WORD ClampWidth(long w) { return static_cast<WORD>(std::clamp<long>(w, 0, 0xFFFF)); }
@@ -150,13 +149,13 @@ void CQVTabCtrl::SetSkin(CQVSkin* skin) {
   LoadTabPictures();
   if (m_hBrushBitmap) DeleteObject(m_hBrushBitmap);
   m_hBrushBitmap = LoadBitmapFile(m_strSkinFolder + "brush.bmp");
-  m_crText = skin->GetColor(kTextTab);
-  m_crSelectedText = skin->GetColor(kSelectedTextTab);
-  m_crLine = skin->GetColor(kLineTab);
-  m_crDisabledText = skin->GetColor(kDisableTextTab);
-  m_crTabBkg = skin->GetColor(kBkgTab);
-  m_crOtherTabBkg = skin->GetColor(kSelectedBkgTab);
-  m_crControlBkg = skin->GetColor(kBkgControl);
+  m_crText = skin->GetColor(SKIN_TEXT_TAB_COLOR);
+  m_crSelectedText = skin->GetColor(SKIN_SELECTED_TEXT_TAB_COLOR);
+  m_crLine = skin->GetColor(SKIN_LINE_TAB_COLOR);
+  m_crDisabledText = skin->GetColor(SKIN_DISABLE_TEXT_TAB_COLOR);
+  m_crTabBkg = skin->GetColor(SKIN_BKG_TAB_COLOR);
+  m_crOtherTabBkg = skin->GetColor(SKIN_SELECTED_BKG_TAB_COLOR);
+  m_crControlBkg = skin->GetColor(SKIN_BKG_CONTROL_COLOR);
   m_bLayoutDirty = 1;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/TransparentBitmap.h"
 #include "testkit/bmpfile.h"
 #include "basic/CQVToolTip.h"
 #include "kernel/test_prefix.h"
@@ -20,8 +21,6 @@
 #include "testkit/testkit.h"
 
 namespace bars_test {
-
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 using qv::testkit::MakeBmp;
 

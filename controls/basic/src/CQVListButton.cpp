@@ -4,19 +4,13 @@
 
 #include "imaging/TransparentBitmap.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 
 namespace {
 
 HBITMAP LoadBmp(LPCSTR path) {
   if (!path || !*path) return nullptr;
   return static_cast<HBITMAP>(LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
-}
-
-SIZE BitmapSize(HBITMAP h) {
-  BITMAP bm{};
-  if (!h || !::GetObject(h, sizeof bm, &bm)) return SIZE{0, 0};
-  return SIZE{bm.bmWidth, bm.bmHeight};
 }
 
 CFont* MakeFont(int height, int width) {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "mfc/CPaintDC.h"
 
 namespace {

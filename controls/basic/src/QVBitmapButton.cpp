@@ -3,17 +3,14 @@
 #include "basic/CQVToolTip.h"
 #include "dialogs/msgbox.h"
 #include "gdi/font.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
-#include "registry/winreg.h"
 #include "shell/QVConstants.h"
+#include "shell/QVRegistry.h"
 #include "skin/CQVSkin.h"
 
 namespace {
 
-// Skin colour roles the buttons read.
-constexpr int kSkinDisableTextMenuColor = 13;
-constexpr int kSkinTextControlColor = 28;
 // Colour arguments of UpdateSkin that mean "take the skin's".
 constexpr COLORREF kSkinHot = 0;
 constexpr COLORREF kSkinDisabled = 0x797979;
@@ -28,14 +25,7 @@ HBITMAP LoadBmp(LPCSTR path) {
 }
 
 // Help bubbles are on when the options key's DWORD "InfoBulle" is not 0.
-bool HelpBubblesOn() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD value = 0, type = 0, size = sizeof value;
-  LONG rc = RegQueryValueExA(key, QV_VAL_INFO_BULLE, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value && value != 0;
-}
+bool HelpBubblesOn() { return qv::shell::ReadMachineDword(QV_KEY_OPTIONS, QV_VAL_INFO_BULLE).value_or(0) != 0; }
 
 }  // namespace
 
@@ -56,8 +46,8 @@ CString QVBitmapButton::SkinFolder(COLORREF hot, COLORREF disabledText) {
   m_crDisabled = disabledText;
   m_bTextMode = 1;
   if (m_pSkin) {
-    if (hot == kSkinHot) m_crHot = m_pSkin->GetColor(kSkinTextControlColor);
-    if (disabledText == kSkinDisabled) m_crDisabled = m_pSkin->GetColor(kSkinDisableTextMenuColor);
+    if (hot == kSkinHot) m_crHot = m_pSkin->GetColor(SKIN_TEXT_CONTROL_COLOR);
+    if (disabledText == kSkinDisabled) m_crDisabled = m_pSkin->GetColor(SKIN_DISABLE_TEXT_MENU_COLOR);
     return m_pSkin->GetFolder();
   }
   ::MessageBoxA(GetSafeHwnd(), kNoSkinMessage, nullptr, MB_OK);

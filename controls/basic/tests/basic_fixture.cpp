@@ -115,10 +115,3 @@ void BasicTest::WriteBmp(const std::string& path, int w, int h, const PixelFn& p
 std::string BasicTest::SampleSkinFolder() const { return std::string(kGui) + "skins\\défaut\\"; }
 
 }  // namespace qv::basic::test
-
-// The text-drawing component's library links its own copy of the platform
-// libraries, whose calls bind to this program's copy (qv_com_host): the
-// duplicate globals are by design, not an ODR fault. The singletons that the
-// library's copy makes at load time are lost when COM unloads it.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:call_init\n"; }

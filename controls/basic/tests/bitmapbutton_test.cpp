@@ -10,6 +10,7 @@
 #include "basic/QVBitmapButton.h"
 #include "basic_fixture.h"
 #include "dialogs/msgbox.h"
+#include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 
 namespace qv::basic::test {
@@ -17,7 +18,6 @@ namespace {
 
 namespace tk = qv::testkit;
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kNormal = RGB(200, 0, 0);
 constexpr COLORREF kSelected = RGB(0, 200, 0);
 constexpr COLORREF kRollover = RGB(0, 0, 200);

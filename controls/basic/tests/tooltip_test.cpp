@@ -3,7 +3,7 @@
 
 #include "basic/CQVToolTip.h"
 #include "basic_fixture.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 
 namespace qv::basic::test {
 namespace {

@@ -10,18 +10,12 @@
 #include "base/crt.h"
 #include "basic/CQVTextLabel.h"
 #include "com/objbase.h"
+#include "imaging/TransparentBitmap.h"
 #include "qvtext/IQVtexte.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "skin/CQVSkin.h"
 
 namespace {
-
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-// Colour roles of the skin.
-constexpr int kSkinText = 28;     // SKIN_TEXT_CONTROL_COLOR
-constexpr int kSkinSelText = 29;  // SKIN_SELECTED_TEXT_CONTROL_COLOR
-constexpr int kSkinBk = 32;       // SKIN_BKG_CONTROL_COLOR
-constexpr int kSkinSelBk = 33;    // SKIN_SELECTED_BKG_CONTROL_COLOR
 
 constexpr BYTE kHeaderKind = QVLI_HEADER;
 
@@ -81,10 +75,10 @@ void CQVCheckList::SetSkin(CQVSkin* skin) {
     }
   }
 
-  m_crBk = skin->GetColor(kSkinBk);
-  m_crText = skin->GetColor(kSkinText);
-  m_crSelBk = skin->GetColor(kSkinSelBk);
-  m_crSelText = skin->GetColor(kSkinSelText);
+  m_crBk = skin->GetColor(SKIN_BKG_CONTROL_COLOR);
+  m_crText = skin->GetColor(SKIN_TEXT_CONTROL_COLOR);
+  m_crSelBk = skin->GetColor(SKIN_SELECTED_BKG_CONTROL_COLOR);
+  m_crSelText = skin->GetColor(SKIN_SELECTED_TEXT_CONTROL_COLOR);
   delete m_pBkBrush;
   m_pBkBrush = new CBrush(m_crBk);
   delete m_pSelBrush;

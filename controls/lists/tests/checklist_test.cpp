@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/TransparentBitmap.h"
 #include "kernel/test_prefix.h"
 #include "lists/CQVCheckList.h"
 #include "mfc/afxwin.h"
@@ -22,7 +23,6 @@ namespace {
 
 using namespace qv::testkit;
 
-constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr COLORREF kUnmarked = 0x304050;  // mark image 0
 constexpr COLORREF kMarked = 0x00C000;    // mark image 1
 constexpr COLORREF kRadioOff = 0x505050;
@@ -151,7 +151,6 @@ TEST_F(CheckListTest, ClicksToggleMarksAndNotify) {
   EXPECT_EQ(Mark(list, 0, 0), kUnmarked);
   EXPECT_EQ(parent.codes, std::vector<int>{kClick});
   EXPECT_EQ(list.GetCurSel(), 2);  // the current id, also in multiple selection
-
 
   // A second row marks as well (check boxes: several at once); a second
   // click unmarks it.

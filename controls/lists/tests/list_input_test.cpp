@@ -361,20 +361,33 @@ TEST_F(Input, ScrollReportsSetTheTop) {
   }
 }
 
-TEST_F(Input, ListWithoutScrollBarSurvivesItsWholeLife) {
+TEST_F(Input, ListWithoutScrollBarKeepsItsOwnTop) {
   TestList list(FALSE);
   Fill(list, 12);
   CreateList(list);
   PaintNow(list);
-  tk::wheel(-120);
+  ASSERT_EQ(list.GetScrollBar(), nullptr);
+  // A scroll command without a bar to come from changes nothing.
   list.SendMessage(WM_COMMAND, WM_USER_CHANGEPOS, 0);
+  EXPECT_EQ(list.GetTopIndex(), 0);
   list.SetTopItem(3);
+  EXPECT_EQ(list.GetTopIndex(), 2);
   list.EnsureVisible(12);
+  const int bottom = list.GetTopIndex();
+  EXPECT_GT(bottom, 2);
+  list.EnsureVisible(12);  // already in view
+  EXPECT_EQ(list.GetTopIndex(), bottom);
+  list.SetTopItem(40);  // no such item
+  EXPECT_EQ(list.GetTopIndex(), bottom);
   list.DeleteItem(1);
+  EXPECT_EQ(list.GetItemCount(), 11u);
   list.SetItemCount(0);
+  EXPECT_EQ(list.GetItemCount(), 0u);
+  EXPECT_EQ(list.GetTopIndex(), 0);
   PaintNow(list);
-  list.DestroyWindow();
-  SUCCEED();
+  HWND hwnd = list.GetSafeHwnd();
+  EXPECT_TRUE(list.DestroyWindow());
+  EXPECT_FALSE(::IsWindow(hwnd));
 }
 
 TEST_F(Input, CheckListTipTakesTheListFont) {

@@ -5,22 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "display/QVCancelPrint.h"
+#include "scroll/QVCancelPrint.h"
 #include "mfc/CPaintDC.h"
 #include "skin/CQVSkin.h"
-
-namespace {
-
-// Skin colours.
-constexpr int kBorder1 = 0;          // SKIN_BORDER1_COLOR
-constexpr int kBorder2 = 1;          // SKIN_BORDER2_COLOR
-constexpr int kBorder3 = 2;          // SKIN_BORDER3_COLOR
-constexpr int kBorder4 = 3;          // SKIN_BORDER4_COLOR
-constexpr int kFilled = 28;          // SKIN_TEXT_CONTROL_COLOR
-constexpr int kEmpty = 29;           // SKIN_SELECTED_TEXT_CONTROL_COLOR
-constexpr int kDialogBackground = 44;  // SKIN_BKG_DIALOG_COLOR
-
-}  // namespace
 
 CQVProgressWnd::CQVProgressWnd() = default;
 
@@ -71,7 +58,7 @@ void CQVProgressWnd::OnPaint() {
   }
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, skin->GetColor(kDialogBackground));
+  dc.FillSolidRect(&client, skin->GetColor(SKIN_BKG_DIALOG_COLOR));
   if (m_bFirstPaint) {
     m_bFirstPaint = FALSE;
     if (m_btnCancel.Create("Annuler", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(200, 90, 270, 110), this,
@@ -81,11 +68,11 @@ void CQVProgressWnd::OnPaint() {
     }
   }
   CRect bar(kBarLeft, kBarTop, kBarLeft + kBarWidth, kBarTop + kBarHeight);
-  dc.FillSolidRect(&bar, skin->GetColor(kEmpty));
-  dc.FillSolidRect(kBarLeft, kBarTop, GetFilledWidth(), kBarHeight, skin->GetColor(kFilled));
+  dc.FillSolidRect(&bar, skin->GetColor(SKIN_SELECTED_TEXT_CONTROL_COLOR));
+  dc.FillSolidRect(kBarLeft, kBarTop, GetFilledWidth(), kBarHeight, skin->GetColor(SKIN_TEXT_CONTROL_COLOR));
   CRect frame = bar;
   frame.InflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(kBorder3), skin->GetColor(kBorder1));
+  dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER3_COLOR), skin->GetColor(SKIN_BORDER1_COLOR));
   frame.InflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(kBorder4), skin->GetColor(kBorder2));
+  dc.Draw3dRect(&frame, skin->GetColor(SKIN_BORDER4_COLOR), skin->GetColor(SKIN_BORDER2_COLOR));
 }

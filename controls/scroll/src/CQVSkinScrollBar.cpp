@@ -9,19 +9,6 @@
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
 
-namespace {
-
-constexpr COLORREF kMagenta = 0xFF00FF;
-constexpr int kSkinScrollColor = 19;  // SKIN_BKG_SCROLL_COLOR
-
-SIZE BitmapSize(HBITMAP bitmap) {
-  BITMAP bm{};
-  if (!bitmap || !::GetObject(bitmap, sizeof(bm), &bm)) return SIZE{0, 0};
-  return SIZE{bm.bmWidth, std::abs(bm.bmHeight)};
-}
-
-}  // namespace
-
 CQVSkinScrollBar::CQVSkinScrollBar() = default;
 
 CQVSkinScrollBar::~CQVSkinScrollBar() { FreeBitmaps(); }
@@ -153,7 +140,7 @@ void CQVSkinScrollBar::DrawThumb(CDC* dc, CRect rect) {
       fallback = std::make_unique<CQVSkin>();
       skin = fallback.get();
     }
-    dc->FillSolidRect(&rect, skin->GetColor(kSkinScrollColor));
+    dc->FillSolidRect(&rect, skin->GetColor(SKIN_BKG_SCROLL_COLOR));
     return;
   }
   SIZE bmp = BitmapSize(m_hThumb);

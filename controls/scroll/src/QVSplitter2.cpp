@@ -14,7 +14,6 @@
 namespace {
 
 constexpr REGSAM kKeyAccess = 0x2001F;  // read and write
-constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr char kPosValue[] = "PosX";
 
 void DeveloperMessage(LPCSTR text) { ::MessageBox(nullptr, text, AfxGetAppName(), MB_OK); }

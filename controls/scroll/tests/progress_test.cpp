@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "display/QVCancelPrint.h"
+#include "scroll/QVCancelPrint.h"
 #include "kernel/test_prefix.h"
 #include "layout/CQVPopupWnd.h"
 #include "scroll/CQVProgressWnd.h"
@@ -56,6 +56,8 @@ class ProgressTest : public ::testing::Test {
   SpyOwner host;
   CQVProgressWnd panel;
 };
+
+TEST(CancelPrint, StartsCleared) { EXPECT_EQ(0, g_bCancelPrint); }
 
 TEST_F(ProgressTest, ThreeStepsFill198PixelsOfTheBar) {
   panel.SetTotal(3);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "imaging/TransparentBitmap.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CPaintDC.h"
 #include "scroll/CQVSkinScrollBar.h"
@@ -21,7 +22,6 @@ using namespace qv::testkit;
 using qvtest::MakeBmp;
 using qvtest::SpyOwner;
 
-constexpr COLORREF kMagenta = 0xFF00FF;
 // Arrow images 0..7, each one colour (its top-left pixel is magenta).
 constexpr COLORREF kArrow[8] = {0x000010, 0x000020, 0x000030, 0x000040, 0x000050, 0x000060, 0x000070, 0x000080};
 // Track tile: rows 0..4 kTrackTop, the rest kTrackRest.
@@ -217,10 +217,23 @@ TEST_F(SkinScrollBarTest, TileBitmapIgnoresEmptyArguments) {
   CClientDC dc(&owner);
   CRect empty;
   CRect area(0, 0, 10, 10);
+  const COLORREF kBefore = RGB(1, 2, 3);
+  dc.FillSolidRect(&area, kBefore);
   CQVSkinScrollBar::TileBitmap(nullptr, &area, nullptr);
   CQVSkinScrollBar::TileBitmap(&dc, nullptr, nullptr);
   CQVSkinScrollBar::TileBitmap(&dc, &empty, nullptr);
   CQVSkinScrollBar::TileBitmap(&dc, &area, nullptr);
+  // A black tile on an empty area, or without a DC or area.
+  HBITMAP tile = CreateCompatibleBitmap(dc.m_hDC, 4, 4);
+  CQVSkinScrollBar::TileBitmap(&dc, &empty, tile);
+  CQVSkinScrollBar::TileBitmap(&dc, nullptr, tile);
+  CQVSkinScrollBar::TileBitmap(nullptr, &area, tile);
+  DeleteObject(tile);
+  // Nothing was drawn.
+  int changed = 0;
+  for (int y = 0; y < area.Height(); ++y)
+    for (int x = 0; x < area.Width(); ++x) changed += dc.GetPixel(x, y) != kBefore;
+  EXPECT_EQ(changed, 0);
 }
 
 }  // namespace

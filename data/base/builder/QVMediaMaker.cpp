@@ -23,6 +23,7 @@
 #include "imaging/CImageImplJPEG.h"
 #include "mfc/CArchive.h"
 #include "mfc/CMemFile.h"
+#include "user/usergdi.h"
 
 namespace qv::basebuild {
 

@@ -14,6 +14,7 @@
 #include "base/codepage.h"
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CString.h"
 #include "resource/resource.h"
 

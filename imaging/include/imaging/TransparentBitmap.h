@@ -1,9 +1,16 @@
 #pragma once
 // Skin bitmaps drawn with a key colour left out, and window regions cut from
-// bitmaps. The skins' key colour is magenta, RGB(255, 0, 255).
+// bitmaps, and the size of a bitmap.
 
 #include "base/windef.h"
 #include "gdi/wingdi.h"
+
+// The skins' key colour: their pictures leave out what is magenta.
+inline constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+// Width and height of a bitmap (the height positive for top-down DIBs too);
+// (0, 0) for null or a handle that is no bitmap.
+SIZE BitmapSize(HBITMAP bitmap);
 
 void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
                            int ySrc, COLORREF transparent, HPALETTE palette);

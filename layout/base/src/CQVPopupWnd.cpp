@@ -5,18 +5,11 @@
 
 #include <memory>
 
+#include "imaging/TransparentBitmap.h"
 #include "mfc/CPaintDC.h"
 #include "shell/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
-
-namespace {
-
-constexpr COLORREF kMagenta = 0xFF00FF;
-constexpr int kCaptionColour = 7;      // SKIN_BKG_CAPTION_COLOR
-constexpr int kCaptionTextColour = 9;  // SKIN_TEXT_CAPTION_COLOR
-
-}  // namespace
 
 CQVPopupWnd::CQVPopupWnd() {
   m_images.Create(11, 10, ILC_MASK | ILC_COLOR24, 4, 2);
@@ -82,7 +75,7 @@ void CQVPopupWnd::SetSkin(CQVSkin* skin) {
       ::DeleteObject(close);
     }
     if (m_pCaptionEngine) {
-      COLORREF text = skin->GetColor(kCaptionTextColour);
+      COLORREF text = skin->GetColor(SKIN_TEXT_CAPTION_COLOR);
       m_pCaptionEngine->SetTextColor(GetRValue(text), GetGValue(text), GetBValue(text));
       CFont font;
       font.CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 3, 2, 4, 0x12, "News Gothic MT");
@@ -159,7 +152,7 @@ void CQVPopupWnd::OnNcPaint() {
       ::SelectObject(mem.GetSafeHdc(), old);
     }
   } else {
-    dc.FillSolidRect(&caption, skin->GetColor(kCaptionColour));
+    dc.FillSolidRect(&caption, skin->GetColor(SKIN_BKG_CAPTION_COLOR));
   }
   if (m_pCaptionEngine && !m_strCaption.IsEmpty()) {
     BSTR markup = m_strCaption.AllocSysString();
@@ -167,15 +160,8 @@ void CQVPopupWnd::OnNcPaint() {
                                  m_rcClose.left - 10, caption.bottom);
     ::SysFreeString(markup);
   }
-  CRect frame(0, 0, W, H);
-  dc.Draw3dRect(&frame, skin->GetColor(0), skin->GetColor(2));
-  frame.DeflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(1), skin->GetColor(3));
-  frame.DeflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(4), skin->GetColor(4));
-  frame.DeflateRect(1, 1);
-  dc.Draw3dRect(&frame, skin->GetColor(4), skin->GetColor(4));
-  CPen pen(PS_SOLID, 1, skin->GetColor(3));
+  skin->DrawFrame(dc.GetSafeHdc(), CRect(0, 0, W, H), 4);
+  CPen pen(PS_SOLID, 1, skin->GetColor(SKIN_BORDER4_COLOR));
   CPen* oldPen = dc.SelectObject(&pen);
   dc.MoveTo(4, caption.bottom - 1);
   dc.LineTo(caption.right - 4, caption.bottom - 1);

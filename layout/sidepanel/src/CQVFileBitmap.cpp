@@ -1,7 +1,7 @@
 #include "layout/CQVFileBitmap.h"
 
 #include "gdi/gdi.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "gdi/wingdi.h"
 
 BOOL CQVFileBitmap::LoadFile(const CString& path) {

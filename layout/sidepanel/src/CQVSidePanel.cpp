@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/CQVTipSource.h"
+#include "layout/CQVTipSource.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "imaging/TransparentBitmap.h"
 #include "testkit/bmpfile.h"
 #include "kernel/test_prefix.h"
 #include "layout/CQVSidePanel.h"
@@ -17,7 +18,6 @@
 
 namespace sidepanel_test {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 using qv::testkit::MakeBmp;

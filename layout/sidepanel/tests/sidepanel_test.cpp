@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "display/CQVTipSource.h"
+#include "layout/CQVTipSource.h"
 #include "sidepanel_fixture.h"
 
 namespace sidepanel_test {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "atl/atlbase.h"
 
@@ -161,13 +166,35 @@ TEST(CComVariant, HoldsInterfaces) {
   EXPECT_EQ(thing.refs, 1u);
 }
 
-TEST(CComCriticalSection, IsReentrant) {
-  CComAutoCriticalSection cs;
-  cs.Lock();
-  cs.Lock();
-  cs.Unlock();
-  cs.Unlock();
-  SUCCEED();
+TEST(CComCriticalSection, OwnerReentersOthersWait) {
+  // The owner enters again without blocking itself. A deadlock would never
+  // end, so the owner runs on a thread of its own, checked within a limit.
+  auto cs = std::make_shared<CComAutoCriticalSection>();
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> reentered = done->get_future();
+  std::thread([cs, done] {
+    cs->Lock();
+    cs->Lock();
+    cs->Unlock();
+    cs->Unlock();
+    done->set_value();
+  }).detach();
+  ASSERT_EQ(reentered.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the owner blocked itself";
+
+  // Another thread enters only when the owner has left every level.
+  std::atomic<bool> entered{false};
+  cs->Lock();
+  cs->Lock();
+  std::thread other([&] {
+    cs->Lock();
+    entered = true;
+    cs->Unlock();
+  });
+  cs->Unlock();
+  EXPECT_FALSE(entered.load());
+  cs->Unlock();
+  other.join();
+  EXPECT_TRUE(entered.load());
 }
 
 }  // namespace

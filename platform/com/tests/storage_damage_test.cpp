@@ -1,10 +1,7 @@
 // Damaged compound files fail with STG_E_ errors, never a crash, a hang or a
 // large allocation. The same images are regression inputs of the
-// compound_file fuzz target (set QV_WRITE_CORPUS to a folder to refresh them).
+// compound_file fuzz target (tools/storage_corpus writes them).
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "com/comptr.h"
@@ -77,23 +74,6 @@ TEST(StorageDamage, DamagedFilesFailThroughStgOpenStorage) {
       EXPECT_TRUE(has_error_entry(list_storage(stg.get())));
     }
   }
-}
-
-TEST(StorageDamage, WriteCorpusWhenAsked) {
-  const char* dir = std::getenv("QV_WRITE_CORPUS");
-  if (!dir) GTEST_SKIP() << "QV_WRITE_CORPUS not set";
-  std::filesystem::create_directories(dir);
-  for (const Damaged& d : damaged_images()) {
-    std::ofstream out(std::filesystem::path(dir) / (d.name + ".cfb"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(d.bytes.data()), static_cast<std::streamsize>(d.bytes.size()));
-  }
-  auto root = new_root();
-  add_stream(*root, u"Small", pattern(1, 100));
-  add_stream(*root, u"Big", pattern(2, 5000));
-  add_stream(add_storage(*root, u"Sub"), u"Inner", pattern(3, 300));
-  auto good = write_image(*root);
-  std::ofstream out(std::filesystem::path(dir) / "small_tree.cfb", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include "base/crt.h"
 #include "base/globalmem.h"
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 #include "dialogs/clipboard.h"
 #include "dialogs/dialog.h"
 #include "user/user.h"

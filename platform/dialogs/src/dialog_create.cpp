@@ -6,7 +6,7 @@
 #include <mutex>
 #include <span>
 
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 #include "dialogs/menu.h"
 #include "internal.h"
 #include "resource/resource.h"

@@ -1,7 +1,7 @@
 // The dialog class's window procedure (DefDlgProc), EndDialog and the modal
 // loop of DialogBox.
 
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 #include "internal.h"
 #include "user/user.h"
 

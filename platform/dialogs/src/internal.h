@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/crt.h"
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "dialogs/dialog.h"
 #include "user/user.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "base/globalmem.h"
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 #include "dlgtest.h"
 #include "kernel/settings.h"
 #include "testkit/xvfb.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/crt.h"
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "dialogs/dialogs.h"
 #include "resource/templates.h"
 #include "testkit/testkit.h"

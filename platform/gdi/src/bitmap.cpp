@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/winerror.h"
+#include "bmp.h"
+#include "gdi/gdi.h"
 #include "objects.h"
 
 using namespace qv::gdi;
@@ -139,4 +141,35 @@ BOOL SetBitmapDimensionEx(HBITMAP hbm, int w, int h, LPSIZE lpsz) {
   if (lpsz) *lpsz = b->dimension;
   b->dimension = SIZE{w, h};
   return TRUE;
+}
+
+HBITMAP qv::gdi::copy_bitmap(HBITMAP h, int cx, int cy, UINT flags) {
+  auto src = get_bitmap(h);
+  if (!src || cx < 0 || cy < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const Surface& s = src->surf;
+  bool same_size = (cx == 0 || cx == s.width) && (cy == 0 || cy == s.height);
+  std::shared_ptr<Bitmap> out;
+  if (same_size && !(flags & (LR_MONOCHROME | LR_CREATEDIBSECTION))) {
+    out = clone_bitmap(*src);
+  } else {
+    DibFormat fmt;
+    DibFormat* pf = nullptr;
+    UINT f = flags;
+    if (src->dib) {
+      fmt.top_down = src->top_down;
+      fmt.bpp = s.bpp;
+      fmt.colors = src->colors;
+      std::memcpy(fmt.masks, s.masks, sizeof(fmt.masks));
+      fmt.has_masks = src->dib_header.biCompression == BI_BITFIELDS;
+      pf = &fmt;
+      f |= LR_CREATEDIBSECTION;
+    } else if (s.bpp == 1) {
+      f |= LR_MONOCHROME;
+    }
+    out = convert_bitmap(s, pf, f, cx, cy);
+  }
+  return add_bitmap(out);
 }

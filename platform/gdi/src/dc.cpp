@@ -695,22 +695,20 @@ HDC qv::gdi::create_display_dc(POINT org, HRGN vis) {
   return register_dc(dc);
 }
 
-BOOL qv::gdi::set_display_dc_geometry(HDC hdc, POINT org, HRGN vis) {
+bool qv::gdi::set_display_dc_area(HDC hdc, POINT org, const Region& vis) {
   auto dc = dc_from_handle(hdc);
-  if (!dc || dc->type != DC::Type::Display) return FALSE;
-  if (vis) {
-    auto r = get_region(vis);
-    if (!r) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    dc->vis_rgn = r->rgn;
-  } else {
-    dc->vis_rgn.reset();
-  }
+  if (!dc || dc->type != DC::Type::Display) return false;
+  dc->vis_rgn = vis;
   dc->dc_org = org;
   dc->clip_changed();
-  return TRUE;
+  return true;
+}
+
+bool qv::gdi::display_dc_bounds(HDC hdc, RECT& box) {
+  auto dc = dc_from_handle(hdc);
+  if (!dc || dc->type != DC::Type::Display || !dc->vis_rgn) return false;
+  box = dc->vis_rgn->box();
+  return true;
 }
 
 BOOL qv::gdi::reset_dc(HDC hdc) {

@@ -16,7 +16,7 @@
 
 #include "base/handles.h"
 #include "gdi/wingdi.h"
-#include "region.h"
+#include "gdi/region.h"
 
 namespace qv::gdi {
 

@@ -40,8 +40,6 @@ Pattern brush_pattern(const DC& dc) {
 
 Pattern handle_pattern(const DC& dc, HBRUSH h, bool* ok) {
   *ok = true;
-  uintptr_t v = reinterpret_cast<uintptr_t>(h);
-  if (v >= 1 && v <= COLOR_MENUBAR + 1) return solid_pattern(dc.pixel_of(GetSysColor(static_cast<int>(v - 1))));
   auto b = get_brush(h);
   if (!b) {
     *ok = false;

@@ -27,8 +27,7 @@ struct PenState {
 PenState pen_state(const DC& dc);
 // The selected brush as a pattern (DC_BRUSH takes the DC brush colour).
 Pattern brush_pattern(const DC& dc);
-// The brush of a handle, for FillRect-style calls: (HBRUSH)(COLOR_x + 1)
-// means that system colour.
+// The brush of a handle, for FillRgn and PaintRgn-style calls.
 Pattern handle_pattern(const DC& dc, HBRUSH h, bool* ok);
 
 // Draws a 1-pixel line a..b (surface coordinates, b excluded) with the pen;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/winerror.h"
+#include "gdi/gdi.h"
 
 namespace qv::gdi {
 
@@ -434,6 +435,14 @@ HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD 
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   auto b = std::make_shared<Brush>();
+  b->lb.lbStyle = BS_SOLID;
+  b->lb.lbColor = color;
+  return add_object<HBRUSH>(HandleKind::Brush, b);
+}
+
+HBRUSH qv::gdi::create_stock_brush(COLORREF color) {
+  auto b = std::make_shared<Brush>();
+  b->stock = true;
   b->lb.lbStyle = BS_SOLID;
   b->lb.lbColor = color;
   return add_object<HBRUSH>(HandleKind::Brush, b);

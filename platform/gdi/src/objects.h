@@ -54,9 +54,6 @@ std::shared_ptr<Bitmap> clone_bitmap(const Bitmap& b);
 // The black-and-white colour table of monochrome device bitmaps.
 inline constexpr RGBQUAD kMonoColors[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
 
-// The brush FillRect takes for (HBRUSH)(COLOR_x + 1) and real brushes alike.
-std::shared_ptr<Brush> brush_for_fill(HBRUSH h);
-
 }  // namespace qv::gdi
 
 namespace qv::gdi {

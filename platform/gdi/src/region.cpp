@@ -1,4 +1,4 @@
-#include "region.h"
+#include "gdi/region.h"
 
 #include <algorithm>
 

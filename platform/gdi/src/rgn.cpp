@@ -30,6 +30,26 @@ constexpr DWORD kMaxRegionRects = 1u << 22;
 
 HRGN CreateRectRgn(int x1, int y1, int x2, int y2) { return add_region(Region(x1, y1, x2, y2)); }
 
+bool qv::gdi::region_of(HRGN h, Region& out) {
+  auto r = get_region(h);
+  if (!r) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  out = r->rgn;
+  return true;
+}
+
+bool qv::gdi::set_region(HRGN h, const Region& rgn) {
+  auto r = get_region(h);
+  if (!r) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  r->rgn = rgn;
+  return true;
+}
+
 HRGN CreateRectRgnIndirect(const RECT* rc) {
   if (!rc) {
     SetLastError(ERROR_INVALID_PARAMETER);

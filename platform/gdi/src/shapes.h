@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "region.h"
+#include "gdi/region.h"
 
 namespace qv::gdi {
 

@@ -10,12 +10,13 @@
 #include "gdi/wingdi.h"
 #include "gdi_test_util.h"
 
+using qv::gdi::test::fill_rect;
 using qv::gdi::test::TestDC;
 
 namespace {
 
 TEST(DCTest, ScreenCapabilities) {
-  HDC s = GetDC(nullptr);
+  HDC s = qv::gdi::create_display_dc(POINT{0, 0}, nullptr);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(GetDeviceCaps(s, LOGPIXELSX), 96);
   EXPECT_EQ(GetDeviceCaps(s, LOGPIXELSY), 96);
@@ -30,27 +31,27 @@ TEST(DCTest, ScreenCapabilities) {
   EXPECT_EQ(GetDeviceCaps(s, HORZRES), sz.cx);
   EXPECT_EQ(GetDeviceCaps(s, VERTRES), sz.cy);
   EXPECT_EQ(GetObjectType(s), DWORD(OBJ_DC));
-  EXPECT_EQ(ReleaseDC(nullptr, s), 1);
+  EXPECT_TRUE(DeleteDC(s));
 }
 
 TEST(DCTest, ScreenSizeIsConfigurableAndDrawable) {
   SIZE old = qv::gdi::screen_size();
   ASSERT_TRUE(qv::gdi::set_screen_size(64, 48));
-  HDC s = GetDC(nullptr);
+  HDC s = qv::gdi::create_display_dc(POINT{0, 0}, nullptr);
   EXPECT_EQ(GetDeviceCaps(s, HORZRES), 64);
   RECT r{10, 10, 12, 12};
-  FillRect(s, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  fill_rect(s, r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   qv::gdi::FrameBuffer fb = qv::gdi::screen_framebuffer();
   EXPECT_EQ(fb.width, 64);
   const uint8_t* p = fb.bits + 10 * fb.stride + 4 * 10;
   EXPECT_EQ(p[0], 255);
   EXPECT_EQ(p[2], 255);
-  ReleaseDC(nullptr, s);
+  DeleteDC(s);
   // A display DC placed like a window: origin and visible region.
   HRGN vis = CreateRectRgn(20, 20, 30, 30);
   HDC w = qv::gdi::create_display_dc(POINT{20, 20}, vis);
   RECT all{-100, -100, 100, 100};
-  FillRect(w, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  fill_rect(w, all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
   EXPECT_EQ(fb.bits[20 * fb.stride + 4 * 20], 128);
   EXPECT_EQ(fb.bits[30 * fb.stride + 4 * 30], 0);
   EXPECT_EQ(fb.bits[19 * fb.stride + 4 * 19], 0);
@@ -77,14 +78,14 @@ TEST(DCTest, MemoryDCStartsWithMonochromeBitmap) {
   HBITMAP mono = CreateCompatibleBitmap(mem, 10, 10);
   GetObject(mono, sizeof(info), &info);
   EXPECT_EQ(info.bmBitsPixel, 1);
-  HDC screen = GetDC(nullptr);
+  HDC screen = qv::gdi::create_display_dc(POINT{0, 0}, nullptr);
   HBITMAP colour = CreateCompatibleBitmap(screen, 10, 10);
   GetObject(colour, sizeof(info), &info);
   EXPECT_EQ(info.bmBitsPixel, 32);
   EXPECT_EQ(info.bmWidthBytes, 40);
   EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSY), 96);
   EXPECT_EQ(GetDeviceCaps(mem, BITSPIXEL), 32);
-  ReleaseDC(nullptr, screen);
+  DeleteDC(screen);
   DeleteObject(mono);
   DeleteObject(colour);
   DeleteDC(mem);

@@ -8,6 +8,7 @@
 #include "gdi/wingdi.h"
 #include "gdi_test_util.h"
 
+using qv::gdi::test::fill_rect;
 using qv::gdi::test::TestDC;
 
 namespace {
@@ -155,37 +156,6 @@ TEST(DrawTest, DottedPenWithOpaqueAndTransparentGaps) {
   DeleteObject(pen);
 }
 
-TEST(DrawTest, FillFrameInvertAndFocusRect) {
-  TestDC d(6, 5);
-  RECT r{1, 1, 5, 4};
-  HBRUSH red = CreateSolidBrush(R);
-  FillRect(d.dc(), &r, red);
-  EXPECT_EQ(d.at(1, 1), R);
-  EXPECT_EQ(d.at(4, 3), R);
-  EXPECT_EQ(d.at(5, 3), W);
-  FrameRect(d.dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  EXPECT_EQ(picture(d),
-            "......\n"
-            ".####.\n"
-            ".#rr#.\n"
-            ".####.\n"
-            "......\n");
-  // System colour brushes by index + 1.
-  FillRect(d.dc(), &r, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
-  EXPECT_EQ(d.at(2, 2), GetSysColor(COLOR_WINDOW));
-  std::string before = picture(d);
-  InvertRect(d.dc(), &r);
-  EXPECT_EQ(d.at(2, 2), K);
-  InvertRect(d.dc(), &r);
-  EXPECT_EQ(picture(d), before);
-  DrawFocusRect(d.dc(), &r);
-  EXPECT_NE(picture(d), before);
-  EXPECT_EQ(d.at(2, 2), W);  // interior untouched
-  DrawFocusRect(d.dc(), &r);
-  EXPECT_EQ(picture(d), before);
-  DeleteObject(red);
-}
-
 TEST(DrawTest, HatchBrushWithTransparentBackground) {
   TestDC d(8, 8, R);
   HBRUSH h = CreateHatchBrush(HS_CROSS, K);
@@ -217,7 +187,7 @@ TEST(DrawTest, PatternBrushFromMonoBitmapUsesTextAndBackground) {
   SetTextColor(d.dc(), R);
   SetBkColor(d.dc(), G);
   RECT r{0, 0, 4, 2};
-  FillRect(d.dc(), &r, br);
+  fill_rect(d.dc(), r, br);
   EXPECT_EQ(picture(d),
             "grgr\n"
             "rgrg\n");
@@ -246,7 +216,7 @@ TEST(DrawTest, OriginsAndClipping) {
   EXPECT_EQ(box.left, 2);
   EXPECT_EQ(box.right, 6);
   RECT all{0, 0, 10, 10};
-  FillRect(d.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  fill_rect(d.dc(), all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(d.at(1, 1), W);
   EXPECT_EQ(d.at(2, 2), K);
   EXPECT_EQ(d.at(3, 3), W);
@@ -273,7 +243,7 @@ TEST(DrawTest, ClipRegionIsInDeviceCoordinates) {
   SelectClipRgn(d.dc(), r);  // device (4,4)-(6,6), whatever the origin
   DeleteObject(r);
   RECT all{-10, -10, 10, 10};
-  FillRect(d.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  fill_rect(d.dc(), all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(d.at(4, 4), K);
   EXPECT_EQ(d.at(5, 5), K);
   EXPECT_EQ(d.at(6, 6), W);
@@ -305,41 +275,6 @@ TEST(DrawTest, SaveAndRestoreDC) {
   EXPECT_EQ(SetPixel(d.dc(), 3, 3, R), R);  // clip restored
   EXPECT_FALSE(RestoreDC(d.dc(), 1));        // nothing saved any more
   DeleteObject(red);
-}
-
-TEST(DrawTest, DrawEdgeUsesSystemColours) {
-  TestDC d(6, 6);
-  RECT r{0, 0, 6, 6};
-  EXPECT_TRUE(DrawEdge(d.dc(), &r, EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE));
-  EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_3DLIGHT));
-  EXPECT_EQ(d.at(1, 1), GetSysColor(COLOR_3DHILIGHT));
-  EXPECT_EQ(d.at(5, 5), GetSysColor(COLOR_3DDKSHADOW));
-  EXPECT_EQ(d.at(5, 0), GetSysColor(COLOR_3DDKSHADOW));  // the top-right corner is the dark side's
-  EXPECT_EQ(d.at(4, 4), GetSysColor(COLOR_3DSHADOW));
-  EXPECT_EQ(d.at(2, 2), GetSysColor(COLOR_3DFACE));
-  EXPECT_EQ(r.left, 2);
-  EXPECT_EQ(r.bottom, 4);
-  RECT s{0, 0, 6, 6};
-  DrawEdge(d.dc(), &s, EDGE_SUNKEN, BF_RECT);
-  EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_3DSHADOW));
-  EXPECT_EQ(d.at(1, 1), GetSysColor(COLOR_3DDKSHADOW));
-  EXPECT_EQ(d.at(5, 5), GetSysColor(COLOR_3DHILIGHT));
-}
-
-TEST(DrawTest, DrawFrameControlScrollArrows) {
-  TestDC d(16, 16);
-  RECT r{0, 0, 16, 16};
-  ASSERT_TRUE(DrawFrameControl(d.dc(), &r, DFC_SCROLL, DFCS_SCROLLUP));
-  EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_3DHILIGHT));  // raised soft edge
-  EXPECT_EQ(d.at(8, 6), GetSysColor(COLOR_BTNTEXT));  // the tip, above the centre
-  EXPECT_EQ(d.at(8, 10), GetSysColor(COLOR_3DFACE));
-  ASSERT_TRUE(DrawFrameControl(d.dc(), &r, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED | DFCS_INACTIVE));
-  EXPECT_EQ(d.at(0, 0), GetSysColor(COLOR_BTNSHADOW));  // flat pressed frame
-  EXPECT_EQ(d.at(9, 10), GetSysColor(COLOR_GRAYTEXT));  // tip below the centre, moved by the press
-  EXPECT_EQ(d.at(9, 6), GetSysColor(COLOR_BTNFACE));
-  SetLastError(0);
-  EXPECT_FALSE(DrawFrameControl(d.dc(), &r, 4 /* DFC_BUTTON */, 0));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
 }
 
 TEST(DrawTest, RegionPainting) {

@@ -33,6 +33,12 @@ void TestDC::fill(COLORREF c) {
   for (int i = 0; i < m_w * m_h; ++i) m_bits[i] = v;
 }
 
+void fill_rect(HDC dc, const RECT& rc, HBRUSH brush) {
+  HGDIOBJ old = SelectObject(dc, brush);
+  PatBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, PATCOPY);
+  SelectObject(dc, old);
+}
+
 MonoDC::MonoDC(int width, int height) {
   m_dc = CreateCompatibleDC(nullptr);
   m_bm = CreateBitmap(width, height, 1, 1, nullptr);

@@ -49,6 +49,9 @@ class MonoDC {
   HGDIOBJ m_old = nullptr;
 };
 
+// Fills rc with brush by PATCOPY, leaving the DC's selected brush as it was.
+void fill_rect(HDC dc, const RECT& rc, HBRUSH brush);
+
 // A BITMAPINFO with room for a 256-entry colour table.
 struct BitmapInfo256 {
   BITMAPINFOHEADER bmiHeader;

@@ -68,7 +68,7 @@ TEST(PaletteTest, PaletteIndexColoursOnATrueColourDC) {
   EXPECT_EQ(d.at(0, 0), RGB(40, 50, 60));
   HBRUSH b = CreateSolidBrush(PALETTEINDEX(0));
   RECT r{1, 0, 2, 1};
-  FillRect(d.dc(), &r, b);
+  qv::gdi::test::fill_rect(d.dc(), r, b);
   EXPECT_EQ(d.at(1, 0), RGB(10, 20, 30));
   EXPECT_EQ(GetNearestColor(d.dc(), PALETTERGB(1, 2, 3)), RGB(1, 2, 3));
   EXPECT_EQ(GetCurrentObject(d.dc(), OBJ_PAL), p);

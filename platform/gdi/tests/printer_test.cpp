@@ -11,6 +11,7 @@
 #include "gdi/printer.h"
 #include "gdi/wingdi.h"
 #include "kernel/prefix.h"
+#include "gdi_test_util.h"
 #include "kernel/test_prefix.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(PrinterTest, DocumentBecomesAPdfWithOnePageImagePerPage) {
   for (int page = 0; page < 3; ++page) {
     EXPECT_GT(StartPage(dc), 0);
     RECT r{0, 0, 10, 10};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    qv::gdi::test::fill_rect(dc, r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EXPECT_GT(EndPage(dc), 0);
   }
   EXPECT_EQ(EndPage(dc), SP_ERROR) << "no page open";

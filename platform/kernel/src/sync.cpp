@@ -423,12 +423,16 @@ struct Blocked {
 
 // Under the virtual clock: when every thread of the process waits here on
 // objects only this process can signal, let time pass to the earliest
-// deadline, or report the wait that can never end.
-void settle_idle_process() {
+// deadline, or report the wait that can never end. word and seen are the
+// waiter's wake word and the value it read with its last look at its
+// objects: a change since (say a thread that set its handle and has ended
+// since) means the waiter must look again before anything is decided.
+void settle_idle_process(const std::atomic<uint32_t>* word, uint32_t seen) {
   std::optional<uint64_t> earliest;
   {
     std::lock_guard lock(g_blocked_m);
     if (g_blocked_external > 0 || g_blocked != thread_count()) return;
+    if (word->load() != seen) return;
     if (!g_deadlines.empty()) earliest = *g_deadlines.begin();
   }
   if (!earliest) {
@@ -572,7 +576,7 @@ DWORD wait(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, bool (*extra)(voi
     int slice_ms = slice_cap_ms;
     if (virt) {
       if (!blocked) blocked.emplace(external, deadline);
-      settle_idle_process();
+      settle_idle_process(word, seen);
       if (now != last_virtual) {
         last_virtual = now;
         last_progress = std::chrono::steady_clock::now();

@@ -212,7 +212,7 @@ TEST(Processes, TerminateSetsTheExitCode) {
   PROCESS_INFORMATION pi{};
   char line[] = "C:\\Tools\\child.exe sleep";
   ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 50), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), DWORD{WAIT_TIMEOUT});
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, DWORD{STILL_ACTIVE});

@@ -10,13 +10,19 @@
 
 namespace {
 
-// Waits (real time) until `n` threads wait on the event.
-bool until_waiting(HANDLE e, int n) {
+// Until `done` holds (other threads get there; 4 s at most).
+template <class F>
+bool until(F done) {
   for (int i = 0; i < 2000; ++i) {
-    if (qv::sync::waiting_threads(e) >= n) return true;
+    if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+// Until `n` threads wait on the event.
+bool until_waiting(HANDLE e, int n) {
+  return until([&] { return qv::sync::waiting_threads(e) >= n; });
 }
 
 struct EventCase {
@@ -59,14 +65,20 @@ TEST(Events, PulseReleasesWaitersAndLeavesTheEventUnsignalled) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 3; ++i)
       threads.emplace_back([&] {
-        if (WaitForSingleObject(e, 3000) == WAIT_OBJECT_0) ++released;
+        if (WaitForSingleObject(e, INFINITE) == WAIT_OBJECT_0) ++released;
       });
     ASSERT_TRUE(until_waiting(e, 3));
     ASSERT_TRUE(PulseEvent(e));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(released.load(), manual ? 3 : 1);
+    // The released threads leave; the others wait on.
+    const int expected = manual ? 3 : 1;
+    EXPECT_TRUE(until([&] { return released.load() >= expected && qv::sync::waiting_threads(e) == 3 - expected; }));
+    EXPECT_EQ(released.load(), expected);
     EXPECT_EQ(WaitForSingleObject(e, 0), DWORD{WAIT_TIMEOUT});
-    SetEvent(e);  // lets the others go
+    // The others go one by one.
+    for (int n = expected + 1; n <= 3; ++n) {
+      SetEvent(e);
+      EXPECT_TRUE(until([&] { return released.load() == n; }));
+    }
     for (auto& t : threads) t.join();
     CloseHandle(e);
   }
@@ -173,19 +185,19 @@ TEST(Waits, AnyAndAllOnTheRealClock) {
   HANDLE e[3] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, FALSE, FALSE, nullptr),
                  CreateEventA(nullptr, FALSE, FALSE, nullptr)};
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 30), DWORD{WAIT_TIMEOUT});
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 5), DWORD{WAIT_TIMEOUT});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
   SetEvent(e[2]);
   SetEvent(e[1]);
   EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_OBJECT_0 + 1);  // lowest index first
   EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_OBJECT_0 + 2);
   // Wait-all takes nothing until everything is signalled.
   SetEvent(e[1]);
-  EXPECT_EQ(WaitForMultipleObjects(3, e, TRUE, 20), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(WaitForMultipleObjects(3, e, TRUE, 0), DWORD{WAIT_TIMEOUT});
   EXPECT_EQ(WaitForSingleObject(e[1], 0), DWORD{WAIT_OBJECT_0});  // still set after the failed wait-all
   SetEvent(e[1]);
   std::thread t([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    until_waiting(e[0], 1);
     SetEvent(e[0]);
     SetEvent(e[2]);
   });
@@ -226,10 +238,10 @@ TEST_F(VirtualClock, TimeoutsFollowVirtualTime) {
   uint64_t start = qv::clock::now_ms();
   std::thread t([&] { result = WaitForMultipleObjects(2, e, FALSE, 1000); });
   ASSERT_TRUE(until_waiting(e[0], 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time does not count
-  EXPECT_EQ(result.load(), DWORD{0xDEAD});
   qv::clock::advance(999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Short of the deadline the thread waits on (it is counted as waiting
+  // until its wait returns).
+  EXPECT_EQ(qv::sync::waiting_threads(e[0]), 1);
   EXPECT_EQ(result.load(), DWORD{0xDEAD});
   qv::clock::advance(1);
   t.join();

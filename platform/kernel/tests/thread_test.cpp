@@ -52,7 +52,7 @@ TEST(Threads, SuspendedStartTerminateAndBeginThreadEx) {
       },
       &ran, CREATE_SUSPENDED, nullptr);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(WaitForSingleObject(t, 50), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(WaitForSingleObject(t, 0), DWORD{WAIT_TIMEOUT});
   EXPECT_FALSE(ran.load());
   EXPECT_FALSE(TerminateThread(t, 0));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_CALL_NOT_IMPLEMENTED});
@@ -82,7 +82,7 @@ TEST(Threads, WaitAnyOverAThreadAndAnEvent) {
       nullptr);
   HANDLE other = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE both[2] = {other, t};
-  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 20), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), DWORD{WAIT_TIMEOUT});
   SetEvent(gate);
   EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 5000), WAIT_OBJECT_0 + 1);
   CloseHandle(t);

@@ -1,6 +1,7 @@
 #include "mfc/CControlBar.h"
 
 #include "dialogs/dialogs.h"
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CFrameWnd.h"
 #include "resource/resource.h"
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "gdi/font.h"
+#include "user/usergdi.h"
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
 

@@ -1,5 +1,6 @@
 #include "mfc/CDialog.h"
 
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CCmdUI.h"
 #include "mfc/CMenu.h"
 #include "mfc/CWinThread.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "dialogs/msgbox.h"
 #include "mfc/CDialog.h"
 #include "mfc/CException.h"

@@ -1,6 +1,7 @@
 #include "mfc/CFrameWnd.h"
 
 #include "dialogs/dialogs.h"
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CWinApp.h"
 #include "resource/resource.h"
 

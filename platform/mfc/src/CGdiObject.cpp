@@ -6,9 +6,11 @@
 #include "base/winerror.h"
 #include "gdi/gdi.h"
 #include "gdi/font.h"
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CDC.h"
 #include "mfc/CException.h"
 #include "resource/resource.h"
+#include "user/usergdi.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "mfc/AfxResourceHandle.h"
 #include "resource/resource.h"
 
 IMPLEMENT_DYNCREATE(CImageList, CObject)

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CWnd.h"
 #include "resource/resource.h"
 

@@ -19,6 +19,11 @@ constinit CRuntimeClass* g_firstClass = nullptr;
   std::abort();
 }
 
+[[noreturn]] void qv::mfc::assert_failed(const char* file, int line, const char* condition) {
+  std::fprintf(stderr, "%s:%d: assertion failed: %s\n", file, line, condition);
+  std::abort();
+}
+
 CRuntimeClass CObject::classCObject = {"CObject", (int)sizeof(CObject), 0xFFFF, nullptr, nullptr, nullptr};
 static AFX_CLASSINIT _init_CObject(RUNTIME_CLASS(CObject));
 

@@ -1,6 +1,7 @@
 #include "mfc/CToolBarCtrl.h"
 
 #include "CtlCreate.h"
+#include "mfc/AfxResourceHandle.h"
 #include "resource/resource.h"
 
 IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)

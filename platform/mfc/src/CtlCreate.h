@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "controls/controls.h"
+#include "commctrl/controls.h"
 #include "mfc/CWnd.h"
 
 namespace qv::mfc {

@@ -43,4 +43,30 @@ TEST(CObject, LibraryClassesCarryTheirRuntimeClasses) {
   EXPECT_STREQ(sa.GetRuntimeClass()->m_lpszClassName, "CStringArray");
 }
 
+// Invariants are checked in this (debug) build: a false ASSERT or VERIFY
+// stops the process naming the condition; VERIFY evaluates its argument once.
+class CCheckedObject : public CObject {
+ public:
+  int m_nValid = 1;
+  void AssertValid() const override { ASSERT(m_nValid == 1); }
+};
+
+TEST(Diagnostics, AssertAndVerifyCheckInDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int calls = 0;
+  VERIFY(++calls == 1);
+  EXPECT_EQ(calls, 1);
+  ASSERT(calls == 1);
+  CCheckedObject ok;
+  ASSERT_VALID(&ok);
+  ASSERT_KINDOF(CObject, &ok);
+  EXPECT_DEATH(ASSERT(calls == 2), "assertion failed: calls == 2");
+  EXPECT_DEATH(VERIFY(calls == 3), "assertion failed: calls == 3");
+  CCheckedObject broken;
+  broken.m_nValid = 0;
+  EXPECT_DEATH(ASSERT_VALID(&broken), "m_nValid == 1");
+  CObject* none = nullptr;
+  EXPECT_DEATH(ASSERT_VALID(none), "assertion failed");
+}
+
 }  // namespace

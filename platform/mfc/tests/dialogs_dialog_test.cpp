@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "dialogs/dialogs.h"
 #include "mfc/CDialog.h"
 #include "resource/templates.h"

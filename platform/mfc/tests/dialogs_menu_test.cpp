@@ -4,7 +4,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "dialogs/dialogs.h"
 #include "mfc/CDialog.h"
 #include "mfc/CMenu.h"

@@ -7,6 +7,7 @@
 #include "gdi/gdi.h"
 #include "mfc/CDC.h"
 #include "mfc/CGdiObject.h"
+#include "user/usergdi.h"
 
 namespace {
 

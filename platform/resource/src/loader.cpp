@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -12,7 +11,6 @@
 #include "base/codepage.h"
 #include "base/handles.h"
 #include "kernel/winbase.h"
-#include "mfc/CString.h"
 #include "resource/container.h"
 #include "resource/resource.h"
 
@@ -127,15 +125,6 @@ const ResourceEntry* lookup(const ContainerView& view, LPCSTR name, LPCSTR type,
   return e;
 }
 
-std::atomic<HINSTANCE> g_resource_handle{nullptr};
-
-bool cstring_loader(UINT id, CString& out) {
-  auto s = load_string(AfxGetResourceHandle(), id);
-  if (!s) return false;
-  out = CString(s->data(), static_cast<int>(s->size()));
-  return !s->empty();
-}
-
 std::optional<std::u16string_view> string_view_of(HMODULE module, UINT id) {
   if (id > 0xFFFF) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -227,7 +216,6 @@ std::optional<std::vector<IconImage>> load_icon_group(HMODULE module, LPCSTR nam
 
 std::span<const uint8_t> find_bitmap(HMODULE module, LPCSTR name) { return find_data(module, name, RT_BITMAP); }
 
-void install() { mfc::set_string_loader(&cstring_loader); }
 
 }  // namespace qv::resource
 
@@ -286,14 +274,4 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
   std::memcpy(lpBuffer, text.data(), n);
   lpBuffer[n] = '\0';
   return static_cast<int>(n);
-}
-
-HINSTANCE AfxGetResourceHandle() {
-  HINSTANCE h = g_resource_handle.load();
-  return h ? h : GetModuleHandleA(nullptr);
-}
-
-void AfxSetResourceHandle(HINSTANCE hInstResource) {
-  g_resource_handle.store(hInstResource);
-  install();
 }

@@ -1,6 +1,5 @@
 // The loader over a library compiled from testres.rc: FindResource and
-// friends, LoadString's buffer rules, the resource module of the class
-// library and CString::LoadString.
+// friends, LoadString's buffer rules.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
-#include "mfc/CString.h"
 #include "resource/resource.h"
 #include "testres.h"
 
@@ -27,7 +25,6 @@ class Loader : public ::testing::Test {
     ASSERT_NE(module, nullptr) << GetLastError();
   }
   void TearDown() override {
-    AfxSetResourceHandle(nullptr);
     if (module) FreeLibrary(module);
   }
   qv::ScopedTestPrefix prefix;
@@ -103,20 +100,6 @@ TEST_F(Loader, LoadStringBufferRules) {
   EXPECT_EQ(LoadStringA(module, 5000, buf, sizeof buf), 0);
   EXPECT_EQ(LoadStringA(module, IDS_EMPTY, buf, sizeof buf), 0);
   EXPECT_EQ(LoadStringA(module, 70000, buf, sizeof buf), 0);
-}
-
-TEST_F(Loader, ResourceHandleAndCStringLoadString) {
-  EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleA(nullptr));
-  CString s;
-  AfxSetResourceHandle(module);
-  EXPECT_EQ(AfxGetResourceHandle(), module);
-  EXPECT_TRUE(s.LoadString(IDS_ACCENTS));
-  EXPECT_EQ(s, "Éléphant à l'été");
-  EXPECT_FALSE(s.LoadString(IDS_EMPTY));
-  EXPECT_TRUE(s.IsEmpty());
-  EXPECT_FALSE(s.LoadString(2));
-  AfxSetResourceHandle(nullptr);
-  EXPECT_FALSE(s.LoadString(IDS_HELLO));
 }
 
 TEST_F(Loader, DialogMenuAcceleratorLookups) {

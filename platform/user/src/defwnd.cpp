@@ -146,7 +146,7 @@ void nc_paint(HWND hwnd, const Region* rgn) {
   area.subtract(Region(cs));
   if (area.empty()) return;
   clip = CreateRectRgn(0, 0, 0, 0);
-  if (auto ro = qv::gdi::get_region(clip)) ro->rgn = area;
+  if (clip) qv::gdi::set_region(clip, area);
   HDC dc = GetDCEx(hwnd, clip, flags | DCX_INTERSECTRGN);
   DeleteObject(clip);
   if (!dc) return;
@@ -319,9 +319,9 @@ LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST:
       return nc_hit_test(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_NCPAINT: {
-      HRGN h = reinterpret_cast<HRGN>(wp);
-      auto ro = (wp > 1) ? qv::gdi::get_region(h) : nullptr;
-      nc_paint(hwnd, ro ? &ro->rgn : nullptr);
+      Region given;
+      bool has = wp > 1 && qv::gdi::region_of(reinterpret_cast<HRGN>(wp), given);
+      nc_paint(hwnd, has ? &given : nullptr);
       return 0;
     }
     case WM_NCACTIVATE:

@@ -210,35 +210,3 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HB
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }
-
-HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  if (type == IMAGE_BITMAP) {
-    // Files and system bitmaps are the GDI's; a module's bitmaps come from
-    // its resources.
-    if (!inst || (flags & LR_LOADFROMFILE)) return LoadImage(inst, name, type, cx, cy, flags);
-    if (flags & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_VGACOLOR)) {
-      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-      return nullptr;
-    }
-    SetLastError(ERROR_SUCCESS);
-    auto bytes = qv::resource::find_bitmap(reinterpret_cast<HMODULE>(inst), name);
-    if (bytes.empty()) {
-      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-      return nullptr;
-    }
-    return qv::gdi::create_bitmap_from_bmp(bytes.data(), bytes.size(), flags, cx, cy);
-  }
-  if (type != IMAGE_ICON && type != IMAGE_CURSOR) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return nullptr;
-  }
-  if (flags & LR_LOADFROMFILE) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return nullptr;
-  }
-  if (!inst) {
-    if (type == IMAGE_CURSOR) return LoadCursorA(nullptr, name);
-    return LoadIconA(nullptr, name);
-  }
-  return load_module_image(inst, name, type == IMAGE_CURSOR, cx, cy);
-}

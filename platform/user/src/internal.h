@@ -16,8 +16,7 @@
 
 #include "base/handles.h"
 #include "gdi/gdi.h"
-#include "objects.h"
-#include "region.h"
+#include "gdi/region.h"
 #include "user/user.h"
 
 namespace qv::user {

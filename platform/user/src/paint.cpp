@@ -11,7 +11,6 @@
 #include "gdi/gdi.h"
 #include "caret_internal.h"
 #include "internal.h"
-#include "objects.h"
 
 namespace qv::user {
 
@@ -59,7 +58,7 @@ Region whole_window(const Window& w) {
 
 HRGN make_hrgn(const Region& r) {
   HRGN h = CreateRectRgn(0, 0, 0, 0);
-  if (auto ro = qv::gdi::get_region(h)) ro->rgn = r;
+  if (h) qv::gdi::set_region(h, r);
   return h;
 }
 
@@ -228,9 +227,8 @@ void paint_desktop(const Region& screen_rgn) {
   vis.intersect(screen_rgn);
   if (vis.empty()) return;
   HDC dc = qv::gdi::create_display_dc(POINT{0, 0}, nullptr);
-  auto dcp = qv::gdi::dc_from_handle(dc);
-  dcp->vis_rgn = vis;
-  dcp->clip_changed();
+  if (!dc) return;
+  qv::gdi::set_display_dc_area(dc, POINT{0, 0}, vis);
   RECT all = vis.box();
   FillRect(dc, &all, GetSysColorBrush(COLOR_BACKGROUND));
   DeleteDC(dc);
@@ -371,10 +369,10 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     vis = visible_region(*w, !window, clip_children, clip_siblings);
   }
   if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
-    auto ro = qv::gdi::get_region(clip);
-    if (ro) {
-      if (flags & DCX_INTERSECTRGN) vis.intersect(ro->rgn);
-      else vis.subtract(ro->rgn);
+    Region given;
+    if (qv::gdi::region_of(clip, given)) {
+      if (flags & DCX_INTERSECTRGN) vis.intersect(given);
+      else vis.subtract(given);
     }
   }
   if ((flags & DCX_INTERSECTUPDATE) && !w->desktop) {
@@ -387,17 +385,15 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   RECT origin = window ? window_rect_screen(*w) : client_rect_screen(*w);
   HDC dc = nullptr;
   bool own = (w->cls->style & CS_OWNDC) && !window && !(flags & DCX_CACHE);
-  if (own && w->own_dc && qv::gdi::dc_from_handle(w->own_dc)) {
+  POINT org{origin.left, origin.top};
+  if (own && w->own_dc && qv::gdi::set_display_dc_area(w->own_dc, org, vis)) {
     dc = w->own_dc;
   } else {
-    dc = qv::gdi::create_display_dc(POINT{origin.left, origin.top}, nullptr);
+    dc = qv::gdi::create_display_dc(org, nullptr);
     if (!dc) return nullptr;
     if (own) w->own_dc = dc;
+    qv::gdi::set_display_dc_area(dc, org, vis);
   }
-  auto d = qv::gdi::dc_from_handle(dc);
-  d->dc_org = POINT{origin.left, origin.top};
-  d->vis_rgn = vis;
-  d->clip_changed();
   g_dcs[qv::handle_value(dc)] = DCInfo{hwnd, own};
   return dc;
 }
@@ -410,7 +406,7 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
   auto it = g_dcs.find(qv::handle_value(hdc));
   if (it == g_dcs.end()) return 0;
   (void)hwnd;
-  if (auto d = qv::gdi::dc_from_handle(hdc); d && d->vis_rgn) mark_screen_dirty(d->vis_rgn->box());
+  if (RECT box; qv::gdi::display_dc_bounds(hdc, box)) mark_screen_dirty(box);
   else mark_screen_dirty(RECT{0, 0, qv::gdi::screen_size().cx, qv::gdi::screen_size().cy});
   if (it->second.own) return 1;
   g_dcs.erase(it);
@@ -437,12 +433,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN hrgn, UINT flags) {
   RECT cw = w->client;
   OffsetRect(&cw, -w->wnd.left, -w->wnd.top);
   if (hrgn) {
-    auto ro = qv::gdi::get_region(hrgn);
-    if (!ro) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    r = ro->rgn;
+    r.emplace();
+    if (!qv::gdi::region_of(hrgn, *r)) return FALSE;
     r->offset(cw.left, cw.top);
   } else if (rc) {
     r = Region(*rc);
@@ -510,14 +502,14 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
 
 int GetUpdateRgn(HWND hwnd, HRGN hrgn, BOOL erase) {
   auto w = get_window(hwnd);
-  auto ro = hrgn ? qv::gdi::get_region(hrgn) : nullptr;
-  if (!w || !ro) {
+  if (!w || GetObjectType(hrgn) != OBJ_REGION) {
     SetLastError(w ? ERROR_INVALID_HANDLE : ERROR_INVALID_WINDOW_HANDLE);
     return ERROR;
   }
-  ro->rgn = client_update(*w);
-  if (erase && !ro->rgn.empty()) erase_now(w, false);
-  return ro->rgn.kind();
+  Region u = client_update(*w);
+  qv::gdi::set_region(hrgn, u);
+  if (erase && !u.empty()) erase_now(w, false);
+  return u.kind();
 }
 
 BOOL UpdateWindow(HWND hwnd) {
@@ -632,8 +624,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
       SetWindowPos(c, nullptr, kr.left + dx, kr.top + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
-  if (hrgn_update)
-    if (auto ro = qv::gdi::get_region(hrgn_update)) ro->rgn = invalid;
+  if (hrgn_update) qv::gdi::set_region(hrgn_update, invalid);
   if (rc_update) *rc_update = invalid.empty() ? RECT{0, 0, 0, 0} : invalid.box();
   if ((flags & SW_INVALIDATE) && !invalid.empty()) {
     Region wi = invalid;
@@ -674,14 +665,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   IntersectRect(&area, &src, &clp);
   Region invalid(area);
   invalid.subtract(Region(dest));
-  if (hrgn_update) {
-    auto ro = qv::gdi::get_region(hrgn_update);
-    if (!ro) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    ro->rgn = invalid;
-  }
+  if (hrgn_update && !qv::gdi::set_region(hrgn_update, invalid)) return FALSE;
   if (rc_update) *rc_update = invalid.empty() ? RECT{0, 0, 0, 0} : invalid.box();
   return TRUE;
 }

@@ -12,7 +12,6 @@
 #include "base/winerror.h"
 #include "caret_internal.h"
 #include "internal.h"
-#include "objects.h"
 
 namespace qv::user {
 
@@ -1072,12 +1071,8 @@ int SetWindowRgn(HWND hwnd, HRGN hrgn, BOOL redraw) {
   if (!w) return 0;
   std::optional<Region> r;
   if (hrgn) {
-    auto ro = qv::gdi::get_region(hrgn);
-    if (!ro) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return 0;
-    }
-    r = ro->rgn;
+    r.emplace();
+    if (!qv::gdi::region_of(hrgn, *r)) return 0;
   }
   RECT before = window_rect_screen(*w);
   bool vis = visible_chain(*w);
@@ -1096,8 +1091,6 @@ int SetWindowRgn(HWND hwnd, HRGN hrgn, BOOL redraw) {
 
 int GetWindowRgn(HWND hwnd, HRGN hrgn) {
   auto w = get_window(hwnd);
-  auto ro = hrgn ? qv::gdi::get_region(hrgn) : nullptr;
-  if (!w || !ro || !w->rgn) return ERROR;
-  ro->rgn = *w->rgn;
-  return ro->rgn.kind();
+  if (!w || !hrgn || !w->rgn || !qv::gdi::set_region(hrgn, *w->rgn)) return ERROR;
+  return w->rgn->kind();
 }

@@ -11,14 +11,24 @@ namespace {
 
 using namespace wintest;
 
+// Until this thread waits on the event (the other thread's work then comes
+// while it waits; 4 s at most).
+bool until_waiting(HANDLE e) {
+  for (int i = 0; i < 2000; ++i) {
+    if (qv::sync::waiting_threads(e) >= 1) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 TEST(MsgWait, ObjectsAndQueueOnTheRealClock) {
   HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
   }
-  EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 20, QS_ALLINPUT), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 5, QS_ALLINPUT), DWORD{WAIT_TIMEOUT});
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    until_waiting(e);
     SetEvent(e);
   });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 5000, QS_ALLINPUT), DWORD{WAIT_OBJECT_0});
@@ -26,7 +36,7 @@ TEST(MsgWait, ObjectsAndQueueOnTheRealClock) {
 
   DWORD tid = GetCurrentThreadId();
   std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    until_waiting(e);
     PostThreadMessageA(tid, WM_USER + 5, 0, 0);
   });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
@@ -39,7 +49,7 @@ TEST(MsgWait, ObjectsAndQueueOnTheRealClock) {
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, UINT{WM_USER + 5});
   // No objects at all: the queue alone.
-  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT), DWORD{WAIT_TIMEOUT});
   PostThreadMessageA(tid, WM_USER + 6, 0, 0);
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_POSTMESSAGE, MWMO_INPUTAVAILABLE), DWORD{WAIT_OBJECT_0});
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -54,14 +64,13 @@ TEST(MsgWait, WaitAllNeedsTheObjectsThenTheQueue) {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
   }
-  EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, TRUE, 10, QS_ALLINPUT), DWORD{WAIT_TIMEOUT});
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, TRUE, 0, QS_ALLINPUT), DWORD{WAIT_TIMEOUT});
+  // A message that comes once the wait has begun (posted by the idle hook
+  // the wait runs first) completes it.
   DWORD tid = GetCurrentThreadId();
-  std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    PostThreadMessageA(tid, WM_USER + 7, 0, 0);
-  });
+  qv::user::set_modal_idle_hook([tid] { return PostThreadMessageA(tid, WM_USER + 7, 0, 0) != FALSE; });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, TRUE, 5000, QS_ALLINPUT), DWORD{WAIT_OBJECT_0});
-  poster.join();
+  qv::user::set_modal_idle_hook(nullptr);
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
   }
   CloseHandle(e);
@@ -79,8 +88,8 @@ TEST_F(MsgWaitVirtual, TimeOutFollowsVirtualTimeAndTimersWake) {
   // A timer that comes due is queue input.
   UINT_PTR id = SetTimer(nullptr, 0, 100, nullptr);
   ASSERT_NE(id, UINT_PTR{0});
-  std::thread advancer([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::thread advancer([&] {
+    until_waiting(e);
     qv::clock::advance(100);
   });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, INFINITE, QS_TIMER), WAIT_OBJECT_0 + 1);

@@ -1,6 +1,6 @@
 #include "shell/CQVFavoritesList.h"
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 
 void CQVFavoritesList::DoLButtonUp(UINT, CPoint point) {
   if (m_bPressed) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "dialogs/dialog.h"
 #include "kernel/winbase.h"
 #include "registry/COXRegistry.h"

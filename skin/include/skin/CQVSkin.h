@@ -19,6 +19,60 @@
 // How many colours a skin has; GetColor answers 0 outside 0 to count - 1.
 #define QV_SKIN_COLOR_COUNT 48
 
+// The colour indexes of GetColor and SetColor: the [Color] keys of
+// color.txt, in order (their names are CQVSkin::s_colorKeys).
+enum QVSkinColor : int {
+  SKIN_BORDER1_COLOR,
+  SKIN_BORDER2_COLOR,
+  SKIN_BORDER3_COLOR,
+  SKIN_BORDER4_COLOR,
+  SKIN_BORDER5_COLOR,
+  SKIN_BORDER6_COLOR,
+  SKIN_BORDER7_COLOR,
+  SKIN_BKG_CAPTION_COLOR,
+  SKIN_DISABLE_BKG_CAPTION_COLOR,
+  SKIN_TEXT_CAPTION_COLOR,
+  SKIN_DISABLE_TEXT_CAPTION_COLOR,
+  SKIN_BKG_MENU_COLOR,
+  SKIN_TEXT_MENU_COLOR,
+  SKIN_DISABLE_TEXT_MENU_COLOR,
+  SKIN_SELECTED_TEXT_MENU_COLOR,
+  SKIN_SELECTED_BKG_MENU_COLOR,
+  SKIN_LINE1_MENU_COLOR,
+  SKIN_LINE2_MENU_COLOR,
+  SKIN_BKG_TOOLBAR_COLOR,
+  SKIN_BKG_SCROLL_COLOR,
+  SKIN_TEXT_TAB_COLOR,
+  SKIN_SELECTED_TEXT_TAB_COLOR,
+  SKIN_DISABLE_TEXT_TAB_COLOR,
+  SKIN_LINE_TAB_COLOR,
+  SKIN_BKG_TAB_COLOR,
+  SKIN_SELECTED_BKG_TAB_COLOR,
+  SKIN_TEXT_TITLE_CONTROL_COLOR,
+  SKIN_DISABLE_TEXT_TITLE_CONTROL_COLOR,
+  SKIN_TEXT_CONTROL_COLOR,
+  SKIN_SELECTED_TEXT_CONTROL_COLOR,
+  SKIN_DISABLE_TEXT_CONTROL_COLOR,
+  SKIN_LINE_CONTROL_COLOR,
+  SKIN_BKG_CONTROL_COLOR,
+  SKIN_SELECTED_BKG_CONTROL_COLOR,
+  SKIN_BKG_SEARCH_COLOR,
+  SKIN_BKG_TITLE_COLOR,
+  SKIN_TEXT_TITLE_COLOR,
+  SKIN_WORLD_TITLE_COLOR,
+  SKIN_TEXT_HAB_COLOR,
+  SKIN_SELECTED_TEXT_HAB_COLOR,
+  SKIN_DISABLE_TEXT_HAB_COLOR,
+  SKIN_LINE_HAB_COLOR,
+  SKIN_BKG_HAB_COLOR,
+  SKIN_SELECTED_BKG_HAB_COLOR,
+  SKIN_BKG_DIALOG_COLOR,
+  SKIN_BTN_3D_COLOR,
+  SKIN_BKG_MEDIA_HAB_COLOR,
+  SKIN_TEXT_TITLE_HAB_COLOR,
+};
+static_assert(SKIN_TEXT_TITLE_HAB_COLOR + 1 == QV_SKIN_COLOR_COUNT);
+
 class CQVSkin : public CObject {
  public:
   // Loads the skin the registry names (GetDefaultFolder).
@@ -53,6 +107,12 @@ class CQVSkin : public CObject {
   COLORREF GetColor(int index) const;
   // An index outside 0 to 47 is ignored.
   void SetColor(int index, COLORREF colour);
+
+  // Draws the frame of a skinned window in rect (coordinates of hdc, a
+  // window DC): rings of one pixel from the outside in, BORDER1 top and left
+  // with BORDER3 bottom and right, BORDER2 with BORDER4, then rings - 2 of
+  // BORDER5 all round. Returns rect deflated past the rings.
+  RECT DrawFrame(HDC hdc, RECT rect, int rings) const;
 
   // The [Color] keys of color.txt, in index order.
   static const char* const s_colorKeys[QV_SKIN_COLOR_COUNT];

@@ -40,9 +40,9 @@
 // lies outside the prefix. DllUnregisterServer removes the class key and the
 // ProgID key when that ProgID still names the class.
 //
-// Every module that loads components (programs, tests, qvregsvr) must link
-// with exported symbols (ENABLE_EXPORTS, see qv_com_host in core.cmake) so
-// that a component's platform calls reach the host's platform state.
+// A component links the platform's shared libraries (qv_com_component in
+// core.cmake), so its platform calls reach the one platform state of the
+// process that loads it.
 
 #include <atomic>
 #include <new>

@@ -24,10 +24,9 @@ FrameBuffer screen_framebuffer();
 
 // A display DC whose device origin is at org (screen coordinates) and which
 // draws only inside vis (screen coordinates; null = the whole screen), as a
-// window DC. The region is copied. Delete it with DeleteDC.
+// window DC. The region is copied. Delete it with DeleteDC. The windowing
+// layer moves it with set_display_dc_area ("gdi/region.h").
 HDC create_display_dc(POINT org, HRGN vis);
-// Moves an existing display DC and replaces its visible region.
-BOOL set_display_dc_geometry(HDC hdc, POINT org, HRGN vis);
 // Puts a DC's attributes, objects, origins and clip back to their defaults
 // (a common window DC handed out again by GetDC).
 BOOL reset_dc(HDC hdc);
@@ -40,6 +39,11 @@ BOOL save_png(HDC hdc, const std::filesystem::path& path);
 BOOL save_png(HBITMAP hbm, const std::filesystem::path& path);
 BOOL save_png(const BITMAPINFO* bmi, const void* bits, const std::filesystem::path& path);
 
+// The two LoadImage flags the bitmap calls below take (the windowing layer
+// defines the others, with LoadImage).
+#define LR_MONOCHROME 0x00000001
+#define LR_CREATEDIBSECTION 0x00002000
+
 // A bitmap from BMP data in memory: a BMP file image ("BM" header) or a
 // packed DIB (header, colour table, bits, as resources hold them), read with
 // bounds checks. fuLoad takes LR_CREATEDIBSECTION (a DIB section in the
@@ -47,6 +51,17 @@ BOOL save_png(const BITMAPINFO* bmi, const void* bits, const std::filesystem::pa
 // other than 0 stretch it to that size. Null with the last error for data
 // that is damaged or too large.
 HBITMAP create_bitmap_from_bmp(const void* data, size_t size, UINT fuLoad, int cx = 0, int cy = 0);
+
+// A new bitmap with the pixels of h, stretched to cx x cy when those are not
+// 0: with LR_MONOCHROME monochrome, with LR_CREATEDIBSECTION a DIB section;
+// else a same-size copy keeps the format, and a stretched one keeps a DIB
+// section's format or a monochrome bitmap's, or is a 32 bpp device bitmap.
+// Null with ERROR_INVALID_HANDLE when h is no bitmap.
+HBITMAP copy_bitmap(HBITMAP h, int cx, int cy, UINT flags);
+
+// A solid brush that DeleteObject leaves alone, as stock objects (the
+// system colour brushes).
+HBRUSH create_stock_brush(COLORREF color);
 
 // The header of a width x height top-down 32-bit BI_RGB DIB, as
 // CreateDIBSection and GetDIBits take it.

@@ -2,9 +2,8 @@
 // The GDI: device contexts, drawing objects, drawing, blits, bitmaps and
 // DIBs, palettes, regions and printing, with the Windows names, values and
 // structure layouts. Fonts and text are declared in "gdi/font.h" (included
-// here). The few USER functions that are pure drawing (FillRect, DrawEdge,
-// LoadImage of files, system colours, the screen DC) are in "gdi/usergdi.h",
-// also included here, until the windowing layer takes them over.
+// here). The windowing layer's drawing calls (FillRect, DrawEdge, LoadImage,
+// system colours, window DCs) are in "user/usergdi.h".
 //
 // Only MM_TEXT is supported: logical units are device pixels, moved by the
 // window and viewport origins.
@@ -786,5 +785,3 @@ int AbortDoc(HDC hdc);
 int StartPage(HDC hdc);
 int EndPage(HDC hdc);
 int SetAbortProc(HDC hdc, ABORTPROC proc);
-
-#include "gdi/usergdi.h"

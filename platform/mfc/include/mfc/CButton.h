@@ -2,7 +2,7 @@
 // CButton: the "Button" control. Owner-drawn buttons draw themselves in
 // DrawItem, which the parent reflects back to the button.
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "mfc/CWnd.h"
 
 class CButton : public CWnd {

@@ -2,7 +2,7 @@
 // CComboBox: the "ComboBox" control, with the owner-draw virtual
 // operations reflected from the parent as for CListBox.
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "mfc/CWnd.h"
 
 class CComboBox : public CWnd {

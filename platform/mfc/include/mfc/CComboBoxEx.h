@@ -1,7 +1,7 @@
 #pragma once
 // CComboBoxEx: the "ComboBoxEx32" control: items with images.
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CComboBox.h"
 #include "mfc/CEdit.h"
 #include "mfc/CImageList.h"

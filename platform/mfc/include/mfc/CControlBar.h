@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CCmdUI.h"
 #include "mfc/CWnd.h"
 

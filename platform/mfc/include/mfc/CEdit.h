@@ -1,7 +1,7 @@
 #pragma once
 // CEdit: the "Edit" control.
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "mfc/CWnd.h"
 
 class CEdit : public CWnd {

@@ -2,7 +2,7 @@
 // CImageList: an image list handle with its operations. The object owns the
 // list it created or attached and destroys it with itself.
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CDC.h"
 #include "mfc/CGdiObject.h"
 #include "mfc/CObject.h"

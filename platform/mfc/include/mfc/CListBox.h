@@ -3,7 +3,7 @@
 // compare and delete their items in the virtual operations, which the
 // parent reflects back to the list box.
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "mfc/CWnd.h"
 
 class CListBox : public CWnd {

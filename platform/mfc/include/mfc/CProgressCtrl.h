@@ -1,7 +1,7 @@
 #pragma once
 // CProgressCtrl: the "msctls_progress32" control.
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CWnd.h"
 
 class CProgressCtrl : public CWnd {

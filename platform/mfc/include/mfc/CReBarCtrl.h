@@ -1,7 +1,7 @@
 #pragma once
 // CReBarCtrl: the "ReBarWindow32" control.
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CWnd.h"
 
 class CReBarCtrl : public CWnd {

@@ -1,7 +1,7 @@
 #pragma once
 // CStatic: the "Static" control.
 
-#include "controls/stdctrl.h"
+#include "commctrl/stdctrl.h"
 #include "mfc/CWnd.h"
 
 class CStatic : public CWnd {

@@ -2,7 +2,7 @@
 // CStatusBarCtrl: the "msctls_statusbar32" control. Owner-drawn parts are
 // drawn in DrawItem, reflected from the parent.
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CWnd.h"
 
 class CStatusBarCtrl : public CWnd {

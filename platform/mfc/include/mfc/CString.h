@@ -7,6 +7,8 @@
 #include <cstdarg>
 
 #include "base/bstr.h"
+// LoadString reads the class library's resource module, named there.
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/afxdefs.h"
 
 #if defined(__GNUC__)
@@ -140,8 +142,9 @@ class CString {
   }
 #endif
 
-  // Through the string loader of the resource layer (qv::mfc::set_string_loader);
-  // FALSE and an empty string when there is none or the string is missing.
+  // Through the string loader (qv::mfc::set_string_loader; AfxSetResourceHandle
+  // installs the one of the resource module); FALSE and an empty string when
+  // there is none or the string is missing.
   BOOL LoadStringA(UINT nID);
 #ifndef LoadString
   BOOL LoadString(UINT nID) { return LoadStringA(nID); }
@@ -196,8 +199,8 @@ bool operator>=(LPCSTR s1, const CString& s2);
 
 namespace qv::mfc {
 
-// The resource layer installs a loader for string resources; it returns
-// false when the string does not exist (or is empty, as LoadString reports).
+// The loader of string resources; it returns false when the string does not
+// exist (or is empty, as LoadString reports).
 using StringLoader = bool (*)(UINT nID, CString& rString);
 // Returns the previous loader.
 StringLoader set_string_loader(StringLoader loader);

@@ -1,7 +1,7 @@
 #pragma once
 // CToolBarCtrl: the "ToolbarWindow32" control.
 
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/CImageList.h"
 #include "mfc/CWnd.h"
 

@@ -2,6 +2,7 @@
 // The core of the class library: objects, strings, exceptions, geometry,
 // collections, files, archives and dates.
 #include "mfc/afxdefs.h"
+#include "mfc/AfxResourceHandle.h"
 #include "mfc/CObject.h"
 #include "mfc/CString.h"
 #include "mfc/CException.h"

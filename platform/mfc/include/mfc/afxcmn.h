@@ -1,7 +1,7 @@
 #pragma once
 // The class library's control classes: the standard controls and the
 // common controls with image lists.
-#include "controls/commctrl.h"
+#include "commctrl/commctrl.h"
 #include "mfc/afxwin.h"
 #include "mfc/CButton.h"
 #include "mfc/CBitmapButton.h"

@@ -1,7 +1,10 @@
 #pragma once
 // Definitions every part of the class library shares: POSITION, the
-// diagnostic macros and the validity checks. The diagnostics are those of a
-// release build: ASSERT and TRACE vanish, VERIFY still evaluates its argument.
+// diagnostic macros and the validity checks. ASSERT and VERIFY check the
+// program's own invariants (never outside input, which is an error to
+// report): in debug and test builds a false condition stops the process
+// with the file, line and condition; in release builds (NDEBUG) ASSERT
+// vanishes and VERIFY only evaluates its argument. TRACE always vanishes.
 
 #include "base/windef.h"
 
@@ -22,12 +25,27 @@ typedef __POSITION* POSITION;
 #define _countof(array) (sizeof(array) / sizeof((array)[0]))
 #endif
 
+namespace qv::mfc {
+// Reports a failed ASSERT or VERIFY on stderr and aborts.
+[[noreturn]] void assert_failed(const char* file, int line, const char* condition);
+}  // namespace qv::mfc
+
+#ifdef NDEBUG
 #define ASSERT(f) ((void)0)
 #define VERIFY(f) ((void)(f))
 #define ASSERT_VALID(pOb) ((void)0)
 #define ASSERT_KINDOF(class_name, object) ((void)0)
 #define ASSERT_POINTER(p, type) ((void)0)
 #define ASSERT_NULL_OR_POINTER(p, type) ((void)0)
+#else
+#define ASSERT(f) ((f) ? (void)0 : qv::mfc::assert_failed(__FILE__, __LINE__, #f))
+#define VERIFY(f) ASSERT(f)
+// The object is not null and its own AssertValid holds.
+#define ASSERT_VALID(pOb) (ASSERT((pOb) != nullptr), (pOb)->AssertValid())
+#define ASSERT_KINDOF(class_name, object) ASSERT((object)->IsKindOf(RUNTIME_CLASS(class_name)))
+#define ASSERT_POINTER(p, type) ASSERT((p) != nullptr)
+#define ASSERT_NULL_OR_POINTER(p, type) ((void)0)
+#endif
 #define TRACE(...) ((void)0)
 #define TRACE0(sz) ((void)0)
 #define TRACE1(sz, p1) ((void)0)

@@ -9,7 +9,7 @@
 #include "com/component.h"
 #include "com/connection.h"
 #include "com/dispatch.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "gdi/wingdi.h"
 #include "user/winuser.h"
 

@@ -73,16 +73,7 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
 #define FindResourceEx FindResourceExA
 #define LoadString LoadStringA
 
-// The class library's resource module: where CString::LoadString, dialogs and
-// menus look. The program's module until set. Setting it also installs the
-// string loader of CString (qv::resource::install).
-HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE hInstResource);
-
 namespace qv::resource {
-
-// Makes CString::LoadString read from AfxGetResourceHandle(). Idempotent.
-void install();
 
 // A resource's bytes (empty span and the Windows error when missing).
 std::span<const uint8_t> find_data(HMODULE module, LPCSTR name, LPCSTR type);

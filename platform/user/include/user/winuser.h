@@ -6,7 +6,7 @@
 #include "base/rect.h"
 #include "base/windef.h"
 #include "base/winerror.h"
-#include "gdi/usergdi.h"
+#include "user/usergdi.h"
 #include "gdi/wingdi.h"
 #include "user/ownerdraw.h"
 #include "kernel/synchapi.h"
@@ -923,12 +923,7 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 // resource that DestroyCursor/DestroyIcon leave alone. Failures:
 // ERROR_RESOURCE_DATA_NOT_FOUND (a module without resources),
 // ERROR_RESOURCE_NAME_NOT_FOUND, ERROR_INVALID_DATA (no readable image).
-// IMAGE_ICON and IMAGE_CURSOR of a module or of the system, sized cx x cy
-// (0: the system size); IMAGE_BITMAP of a module is its RT_BITMAP resource
-// (LR_CREATEDIBSECTION and LR_MONOCHROME honoured, cx/cy stretch), files
-// and system bitmaps go to the GDI's LoadImage;
-// LR_LOADFROMFILE for icons and cursors fails with ERROR_CALL_NOT_IMPLEMENTED.
-HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+// LoadImage (of icons, cursors and bitmaps) is in "user/usergdi.h".
 #define DI_MASK 0x0001
 #define DI_IMAGE 0x0002
 #define DI_NORMAL 0x0003

@@ -1,0 +1,3 @@
+#include "scroll/QVCancelPrint.h"
+
+int g_bCancelPrint = 0;

@@ -1,3 +1,0 @@
-#include "display/QVCancelPrint.h"
-
-int g_bCancelPrint = 0;
