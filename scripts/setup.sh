@@ -9,6 +9,8 @@ PACKAGES=(
   # libraries the system links
   libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libpixman-1-dev libx11-dev libxext-dev fonts-dejavu-core fonts-urw-base35 libsqlite3-dev
+  # the XML document object stand-in
+  libexpat1-dev
   # sound output of the sound manager stand-in
   libasound2-dev
   # oracles and tools used by tests only

@@ -22,38 +22,8 @@ const char kSharedBin[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\"
 const char kDataPath[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\DATA\\";
 const char kResPath[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\RES\\";
 
-namespace {
-
-fs::path Sample() {
-  const char* binary = std::getenv("QV_BINARY_DIR");
-  return fs::path(binary ? binary : ".") / "sample";
-}
-
-bool IsProgramFolder(const fs::path& folder) {
-  std::string name = folder.filename().string();
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name == "bin";
-}
-
-}  // namespace
-
 void CopySample(const fs::path& root) {
-  const fs::path sample = Sample();
-  ASSERT_TRUE(fs::exists(sample / "registry.reg")) << sample << ": build the target qv_sample";
-  for (auto it = fs::recursive_directory_iterator(sample); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path to = root / fs::relative(it->path(), sample);
-    if (it->is_directory()) {
-      fs::create_directories(to);
-    } else if (IsProgramFolder(it->path().parent_path())) {
-      // Programs and libraries are large and never written: hard-linked (a
-      // symbolic link would give them the build's path as their own).
-      std::error_code ec;
-      fs::create_hard_link(it->path(), to, ec);
-      if (ec) fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing);
-    } else {
-      fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing);
-    }
-  }
+  ASSERT_NO_THROW(qv::ScopedTestPrefix::copy_sample_into(root));
 }
 
 void StartupTest::SetUp() {

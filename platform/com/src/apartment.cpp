@@ -69,6 +69,8 @@ HRESULT OleInitialize(LPVOID) {
   return ++t_state.oleCount == 1 ? S_OK : S_FALSE;
 }
 
+HRESULT OleRun(LPUNKNOWN unknown) { return unknown ? S_OK : E_INVALIDARG; }
+
 void OleUninitialize() {
   ThreadState& t = t_state;
   if (t.oleCount == 0) return;

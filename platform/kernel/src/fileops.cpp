@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/codepage.h"
+#include "kernel/installation.h"
 #include "kernel/prefix.h"
 #include "kernel/winbase.h"
 #include "kernel_internal.h"
@@ -171,6 +173,14 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && is_read_only(st)) return fail(ERROR_ACCESS_DENIED);
   if (open_without_share_delete(st.st_dev, st.st_ino)) return fail(ERROR_SHARING_VIOLATION);
+  // The image of a running program or a loaded library cannot go, nor the
+  // ".exe" whose program beside it runs.
+  if (S_ISREG(st.st_mode) && qv::installation::image_in_use(host)) return fail(ERROR_SHARING_VIOLATION);
+  if (qv::cp1252_iequals(host.extension().string(), ".exe")) {
+    fs::path bare = host;
+    bare.replace_extension();
+    if (qv::installation::image_in_use(bare)) return fail(ERROR_SHARING_VIOLATION);
+  }
   if (::unlink(host.c_str()) != 0) return fail(error_from_errno(errno));
   forget_attributes(host);
   return TRUE;

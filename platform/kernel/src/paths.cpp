@@ -16,6 +16,8 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
   return copy_out("C:\\WINDOWS\\TEMP\\", lpBuffer, nBufferLength);
 }
 
+DWORD GetVersion() { return 5u | (1u << 8) | (2600u << 16); }
+
 UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) { return copy_out("C:\\WINDOWS", lpBuffer, uSize); }
 
 UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {

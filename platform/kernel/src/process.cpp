@@ -2,7 +2,9 @@
 // (posix_spawn, or a recorder in tests), process handles and exit codes.
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,8 +17,10 @@
 #include <thread>
 
 #include "base/codepage.h"
+#include "kernel/installation.h"
 #include "kernel/prefix.h"
 #include "kernel/processapi.h"
+#include "kernel/settings.h"
 #include "kernel/winbase.h"
 #include "kernel_internal.h"
 #include "sync_internal.h"
@@ -188,9 +192,27 @@ std::string first_token(std::string_view s, size_t& end) {
   return std::string(s.substr(pos, stop - pos));
 }
 
+// Programs run only from inside the prefix, so that what an installation
+// starts is part of it; the setting LaunchOutsidePrefix lets a test run its
+// own helper programs, and the desktop's opener is the host's on purpose.
+bool may_launch(const LaunchRequest& r) {
+  if (r.host_opener || qv::settings::get_bool("LaunchOutsidePrefix")) return true;
+  std::error_code ec;
+  fs::path program = fs::weakly_canonical(r.program, ec);
+  if (ec) return false;
+  fs::path root = fs::weakly_canonical(qv::prefix::root(), ec);
+  if (ec) return false;
+  auto rel = program.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
 bool real_launch(const LaunchRequest& r, LaunchOutcome& out) {
   if (r.program.empty()) {
     SetLastError(r.error ? r.error : ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  if (!may_launch(r)) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   std::vector<std::string> args;
@@ -265,6 +287,51 @@ std::shared_ptr<ProcessObject> process_of(HANDLE h) {
   return p;
 }
 
+// Pid file descriptors through the system calls (the C library's header
+// lacks C linkage on this system).
+int pidfd_open(pid_t pid, unsigned flags) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, flags)); }
+int pidfd_send_signal(int fd, int sig, siginfo_t* info, unsigned flags) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, info, flags));
+}
+
+// Marks a process of the prefix that this process did not start as ended
+// once its pid file descriptor reports so; gives up when no handle is left.
+void watch(std::weak_ptr<ProcessObject> weak, int fd) {
+  for (;;) {
+    pollfd pf{fd, POLLIN, 0};
+    int n = ::poll(&pf, 1, 200);
+    auto p = weak.lock();
+    if (!p) return;
+    if (n > 0) {
+      qv::sync::locked([&] {
+        p->exit_code = p->terminated ? p->terminate_code : 0;
+        p->done = true;
+      });
+      return;
+    }
+  }
+}
+
+// A process of the prefix found by pid, pinned by a pid file descriptor
+// opened before the pid is checked and found alive after it: the process
+// checked is the one pinned, even when its pid is reused meanwhile.
+std::shared_ptr<ProcessObject> open_prefix_process(DWORD pid) {
+  if (pid == 0 || pid > 0x7FFFFFFFu) return nullptr;
+  int fd = pidfd_open(static_cast<pid_t>(pid), 0);
+  if (fd < 0) return nullptr;
+  qv::installation::PrefixProcess info;
+  pollfd pf{fd, POLLIN, 0};
+  if (!qv::installation::find_process(pid, info) || ::poll(&pf, 1, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto p = std::make_shared<ProcessObject>();
+  p->pid = pid;
+  p->pidfd = fd;
+  std::thread(watch, std::weak_ptr<ProcessObject>(p), fd).detach();
+  return p;
+}
+
 HANDLE add_handle(HandleTable& table, std::shared_ptr<HandleObject> o) {
   uint32_t v = table.add(std::move(o));
   if (!v) {
@@ -329,6 +396,10 @@ void Recorder::set_fail_missing(bool fail) {
 }  // namespace qv::process
 
 using namespace qv::process;
+
+qv::process::ProcessObject::~ProcessObject() {
+  if (pidfd >= 0) ::close(pidfd);
+}
 
 BOOL CreateProcessA(LPCSTR app, LPSTR cmd, struct _SECURITY_ATTRIBUTES*, struct _SECURITY_ATTRIBUTES*, BOOL,
                     DWORD flags, LPVOID environment, LPCSTR directory, LPSTARTUPINFOA si,
@@ -421,6 +492,7 @@ BOOL CreateProcessA(LPCSTR app, LPSTR cmd, struct _SECURITY_ATTRIBUTES*, struct 
   if (out.pid) {
     p->pid = static_cast<DWORD>(out.pid);
     p->real = true;
+    p->root = qv::prefix::root().string();
     std::thread(reap, p).detach();
   } else {
     p->pid = g_next_recorded_pid++;
@@ -487,14 +559,21 @@ BOOL TerminateProcess(HANDLE h, UINT code) {
       ok = false;
       return;
     }
-    if (!p->real) {
+    if (!p->real && p->pidfd < 0) {
       p->exit_code = code;
       p->done = true;
       return;
     }
+    if (p->pidfd >= 0) {
+      if (pidfd_send_signal(p->pidfd, SIGKILL, nullptr, 0) != 0) {
+        ok = false;  // it has ended already
+        return;
+      }
+    } else {
+      ::kill(static_cast<pid_t>(p->pid), SIGKILL);
+    }
     p->terminated = true;
     p->terminate_code = code;
-    ::kill(static_cast<pid_t>(p->pid), SIGKILL);
   });
   if (!ok) SetLastError(ERROR_ACCESS_DENIED);
   return ok ? TRUE : FALSE;
@@ -521,6 +600,12 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD pid) {
     auto it = g_children.find(pid);
     if (it != g_children.end()) p = it->second.lock();
   }
+  // A child started in another prefix belongs to that installation.
+  if (p && p->real && p->root != qv::prefix::root().string()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  if (!p) p = open_prefix_process(pid);
   if (!p) {
     bool exists = pid != 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
     SetLastError(exists ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);

@@ -148,6 +148,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR op, LPCSTR file, LPCSTR parameters, LPCSTR 
   }
   qv::process::LaunchRequest r;
   r.windows_program = "xdg-open";
+  r.host_opener = true;
   r.program = find_opener();
   if (r.program.empty()) r.error = ERROR_FILE_NOT_FOUND;
   r.args.push_back(argument);

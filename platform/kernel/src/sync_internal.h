@@ -3,6 +3,7 @@
 // the waits call, and the wake of waiters when a state changes.
 
 #include <memory>
+#include <string>
 
 #include "base/handles.h"
 #include "base/windef.h"
@@ -89,8 +90,13 @@ struct ProcessObject : qv::sync::WaitObject {
   DWORD exit_code = 0;
   bool terminated = false;
   DWORD terminate_code = 0;
+  // A process of the prefix this process did not start (OpenProcess): the
+  // pid file descriptor pins it, so a reused pid is never signalled.
+  int pidfd = -1;
+  std::string root;  // the prefix a child was started in
+  ~ProcessObject() override;
   int check(const qv::sync::Waiter&, uint32_t) override { return done ? 1 : 0; }
-  bool external() const override { return real; }
+  bool external() const override { return real || pidfd >= 0; }
 };
 
 // Thread and process handle tables (thread.cpp, process.cpp).

@@ -76,4 +76,33 @@ std::string ScopedTestPrefix::read(std::string_view windows_path) const {
   return buf.str();
 }
 
+void ScopedTestPrefix::copy_sample(Programs programs) const { copy_sample_into(m_root, programs); }
+
+void ScopedTestPrefix::copy_sample_into(const fs::path& root, Programs programs) {
+  const char* binary = std::getenv("QV_BINARY_DIR");
+  const fs::path sample = fs::path(binary && *binary ? binary : ".") / "sample";
+  if (!fs::exists(sample / "registry.reg")) throw std::runtime_error(sample.string() + ": build the target qv_sample");
+  for (auto it = fs::recursive_directory_iterator(sample); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path to = root / fs::relative(it->path(), sample);
+    if (it->is_directory()) {
+      fs::create_directories(to);
+      continue;
+    }
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(to, ec))) {
+      // A read-only copy of an earlier run cannot be written over.
+      fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
+      fs::remove(to, ec);
+    }
+    std::string folder = it->path().parent_path().filename().string();
+    for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (programs == Programs::Linked && (folder == "bin" || folder == "system32")) {
+      // A symbolic link would give a program the build's path as its own.
+      fs::create_hard_link(it->path(), to, ec);
+      if (!ec) continue;
+    }
+    fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing);
+  }
+}
+
 }  // namespace qv

@@ -244,6 +244,38 @@ BOOL PASCAL CFile::GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus) {
   return TRUE;
 }
 
+void PASCAL CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status) {
+  CFileStatus now;
+  if (!GetStatus(lpszFileName, now)) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+  auto changed = [](const CTime& wanted, const CTime& current) {
+    return wanted.GetTime() != 0 && wanted.GetTime() != current.GetTime();
+  };
+  const bool times = changed(status.m_ctime, now.m_ctime) || changed(status.m_atime, now.m_atime) ||
+                     changed(status.m_mtime, now.m_mtime);
+  if (times) {
+    // A read-only file's times cannot be written: its attributes go first.
+    if ((now.m_attribute & FILE_ATTRIBUTE_READONLY) &&
+        !SetFileAttributesA(lpszFileName, now.m_attribute & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+      CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+    HANDLE h = CreateFileA(lpszFileName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+    auto filetime = [](const CTime& t) {
+      ULONGLONG v = (static_cast<ULONGLONG>(t.GetTime()) + 11644473600ull) * 10000000ull;
+      return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+    };
+    FILETIME c = filetime(status.m_ctime), a = filetime(status.m_atime), m = filetime(status.m_mtime);
+    BOOL ok = SetFileTime(h, status.m_ctime.GetTime() ? &c : nullptr, status.m_atime.GetTime() ? &a : nullptr,
+                          status.m_mtime.GetTime() ? &m : nullptr);
+    DWORD error = GetLastError();
+    CloseHandle(h);
+    if (!ok) CFileException::ThrowOsError(static_cast<LONG>(error), lpszFileName);
+  }
+  DWORD attributes = status.m_attribute & ~FILE_ATTRIBUTE_DIRECTORY;
+  if (!SetFileAttributesA(lpszFileName, attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+    CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+}
+
 void PASCAL CFile::Rename(LPCSTR lpszOldName, LPCSTR lpszNewName) {
   if (!MoveFileA(lpszOldName, lpszNewName))
     CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszOldName);

@@ -97,6 +97,7 @@ int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdL
 }
 
 BOOL CWinApp::Enable3dControls() { return TRUE; }
+BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
 
 HINSTANCE AFXAPI AfxLoadLibrary(LPCSTR lpszModuleName) {
   std::lock_guard lock(g_library_m);

@@ -328,3 +328,40 @@ TEST_F(FileTest, FindFiles) {
 }
 
 }  // namespace
+
+// Clearing the read-only attribute through the status, as the repair
+// program does: the times stay exactly as they were.
+TEST(CFileStatusTest, SetStatusClearsReadOnlyAndKeepsTheTimes) {
+  qv::ScopedTestPrefix prefix;
+  prefix.write("C:\\data\\a.txt", "abc");
+  ASSERT_TRUE(SetFileAttributesA("C:\\data\\a.txt", FILE_ATTRIBUTE_READONLY));
+  WIN32_FILE_ATTRIBUTE_DATA before{};
+  ASSERT_TRUE(GetFileAttributesExA("C:\\data\\a.txt", GetFileExInfoStandard, &before));
+  for (const char* name : {"C:\\data\\a.txt", "C:\\data"}) {
+    SCOPED_TRACE(name);
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(name, status));
+    status.m_attribute &= static_cast<BYTE>(~FILE_ATTRIBUTE_READONLY);
+    CFile::SetStatus(name, status);
+    EXPECT_FALSE(GetFileAttributesA(name) & FILE_ATTRIBUTE_READONLY);
+  }
+  WIN32_FILE_ATTRIBUTE_DATA after{};
+  ASSERT_TRUE(GetFileAttributesExA("C:\\data\\a.txt", GetFileExInfoStandard, &after));
+  EXPECT_EQ(after.ftLastWriteTime.dwLowDateTime, before.ftLastWriteTime.dwLowDateTime);
+  EXPECT_EQ(after.ftLastWriteTime.dwHighDateTime, before.ftLastWriteTime.dwHighDateTime);
+  // A new time is written.
+  CFileStatus status;
+  ASSERT_TRUE(CFile::GetStatus("C:\\data\\a.txt", status));
+  status.m_mtime = CTime(std::time_t{1000000000});
+  CFile::SetStatus("C:\\data\\a.txt", status);
+  ASSERT_TRUE(CFile::GetStatus("C:\\data\\a.txt", status));
+  EXPECT_EQ(status.m_mtime.GetTime(), std::time_t{1000000000});
+  bool thrown = false;
+  try {
+    CFile::SetStatus("C:\\data\\missing.txt", status);
+  } catch (CFileException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown);
+}

@@ -10,6 +10,7 @@
 
 #include "base/handles.h"
 #include "kernel/settings.h"
+#include "registry/aclapi.h"
 #include "registry/regfile.h"
 #include "store.h"
 
@@ -52,6 +53,11 @@ qv::HandleTable& key_table() {
 }
 
 bool read_only(Root root) { return root == Root::LocalMachine && qv::settings::get_int("ReadOnlyHKLM", 0) != 0; }
+// For a user without administrator rights, a key whose rights let Everyone
+// (or Users) do what is asked is writable all the same.
+bool read_only(Root root, const std::vector<std::string>& path, REGSAM rights) {
+  return read_only(root) && !qv::security::may_write_key(path, rights);
+}
 
 REGSAM map_access(REGSAM sam, Root root) {
   if (sam & kGenericRead) sam |= KEY_READ;
@@ -224,7 +230,7 @@ LONG delete_key(HKEY hKey, LPCSTR lpSubKey, bool recursive) {
       bool gone = t.ref && !walk(&tree.root(t.root), t.path, t.path.size());
       return gone ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
     }
-    if (read_only(t.root)) return ERROR_ACCESS_DENIED;
+    if (read_only(t.root, path, DELETE)) return ERROR_ACCESS_DENIED;
     if (!recursive && key->child_count() != 0) return ERROR_ACCESS_DENIED;
     parent->remove_child(path.back());
     changed = true;
@@ -260,7 +266,8 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDe
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  if ((ref->access & kWriteRights) && read_only(base.root)) return ERROR_ACCESS_DENIED;
+  if ((ref->access & kWriteRights) && read_only(base.root, ref->path, ref->access & kWriteRights))
+    return ERROR_ACCESS_DENIED;
   return add_handle(std::move(ref), phkResult);
 }
 
@@ -292,8 +299,13 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR lpCla
   ref->root = base.root;
   ref->access = map_access(samDesired, base.root);
   ref->always_exists = base.always_exists && names.empty();
-  bool ro = read_only(base.root);
-  if ((ref->access & kWriteRights) && ro) return ERROR_ACCESS_DENIED;
+  std::vector<std::string> full = base.path;
+  full.insert(full.end(), names.begin(), names.end());
+  // Creating asks the deepest key given for the right to add keys; using
+  // the new key asks it for the rights requested.
+  bool ro = read_only(base.root, full, KEY_CREATE_SUB_KEY);
+  if ((ref->access & kWriteRights) && read_only(base.root, full, ref->access & kWriteRights))
+    return ERROR_ACCESS_DENIED;
 
   DWORD disposition = REG_OPENED_EXISTING_KEY;
   LONG rc = Store::instance().write([&](Tree& tree, bool& changed) -> LONG {
@@ -372,7 +384,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwT
                     DWORD cbData) {
   Target t;
   if (LONG rc = resolve(hKey, t)) return rc;
-  if (!(t.access & KEY_SET_VALUE) || read_only(t.root)) return ERROR_ACCESS_DENIED;
+  if (!(t.access & KEY_SET_VALUE) || read_only(t.root, t.path, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::string_view name = lpValueName ? lpValueName : "";
   if (!qv::reg::valid_value_name(name) || cbData > kMaxValueSize) return ERROR_INVALID_PARAMETER;
   if (!lpData && cbData) return ERROR_NOACCESS;
@@ -388,7 +400,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwT
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   Target t;
   if (LONG rc = resolve(hKey, t)) return rc;
-  if (!(t.access & KEY_SET_VALUE) || read_only(t.root)) return ERROR_ACCESS_DENIED;
+  if (!(t.access & KEY_SET_VALUE) || read_only(t.root, t.path, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::string_view name = lpValueName ? lpValueName : "";
   return Store::instance().write([&](Tree& tree, bool& changed) -> LONG {
     Key* k = walk(&tree.root(t.root), t.path, t.path.size());

@@ -20,7 +20,7 @@ enum class HandleKind : uint8_t {
   None = 0,
   Window, DC, Bitmap, Brush, Pen, Font, Region, Palette, Menu, Icon, Cursor,
   Accel, Key, Module, File, Find, Global, Event, Thread, Process, ImageList,
-  DeferPos, Resource, EventSource, Mutex, Other,
+  DeferPos, Resource, EventSource, Mutex, Other, Snapshot, Token,
   Count_
 };
 static_assert(static_cast<int>(HandleKind::Count_) <= 32);

@@ -59,6 +59,7 @@ typedef LONG* PLONG;
 typedef BOOL* LPBOOL;
 typedef INT* LPINT;
 typedef UINT* LPUINT;
+typedef UINT* PUINT;
 
 #ifndef TRUE
 #define TRUE 1
@@ -88,6 +89,7 @@ typedef UINT* LPUINT;
 
 typedef void* HANDLE;
 typedef HANDLE* LPHANDLE;
+typedef HANDLE* PHANDLE;
 QV_DECLARE_HANDLE(HWND);
 QV_DECLARE_HANDLE(HDC);
 typedef void* HGDIOBJ;

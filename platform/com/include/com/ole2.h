@@ -8,3 +8,7 @@
 
 HRESULT OleInitialize(LPVOID pvReserved);
 void OleUninitialize();
+// Puts an object into its running state. Objects of this layer are all
+// in-process and run once created: S_OK for any object, E_INVALIDARG for
+// null.
+HRESULT OleRun(LPUNKNOWN pUnknown);

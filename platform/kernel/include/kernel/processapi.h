@@ -2,8 +2,10 @@
 // Threads and processes with the Windows names, and the launcher that
 // starts outside programs (qv::process).
 //
-// Outside programs are Linux programs. A program name without an extension
-// gets ".exe"; a name ending in ".exe" stands for the program of that name
+// Outside programs are Linux programs, and only those inside the prefix run
+// (ERROR_ACCESS_DENIED otherwise) unless the setting LaunchOutsidePrefix is
+// on; a test turns it on to run its own helpers from the build folder.
+// A program name without an extension gets ".exe"; a name ending in ".exe" stands for the program of that name
 // without the suffix in the same folder ("C:\Tools\pack.exe" runs
 // <prefix>/drive_c/Tools/pack). A name without a folder is looked for in the
 // program's folder, the current directory, the system folder and the
@@ -146,8 +148,12 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // STILL_ACTIVE while the program runs. A program killed by a signal other
 // than TerminateProcess's ends with 0xC0000000 + the signal number.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
-// Processes this process started (and itself); others fail with
-// ERROR_ACCESS_DENIED, unknown ids with ERROR_INVALID_PARAMETER.
+// Processes this process started, itself, and the other processes of this
+// prefix (kernel/installation.h); others fail with ERROR_ACCESS_DENIED,
+// unknown ids with ERROR_INVALID_PARAMETER. A process of the prefix is
+// pinned when opened: TerminateProcess never reaches another process that
+// has taken its id since. Its exit code is TerminateProcess's code when
+// this process ended it, else 0 (it is not this process's child).
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 // Within this process only (both process handles GetCurrentProcess()), for
 // events, mutexes, threads and processes; other kinds fail with
@@ -169,6 +175,7 @@ struct LaunchRequest {
   std::optional<std::vector<std::string>> environment;  // cp1252 "name=value"; nullopt: inherited
   WORD show = 10;                // SW_SHOWDEFAULT unless STARTF_USESHOWWINDOW or WinExec says
   DWORD creation_flags = 0;
+  bool host_opener = false;      // the desktop's opener of documents and addresses, a host program
 };
 
 struct LaunchOutcome {

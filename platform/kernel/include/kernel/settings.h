@@ -7,7 +7,7 @@
 //   4. the default given by the caller
 // Names are case-insensitive. Known settings: ReadOnlyHKLM (registry),
 // VirtualClock (clock), TestFont (GDI fixed-metric face), Presenter
-// (headless|x11).
+// (headless|x11), LaunchOutsidePrefix (processes).
 
 #include <string>
 #include <string_view>

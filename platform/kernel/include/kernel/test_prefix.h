@@ -29,6 +29,18 @@ class ScopedTestPrefix {
   // Reads a whole file ("" when missing).
   std::string read(std::string_view windows_path) const;
 
+  // Fills the prefix with the build's sample installation
+  // ($QV_BINARY_DIR/sample, else ./sample): its registry, folders and
+  // files, read-only files staying read-only. Linked hard-links the files of
+  // program folders ("bin", "system32"), which are large and never written;
+  // tests that delete, clear or change rights take Copied, since a change
+  // made through a link would reach the build's sample. Throws
+  // std::runtime_error when the sample has not been built.
+  enum class Programs { Linked, Copied };
+  void copy_sample(Programs programs = Programs::Linked) const;
+  // The same into any folder (a prefix made by other means).
+  static void copy_sample_into(const std::filesystem::path& root, Programs programs = Programs::Linked);
+
  private:
   std::filesystem::path m_root;
   std::filesystem::path m_previous_root;

@@ -36,6 +36,9 @@ void register_handle_closer(HandleKind kind, std::function<BOOL(HANDLE)> closer)
 // small, the size needed including the NUL (nothing copied).
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);       // "C:\WINDOWS\TEMP\"
 UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);         // "C:\WINDOWS"
+// The system this layer stands for: Windows XP, 5.1 build 2600 (NT: the
+// top bit is clear).
+DWORD GetVersion();
 UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);          // "C:\WINDOWS\system32"
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);

@@ -4,6 +4,8 @@
 //   testchild set NAME          sets the named event NAME of the prefix in QV_PREFIX
 //   testchild pulse NAME        waits until someone waits on NAME, then pulses it
 //   testchild sleep             sleeps until killed
+//   testchild spawn FILE LINE   starts LINE, writes its pid to FILE and ends
+//                               (the program started is not the test's child)
 
 #include <unistd.h>
 
@@ -39,6 +41,15 @@ int main(int argc, char** argv) {
       return PulseEvent(e) ? 0 : 103;
     }
     return SetEvent(e) ? 0 : 103;
+  }
+  if (mode == "spawn" && argc >= 4) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string line = argv[3];
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 104;
+    std::ofstream(argv[2]) << pi.dwProcessId << "\n";
+    return 0;
   }
   if (mode == "sleep") {
     for (;;) pause();

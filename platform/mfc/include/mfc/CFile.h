@@ -82,6 +82,11 @@ class CFile : public CObject {
   static void PASCAL Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
   static void PASCAL Remove(LPCSTR lpszFileName);
   static BOOL PASCAL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
+  // Writes a status back: the attributes, and the times that are not 0 and
+  // differ from the file's in whole seconds (a time read with GetStatus and
+  // written back leaves the file's exact time untouched). Works on folders
+  // too. Throws CFileException on failure.
+  static void PASCAL SetStatus(LPCSTR lpszFileName, const CFileStatus& status);
 
  protected:
   HANDLE Handle() const;

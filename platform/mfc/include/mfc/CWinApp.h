@@ -31,6 +31,7 @@ class CWinApp : public CWinThread {
   virtual void DoWaitCursor(int nCode);
   // The 3D look of dialog controls is the only look here: nothing to do.
   BOOL Enable3dControls();
+  BOOL Enable3dControlsStatic();
 
  private:
   CString m_strAppName;

@@ -8,6 +8,7 @@
 #include "lexer.h"
 #include "resource/container.h"
 #include "resource/templates.h"
+#include "resource/version.h"
 
 namespace qv::rc {
 
@@ -209,6 +210,7 @@ class Compiler {
     if (t == "ACCELERATORS") return accelerators(type, name);
     if (t == "ICON" || t == "CURSOR") return icon_file(type, name, t == "CURSOR");
     if (t == "BITMAP") return bitmap_file(type, name);
+    if (t == "VERSIONINFO") return versioninfo(type, name);
     m_lex.fail(type, "unknown resource type " + type.text);
   }
 
@@ -299,6 +301,85 @@ class Compiler {
     resource::MenuTemplate m;
     menu_items(m.items, 0);
     add(at, kRtMenu, name, language, resource::write_menu_template(m));
+  }
+
+  // ------------------------------------------------------------ versions
+
+  // "a, b, c, d" as the two halves of a version (missing parts are 0).
+  void version_number(uint32_t& ms, uint32_t& ls) {
+    uint32_t part[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      Token at = m_lex.peek();
+      uint32_t v = expr();
+      if (v > 0xFFFF) m_lex.fail(at, "version part out of range (0-65535)");
+      part[i] = v;
+      if (!accept_punct(',')) break;
+    }
+    ms = part[0] << 16 | part[1];
+    ls = part[2] << 16 | part[3];
+  }
+
+  void version_children(std::vector<resource::VersionNode>& out, int depth) {
+    begin_block();
+    while (!end_block()) {
+      Token t = m_lex.next();
+      resource::VersionNode node;
+      if (is_word(t, "BLOCK")) {
+        if (depth >= 4) m_lex.fail(t, "version blocks nested too deeply");
+        node.key = cp1252_to_utf16(terminated_string("the name of a BLOCK").text);
+        node.text = true;
+        version_children(node.children, depth + 1);
+      } else if (is_word(t, "VALUE")) {
+        node.key = cp1252_to_utf16(terminated_string("the name of a VALUE").text);
+        comma();
+        if (m_lex.peek().kind == Kind::String) {
+          // Texts follow one another; one written with its "\0" ends there.
+          node.text = true;
+          std::string text;
+          do {
+            text += string_token("a text").text;
+          } while (accept_punct(',') && m_lex.peek().kind == Kind::String);
+          node.text_value = cp1252_to_utf16(text.substr(0, text.find('\0')));
+        } else {
+          ByteWriter w;
+          do {
+            uint32_t v = expr();
+            if (v > 0xFFFF) w.u32(v);
+            else w.u16(static_cast<uint16_t>(v));
+          } while (accept_punct(','));
+          node.binary = std::move(w.data());
+        }
+      } else if (t.kind == Kind::End) {
+        m_lex.fail(t, "missing END of VERSIONINFO");
+      } else {
+        m_lex.fail(t, "expected BLOCK or VALUE");
+      }
+      out.push_back(std::move(node));
+    }
+  }
+
+  void versioninfo(const Token& at, const ResourceId& name) {
+    uint32_t fixed[13] = {resource::kFixedFileInfoSignature, 0x00010000};
+    uint16_t language = m_language;
+    for (;;) {
+      if (accept_word("FILEVERSION")) version_number(fixed[2], fixed[3]);
+      else if (accept_word("PRODUCTVERSION")) version_number(fixed[4], fixed[5]);
+      else if (accept_word("FILEFLAGSMASK")) fixed[6] = expr();
+      else if (accept_word("FILEFLAGS")) fixed[7] = expr();
+      else if (accept_word("FILEOS")) fixed[8] = expr();
+      else if (accept_word("FILETYPE")) fixed[9] = expr();
+      else if (accept_word("FILESUBTYPE")) fixed[10] = expr();
+      else if (!common_option(language)) break;
+    }
+    resource::VersionNode root;
+    root.key = u"VS_VERSION_INFO";
+    ByteWriter w;
+    for (uint32_t v : fixed) w.u32(v);
+    root.binary = std::move(w.data());
+    version_children(root.children, 0);
+    auto bytes = resource::write_version(root);
+    if (!bytes) m_lex.fail(at, "version resource too large");
+    add(at, 16, name, language, std::move(*bytes));
   }
 
   // ------------------------------------------------------------ dialogs

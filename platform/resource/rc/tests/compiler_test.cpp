@@ -315,6 +315,12 @@ TEST(Compiler, ErrorsCarryLineNumbers) {
       {"1 DIALOG 0, 0, 1, 1\nCAPTION \"x\\0\"\nBEGIN END\n", 2, "caption text cannot hold a NUL"},
       {"1 DIALOG 0, 0, 1, 1 BEGIN\n LTEXT \"a\\0\", 1, 1, 1, 1, 1 END\n", 2, "text cannot hold a NUL"},
       {"1 DIALOG 0, 0, 1, 1 BEGIN\n CONTROL \"a\", 1, \"my\\0class\", 0, 1, 1, 1, 1 END\n", 2, "class cannot hold"},
+      {"1 VERSIONINFO\nFILEVERSION 1, 70000\nBEGIN END\n", 2, "version part out of range"},
+      {"1 VERSIONINFO BEGIN\n VALUE \"a\", 1\n", 3, "missing END of VERSIONINFO"},
+      {"1 VERSIONINFO BEGIN\n STRING \"a\" END\n", 2, "expected BLOCK or VALUE"},
+      {"1 VERSIONINFO BEGIN BLOCK \"a\" BEGIN BLOCK \"b\" BEGIN BLOCK \"c\" BEGIN BLOCK \"d\" BEGIN\n"
+       "BLOCK \"e\" BEGIN END END END END END END\n",
+       2, "nested too deeply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -8,6 +8,7 @@
 // CONTROL, DEFPUSHBUTTON, PUSHBUTTON, LTEXT, CTEXT, RTEXT, EDITTEXT,
 // GROUPBOX, CHECKBOX, AUTOCHECKBOX, RADIOBUTTON, AUTORADIOBUTTON, COMBOBOX,
 // LISTBOX, ICON, SCROLLBAR), ACCELERATORS, ICON, CURSOR and BITMAP files,
+// VERSIONINFO (the fixed part, then BLOCK and VALUE of texts or numbers),
 // LANGUAGE, and the directives #include and #define. Numbers, defined names
 // and the Windows style constants combine with |, +, - and ~; NOT clears
 // bits from a control's default style.

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "com/objbase.h"
+#include "com/ole2.h"
+#include "interfaces/QVSrvMTA.h"
+#include "kernel/kernel.h"
+#include "kernel/test_prefix.h"
+#include "registry/services.h"
+#include "registry/winreg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void install(const qv::ScopedTestPrefix& p, const char* from, const char* windows_path) {
+  fs::path to = p.host(windows_path);
+  fs::create_directories(to.parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Runs a command line to its end; its exit code.
+DWORD run(std::string line) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1000;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1001;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return code;
+}
+
+bool creatable() {
+  IUnknown* unknown = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_QVSrv_MTA, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  if (SUCCEEDED(hr)) unknown->Release();
+  return SUCCEEDED(hr);
+}
+
+TEST(MtaService, InstalledStartedStoppedThroughNetAndRemoved) {
+  qv::ScopedTestPrefix prefix;
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  const char* bin = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\";
+  install(prefix, QV_TEST_MTA_LIBRARY, (std::string(bin) + "QVSrv_MTA.dll").c_str());
+  install(prefix, QV_TEST_MTA_PROGRAM, (std::string(bin) + "QVSrv_MTA").c_str());
+  install(prefix, QV_TEST_NET_PROGRAM, "C:\\windows\\system32\\net");
+  EXPECT_FALSE(creatable());
+
+  const std::string program = "\"" + std::string(bin) + "QVSrv_MTA.exe\"";
+  ASSERT_EQ(run(program + " /service"), DWORD{0});
+  auto s = qv::services::query("QVSrv_MTA");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->state, DWORD{SERVICE_STOPPED});
+  EXPECT_EQ(s->image_path, "\"" + std::string(bin) + "QVSrv_MTA.exe\" -Service");
+  EXPECT_TRUE(creatable());
+
+  // The system's net program, found in the system folder by its bare name.
+  EXPECT_EQ(run("NET START QVSrv_MTA"), DWORD{0});
+  EXPECT_EQ(qv::services::query("QVSrv_MTA")->state, DWORD{SERVICE_RUNNING});
+  EXPECT_EQ(run("net start qvsrv_mta"), DWORD{2});  // already running
+  EXPECT_EQ(run("NET STOP QVSrv_MTA /Y"), DWORD{0});
+  EXPECT_EQ(qv::services::query("QVSrv_MTA")->state, DWORD{SERVICE_STOPPED});
+  EXPECT_EQ(run("NET STOP W3SVC /Y"), DWORD{2});  // no such service here
+  EXPECT_EQ(run("NET PAUSE W3SVC"), DWORD{1});
+
+  EXPECT_EQ(run(program + " -UnregServer"), DWORD{0});
+  EXPECT_FALSE(qv::services::query("QVSrv_MTA"));
+  EXPECT_FALSE(creatable());
+  EXPECT_EQ(run(program + " -bogus"), DWORD{1});
+  OleUninitialize();
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/installation.h"
+#include "kernel/kernel.h"
+#include "kernel/prefix.h"
+#include "kernel/settings.h"
+#include "kernel/shlwapi.h"
+#include "kernel/test_prefix.h"
+#include "kernel/tlhelp32.h"
+
+namespace fs = std::filesystem;
+using qv::installation::Step;
+
+namespace {
+
+fs::path install_child(const qv::ScopedTestPrefix& p, const char* windows_path) {
+  fs::path to = p.host(windows_path);
+  fs::create_directories(to.parent_path());
+  fs::copy_file(QV_TEST_CHILD, to, fs::copy_options::overwrite_existing);
+  return to;
+}
+
+// The snapshot's image names by pid.
+std::vector<std::pair<DWORD, std::string>> snapshot() {
+  std::vector<std::pair<DWORD, std::string>> out;
+  HANDLE s = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  EXPECT_NE(s, INVALID_HANDLE_VALUE);
+  PROCESSENTRY32 pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = Process32First(s, &pe); ok; ok = Process32Next(s, &pe)) out.emplace_back(pe.th32ProcessID, pe.szExeFile);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NO_MORE_FILES});
+  CloseHandle(s);
+  return out;
+}
+
+bool listed(DWORD pid, const std::string& image) {
+  for (auto& [p, name] : snapshot())
+    if (p == pid && name == image) return true;
+  return false;
+}
+
+// A sleeping worker started by a helper that ends at once, so that the
+// worker is not this process's child; killed on the way out whatever
+// happens.
+struct Orphan {
+  DWORD pid = 0;
+  explicit Orphan(const qv::ScopedTestPrefix& prefix) {
+    install_child(prefix, "C:\\Tools\\helper");
+    install_child(prefix, "C:\\Apps\\worker");
+    fs::path out = prefix.path() / "pid.txt";
+    std::string line = "C:\\Tools\\helper.exe spawn \"" + out.string() + "\" \"C:\\Apps\\worker.exe sleep\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    std::ifstream(out) >> pid;
+  }
+  ~Orphan() {
+    if (pid) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+};
+
+TEST(PrefixProcesses, ListedByImageNameOpenedAndTerminatedInTheirPrefixOnly) {
+  qv::ScopedTestPrefix prefix;
+  Orphan worker(prefix);
+  ASSERT_NE(worker.pid, DWORD{0});
+  auto list = snapshot();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front().first, GetCurrentProcessId());  // this process comes first
+  EXPECT_TRUE(listed(worker.pid, "worker.exe"));
+
+  {
+    // Seen from another installation the worker does not exist.
+    qv::ScopedTestPrefix other;
+    EXPECT_FALSE(listed(worker.pid, "worker.exe"));
+    EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, worker.pid), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  }
+
+  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, worker.pid);
+  ASSERT_NE(h, nullptr) << GetLastError();
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(h, &code));
+  EXPECT_EQ(code, DWORD{STILL_ACTIVE});
+  EXPECT_TRUE(TerminateProcess(h, 0xFFFFFFFF));
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), DWORD{WAIT_OBJECT_0});
+  EXPECT_TRUE(GetExitCodeProcess(h, &code));
+  EXPECT_EQ(code, DWORD{0xFFFFFFFF});
+  // Ended: a second terminate reaches nothing, whatever holds the pid now.
+  EXPECT_FALSE(TerminateProcess(h, 1));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  CloseHandle(h);
+  EXPECT_FALSE(listed(worker.pid, "worker.exe"));
+}
+
+// A handle pins its process: when the process ends by other means, the
+// handle signals and TerminateProcess refuses instead of hitting a process
+// that may have taken the same id.
+TEST(PrefixProcesses, AHandleNeverReachesAReusedId) {
+  qv::ScopedTestPrefix prefix;
+  Orphan worker(prefix);
+  ASSERT_NE(worker.pid, DWORD{0});
+  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, worker.pid);
+  ASSERT_NE(h, nullptr);
+  ::kill(static_cast<pid_t>(worker.pid), SIGKILL);
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), DWORD{WAIT_OBJECT_0});
+  EXPECT_FALSE(TerminateProcess(h, 1));
+  CloseHandle(h);
+  EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 0), nullptr);
+}
+
+TEST(PrefixProcesses, ARunningProgramsFilesCannotBeDeleted) {
+  qv::ScopedTestPrefix prefix;
+  install_child(prefix, "C:\\Apps\\worker");
+  prefix.write("C:\\Apps\\worker.exe", "MZ");
+  prefix.write("C:\\Apps\\readme.txt", "x");
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  char line[] = "C:\\Apps\\worker.exe sleep";
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_FALSE(DeleteFileA("C:\\Apps\\worker"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+  EXPECT_FALSE(DeleteFileA("C:\\APPS\\Worker.EXE"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+  EXPECT_FALSE(qv::installation::may_destroy("C:\\Apps\\worker", Step::RemoveFile));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\readme.txt"));
+  TerminateProcess(pi.hProcess, 1);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\worker.exe")) << GetLastError();
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\worker")) << GetLastError();
+}
+
+TEST(PrefixProcesses, ALoadedLibraryCannotBeDeleted) {
+  qv::ScopedTestPrefix prefix;
+  fs::path to = prefix.host("C:\\Apps\\testmod.dll");
+  fs::create_directories(to.parent_path());
+  fs::copy_file(QV_TEST_MODULE, to);
+  HMODULE m = LoadLibraryA("C:\\Apps\\testmod.dll");
+  ASSERT_NE(m, nullptr) << GetLastError();
+  EXPECT_FALSE(DeleteFileA("C:\\Apps\\testmod.dll"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+  FreeLibrary(m);
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\testmod.dll")) << GetLastError();
+}
+
+TEST(Launcher, RunsOnlyProgramsOfThePrefixUnlessTheSettingAllows) {
+  qv::ScopedTestPrefix prefix;
+  std::string outside = std::string("\"") + QV_TEST_CHILD + "\" exit 4";
+  EXPECT_EQ(WinExec(outside.c_str(), 0), UINT{0});
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  EXPECT_FALSE(CreateProcessA(nullptr, outside.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  // A link inside the prefix to an outside program does not open the way.
+  fs::create_directories(prefix.host("C:\\Apps"));
+  fs::create_symlink(QV_TEST_CHILD, prefix.path() / "drive_c" / "Apps" / "sneaky");
+  char sneaky[] = "C:\\Apps\\sneaky.exe exit 4";
+  EXPECT_FALSE(CreateProcessA(nullptr, sneaky, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+
+  qv::settings::set_override("LaunchOutsidePrefix", "1");
+  ASSERT_TRUE(CreateProcessA(nullptr, outside.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  qv::settings::clear_override("LaunchOutsidePrefix");
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, DWORD{4});
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+}
+
+TEST(DestructiveStepGuard, RefusesWhatNoToolMayTouch) {
+  qv::ScopedTestPrefix prefix;
+  prefix.write("C:\\Program Files\\Common Files\\x.txt", "x");
+  prefix.write("C:\\Product\\data\\a.txt", "a");
+  prefix.write("D:\\Other\\b.txt", "b");
+  fs::create_directories(prefix.host("C:\\WINDOWS\\Temp"));
+  fs::create_directories(prefix.host("C:\\Elsewhere"));
+  fs::create_symlink(prefix.host("C:\\Elsewhere"), prefix.path() / "drive_c" / "Product" / "link");
+  fs::create_symlink("/etc", prefix.path() / "drive_c" / "Product" / "out");
+  const std::string outside = fs::temp_directory_path().string();
+  struct Case {
+    std::string path;
+    Step step;
+    DWORD error;  // 0: allowed
+  } cases[] = {
+      {"C:\\", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"C:", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"c:/", Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"D:\\", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"C:\\WINDOWS", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"c:\\windows\\", Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"C:\\WINDOWS\\System32", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"C:\\Program Files", Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"C:\\PROGRAM FILES\\common files", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"C:\\Product\\..\\WINDOWS", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"C:\\..\\..", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {outside, Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"/etc", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {prefix.path().string(), Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {(prefix.path() / "registry.reg").string(), Step::RemoveFile, ERROR_ACCESS_DENIED},
+      {(prefix.path() / "file-attributes.txt").string(), Step::ClearReadOnly, ERROR_ACCESS_DENIED},
+      {(prefix.path() / "objects").string(), Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"C:\\Product\\link", Step::EmptyFolder, ERROR_ACCESS_DENIED},
+      {"C:\\Product\\link\\inner", Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"C:\\Product\\out", Step::RemoveFolder, ERROR_ACCESS_DENIED},
+      {"\\\\server\\share\\x", Step::RemoveFolder, ERROR_BAD_PATHNAME},
+      {"", Step::RemoveFolder, ERROR_PATH_NOT_FOUND},
+      {"C:\\Product", Step::RemoveFolder, 0},
+      {"C:\\product\\DATA", Step::EmptyFolder, 0},
+      {"C:\\Product\\data\\a.txt", Step::ClearReadOnly, 0},
+      {"C:\\Product\\data\\a.txt", Step::RemoveFile, 0},
+      {"C:\\WINDOWS\\Temp", Step::EmptyFolder, 0},
+      {"C:\\WINDOWS\\Installer", Step::ClearReadOnly, 0},
+      {"C:\\Program Files\\Common Files\\x.txt", Step::RemoveFile, 0},
+      {"D:\\Other", Step::RemoveFolder, 0},
+      {"C:\\Missing\\folder", Step::RemoveFolder, 0},
+      {(prefix.path() / "drive_c" / "Product").string(), Step::EmptyFolder, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " step " + std::to_string(static_cast<int>(c.step)));
+    SetLastError(12345);
+    bool ok = qv::installation::may_destroy(c.path, c.step);
+    EXPECT_EQ(ok, c.error == 0);
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmallGaps, PathAppendAndVersion) {
+  struct Case {
+    const char* path;
+    const char* more;
+    const char* result;  // null: refused
+  } cases[] = {
+      {"C:\\Program Files\\Brevanix", "gsoap", "C:\\Program Files\\Brevanix\\gsoap"},
+      {"C:\\Program Files\\Brevanix\\", "gsoap", "C:\\Program Files\\Brevanix\\gsoap"},
+      {"C:\\dir", "\\sub\\file.txt", "C:\\dir\\sub\\file.txt"},
+      {"C:\\a\\b", "..\\c", "C:\\a\\c"},
+      {"C:\\", "..\\..\\x", "C:\\x"},
+      {"C:\\a", "D:\\other", "D:\\other"},
+      {"C:\\a", "", "C:\\a"},
+      {"", "x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " + " + c.more);
+    char buf[MAX_PATH];
+    std::strcpy(buf, c.path);
+    EXPECT_TRUE(PathAppendA(buf, c.more));
+    EXPECT_STREQ(buf, c.result);
+  }
+  char buf[MAX_PATH] = "C:\\dir";
+  std::string longer(MAX_PATH, 'x');
+  EXPECT_FALSE(PathAppendA(buf, longer.c_str()));
+  EXPECT_STREQ(buf, "C:\\dir");
+  EXPECT_FALSE(PathAppendA(nullptr, "x"));
+
+  DWORD v = GetVersion();
+  EXPECT_EQ(LOBYTE(LOWORD(v)), 5);
+  EXPECT_EQ(HIBYTE(LOWORD(v)), 1);
+  EXPECT_EQ(v & 0x80000000u, 0u);  // an NT system
+}
+
+}  // namespace
