@@ -4,7 +4,6 @@
 // renderers ask for.
 
 #include <cstdlib>
-#include <string>
 
 #include "app/CQVMainFrame.h"
 #include "app/QVInstallValues.h"
@@ -15,10 +14,10 @@
 #include "navcontrols/CQVSkinTree.h"
 #include "panes/CQVNavPanes.h"
 #include "panes/CQVResultView.h"
-#include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
 #include "search/QVSpellSuggestions.h"
 #include "shell/QVConstants.h"
+#include "shell/QVInstance.h"
 
 namespace {
 // The spelling lexicon of each world (world 3 has none).
@@ -66,13 +65,13 @@ LRESULT CQVMainFrame::OnCommandLineRelay() {
   if (IsIconic()) ShowWindow(SW_SHOWNORMAL);
   ::SetForegroundWindow(m_hWnd);
   BringWindowToTop();
-  // The value is only read: a reader without the right to write the key
-  // still gets the hand-over.
-  std::string line;
-  COXRegistry key;
-  if (key.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_READ)) key.GetStringValue(QV_VAL_CMD_LINE, line);
-  RunCommandLine(CString(line.c_str()));
-  ::Sleep(1000);
+  // The value is only read (a reader without the right to write the key
+  // still gets the hand-over), and the waiting start is told it was read.
+  // No pause follows: a start made during one found no window answering
+  // the instance query in time and ran a second viewer.
+  CString line;
+  QVReadHandedOverCommandLine(line);
+  RunCommandLine(line);
   return 0;
 }
 
