@@ -67,6 +67,10 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
       if (!m_history.GetFile().IsEmpty()) g_strLastHistoryFile = m_history.GetFile();
       m_favorites.AddToFavorites();
       return TRUE;
+    case 32752:
+      if (!m_history.GetFile().IsEmpty()) g_strLastHistoryFile = m_history.GetFile();
+      m_favorites.CreateDesktopShortcut();
+      return TRUE;
     case 32701:
     case 32702:
     case 32703: m_wndModeBar.SetMode(static_cast<int>(id - 32701)); return TRUE;
