@@ -187,6 +187,35 @@ TEST_F(ReadingTest, SearchOpenBackAndForward) {
 
 // A list notice with code -1 still shows the document but records nothing,
 // and the frame goes back to the world's home.
+// The wheel turns what lies under the pointer: the results list when the
+// pointer is over it; a turn over the caption reaches no list.
+TEST_F(ReadingTest, TheWheelTurnsWhatLiesUnderThePointer) {
+  ASSERT_TRUE(Start());
+  Search(kHeart);
+  CQVResultList* list = Results();
+  ASSERT_NE(nullptr, list);
+  // A short list, so that the results overflow it.
+  CRect rect;
+  list->GetWindowRect(&rect);
+  list->SetWindowPos(nullptr, 0, 0, rect.Width(), 40, SWP_NOMOVE | SWP_NOZORDER);
+  qv::testkit::run_until_idle();
+  list->GetWindowRect(&rect);
+  ASSERT_EQ(0, list->GetScrollOffset());
+
+  CRect frame;
+  Frame()->GetWindowRect(&frame);
+  const CPoint caption(frame.CenterPoint().x, frame.top + 8);
+  Frame()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(caption.x, caption.y));
+  EXPECT_EQ(0, list->GetScrollOffset()) << "a turn over the caption";
+
+  // The side panel may be slid in: a point of the list that shows.
+  const CPoint inside(rect.right - 4, rect.CenterPoint().y);
+  Frame()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(inside.x, inside.y));
+  EXPECT_EQ(30, list->GetScrollOffset()) << "one notch down over the list";
+  Frame()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(inside.x, inside.y));
+  EXPECT_EQ(0, list->GetScrollOffset()) << "and back up";
+}
+
 TEST_F(ReadingTest, ClickWithoutRecordGoesHome) {
   ASSERT_TRUE(Start());
   CQVMainFrame* frame = Frame();
