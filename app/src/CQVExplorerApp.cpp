@@ -4,6 +4,7 @@
 #include "app/CQVExplorerApp.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/CQVSplashWnd.h"
 #include "app/QVFlashCheck.h"
@@ -11,9 +12,9 @@
 #include "display/QVServedModule.h"
 #include "kernel/processapi.h"
 #include "kernel/winbase.h"
-#include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
+#include "shell/instance/QVInstance.h"
 #include "user/winuser.h"
 
 CQVExplorerApp* g_pQVApp = nullptr;
@@ -21,10 +22,10 @@ CQVExplorerApp* g_pQVApp = nullptr;
 namespace {
 
 constexpr char kAppName[] = "QVExplorerVorna2";
-CString ReadFolder(COXRegistry& reg, LPCSTR name, LPCSTR fallback) {
-  CString value;
-  if (reg.IsOpen() && reg.GetStringValue(name, value)) return QVWithTrailingSeparator(value);
-  return fallback;
+// A folder value; the fallback when the key or value is missing.
+CString ReadFolder(LPCSTR subkey, LPCSTR name, LPCSTR fallback) {
+  const std::optional<CString> value = qv::shell::ReadMachineStringIfPresent(subkey, name);
+  return value ? QVWithTrailingSeparator(*value) : CString(fallback);
 }
 
 bool IsAbsoluteWindowsPath(const CString& path) {
@@ -46,19 +47,13 @@ LONG CQVExplorerApp::GetTypeId(int index) const {
 }
 
 BOOL CQVExplorerApp::ReadInstallPaths() {
-  COXRegistry product;
-  product.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_READ);
-  g_strBinPath = ReadFolder(product, QV_VAL_BIN_PATH, QV_DEFAULT_BIN_PATH);
-  g_strDataPath = ReadFolder(product, QV_VAL_DATA_PATH, QV_DEFAULT_DATA_PATH);
-  g_strRDataPath = ReadFolder(product, QV_VAL_RDATA_PATH, QV_DEFAULT_DATA_PATH);
-  g_strGuiPath = ReadFolder(product, QV_VAL_GUI_PATH, QV_DEFAULT_GUI_PATH);
-  g_strDocumentsPath = ReadFolder(product, QV_VAL_DOCUMENTS_PATH, QV_DEFAULT_DOCUMENTS_PATH);
-  CString maxRes;
-  if (!product.IsOpen() || !product.GetStringValue(QV_VAL_MAX_RES, maxRes)) maxRes = QV_DEFAULT_MAX_RES;
-  g_nMaxRes = std::atoi(maxRes);
-  COXRegistry shared;
-  shared.Open(HKEY_LOCAL_MACHINE, QV_KEY_SHARED, KEY_READ);
-  g_strSharedBinPath = ReadFolder(shared, QV_VAL_BIN_PATH, "");
+  g_strBinPath = ReadFolder(QV_KEY_PRODUCT, QV_VAL_BIN_PATH, QV_DEFAULT_BIN_PATH);
+  g_strDataPath = ReadFolder(QV_KEY_PRODUCT, QV_VAL_DATA_PATH, QV_DEFAULT_DATA_PATH);
+  g_strRDataPath = ReadFolder(QV_KEY_PRODUCT, QV_VAL_RDATA_PATH, QV_DEFAULT_DATA_PATH);
+  g_strGuiPath = ReadFolder(QV_KEY_PRODUCT, QV_VAL_GUI_PATH, QV_DEFAULT_GUI_PATH);
+  g_strDocumentsPath = ReadFolder(QV_KEY_PRODUCT, QV_VAL_DOCUMENTS_PATH, QV_DEFAULT_DOCUMENTS_PATH);
+  g_nMaxRes = std::atoi(qv::shell::ReadMachineStringIfPresent(QV_KEY_PRODUCT, QV_VAL_MAX_RES).value_or(QV_DEFAULT_MAX_RES));
+  g_strSharedBinPath = ReadFolder(QV_KEY_SHARED, QV_VAL_BIN_PATH, "");
   return TRUE;
 }
 
@@ -115,12 +110,8 @@ void CQVExplorerApp::ReleaseInstanceLock() {
 }
 
 CString CQVExplorerApp::GetResourceLibraryPath() const {
-  COXRegistry product;
   CString resPath, language;
-  if (product.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_READ)) {
-    product.GetStringValue(QV_VAL_RES_PATH, resPath);
-    product.GetStringValue(QV_VAL_LANGUAGE, language);
-  }
+  qv::shell::ReadMachineStrings(QV_KEY_PRODUCT, {{QV_VAL_RES_PATH, &resPath}, {QV_VAL_LANGUAGE, &language}});
   if (language.IsEmpty()) language = QV_DEFAULT_LANGUAGE;
   CString path;
   path.Format("%s%s_Res%s.dll", static_cast<LPCSTR>(resPath), m_pszAppName, static_cast<LPCSTR>(language));

@@ -2,18 +2,16 @@
 
 #include <atomic>
 
-#include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 
 namespace {
 
 std::atomic<IQVDisplayHost*> g_host{nullptr};
 
 CString ProductPath(LPCSTR name, LPCSTR fallback) {
-  COXRegistry reg;
-  CString value;
-  if (!reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_READ) || !reg.GetStringValue(name, value) || value.IsEmpty())
-    return fallback;
+  CString value = qv::shell::ReadMachineString(QV_KEY_PRODUCT, name);
+  if (value.IsEmpty()) return fallback;
   if (value.Right(1) != "\\") value += "\\";
   return value;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "com/controlwindow.h"
 #include "dialogs/menu.h"
 #include "gdi/wingdi.h"
 #include "kernel/prefix.h"
@@ -16,39 +17,6 @@ namespace {
 constexpr char kWindowClass[] = "QVFlashPlayer";
 constexpr UINT_PTR kClockTimer = 1;
 enum MenuItem : UINT { kMenuPlay = 1, kMenuLoop, kMenuRewind };
-
-LRESULT CALLBACK PlayerProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Registered again when a reloaded library brought its procedure at another
-// address.
-bool RegisterPlayerClass() {
-  WNDCLASSA wc{};
-  if (GetClassInfoA(nullptr, kWindowClass, &wc)) {
-    if (wc.lpfnWndProc == PlayerProc) return true;
-    UnregisterClassA(kWindowClass, nullptr);
-  }
-  wc = WNDCLASSA{};
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = PlayerProc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kWindowClass;
-  return RegisterClassA(&wc) != 0;
-}
-
-LRESULT CALLBACK PlayerProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    auto* player = static_cast<CQVFlashPlayer*>(cs->lpCreateParams);
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
-    player->Bind(hWnd);
-  }
-  auto* player = reinterpret_cast<CQVFlashPlayer*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-  if (!player) return DefWindowProcA(hWnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
-  // The site may let the control go while it handles a message.
-  qv::com::ComPtr<IDispatch> self(static_cast<IDispatch*>(player));
-  return player->OnMessage(hWnd, message, wParam, lParam);
-}
 
 CString BstrText(BSTR b) { return b ? CString(b, static_cast<int>(SysStringLen(b))) : CString(); }
 
@@ -115,7 +83,9 @@ HRESULT CQVFlashPlayer::CreateControlWindow(IQVControlSite* site, HWND parent, L
   if (!phwnd || !rect) return E_POINTER;
   *phwnd = nullptr;
   if (m_hWnd) return E_UNEXPECTED;
-  if (!RegisterPlayerClass()) return E_FAIL;
+  if (!qv::com::RegisterControlWindowClass<CQVFlashPlayer>(kWindowClass, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                                                        LoadCursorA(nullptr, IDC_ARROW)))
+    return E_FAIL;
   HWND hwnd = CreateWindowExA(0, kWindowClass, name, style, rect->left, rect->top, rect->right - rect->left,
                               rect->bottom - rect->top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                               nullptr, this);

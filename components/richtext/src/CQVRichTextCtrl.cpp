@@ -8,6 +8,7 @@
 #include "RichRtfReader.h"
 #include "RichRtfWriter.h"
 #include "base/codepage.h"
+#include "com/controlwindow.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
 #include "richtext/QVRichTextIds.h"
@@ -18,35 +19,6 @@ namespace qv::richtext {
 namespace {
 
 const char kClassName[] = "QVRichText";
-
-LRESULT CALLBACK ControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    auto* control = static_cast<CQVRichTextCtrl*>(cs->lpCreateParams);
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-    control->Bind(hWnd);
-  }
-  auto* control = reinterpret_cast<CQVRichTextCtrl*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-  if (!control) return DefWindowProcA(hWnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
-  // The site may let the control go while it handles a message.
-  qv::com::ComPtr<IDispatch> self(static_cast<IDispatch*>(control));
-  return control->OnMessage(hWnd, message, wParam, lParam);
-}
-
-// A reloaded library brings its procedure at another address.
-bool RegisterControlClass() {
-  WNDCLASSA wc{};
-  if (GetClassInfoA(nullptr, kClassName, &wc)) {
-    if (wc.lpfnWndProc == ControlProc) return true;
-    UnregisterClassA(kClassName, nullptr);
-  }
-  wc = WNDCLASSA{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ControlProc;
-  wc.lpszClassName = kClassName;
-  return RegisterClassA(&wc) != 0;
-}
 
 // The bytes of a byte array, or of a string, in a VARIANT.
 bool BytesOf(const VARIANT& v, std::string& out) {
@@ -124,7 +96,7 @@ HRESULT CQVRichTextCtrl::CreateControlWindow(IQVControlSite* site, HWND parent, 
   if (!phwnd || !rect) return E_POINTER;
   *phwnd = nullptr;
   if (m_hWnd) return E_UNEXPECTED;
-  if (!RegisterControlClass()) return E_FAIL;
+  if (!qv::com::RegisterControlWindowClass<CQVRichTextCtrl>(kClassName, CS_HREDRAW | CS_VREDRAW)) return E_FAIL;
   HWND hwnd = CreateWindowExA(0, kClassName, name, style, rect->left, rect->top, rect->right - rect->left,
                               rect->bottom - rect->top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                               nullptr, this);

@@ -1,4 +1,4 @@
-#include "shell/QVRegistry.h"
+#include "shell/common/QVRegistry.h"
 
 #include "registry/COXRegistry.h"
 
@@ -17,6 +17,13 @@ bool ReadMachineStrings(LPCSTR subkey, std::initializer_list<std::pair<LPCSTR, C
 CString ReadMachineString(LPCSTR subkey, LPCSTR value) {
   CString out;
   ReadMachineStrings(subkey, {{value, &out}});
+  return out;
+}
+
+std::optional<CString> ReadMachineStringIfPresent(LPCSTR subkey, LPCSTR value) {
+  COXRegistry reg;
+  CString out;
+  if (!reg.Open(HKEY_LOCAL_MACHINE, subkey, KEY_READ) || !reg.GetStringValue(value, out)) return std::nullopt;
   return out;
 }
 

@@ -5,7 +5,7 @@
 
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVRegistry.h"
 
 namespace {
 
@@ -46,6 +46,20 @@ TEST_F(ShellRegistry, StringsOfOneKey) {
   EXPECT_EQ(left, "left");
   EXPECT_EQ(qv::shell::ReadMachineString(kKey, "Path"), "C:\\Data\\");
   EXPECT_TRUE(qv::shell::ReadMachineString(kKey, "Bytes").IsEmpty());
+}
+
+// A present value, even empty, is told from a missing one (which takes the
+// caller's default).
+TEST_F(ShellRegistry, StringOrAbsent) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Empty", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(qv::shell::ReadMachineStringIfPresent(kKey, "Path"), std::optional<CString>("C:\\Data\\"));
+  EXPECT_EQ(qv::shell::ReadMachineStringIfPresent(kKey, "Empty"), std::optional<CString>(""));
+  EXPECT_EQ(qv::shell::ReadMachineStringIfPresent(kKey, "Flag"), std::nullopt);
+  EXPECT_EQ(qv::shell::ReadMachineStringIfPresent(kKey, "Missing"), std::nullopt);
+  EXPECT_EQ(qv::shell::ReadMachineStringIfPresent("SOFTWARE\\Brevanix\\Absent", "Path"), std::nullopt);
 }
 
 TEST_F(ShellRegistry, DwordOrAbsent) {

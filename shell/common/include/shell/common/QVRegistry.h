@@ -1,6 +1,6 @@
 #pragma once
 // Reading the installation's settings under HKEY_LOCAL_MACHINE (the keys and
-// value names are in "shell/QVConstants.h"): each call opens the key for
+// value names are in "shell/common/QVConstants.h"): each call opens the key for
 // reading through the registry's key class (COXRegistry), queries and closes
 // it. A missing key or value, or a value of another type, reads as absent.
 
@@ -21,6 +21,10 @@ bool ReadMachineStrings(LPCSTR subkey, std::initializer_list<std::pair<LPCSTR, C
 
 // One string value as ReadMachineStrings reads it; empty when absent.
 CString ReadMachineString(LPCSTR subkey, LPCSTR value);
+
+// One string value, or nullopt when the key or the value is missing or not
+// a string (an empty value is present).
+std::optional<CString> ReadMachineStringIfPresent(LPCSTR subkey, LPCSTR value);
 
 // A REG_DWORD value of HKEY_LOCAL_MACHINE\subkey; nullopt when absent.
 std::optional<DWORD> ReadMachineDword(LPCSTR subkey, LPCSTR value);
