@@ -14,12 +14,14 @@
 #include <fstream>
 #include <thread>
 
+#include "com/comptr.h"
 #include "com/objbase.h"
 #include "com/shlobj.h"
 #include "kernel/prefix.h"
 #include "kernel/shellapi.h"
 #include "registry/winreg.h"
 #include "run_script_fixture.h"
+#include "shell/common/QVConstants.h"
 #include "shell/instance/QVInstance.h"
 #include "shell/stores/CQVEntryFile.h"
 #include "user/winuser.h"
@@ -32,10 +34,13 @@ namespace fs = std::filesystem;
 // The home page's first tile, white until another world replaces the tiles
 // (the maximised layout at 1024 x 768).
 constexpr POINT kHomeProbe{100, 320};
-// The results panel's first group header, orange once the panel is in.
+// The results panel's first group header, light orange once the panel is in
+// (the home page's banner, dark teal, before).
 constexpr POINT kResultsProbe{180, 121};
 
-bool Orange(COLORREF c) { return c != CLR_INVALID && GetRValue(c) > 200 && GetBValue(c) < 150; }
+bool Orange(COLORREF c) { return c != CLR_INVALID && GetRValue(c) > 220 && GetRValue(c) - GetBValue(c) > 50; }
+// Neither the other client's white nor the black of a window not painted yet.
+bool Painted(COLORREF c) { return c != CLR_INVALID && c != 0 && !Whiteish(c); }
 
 class InstanceRun : public RunScript {
  protected:
@@ -90,8 +95,8 @@ TEST_F(InstanceRun, ASecondStartHandsItsLineOverAndEnds) {
   RECT window{};
   ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; " << Tail(log);
   const POINT caption{window.left + 40, window.top + 3};
-  const COLORREF own = WaitForPixel(caption, 20, [](COLORREF c) { return c != CLR_INVALID && !Whiteish(c); });
-  ASSERT_FALSE(Whiteish(own)) << Tail(log);
+  const COLORREF own = WaitForPixel(caption, 20, Painted);
+  ASSERT_TRUE(Painted(own)) << Tail(log);
   const pid_t cover = StartCover();
   ASSERT_NE(0, cover);
   EXPECT_TRUE(Whiteish(WaitForPixel(caption, 20, Whiteish))) << "the other client did not cover the viewer";
@@ -130,6 +135,7 @@ TEST_F(InstanceRun, AFavouriteStartRestoresTheMinimisedViewer) {
   ASSERT_TRUE(Whiteish(WaitForPixel(kHomeProbe, 30, Whiteish))) << "the home page did not show; " << Tail(log);
   WriteFavourite();
   InPrefix in(prefix);
+  RegisterCommonMessages();  // the instance query's number, shared by the installation
   const HWND viewer = FindProgramWindow(QV_PROGRAM_VIEWER);
   ASSERT_NE(nullptr, viewer);
   ::ShowWindow(viewer, SW_MINIMIZE);

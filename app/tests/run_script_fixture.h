@@ -46,8 +46,8 @@ class RunScript : public ::testing::Test {
   COLORREF Pixel(int px, int py);
   // Waits until the pixel satisfies the test (or the time is up); the last
   // colour read.
-  template <class Test>
-  COLORREF WaitForPixel(POINT at, int seconds, Test test);
+  template <class Pred>
+  COLORREF WaitForPixel(POINT at, int seconds, Pred pred);
   // The exit code of the viewer started by Start; -1 when it did not end in
   // time.
   int WaitExit(int seconds);
@@ -62,12 +62,12 @@ class RunScript : public ::testing::Test {
   pid_t pid = 0;
 };
 
-template <class Test>
-COLORREF RunScript::WaitForPixel(POINT at, int seconds, Test test) {
+template <class Pred>
+COLORREF RunScript::WaitForPixel(POINT at, int seconds, Pred pred) {
   COLORREF seen = CLR_INVALID;
   for (const auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
     seen = Pixel(at.x, at.y);
-    if (test(seen)) break;
+    if (pred(seen)) break;
     usleep(200 * 1000);
   }
   return seen;
