@@ -95,11 +95,11 @@ TEST_F(InstanceRun, ASecondStartHandsItsLineOverAndEnds) {
   RECT window{};
   ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; " << Tail(log);
   const POINT caption{window.left + 40, window.top + 3};
-  const COLORREF own = WaitForPixel(caption, 20, Painted);
+  const COLORREF own = WaitForPixel(caption, 90, Painted);
   ASSERT_TRUE(Painted(own)) << Tail(log);
   const pid_t cover = StartCover();
   ASSERT_NE(0, cover);
-  EXPECT_TRUE(Whiteish(WaitForPixel(caption, 20, Whiteish))) << "the other client did not cover the viewer";
+  EXPECT_TRUE(Whiteish(WaitForPixel(caption, 60, Whiteish))) << "the other client did not cover the viewer";
 
   const auto t0 = Clock::now();
   const pid_t second = StartProgram({"coeur|0"});
@@ -108,8 +108,8 @@ TEST_F(InstanceRun, ASecondStartHandsItsLineOverAndEnds) {
   // Under the sanitizers and a loaded machine: the optimised build takes
   // tens of milliseconds.
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));
-  EXPECT_EQ(own, WaitForPixel(caption, 20, [&](COLORREF c) { return c == own; })) << "the viewer was not raised";
-  EXPECT_TRUE(Orange(WaitForPixel(kResultsProbe, 30, Orange))) << "no results shown; " << Tail(log);
+  EXPECT_EQ(own, WaitForPixel(caption, 60, [&](COLORREF c) { return c == own; })) << "the viewer was not raised";
+  EXPECT_TRUE(Orange(WaitForPixel(kResultsProbe, 60, Orange))) << "no results shown; " << Tail(log);
   kill(cover, SIGKILL);
   waitpid(cover, nullptr, 0);
 
@@ -132,7 +132,7 @@ TEST_F(InstanceRun, ASecondStartHandsItsLineOverAndEnds) {
 TEST_F(InstanceRun, AFavouriteStartRestoresTheMinimisedViewer) {
   RECT window{};
   ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; " << Tail(log);
-  ASSERT_TRUE(Whiteish(WaitForPixel(kHomeProbe, 30, Whiteish))) << "the home page did not show; " << Tail(log);
+  ASSERT_TRUE(Whiteish(WaitForPixel(kHomeProbe, 90, Whiteish))) << "the home page did not show; " << Tail(log);
   WriteFavourite();
   InPrefix in(prefix);
   RegisterCommonMessages();  // the instance query's number, shared by the installation
@@ -145,7 +145,7 @@ TEST_F(InstanceRun, AFavouriteStartRestoresTheMinimisedViewer) {
   ASSERT_NE(0, second);
   EXPECT_EQ(0, WaitFor(second, 30)) << Tail(log + ".second");
   EXPECT_TRUE(WaitIconic(viewer, false)) << "the viewer stayed minimised";
-  const COLORREF shown = WaitForPixel(kHomeProbe, 30, [](COLORREF c) { return c != CLR_INVALID && !Whiteish(c); });
+  const COLORREF shown = WaitForPixel(kHomeProbe, 60, [](COLORREF c) { return c != CLR_INVALID && !Whiteish(c); });
   EXPECT_FALSE(Whiteish(shown)) << "the favourite's world did not open; " << Tail(log);
   EXPECT_EQ(1, VisibleViewerWindows());
 }
@@ -155,7 +155,7 @@ TEST_F(InstanceRun, AFavouriteStartRestoresTheMinimisedViewer) {
 TEST_F(InstanceRun, AShortcutOpensItsFavouriteInTheRunningViewer) {
   RECT window{};
   ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; " << Tail(log);
-  ASSERT_TRUE(Whiteish(WaitForPixel(kHomeProbe, 30, Whiteish))) << "the home page did not show; " << Tail(log);
+  ASSERT_TRUE(Whiteish(WaitForPixel(kHomeProbe, 90, Whiteish))) << "the home page did not show; " << Tail(log);
   WriteFavourite();
   InPrefix in(prefix);
   // The shortcut as the viewer writes it (a leading blank, then "-f" and

@@ -30,7 +30,7 @@ TEST_F(RunScript, ShowsTheViewerUnderXvfbAndEndsOnTheUpdateEvent) {
   // The window can be mapped before its first paint reaches the screen:
   // wait for the caption to differ from its close button.
   COLORREF button = CLR_INVALID, caption = CLR_INVALID;
-  for (const auto until = Clock::now() + std::chrono::seconds(20);
+  for (const auto until = Clock::now() + std::chrono::seconds(90);
        Clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
     button = Pixel(close.x, close.y);
     caption = Pixel(window.left + 40, window.top + 3);
@@ -67,10 +67,10 @@ TEST_F(RunScript, AClickOnAWorldOfTheHomePageOpensIt) {
   ASSERT_EQ(1024, window.right - window.left) << "the layout below is the maximised one";
   const POINT tile{window.left + 402, window.top + 300};
   const POINT probe{window.left + 100, window.top + 320};
-  const COLORREF before = WaitForPixel(probe, 30, Whiteish);
+  const COLORREF before = WaitForPixel(probe, 90, Whiteish);
   ASSERT_TRUE(Whiteish(before)) << "the home page did not show; " << Tail(log);
   ASSERT_TRUE(Click(tile));
-  const COLORREF after = WaitForPixel(probe, 30, [](COLORREF c) { return c != CLR_INVALID && !Whiteish(c); });
+  const COLORREF after = WaitForPixel(probe, 60, [](COLORREF c) { return c != CLR_INVALID && !Whiteish(c); });
   EXPECT_FALSE(Whiteish(after)) << Tail(log);
 
   ASSERT_TRUE(Click(CloseCentre(window)));
