@@ -45,6 +45,30 @@ class MediaBarScrollTest : public MediaBarTest {
   static bool InSlot(CQVMediaBar& strip, int k, int s) { return strip.GetItemRect(k) == strip.GetSlotRect(s); }
 };
 
+// A picture is decoded once: the items showing one file share it, and the
+// strips of later fillings find it; a file replaced is decoded again.
+TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges) {
+  const std::string path = std::string(kData) + "cache\\commune.bmp";
+  WriteBmp(path, 64, 64, kColours[0]);
+  auto first = MakeStrip({1, 2}, {"un", "deux"}, {path, path});
+  CreateStrip(*first, kWidth, kTwoSlots);
+  CImage* picture = first->GetItem(0)->m_pPicture;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(first->GetItem(1)->m_pPicture, picture);
+  first.reset();
+  auto again = MakeStrip({3}, {"trois"}, {path});
+  CreateStrip(*again, kWidth, kTwoSlots);
+  EXPECT_EQ(again->GetItem(0)->m_pPicture, picture);
+  EXPECT_EQ(SlotColour(*again, 0), kColours[0]);
+  again.reset();
+  WriteBmp(path, 48, 40, kColours[1]);
+  auto changed = MakeStrip({4}, {"quatre"}, {path});
+  CreateStrip(*changed, kWidth, kTwoSlots);
+  ASSERT_NE(changed->GetItem(0)->m_pPicture, nullptr);
+  EXPECT_EQ(changed->GetItem(0)->m_pPicture->GetWidth(), 48);
+  EXPECT_EQ(SlotColour(*changed, 0), kColours[1]);
+}
+
 TEST_F(MediaBarScrollTest, FivePicturesTwoSlotsThreeNextPressesShowPictures4And5) {
   auto strip = FivePictures();
   CreateStrip(*strip, kWidth, kTwoSlots);

@@ -20,12 +20,16 @@ class CQVMediaItem {
   // Reads the picture when there is none and the path is not empty; a file
   // that cannot be read leaves a picture of width 0.
   void LoadPicture();
+  // Lets the picture go (it is freed when nothing else holds it).
   void FreePicture();
 
   // ---- Fields (declaration order of the record) ----
-  CImage* m_pPicture = nullptr;  // owned
+  CImage* m_pPicture = nullptr;  // held by m_picture
   int m_nId;
   int m_nType = 1;
   CString m_strCaption;
   CString m_strPath;
+
+ private:
+  std::shared_ptr<CImage> m_picture;
 };
