@@ -144,10 +144,8 @@ struct Scene {
 
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
-    const std::string serverLibrary(kServer);
     if (!qv::bench::CopySample(prefix, sample,
-                               {std::string(kComponent), serverLibrary,
-                                serverLibrary.substr(0, serverLibrary.size() - 3) + "so",
+                               {std::string(kComponent), std::string(kServer),
                                 std::string(kData) + "VORNA_MEDICAL.qvdb", std::string(kData) + "CODETHEGP_THEGP.PLA",
                                 std::string(kGui) + "skins"}))
       return;
