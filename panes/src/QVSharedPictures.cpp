@@ -1,26 +1,30 @@
-// The media strip's kept pictures: a small table of the last files drawn.
+// The media strip's kept pictures: a small table of the last pictures
+// decoded, with the bytes they were decoded from.
 #include "QVSharedPictures.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "imaging/CImage.h"
-#include "kernel/file_identity.h"
+#include "kernel/prefix.h"
 
 namespace qv::panes {
 
 namespace {
 
-// A few strips' worth: each picture is a thumbnail of some kilobytes.
+// A few strips' worth: each is a thumbnail of some kilobytes.
 constexpr size_t kKept = 64;
+// Larger files are decoded without being kept.
+constexpr std::uintmax_t kMaxKeptBytes = 1 << 20;
 
 struct Kept {
-  std::string path;
   int type = 0;
-  qv::prefix::file_identity identity;
+  std::string bytes;
   std::shared_ptr<CImage> picture;
   uint64_t used = 0;
 };
@@ -29,35 +33,45 @@ std::mutex g_lock;
 std::vector<Kept> g_kept;
 uint64_t g_clock = 0;
 
+// The file's bytes; false when it cannot be read or is too large to keep.
+bool ReadSmallFile(const CString& path, std::string& out) {
+  std::filesystem::path host;
+  if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host)) return false;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(host, error);
+  if (error || size > kMaxKeptBytes) return false;
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return false;
+  out.resize(static_cast<size_t>(size));
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  return static_cast<std::uintmax_t>(in.gcount()) == size;
+}
+
 }  // namespace
 
 std::shared_ptr<CImage> SharedPicture(const CString& path, int type) {
-  qv::prefix::file_identity identity;
-  if (!qv::prefix::identity_of(static_cast<LPCSTR>(path), identity))
-    return std::make_shared<CImage>(path, type);
-  const std::string key(static_cast<LPCSTR>(path));
-  std::lock_guard hold(g_lock);
-  auto it = std::find_if(g_kept.begin(), g_kept.end(),
-                         [&](const Kept& k) { return k.type == type && k.path == key; });
-  if (it != g_kept.end() && it->identity == identity) {
-    it->used = ++g_clock;
-    return it->picture;
+  std::string bytes;
+  if (!ReadSmallFile(path, bytes)) return std::make_shared<CImage>(path, type);
+  {
+    std::lock_guard hold(g_lock);
+    auto it = std::find_if(g_kept.begin(), g_kept.end(),
+                           [&](const Kept& k) { return k.type == type && k.bytes == bytes; });
+    if (it != g_kept.end()) {
+      it->used = ++g_clock;
+      return it->picture;
+    }
   }
   auto picture = std::make_shared<CImage>(path, type);
   if (!picture->IsValid() || picture->GetWidth() == 0) return picture;
-  if (it == g_kept.end()) {
-    if (g_kept.size() >= kKept)
-      it = std::min_element(g_kept.begin(), g_kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    else
-      it = g_kept.emplace(g_kept.end());
-  }
-  *it = Kept{key, type, identity, picture, ++g_clock};
-  return picture;
-}
-
-void ForgetSharedPictures() {
   std::lock_guard hold(g_lock);
-  g_kept.clear();
+  if (g_kept.size() < kKept) {
+    g_kept.push_back(Kept{type, std::move(bytes), picture, ++g_clock});
+  } else {
+    auto oldest =
+        std::min_element(g_kept.begin(), g_kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    *oldest = Kept{type, std::move(bytes), picture, ++g_clock};
+  }
+  return picture;
 }
 
 }  // namespace qv::panes

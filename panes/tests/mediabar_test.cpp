@@ -46,7 +46,8 @@ class MediaBarScrollTest : public MediaBarTest {
 };
 
 // A picture is decoded once: the items showing one file share it, and the
-// strips of later fillings find it; a file replaced is decoded again.
+// strips of later fillings find it, also written again under another name;
+// a file rewritten with another picture is decoded again.
 TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges) {
   const std::string path = std::string(kData) + "cache\\commune.bmp";
   WriteBmp(path, 64, 64, kColours[0]);
@@ -61,6 +62,12 @@ TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges)
   EXPECT_EQ(again->GetItem(0)->m_pPicture, picture);
   EXPECT_EQ(SlotColour(*again, 0), kColours[0]);
   again.reset();
+  const std::string copy = std::string(kData) + "cache\\copie.bmp";
+  WriteBmp(copy, 64, 64, kColours[0]);
+  auto copied = MakeStrip({5}, {"cinq"}, {copy});
+  CreateStrip(*copied, kWidth, kTwoSlots);
+  EXPECT_EQ(copied->GetItem(0)->m_pPicture, picture);
+  copied.reset();
   WriteBmp(path, 48, 40, kColours[1]);
   auto changed = MakeStrip({4}, {"quatre"}, {path});
   CreateStrip(*changed, kWidth, kTwoSlots);
