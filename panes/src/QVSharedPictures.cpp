@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "imaging/CImage.h"
+#include "kernel/file_identity.h"
 #include "kernel/prefix.h"
+#include "user/usergdi.h"
 
 namespace qv::panes {
 
@@ -29,9 +31,30 @@ struct Kept {
   uint64_t used = 0;
 };
 
+struct KeptBitmap {
+  std::string file;
+  qv::prefix::file_identity identity;
+  SharedBitmapPtr bitmap;
+  uint64_t used = 0;
+};
+
 std::mutex g_lock;
 std::vector<Kept> g_kept;
+std::vector<KeptBitmap> g_bitmaps;
 uint64_t g_clock = 0;
+
+// Puts an entry in a table of at most kKept, in the place of the least
+// recently used one when it is full.
+template <class Entry>
+void Keep(std::vector<Entry>& table, Entry entry) {
+  if (table.size() < kKept) {
+    table.push_back(std::move(entry));
+    return;
+  }
+  auto oldest =
+      std::min_element(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  *oldest = std::move(entry);
+}
 
 // The file's bytes; false when it cannot be read or is too large to keep.
 bool ReadSmallFile(const CString& path, std::string& out) {
@@ -64,14 +87,29 @@ std::shared_ptr<CImage> SharedPicture(const CString& path, int type) {
   auto picture = std::make_shared<CImage>(path, type);
   if (!picture->IsValid() || picture->GetWidth() == 0) return picture;
   std::lock_guard hold(g_lock);
-  if (g_kept.size() < kKept) {
-    g_kept.push_back(Kept{type, std::move(bytes), picture, ++g_clock});
-  } else {
-    auto oldest =
-        std::min_element(g_kept.begin(), g_kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    *oldest = Kept{type, std::move(bytes), picture, ++g_clock};
-  }
+  Keep(g_kept, Kept{type, std::move(bytes), picture, ++g_clock});
   return picture;
+}
+
+SharedBitmapPtr SharedBitmap(const CString& file) {
+  qv::prefix::file_identity identity;
+  if (file.IsEmpty() || !qv::prefix::identity_of(static_cast<LPCSTR>(file), identity)) return nullptr;
+  const std::string key(static_cast<LPCSTR>(file));
+  std::lock_guard hold(g_lock);
+  auto it = std::find_if(g_bitmaps.begin(), g_bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
+  if (it != g_bitmaps.end() && it->identity == identity) {
+    it->used = ++g_clock;
+    return it->bitmap;
+  }
+  auto* handle =
+      static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (!handle) return nullptr;
+  SharedBitmapPtr bitmap(handle, [](HBITMAP h) { ::DeleteObject(h); });
+  if (it != g_bitmaps.end())
+    *it = KeptBitmap{key, identity, bitmap, ++g_clock};
+  else
+    Keep(g_bitmaps, KeptBitmap{key, identity, bitmap, ++g_clock});
+  return bitmap;
 }
 
 }  // namespace qv::panes
