@@ -24,7 +24,7 @@ constexpr size_t kKept = 64;
 // Larger files are decoded without being kept.
 constexpr std::uintmax_t kMaxKeptBytes = 1 << 20;
 
-struct Kept {
+struct KeptPicture {
   int type = 0;
   std::string bytes;
   std::shared_ptr<CImage> picture;
@@ -38,10 +38,19 @@ struct KeptBitmap {
   uint64_t used = 0;
 };
 
-std::mutex g_lock;
-std::vector<Kept> g_kept;
-std::vector<KeptBitmap> g_bitmaps;
-uint64_t g_clock = 0;
+struct Tables {
+  std::mutex lock;
+  std::vector<KeptPicture> pictures;
+  std::vector<KeptBitmap> bitmaps;
+  uint64_t clock = 0;
+};
+
+// Never destroyed: what it holds are objects of the drawing layer, whose
+// own tables may be gone when the process's destructors run.
+Tables& Held() {
+  static Tables* const tables = new Tables;
+  return *tables;
+}
 
 // Puts an entry in a table of at most kKept, in the place of the least
 // recently used one when it is full.
@@ -75,19 +84,20 @@ bool ReadSmallFile(const CString& path, std::string& out) {
 std::shared_ptr<CImage> SharedPicture(const CString& path, int type) {
   std::string bytes;
   if (!ReadSmallFile(path, bytes)) return std::make_shared<CImage>(path, type);
+  Tables& t = Held();
   {
-    std::lock_guard hold(g_lock);
-    auto it = std::find_if(g_kept.begin(), g_kept.end(),
-                           [&](const Kept& k) { return k.type == type && k.bytes == bytes; });
-    if (it != g_kept.end()) {
-      it->used = ++g_clock;
+    std::lock_guard hold(t.lock);
+    auto it = std::find_if(t.pictures.begin(), t.pictures.end(),
+                           [&](const KeptPicture& k) { return k.type == type && k.bytes == bytes; });
+    if (it != t.pictures.end()) {
+      it->used = ++t.clock;
       return it->picture;
     }
   }
   auto picture = std::make_shared<CImage>(path, type);
   if (!picture->IsValid() || picture->GetWidth() == 0) return picture;
-  std::lock_guard hold(g_lock);
-  Keep(g_kept, Kept{type, std::move(bytes), picture, ++g_clock});
+  std::lock_guard hold(t.lock);
+  Keep(t.pictures, KeptPicture{type, std::move(bytes), picture, ++t.clock});
   return picture;
 }
 
@@ -95,20 +105,21 @@ SharedBitmapPtr SharedBitmap(const CString& file) {
   qv::prefix::file_identity identity;
   if (file.IsEmpty() || !qv::prefix::identity_of(static_cast<LPCSTR>(file), identity)) return nullptr;
   const std::string key(static_cast<LPCSTR>(file));
-  std::lock_guard hold(g_lock);
-  auto it = std::find_if(g_bitmaps.begin(), g_bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
-  if (it != g_bitmaps.end() && it->identity == identity) {
-    it->used = ++g_clock;
+  Tables& t = Held();
+  std::lock_guard hold(t.lock);
+  auto it = std::find_if(t.bitmaps.begin(), t.bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
+  if (it != t.bitmaps.end() && it->identity == identity) {
+    it->used = ++t.clock;
     return it->bitmap;
   }
   auto* handle =
       static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!handle) return nullptr;
   SharedBitmapPtr bitmap(handle, [](HBITMAP h) { ::DeleteObject(h); });
-  if (it != g_bitmaps.end())
-    *it = KeptBitmap{key, identity, bitmap, ++g_clock};
+  if (it != t.bitmaps.end())
+    *it = KeptBitmap{key, identity, bitmap, ++t.clock};
   else
-    Keep(g_bitmaps, KeptBitmap{key, identity, bitmap, ++g_clock});
+    Keep(t.bitmaps, KeptBitmap{key, identity, bitmap, ++t.clock});
   return bitmap;
 }
 

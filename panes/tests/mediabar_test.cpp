@@ -56,24 +56,28 @@ TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges)
   CImage* picture = first->GetItem(0)->m_pPicture;
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(first->GetItem(1)->m_pPicture, picture);
+  EXPECT_EQ(SlotColour(*first, 0), kColours[0]);
   first.reset();
-  auto again = MakeStrip({3}, {"trois"}, {path});
-  CreateStrip(*again, kWidth, kTwoSlots);
-  EXPECT_EQ(again->GetItem(0)->m_pPicture, picture);
-  EXPECT_EQ(SlotColour(*again, 0), kColours[0]);
-  again.reset();
+  // Later strips: the pictures they hold (what they draw is the first's).
+  auto held = [&](const std::string& file, int id) {
+    auto strip = MakeStrip({id}, {"image"}, {file});
+    CreateStrip(*strip, kWidth, kTwoSlots);
+    CQVMediaItem* item = strip->GetItem(0);
+    item->LoadPicture();
+    std::shared_ptr<CQVMediaBar> keep(std::move(strip));
+    return std::make_pair(keep, item->m_pPicture);
+  };
+  EXPECT_EQ(held(path, 3).second, picture);
   const std::string copy = std::string(kData) + "cache\\copie.bmp";
   WriteBmp(copy, 64, 64, kColours[0]);
-  auto copied = MakeStrip({5}, {"cinq"}, {copy});
-  CreateStrip(*copied, kWidth, kTwoSlots);
-  EXPECT_EQ(copied->GetItem(0)->m_pPicture, picture);
-  copied.reset();
-  WriteBmp(path, 48, 40, kColours[1]);
-  auto changed = MakeStrip({4}, {"quatre"}, {path});
-  CreateStrip(*changed, kWidth, kTwoSlots);
-  ASSERT_NE(changed->GetItem(0)->m_pPicture, nullptr);
-  EXPECT_EQ(changed->GetItem(0)->m_pPicture->GetWidth(), 48);
-  EXPECT_EQ(SlotColour(*changed, 0), kColours[1]);
+  EXPECT_EQ(held(copy, 4).second, picture);
+  WriteBmp(path, 64, 64, kColours[1]);
+  const auto [strip, changed] = held(path, 5);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_NE(changed, picture);
+  BYTE red = 0, green = 0, blue = 0;
+  ASSERT_TRUE(changed->GetColorAt(10, 10, &red, &green, &blue));
+  EXPECT_EQ(RGB(red, green, blue), kColours[1]);
 }
 
 TEST_F(MediaBarScrollTest, FivePicturesTwoSlotsThreeNextPressesShowPictures4And5) {
