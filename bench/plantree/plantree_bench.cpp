@@ -42,7 +42,7 @@
 #include "scroll/CQVScrollBar.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {
