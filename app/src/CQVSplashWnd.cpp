@@ -1,8 +1,6 @@
 #include "app/CQVSplashWnd.h"
 
 #include "app/QVInstallValues.h"
-#include "base/globalmem.h"
-#include "imaging/DibHelpers.h"
 #include "mfc/CPaintDC.h"
 #include "mfc/afxwin.h"
 
@@ -26,18 +24,18 @@ void CQVSplashWnd::Show(CWnd* pParent) {
 }
 
 BOOL CQVSplashWnd::Create(CWnd* pParent) {
-  HGLOBAL dib = LoadDibFile(g_strGuiPath + "Ge\\splachscreen.bmp");
-  if (!dib) return FALSE;
-  BITMAPINFOHEADER header{};
-  if (GetDibHeader(dib, &header)) {
-    m_size = CSize(header.biWidth, header.biHeight < 0 ? -header.biHeight : header.biHeight);
-    m_hBitmap = CreateBitmapFromDib(dib, nullptr);
-  }
-  GlobalFree(dib);
-  if (!m_hBitmap) {
+  // Kept in the file's own format: the one paint converts it to the screen's,
+  // with no device bitmap made and filled first.
+  m_hBitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, g_strGuiPath + "Ge\\splachscreen.bmp", IMAGE_BITMAP, 0, 0,
+                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  BITMAP bm{};
+  if (!m_hBitmap || !::GetObject(m_hBitmap, sizeof(bm), &bm)) {
+    if (m_hBitmap) ::DeleteObject(m_hBitmap);
+    m_hBitmap = nullptr;
     m_size = CSize(0, 0);
     return FALSE;
   }
+  m_size = CSize(bm.bmWidth, bm.bmHeight);
   CString title;
   title.LoadString(kTitleString);
   LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS);

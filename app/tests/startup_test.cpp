@@ -261,8 +261,9 @@ TEST_F(Startup, SplashShowsThePictureCentred) {
     CString title;
     title.LoadString(128);
     EXPECT_EQ(title, WindowText(hwnd));
-    // The white tile of the picture is on the screen.
+    // The white tile and the red cross of the palette picture are on the screen.
     EXPECT_EQ(RGB(255, 255, 255), qv::testkit::client_pixel(hwnd, 45, 55));
+    EXPECT_EQ(RGB(200, 20, 30), qv::testkit::client_pixel(hwnd, 90, 100));
     splash.Show();  // again: the same window
     EXPECT_EQ(hwnd, splash.GetSafeHwnd());
   }

@@ -1,7 +1,5 @@
 #include "archive/CQVThumbnailCatalogue.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <vector>
 
@@ -10,19 +8,6 @@
 #include "mfc/CFile.h"
 #include "mfc/CMemFile.h"
 
-namespace {
-
-bool Identity(const CString& path, struct stat& st) {
-  std::filesystem::path host;
-  return qv::prefix::to_host(static_cast<LPCSTR>(path), host) && ::stat(host.c_str(), &st) == 0;
-}
-
-long long ModifiedNs(const struct stat& st) {
-  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
-}  // namespace
-
 void CQVThumbnailCatalogue::Close() {
   std::lock_guard lock(m_mutex);
   if (!m_strPath.IsEmpty()) m_file.CloseArchive();
@@ -30,15 +15,13 @@ void CQVThumbnailCatalogue::Close() {
 }
 
 BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
-  struct stat st;
-  if (!Identity(path, st)) {
+  qv::prefix::file_identity identity;
+  if (!qv::prefix::identity_of(static_cast<LPCSTR>(path), identity)) {
     if (!m_strPath.IsEmpty()) m_file.CloseArchive();
     m_strPath.Empty();
     return FALSE;
   }
-  if (!m_strPath.IsEmpty() && m_strPath == path && st.st_dev == m_nDevice && st.st_ino == m_nInode &&
-      st.st_size == m_nSize && ModifiedNs(st) == m_nModified)
-    return TRUE;
+  if (!m_strPath.IsEmpty() && m_strPath == path && identity == m_identity) return TRUE;
   if (!m_strPath.IsEmpty()) m_file.CloseArchive();
   m_strPath.Empty();
   if (m_file.Open(path, QV_ARCHIVE_READ) != 1) {
@@ -46,10 +29,7 @@ BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
     return FALSE;
   }
   m_strPath = path;
-  m_nDevice = st.st_dev;
-  m_nInode = st.st_ino;
-  m_nSize = st.st_size;
-  m_nModified = ModifiedNs(st);
+  m_identity = identity;
   return TRUE;
 }
 

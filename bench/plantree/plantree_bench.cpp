@@ -12,6 +12,11 @@
 //     (BeginInsert, 300 InsertChild, EndInsert, SetLoaded, SelectItem,
 //     EnsureVisible, then the paint), beside making the children list the
 //     content server's one query would give (300 titles and keys).
+//   - BranchServer: the thematic plan's largest branch of the sample base
+//     (THEGP_CARDIO) opened as the results panel opens it, through the
+//     search client and the content server (the query, the labels, the
+//     records, the insertion and the paint), beside the one server query it
+//     makes (GetTreeChildren).
 // Medians of the paired timings are reported; "ns/entry" shows whether the
 // load stays linear in entries.
 
@@ -27,11 +32,16 @@
 #include <vector>
 
 #include "../common/QVSampleBench.h"
+#include "com/comptr.h"
 #include "com/objbase.h"
+#include "interfaces/IQVContentServer.h"
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
 #include "navcontrols/CQVSkinTree.h"
+#include "navcontrols/QVResultRecords.h"
 #include "scroll/CQVScrollBar.h"
+#include "search/CQVSearchClient.h"
+#include "search/IQVSearchHost.h"
 #include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
@@ -43,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 const char kData[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\";
 const char kGui[] = "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\DATA\\GUI\\";
 const char kComponent[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVText.dll";
+const char kServer[] = "C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVContentServer.dll";
 
 using qv::bench::Median;
 using qv::bench::Pump;
@@ -97,21 +108,45 @@ size_t ReadBytes(const std::string& path) {
   return got;
 }
 
-// The sample installation's registry, skins and text-drawing component, the
-// plans, a parent window and the tree in it.
+// The search client's host: the content server of the sample base.
+class SearchHost : public IQVSearchHost {
+ public:
+  IQVContentServer* GetContentServer() override { return server; }
+  // The sample base's type ids.
+  LONG GetTypeId(int index) override { return index >= 0 && index < QV_DOCTYPE_COUNT ? 1000 + 7 * index : 0; }
+  void SetStatusCode(UINT) override {}
+  int GetMaxResults() override { return 500; }
+  BOOL IsDebug() override { return FALSE; }
+  int GetCurrentWorld() override { return 0; }
+  CString CorrectSpelling(const CString& query, const CString&) override { return query; }
+  BOOL IsSearchCancelled() override { return FALSE; }
+  void SetSearchCancelled(BOOL) override {}
+  void SetQueryText(const CString&) override {}
+  void SetResultsGrouped(BOOL) override {}
+  void PlayHomeMovie(const CString&) override {}
+  CQVSkin* GetSkin() override { return nullptr; }
+  IQVContentServer* server = nullptr;
+};
+
+// The sample installation's registry, skins, text-drawing component, content
+// server and base, the plans, a parent window and the tree in it.
 struct Scene {
   qv::ScopedTestPrefix prefix;
   std::unique_ptr<CQVSkin> skin;
   CFont font;
   CWnd parent;
   std::unique_ptr<CQVSkinTree> tree;
+  qv::com::ComPtr<IQVContentServer> server;
+  SearchHost host;
+  std::unique_ptr<CQVSearchClient> client;
   bool com = false;
   bool ok = false;
 
   Scene() {
     const fs::path sample = fs::path(QV_BUILD_DIR) / "sample";
     if (!qv::bench::CopySample(prefix, sample,
-                               {std::string(kComponent),
+                               {std::string(kComponent), std::string(kServer),
+                                std::string(kData) + "VORNA_MEDICAL.qvdb", std::string(kData) + "CODETHEGP_THEGP.PLA",
                                 std::string(kGui) + "skins"}))
       return;
     for (int n : {400, 1000, 10000, 100000}) prefix.write(PlanPath(n), MakePlan(n));
@@ -131,8 +166,25 @@ struct Scene {
     Pump();
     ok = tree->HasTextObject();
     if (!ok) std::fprintf(stderr, "the text-drawing component could not be made\n");
+    BSTR name = CString("VORNA_MEDICAL").AllocSysString();
+    const bool opened = SUCCEEDED(CoCreateInstance(CLSID_QVContentServer, nullptr, CLSCTX_ALL, IID_IQVContentServer,
+                                                   server.put_void())) &&
+                        SUCCEEDED(server->OpenBase(name, 0, 0));
+    SysFreeString(name);
+    if (!opened) {
+      std::fprintf(stderr, "the content server could not open the sample base\n");
+      ok = false;
+      return;
+    }
+    host.server = server.get();
+    QVSetSearchHost(&host);
+    client = std::make_unique<CQVSearchClient>();
   }
   ~Scene() {
+    client.reset();
+    QVSetSearchHost(nullptr);
+    if (server) server->CloseBase();
+    server.reset();
     tree.reset();
     if (parent.GetSafeHwnd()) parent.DestroyWindow();
     Pump();
@@ -274,10 +326,73 @@ void BM_Branch300(benchmark::State& state) {
   Pump();
 }
 
+void BM_BranchServer(benchmark::State& state) {
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  const std::string path = std::string(kData) + "CODETHEGP_THEGP.PLA";
+  const CString key = "THEGP_CARDIO";
+  CQVSkinTree& tree = *s->tree;
+  CQVDocRefArray refs;
+  std::vector<double> own, base;
+  int children = 0;
+  for (auto _ : state) {
+    // Untimed: the plan as the reader left it, the branch closed.
+    tree.LoadPlanFile(path.c_str());
+    Paint(tree);
+    const int node = tree.FindItemByKey(key, TRUE);
+    const int before = tree.GetItemCount();
+    const auto t0 = Clock::now();
+    {
+      BSTR kind = CString(QV_KIND_TREE).AllocSysString();
+      BSTR name = key.AllocSysString();
+      IQVResultSet* set = nullptr;
+      s->server->GetTreeChildren(kind, name, &set);
+      if (set) set->Release();
+      SysFreeString(kind);
+      SysFreeString(name);
+    }
+    const auto t1 = Clock::now();
+    // As the results panel opens a branch.
+    int n = 0;
+    if (node > 0 && s->client->GetBranchChildren(key, refs, &n) && n > 0) {
+      tree.BeginInsert(n, node, TRUE);
+      CString childKey;
+      for (INT_PTR i = 0; i < n; ++i) {
+        auto* record = static_cast<CQVDocRef*>(refs[i]);
+        childKey.Format("ID%ld", static_cast<long>(record->m_nIDL));
+        tree.InsertChild(record->m_strTitle, -1, -1, reinterpret_cast<DWORD_PTR>(record), childKey);
+      }
+      tree.EndInsert();
+      tree.SetLoaded(node, TRUE);
+      tree.SelectItem(node);
+      tree.EnsureVisible(node);
+    }
+    Paint(tree);
+    const auto t2 = Clock::now();
+    base.push_back(Seconds(t0, t1));
+    own.push_back(Seconds(t1, t2));
+    state.SetIterationTime(own.back());
+    children = tree.GetItemCount() - before;
+    tree.DeleteAllItems();
+    QVDeleteRecords(refs);
+    if (n < 200 || children != n) {
+      state.SkipWithError("the branch was not opened");
+      break;
+    }
+  }
+  const double o = Median(own), b = Median(base);
+  state.counters["children"] = children;
+  state.counters["own us"] = o * 1e6;
+  state.counters["query us"] = b * 1e6;
+  state.counters["x query"] = b > 0 ? o / b : 0;
+  Pump();
+}
+
 BENCHMARK(BM_Load)->Arg(400)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndPaint)->Arg(400)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Repaint)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Branch300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BranchServer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

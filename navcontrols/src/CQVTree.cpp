@@ -513,9 +513,10 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
   if (!m_pPlanFile->Read(path)) return FALSE;
   const int count = m_pPlanFile->GetCount();
   AllocateItems(count);
-  // Keys and labels take at most the file's bytes: one chunk holds them.
-  ReserveStrings(m_pPlanFile->GetTextSize() + 2 * static_cast<size_t>(count));
   if (count > 0 && m_nCapacity == 0) return FALSE;
+  // The items point into the reader's block, which lives as long as they
+  // do: a plan is not copied. Later texts set on them go to the pool.
+  m_bOwnsStrings = TRUE;
   int previous = 0;
   for (int i = 0; i < count; ++i) {
     const QV_PLANENTRY* entry = m_pPlanFile->GetEntry(i);
@@ -531,7 +532,8 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
       }
     }
     const BOOL link = entry->pszKey[0] == '*';
-    const int index = AddItem(entry->pszLabel, link ? 0 : -1, link ? 1 : -1, parent, 0, entry->pszKey);
+    char* label = entry->pszLabel[0] ? const_cast<char*>(entry->pszLabel) : CopyLabel(entry->pszLabel);
+    const int index = LinkItem(label, link ? 0 : -1, link ? 1 : -1, parent, 0, const_cast<char*>(entry->pszKey));
     if (index) previous = index;
   }
   return TRUE;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "QVSharedPictures.h"
 #include "basic/CQVTextLabel.h"
 #include "imaging/CImage.h"
 #include "imaging/CImagePalette.h"
@@ -47,8 +48,6 @@ CQVMediaBar::~CQVMediaBar() {
   CloseToolTip();
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) delete static_cast<CQVMediaItem*>(m_arItems[i]);
   m_arItems.RemoveAll();
-  for (HBITMAP& decoration : m_decorations)
-    if (decoration) ::DeleteObject(decoration);
 }
 
 BOOL CQVMediaBar::PreCreateWindow(CREATESTRUCT& cs) {
@@ -88,8 +87,7 @@ void CQVMediaBar::SetPaths(const CString& dataFolder, const CString& interfaceFo
   m_bmpFrame.DeleteObject();
   if (HBITMAP frame = ReadBitmap(interfaceFolder + "\\me\\mecarre.bmp")) m_bmpFrame.Attach(frame);
   for (int k = 0; k < 5; ++k) {
-    if (m_decorations[k]) ::DeleteObject(m_decorations[k]);
-    m_decorations[k] = nullptr;
+    m_decorations[k].reset();
     m_decorationRead[k] = FALSE;
   }
 }
@@ -106,10 +104,10 @@ CQVSkin& CQVMediaBar::GetOwnSkin() {
 
 HBITMAP CQVMediaBar::Decoration(int k) {
   if (!m_decorationRead[k]) {
-    m_decorations[k] = ReadBitmap(m_strSkinFolder + kDecorations[k]);
+    m_decorations[k] = qv::panes::SharedBitmap(m_strSkinFolder + kDecorations[k]);
     m_decorationRead[k] = TRUE;
   }
-  return m_decorations[k];
+  return m_decorations[k].get();
 }
 
 // ---- Items ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // CQVMediaItem: one thumbnail of the media strip.
 #include "panes/CQVMediaItem.h"
 
+#include "QVSharedPictures.h"
 #include "imaging/CImage.h"
 
 CQVMediaItem::CQVMediaItem(int id) : m_nId(id) {}
@@ -15,10 +16,11 @@ void CQVMediaItem::Set(const CString& path, const CString& caption, int type) {
 
 void CQVMediaItem::LoadPicture() {
   if (m_pPicture || m_strPath.IsEmpty()) return;
-  m_pPicture = new CImage(m_strPath, m_nType);
+  m_picture = qv::panes::SharedPicture(m_strPath, m_nType);
+  m_pPicture = m_picture.get();
 }
 
 void CQVMediaItem::FreePicture() {
-  delete m_pPicture;
   m_pPicture = nullptr;
+  m_picture.reset();
 }

@@ -1,6 +1,7 @@
 // CQVRepeatButton: the media strip's arrow button that repeats while held.
 #include "panes/CQVRepeatButton.h"
 
+#include "QVSharedPictures.h"
 #include "mfc/CPaintDC.h"
 
 namespace {
@@ -13,8 +14,6 @@ void SetArrowCursor() { ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW)); }
 
 CQVRepeatButton::~CQVRepeatButton() {
   if (m_hWnd) DestroyWindow();
-  for (HBITMAP& look : m_looks)
-    if (look) ::DeleteObject(look);
 }
 
 void CQVRepeatButton::SetBitmaps(const CString& normal, const CString& disabled, const CString& hot,
@@ -24,8 +23,7 @@ void CQVRepeatButton::SetBitmaps(const CString& normal, const CString& disabled,
   for (int i = 0; i < 4; ++i) {
     if (*mine[i] == *names[i]) continue;
     *mine[i] = *names[i];
-    if (m_looks[i]) ::DeleteObject(m_looks[i]);
-    m_looks[i] = nullptr;
+    m_looks[i].reset();
     m_lookRead[i] = FALSE;
   }
 }
@@ -34,13 +32,10 @@ HBITMAP CQVRepeatButton::Look(int state) {
   // The strip names the files at every layout: each is read once.
   if (!m_lookRead[state]) {
     const CString* names[4] = {&m_strNormal, &m_strDisabled, &m_strHot, &m_strPressed};
-    const CString& file = *names[state];
-    if (!file.IsEmpty() && ::GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES)
-      m_looks[state] = static_cast<HBITMAP>(
-          ::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    m_looks[state] = qv::panes::SharedBitmap(*names[state]);
     m_lookRead[state] = TRUE;
   }
-  return m_looks[state];
+  return m_looks[state].get();
 }
 
 BOOL CQVRepeatButton::HitTest(CPoint point) const {

@@ -45,6 +45,41 @@ class MediaBarScrollTest : public MediaBarTest {
   static bool InSlot(CQVMediaBar& strip, int k, int s) { return strip.GetItemRect(k) == strip.GetSlotRect(s); }
 };
 
+// A picture is decoded once: the items showing one file share it, and the
+// strips of later fillings find it, also written again under another name;
+// a file rewritten with another picture is decoded again.
+TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges) {
+  const std::string path = std::string(kData) + "cache\\commune.bmp";
+  WriteBmp(path, 64, 64, kColours[0]);
+  auto first = MakeStrip({1, 2}, {"un", "deux"}, {path, path});
+  CreateStrip(*first, kWidth, kTwoSlots);
+  CImage* picture = first->GetItem(0)->m_pPicture;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(first->GetItem(1)->m_pPicture, picture);
+  EXPECT_EQ(SlotColour(*first, 0), kColours[0]);
+  first.reset();
+  // Later strips: the pictures they hold (what they draw is the first's).
+  auto held = [&](const std::string& file, int id) {
+    auto strip = MakeStrip({id}, {"image"}, {file});
+    CreateStrip(*strip, kWidth, kTwoSlots);
+    CQVMediaItem* item = strip->GetItem(0);
+    item->LoadPicture();
+    std::shared_ptr<CQVMediaBar> keep(std::move(strip));
+    return std::make_pair(keep, item->m_pPicture);
+  };
+  EXPECT_EQ(held(path, 3).second, picture);
+  const std::string copy = std::string(kData) + "cache\\copie.bmp";
+  WriteBmp(copy, 64, 64, kColours[0]);
+  EXPECT_EQ(held(copy, 4).second, picture);
+  WriteBmp(path, 64, 64, kColours[1]);
+  const auto [strip, changed] = held(path, 5);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_NE(changed, picture);
+  BYTE red = 0, green = 0, blue = 0;
+  ASSERT_TRUE(changed->GetColorAt(10, 10, &red, &green, &blue));
+  EXPECT_EQ(RGB(red, green, blue), kColours[1]);
+}
+
 TEST_F(MediaBarScrollTest, FivePicturesTwoSlotsThreeNextPressesShowPictures4And5) {
   auto strip = FivePictures();
   CreateStrip(*strip, kWidth, kTwoSlots);

@@ -9,11 +9,10 @@
 // a time, and opening reads the whole directory); it is opened again when
 // the folder changes or the file on disk is replaced. Thread-safe.
 
-#include <sys/types.h>
-
 #include <mutex>
 
 #include "archive/CQVArchiveFile.h"
+#include "kernel/file_identity.h"
 #include "mfc/CString.h"
 
 class CQVThumbnailCatalogue {
@@ -39,8 +38,5 @@ class CQVThumbnailCatalogue {
   CQVArchiveFile m_file;
   CString m_strPath;  // the open container's path; empty when closed
   // The open file's identity, to see it replaced.
-  dev_t m_nDevice = 0;
-  ino_t m_nInode = 0;
-  off_t m_nSize = 0;
-  long long m_nModified = 0;
+  qv::prefix::file_identity m_identity;
 };

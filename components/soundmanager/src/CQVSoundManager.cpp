@@ -68,8 +68,7 @@ HRESULT CQVSoundManager::Init(HWND window, LONG, LONG) {
     output = qv::sound::MakeAlsaOutput();
     if (!output) return HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_AVAILABLE);
   } else {
-    output = qv::sound::MakeAlsaOutput();
-    if (!output) output = qv::sound::MakeSilentOutput();
+    output = qv::sound::MakeFirstSoundOutput();
   }
   std::lock_guard<std::mutex> hold(m_lock);
   m_voices.clear();

@@ -39,7 +39,10 @@ class QVSoundOutput {
 };
 
 std::unique_ptr<QVSoundOutput> MakeSilentOutput();
-// Null when no ALSA device opens (or the build has no ALSA).
+// Null when no ALSA device opens (or the ALSA library cannot be loaded).
 std::unique_ptr<QVSoundOutput> MakeAlsaOutput();
+// The ALSA device when one opens at the first sound, else the silent
+// output: ALSA is neither loaded nor probed before a sound is played.
+std::unique_ptr<QVSoundOutput> MakeFirstSoundOutput();
 
 }  // namespace qv::sound

@@ -2,6 +2,7 @@
 // files played as voices that advance on the virtual clock, stops, limits,
 // and the refusals of files it cannot play.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,6 +165,31 @@ TEST_F(SoundManagerTest, TheOutputSettingChoosesAndAlsaWithoutADeviceFails) {
   qv::settings::set_override(QVSOUNDMANAGER_OUTPUT_SETTING, "auto");
   EXPECT_EQ(m_manager->Init(m_window, 0, 2), S_OK);
   m_manager->Term();
+}
+
+// "auto" leaves ALSA alone until a sound is played; the sound then plays on
+// the device or, without one, silently.
+TEST_F(SoundManagerTest, AutoLoadsAlsaOnTheFirstSound) {
+  const auto alsaLoaded = [] {
+    void* h = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+  };
+  const bool before = alsaLoaded();
+  qv::settings::set_override(QVSOUNDMANAGER_OUTPUT_SETTING, "auto");
+  ASSERT_EQ(m_manager->Init(m_window, 0, 2), S_OK);
+  if (!before) {
+    EXPECT_FALSE(alsaLoaded());
+  }
+  const LONG voice = Play("C:\\sons\\un.wav");
+  ASSERT_GT(voice, 0);
+  LONG playing = -1, position = -1, length = -1;
+  EXPECT_EQ(m_manager->GetVoiceState(voice, &playing, &position, &length), S_OK);
+  EXPECT_EQ(length, 1000);
+  const LONG second = Play("C:\\sons\\un.wav");
+  EXPECT_GT(second, voice);
+  EXPECT_EQ(m_manager->StopVoice(voice), S_OK);
+  EXPECT_EQ(m_manager->Term(), S_OK);
 }
 
 TEST_F(SoundManagerTest, TheFailSettingRefusesTheCreation) {

@@ -17,7 +17,8 @@
 // setting of the layer (qv::settings), "SoundOutput": "alsa" plays on the
 // default ALSA device, "silent" plays nowhere but advances every voice on
 // the layer's clock (the tests' and CI's choice), "auto" (the default) takes
-// the ALSA device when one opens and the silent output otherwise.
+// the ALSA device when one opens at the first sound and the silent output
+// otherwise.
 
 #include "base/windef.h"
 #include "base/winerror.h"

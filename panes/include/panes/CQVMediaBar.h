@@ -150,6 +150,6 @@ class CQVMediaBar : public CWnd {
   CString m_strOwnSkinFolder;  // as SetPaths got it
   CPoint m_ptLastMove{-1, -1};
   BOOL m_bButtonsShown = FALSE;
-  HBITMAP m_decorations[5] = {};
+  std::shared_ptr<HBITMAP__> m_decorations[5];  // shared with the other strips
   BOOL m_decorationRead[5] = {};
 };

@@ -2,7 +2,11 @@
 // CQVMediaItem: one thumbnail of the media strip: the document's id (also
 // the code of the notification a click sends), the picture file, its type
 // and the caption the tooltip shows. The picture is read when the strip
-// first draws it and kept. Created, owned and deleted by CQVMediaBar.
+// first draws it and kept; items showing the same picture share it, and it
+// outlives the strip (see src/QVSharedPictures.h). Created, owned and
+// deleted by CQVMediaBar.
+
+#include <memory>
 
 #include "mfc/CString.h"
 
@@ -20,12 +24,16 @@ class CQVMediaItem {
   // Reads the picture when there is none and the path is not empty; a file
   // that cannot be read leaves a picture of width 0.
   void LoadPicture();
+  // Lets the picture go (it is freed when nothing else holds it).
   void FreePicture();
 
   // ---- Fields (declaration order of the record) ----
-  CImage* m_pPicture = nullptr;  // owned
+  CImage* m_pPicture = nullptr;  // held by m_picture
   int m_nId;
   int m_nType = 1;
   CString m_strCaption;
   CString m_strPath;
+
+ private:
+  std::shared_ptr<CImage> m_picture;
 };

@@ -7,6 +7,8 @@
 // sends one command; holding it for a second sends two while held (at 400
 // and 800 ms) and one on release.
 
+#include <memory>
+
 #include "mfc/CGdiObject.h"
 #include "mfc/afxwin.h"
 
@@ -53,7 +55,7 @@ class CQVRepeatButton : public CWnd {
   BOOL m_bPressed = FALSE;
 
  private:
-  HBITMAP m_looks[4] = {};
+  std::shared_ptr<HBITMAP__> m_looks[4];  // shared with the other buttons
   BOOL m_lookRead[4] = {};
   BOOL m_bTimer = FALSE;
 };

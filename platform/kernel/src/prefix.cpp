@@ -9,6 +9,7 @@
 
 #include "base/codepage.h"
 #include "base/winerror.h"
+#include "kernel/file_identity.h"
 
 namespace fs = std::filesystem;
 
@@ -456,6 +457,17 @@ bool set_current_directory(std::string_view path) {
   std::lock_guard lock(g_mutex);
   g_current = full;
   g_current_ready = true;
+  return true;
+}
+
+bool identity_of(std::string_view path, file_identity& out) {
+  fs::path host;
+  struct stat st;
+  if (!to_host(path, host) || ::stat(host.c_str(), &st) != 0) return false;
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
+  out.size = static_cast<int64_t>(st.st_size);
+  out.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return true;
 }
 

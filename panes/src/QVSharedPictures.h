@@ -1,0 +1,31 @@
+#pragma once
+// What the media strip draws, kept for the process and shared by every
+// strip (the panel makes a strip for each article):
+// - decoded thumbnails: decoding a JPEG costs far more than reading it, and
+//   an article's pictures come back often, each time written again into the
+//   cache folder. A picture is known by its type and its file's bytes, so a
+//   file rewritten with other bytes is decoded again whatever its name;
+// - the skin's pictures of the strip and its buttons, read again when their
+//   file is replaced or rewritten.
+
+#include <memory>
+
+#include "base/windef.h"
+#include "mfc/CString.h"
+
+class CImage;
+
+namespace qv::panes {
+
+// The picture of the file (type as CImage takes it): the one kept for the
+// same bytes, else decoded now. A file that cannot be read gives a picture
+// of width 0, which is not kept.
+std::shared_ptr<CImage> SharedPicture(const CString& path, int type);
+
+// The bitmap of a BMP file as a DIB section, shared: the last holder
+// deletes it, and nobody may select it into a device context for longer
+// than one drawing. Null when the file is missing or cannot be read.
+using SharedBitmapPtr = std::shared_ptr<HBITMAP__>;
+SharedBitmapPtr SharedBitmap(const CString& file);
+
+}  // namespace qv::panes
