@@ -109,7 +109,11 @@ LRESULT CQVMainFrame::OnOpenByKind(LONG id) {
     CString title, state;
     if (FAILED(viewer->DisplayReference(ref, title, state))) DestroyLightViewer();
   } else if (m_strPendingKind == "CITATION") {
+    // The content server finds an element by its article: the record is
+    // completed from the base when it knows the id.
+    EnsureSearchClient(kLostClient);
     CQVDocRef ref;
+    m_pSrvTraduct->LoadDocRef(id, &ref, FALSE);
     ref.m_strLabel.Format("%d", static_cast<int>(id));
     ref.m_nBase = GetTypeId(kQuotationType);
     ShowInLightViewer(ref);
