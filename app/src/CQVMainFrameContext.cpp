@@ -7,7 +7,7 @@
 #include "display/CQVHabLight.h"
 #include "dialogs/clipboard.h"
 #include "mfc/CMenu.h"
-#include "skin/CQVMessageBox.h"
+#include "skinwindows/CQVMessageBox.h"
 
 namespace {
 constexpr UINT kViewMenu = 167;

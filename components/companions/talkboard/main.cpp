@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "kernel/prefix.h"
-#include "shell/CQVSingleInstanceFrame.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
-#include "shell/QVRegistry.h"
+#include "shell/instance/CQVSingleInstanceFrame.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
+#include "shell/common/QVRegistry.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
 
