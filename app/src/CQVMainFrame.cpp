@@ -276,7 +276,7 @@ CMenu* CQVMainFrame::FindMenuContaining(CMenu* menu, UINT id) {
 
 void CQVMainFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
   if (lpMeasureItemStruct->CtlType == ODT_MENU) {
-    CMenu* menu = CMenu::FromHandle(m_wndMenuBar.GetMenuHandle());
+    CMenu* menu = m_pContextMenu ? m_pContextMenu : CMenu::FromHandle(m_wndMenuBar.GetMenuHandle());
     if (CMenu* holder = FindMenuContaining(menu, lpMeasureItemStruct->itemID)) holder->MeasureItem(lpMeasureItemStruct);
     return;
   }
@@ -300,7 +300,7 @@ BOOL CQVMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
     bool flash = false;
     for (UINT id : {WM_USER_ALL, WM_USER_PAYS, WM_USER_WORLD}) flash = flash || (id && nID == (id & 0xFFFF));
     const bool taken = (nID >= 1000 && nID <= 1050) || (nID >= 32700 && nID <= 32999) ||
-                       (nID >= 59392 && nID <= 59442) || skin || flash;
+                       (nID >= 59392 && nID <= 59442) || nID == 57666 || nID == 57670 || skin || flash;
     if (taken) {
       if (!pHandlerInfo) OnFrameCommand(nID);
       return TRUE;
@@ -346,7 +346,7 @@ BOOL CQVMainFrame::OnFrameCommand(UINT id) {
   switch (id) {
     case 32732: OnSkinChooser(); return TRUE;
     case 32713: QuitWithConfirmation(); return TRUE;
-    default: return OnReadingCommand(id);
+    default: return OnReadingCommand(id) || OnOptionsCommand(id);
   }
 }
 
@@ -534,12 +534,6 @@ void CQVMainFrame::Quit() {
   m_nCloseState = 0;
   if (GetSafeHwnd()) DestroyWindow();
   ::PostQuitMessage(0);
-}
-
-void CQVMainFrame::QuitWithConfirmation() {
-  // The quit notice (byte 4 of the preferences) comes with the preferences
-  // dialogs; until then the close goes on as the notice's OK would.
-  Quit();
 }
 
 void CQVMainFrame::OnDestroy() {

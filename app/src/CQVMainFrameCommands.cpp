@@ -297,6 +297,18 @@ BOOL CQVMainFrame::DispatchReading(UINT message, WPARAM wParam, LPARAM lParam, L
     *result = OnCommandLineRelay();
     return TRUE;
   }
+  if (WM_POPUPCONTEXTMENU && message == WM_POPUPCONTEXTMENU) {
+    *result = OnPopupContextMenu(reinterpret_cast<HMENU>(wParam), static_cast<UINT>(lParam));
+    return TRUE;
+  }
+  if (message == WM_USER + 470) {
+    *result = OnOpenMapDocument(static_cast<LONG>(wParam), static_cast<BOOL>(lParam));
+    return TRUE;
+  }
+  if (message == WM_USER + 471) {
+    *result = OnOpenByKind(static_cast<LONG>(wParam));
+    return TRUE;
+  }
   if (WM_HYPERTEXT_WND && message == WM_HYPERTEXT_WND) {
     *result = OnHypertextWnd(wParam, reinterpret_cast<NMHDR*>(lParam));
     return TRUE;

@@ -123,6 +123,13 @@
 #define IDS_FAVORITE_ADD_CAPTION    32750
 #define IDS_SHORTCUT_CAPTION        32752
 
+// Main frame: the clipboard kept at the end, the translation dictionary
+// missing, resources short, and the address of the "what's new" item
+#define IDS_KEEP_CLIPBOARD          62107
+#define IDS_NO_TRANSLATION          62109
+#define IDS_NO_RESOURCES            62110
+#define IDS_NEWS_ADDRESS            32747
+
 // Links dialog
 #define IDD_LINKS                   100
 #define IDC_LINK_SITE               1055

@@ -179,6 +179,19 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   LRESULT OnPopupWithIdl(LONG id, BOOL check);
   LRESULT OnHypertextWnd(WPARAM id, NMHDR* header);
   LRESULT OnDoHypertext(const CString* word);
+  // Documents by id (CQVMainFrameOpening.cpp): a map or atlas document
+  // among the document's associated ones (0 when shown, else -1), and the
+  // opening by the pending kind (atlas, quotation, web link).
+  LRESULT OnOpenMapDocument(LONG id, BOOL keepPanel);
+  LRESULT OnOpenByKind(LONG id);
+  // The skinned context menu (CQVMainFrameContext.cpp): extra items after a
+  // separator, or a menu resource of the home movie; the chosen command is
+  // posted and returned (0 for none).
+  LRESULT OnPopupContextMenu(HMENU extra, UINT menuId);
+  // The context menu's popup, loaded into loaded and trimmed for the state
+  // shown (null when the menu cannot be loaded); sets the command target.
+  HMENU LoadContextMenu(CMenu& loaded, HMENU extra, UINT menuId);
+  CString GetCommandTarget() const { return m_strCommandTarget; }
   // Tables (CQVMainFrameTables.cpp): the pending name's page extracted to
   // the cache (its path, empty when it cannot be) and shown.
   LRESULT OnOpenTableau(BOOL inLightViewer);
@@ -253,6 +266,10 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   // Menu items take their state from the frame's rules alone; the
   // favourites and history popups are filled (CQVMainFrameCommands.cpp).
   void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
+  // The article export renders the formats it left delayed; at the end the
+  // reader chooses whether the copy outlives the viewer.
+  void OnRenderFormat(UINT nFormat) override;
+  void OnRenderAllFormats() override;
 
  private:
   // Messages the frame posts to itself to destroy the light viewer (wParam
@@ -276,6 +293,17 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   // at 10 x 10.
   BOOL HasPagedRenderer();
   void OnPaneModeCommand(UINT id);
+  // Options, tools, dialogs and help (CQVMainFrameOptions.cpp): TRUE when
+  // taken.
+  BOOL OnOptionsCommand(UINT id);
+  // Checks or unchecks a command's item in the menu bar's menu.
+  void CheckMenuCommand(UINT id, BOOL checked);
+  void OnPreferences();
+  // The translation dictionary, started only when it is installed.
+  void OnTranslationDictionary();
+  void OnCredits();
+  void OnHelp();
+  void OnHelpIndex();
   // The document requests' common steps.
   void ClearDocumentMap();
   void InheritLightCapabilities();
@@ -343,6 +371,8 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   CQVMenuBar m_wndMenuBar;
   CQVSkin m_skin;
   CQVSkinChooserDialog* m_pSkinChooser = nullptr;
+  // The skinned context menu while it is shown (its items are measured here).
+  CMenu* m_pContextMenu = nullptr;
   CQVPreferencesDialog* m_pPreferencesDialog = nullptr;
   HBITMAP m_hbmToolbarBack = nullptr;
   HBITMAP m_hbmSearchBack = nullptr;
