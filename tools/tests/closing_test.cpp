@@ -3,6 +3,7 @@
 // closing steps run on the virtual clock.
 
 #include "base/clock.h"
+#include "user/winuser.h"
 #include "kernel/kernel.h"
 #include "testkit/testkit.h"
 #include "tools_fixture.h"

@@ -102,7 +102,7 @@ TEST_F(UtilDalvigne, AnotherProductRemainsEveryProductReRegisters) {
 // folder, its key and the then empty maker key removed.
 TEST_F(UtilDalvigne, TheLastProductRemovesTheSharedComponents) {
   RemoveOtherProducts();
-  ASSERT_TRUE(Exists("C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVSrv_MTA.exe"));
+  ASSERT_TRUE(Exists("C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVSrv_MTA"));
   ASSERT_TRUE(KeyExists("SYSTEM\\CurrentControlSet\\Services\\QVSrv_MTA"));
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\Program Files"));
   Step<decltype(UninstallShared)>("UninstallShared")();
@@ -131,8 +131,8 @@ TEST_F(UtilDalvigne, TheSharedFolderValueCannotNameARootOrASystemFolder) {
     SetString(kShared, "BIN_PATH", "");
     uninstall();
     EXPECT_FALSE(KeyExists(kShared));
-    EXPECT_TRUE(Exists("C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVSrv_MTA.exe"));
-    EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\net.exe"));
+    EXPECT_TRUE(Exists("C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVSrv_MTA"));
+    EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\net"));
     EXPECT_TRUE(Exists("C:\\WINDOWS\\Installer\\vorna2.msi"));
   }
 }
@@ -168,7 +168,7 @@ TEST_F(UtilDalvigne, TheFamilyUninstallRefusesWhatIsNoProduct) {
     uninstall("PARLOVA");
     EXPECT_FALSE(KeyExists("SOFTWARE\\Brevanix\\PARLOVA"));
     EXPECT_TRUE(Exists(kParlovaFolder));
-    EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\net.exe"));
+    EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\net"));
     EXPECT_TRUE(GetFileAttributesA("C:\\WINDOWS\\Installer\\vorna2.msi") & FILE_ATTRIBUTE_READONLY);
   }
 }

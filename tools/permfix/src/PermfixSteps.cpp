@@ -22,7 +22,12 @@ namespace {
 // How long a started command may take before the repair goes on anyway.
 constexpr DWORD kCommandWaitMs = 30000;
 
-bool FileExists(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+// "x.exe" of the installation is the Linux program "x" beside it.
+bool FileExists(const CString& path) {
+  if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+  return path.GetLength() > 4 && path.Right(4).CompareNoCase(".exe") == 0 &&
+         ::GetFileAttributesA(path.Left(path.GetLength() - 4)) != INVALID_FILE_ATTRIBUTES;
+}
 
 CString InFolder(const CString& folder, LPCSTR file) {
   if (folder.IsEmpty()) return CString();

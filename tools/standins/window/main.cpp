@@ -74,11 +74,14 @@ int main(int argc, char** argv) {
                               nullptr, wc.hInstance, nullptr);
   if (!hwnd) return 4;
   ShowWindow(hwnd, SW_SHOW);
+  // Looking at the queue once publishes the window to the installation's
+  // other processes; only then is it ready to be found.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
   if (!ready.empty()) {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
     if (event) SetEvent(event);
   }
-  MSG msg;
   while (!g_done) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CFolderHelper.h"
+#include "base/crt.h"
 #include "FolderWalk.h"
 #include "kernel/processapi.h"
 #include "kernel/synchapi.h"
@@ -42,10 +43,9 @@ void AskEveryProductToRegister() {
   }
 }
 
-// Runs "<program> -UnregServer" and waits (bounded) for it, so that its
-// files are free before the folder is deleted.
-void Unregister(const std::string& program) {
-  std::string line = "\"" + program + "\" -UnregServer";
+// Runs a command line and waits (bounded) for it, so that the files it uses
+// are free before the folder is deleted.
+void Run(std::string line) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
@@ -57,6 +57,17 @@ void Unregister(const std::string& program) {
   ::CloseHandle(pi.hThread);
 }
 
+// A program of the installation: "x.exe" is the Linux program "x" beside it.
+bool ProgramExists(const std::string& path) {
+  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return path.size() > 4 && _stricmp(path.c_str() + path.size() - 4, ".exe") == 0 &&
+         ::GetFileAttributesA(path.substr(0, path.size() - 4).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Each library unregisters in a process of its own (the system's
+// registration program, waited for): a library loaded here could stay
+// mapped in the installer after FreeLibrary, and its file could then not be
+// deleted with the shared folder.
 void UnregisterLibraries(const std::string& bin) {
   std::vector<std::string> libraries;
   WIN32_FIND_DATAA data{};
@@ -67,13 +78,10 @@ void UnregisterLibraries(const std::string& bin) {
     } while (::FindNextFileA(find, &data));
     ::FindClose(find);
   }
-  for (const std::string& path : libraries) {
-    HMODULE module = ::LoadLibraryA(path.c_str());
-    if (!module) continue;
-    using Unregister = HRESULT (*)();
-    if (auto entry = reinterpret_cast<Unregister>(::GetProcAddress(module, "DllUnregisterServer"))) entry();
-    ::FreeLibrary(module);
-  }
+  char system[MAX_PATH] = {};
+  ::GetSystemDirectoryA(system, MAX_PATH);
+  for (const std::string& path : libraries)
+    Run("\"" + std::string(system) + "\\regsvr32.exe\" /u /s \"" + path + "\"");
 }
 
 void DeleteMakerKeyWhenEmpty() {
@@ -97,7 +105,7 @@ void RemoveShared(COXRegistry& shared, const std::string& uninstallFolder) {
   if (!bin.empty()) {
     if (bin.back() != '\\') bin += '\\';
     for (const char* program : {"qvsrv.exe", "qvsrv3.exe", "QVSrv_MTA.exe"})
-      if (::GetFileAttributesA((bin + program).c_str()) != INVALID_FILE_ATTRIBUTES) Unregister(bin + program);
+      if (ProgramExists(bin + program)) Run("\"" + bin + program + "\" -UnregServer");
     UnregisterLibraries(bin);
   }
   // The guard refuses a drive root, a system folder, a link or an empty
