@@ -45,13 +45,44 @@ std::vector<Entry> Entries(const CString& folder) {
   return entries;
 }
 
+// Whether Everyone already holds the rights on the object, through its
+// own entries or those it inherits, and is denied nothing.
+bool EveryoneHolds(const CString& object, DWORD rights) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoA(object, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &sd) != ERROR_SUCCESS)
+    return false;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  bool denied = false;
+  DWORD allowed = 0;
+  ACL_SIZE_INFORMATION size{};
+  if (dacl && AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone) &&
+      GetAclInformation(dacl, &size, sizeof size, AclSizeInformation)) {
+    for (DWORD i = 0; i < size.AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = nullptr;
+      if (!GetAce(dacl, i, reinterpret_cast<LPVOID*>(&ace)) || !EqualSid(&ace->SidStart, everyone)) continue;
+      if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+        allowed |= ace->Mask;
+      else
+        denied = true;
+    }
+  }
+  if (everyone) FreeSid(everyone);
+  ::LocalFree(sd);
+  return !denied && (allowed & rights) == rights;
+}
+
 // The folder's contents, by absolute paths; links are refused by the guard
-// and never followed.
+// and never followed. An entry that already inherits Everyone's rights from
+// the folder just repaired gets no explicit entry of its own: the store is
+// rewritten for each one, which made large trees take minutes.
 void RepairContents(const CString& folder) {
   for (const Entry& e : Entries(folder)) {
     if (!Allowed(e.path, Step::ClearReadOnly)) continue;
     ClearReadOnly(e.path);
-    SetEveryoneAccess(e.path, SE_FILE_OBJECT, kFullRights);
+    if (!EveryoneHolds(e.path, kFullRights)) SetEveryoneAccess(e.path, SE_FILE_OBJECT, kFullRights);
     if (e.folder) RepairContents(e.path);
   }
 }
