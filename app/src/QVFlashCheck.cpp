@@ -30,26 +30,6 @@ std::string StringValue(const std::string& key, const char* name) {
 
 }  // namespace
 
-int CompareVersions(const char* first, const char* second) {
-  if (!first || !second) return -1;
-  std::string a = first, b = second;
-  for (char& c : a)
-    if (c == ',') c = '.';
-  for (char& c : b)
-    if (c == ',') c = '.';
-  if (a == b) return 2;
-  for (;;) {
-    if (a.empty() && b.empty()) return 2;
-    if (a.empty()) return 1;
-    if (b.empty()) return 0;
-    const size_t da = a.find('.'), db = b.find('.');
-    const int ha = std::atoi(a.substr(0, da).c_str()), hb = std::atoi(b.substr(0, db).c_str());
-    if (ha != hb) return ha < hb ? 1 : 0;
-    a = da == std::string::npos ? std::string() : a.substr(da + 1);
-    b = db == std::string::npos ? std::string() : b.substr(db + 1);
-  }
-}
-
 BOOL IsFlashPlayerFit(const char* minimum) {
   const std::string clsid = DefaultValue(QV_KEY_FLASH_CLSID);
   if (clsid.empty()) return FALSE;

@@ -1,4 +1,4 @@
-// The Flash player check: version comparison, the registered control's
+// The Flash player check: the registered control's
 // fitness from the registry, and start-up with the control missing, with
 // and without its set-up.
 
@@ -12,22 +12,6 @@ namespace qv::app::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(CompareVersions, Table) {
-  struct Case {
-    const char* first;
-    const char* second;
-    int expected;
-  } cases[] = {
-      {"8,0,22,0", "8", 0},  {"6,0,79,0", "8", 1}, {"", "", 2},         {"1.2", "1.10", 1},
-      {"2", "10", 1},        {"8.0", "8", 0},      {"10", "8", 0},      {"7,0,19,0", "8", 1},
-      {"8", "8.0", 1},       {"8,0", "8.0", 2},    {"9.1.5", "9.1.5", 2}, {"abc", "0", 2},
-      {"", "1", 1},          {"1", "", 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.expected, CompareVersions(c.first, c.second)) << c.first << " / " << c.second;
-  EXPECT_EQ(-1, CompareVersions(nullptr, "8"));
-  EXPECT_EQ(-1, CompareVersions("8", nullptr));
-}
 
 const char kClsid[] = "{8CC16CAE-F6FC-4768-B476-E7F0A2ECE378}";
 

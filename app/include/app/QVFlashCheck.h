@@ -7,12 +7,7 @@
 
 #include "base/windef.h"
 #include "mfc/CString.h"
-
-// Compares two version texts ("8,0,22,0", "8.0"): 0 when the first is
-// greater, 1 when the second is, 2 when equal, -1 when either is null.
-// Fields are compared as numbers from the left; with equal leading fields
-// the longer text is the greater.
-int CompareVersions(const char* first, const char* second);
+#include "textutil/QVVersions.h"
 
 // Whether the registered control is fit (see above); no set-up is run.
 BOOL IsFlashPlayerFit(const char* minimum);

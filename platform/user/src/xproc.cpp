@@ -191,6 +191,10 @@ bool allowed_message(UINT msg) {
   return msg == WM_NULL || msg == WM_CLOSE || msg == WM_COMMAND || (msg >= WM_USER && msg <= 0xFFFF);
 }
 
+// Posts also carry WM_QUIT: installers end a product that ignores WM_CLOSE
+// by posting it to the product's window.
+bool allowed_post(UINT msg) { return msg == WM_QUIT || allowed_message(msg); }
+
 // Whether the thread that owns a window has left its queue unread too long.
 bool thread_hung(DWORD tid) {
   auto q = queue_of_thread(tid);
@@ -264,7 +268,7 @@ void handle(const std::shared_ptr<Dir>& d, const Packet& p) {
     return;
   }
   if (p.kind == Kind::Post) {
-    if (allowed_message(p.msg))
+    if (allowed_post(p.msg))
       PostMessageA(w->hwnd, p.msg, static_cast<WPARAM>(p.wp), static_cast<LPARAM>(p.lp));
     return;
   }
@@ -593,7 +597,7 @@ bool request(Packet p, const Entry& e, int timeout_ms, bool handle_sends, LRESUL
 }  // namespace
 
 bool post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!allowed_message(msg)) {
+  if (!allowed_post(msg)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
