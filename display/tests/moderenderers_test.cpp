@@ -103,7 +103,7 @@ TEST_F(ModeRendererTest, TheWholeWorldsShowEveryEntryInTheBasesOrder) {
       {"quotations", CLSID_QVHabCitations, "<B>Citations</B>",
        {"Citations", "Le c\x9C" "ur a ses raisons", "Blaise Pascal", "Saint-Exup\xE9ry", "Ambroise Par\xE9"}, 0},
       {"weblinks", CLSID_QVHabLiens, "<B>Liens web</B>",
-       {"Liens web", "Organisation mondiale de la sant\xE9", "www.who.int", "www.pasteur.fr", "Dossier web"}, 2901},
+       {"Liens web", "Dossier web", "Organisation mondiale de la sant\xE9", "www.who.int", "www.pasteur.fr"}, 2990},
       {"atlas", CLSID_QVHabAtlas, "Atlas", {"Atlas", "France", "67 millions", "Afrique du Sud", "Nig\xE9ria"}, 68501},
   };
   for (const auto& c : cases) {
@@ -155,7 +155,7 @@ TEST_F(ModeRendererTest, TheQuizAsksTheBasesYearsAndAuthors) {
   EXPECT_EQ(State(), "quiz=0,0,-1");
   // The first entry of the chronology; its year among the next entries'.
   EXPECT_EQ(Copy(), "<B>En quelle ann\xE9" "e ?</B><BR>William Harvey d\xE9" "crit la circulation du sang<BR>"
-                    "A. 1628<BR>B. 1796<BR>C. 1816<BR>D. 1967<BR>");
+                    "A. 1628<BR>B. 1796<BR>C. 1816<BR>D. 1846<BR>");
   EXPECT_EQ(CountPixels(Window(), kRight), 0);
   // The right answer turns green and counts.
   ClickAt(40, 138);

@@ -249,6 +249,7 @@ TEST_F(ViewModesTest, TheInstallationsRenderersOfTheFixedRoles) {
   EXPECT_EQ(m_view.m_pHabilleur, atlas);
 
   m_view.ShowQuiz();
+  qv::testkit::run_until_idle();
   ASSERT_NE(m_view.m_pHabilleur, nullptr);
   EXPECT_TRUE(IsEqualCLSID(m_view.m_clsidHabilleur, CLSID_QVHabQuiz));
   EXPECT_EQ(m_frame.modeBarWorlds, std::vector<int>{-1});
@@ -265,6 +266,7 @@ TEST_F(ViewModesTest, TheInstallationsRenderersOfTheFixedRoles) {
     SCOPED_TRACE(w.world);
     m_frame.history.clear();
     m_view.ShowWorldAll(w.world);
+    qv::testkit::run_until_idle();
     ASSERT_NE(m_view.m_pHabilleur, nullptr);
     EXPECT_TRUE(IsEqualCLSID(m_view.m_clsidHabilleur, w.clsid));
     EXPECT_EQ(History(), (std::vector<std::pair<LONG, LONG>>{{Type(w.type), w.idArticle}}));
