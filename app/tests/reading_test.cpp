@@ -15,7 +15,7 @@
 
 #include "app/CQVMainFrame.h"
 #include "app/QVInstallValues.h"
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "bars/CQVStatusPane.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
@@ -30,7 +30,7 @@
 #include "panes/CQVResultView.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "startup_fixture.h"
 #include "testkit/testkit.h"
 

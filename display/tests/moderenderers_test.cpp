@@ -11,7 +11,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "kernel/settings.h"
 #include "renderers/QVModeRendererClasses.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::display::test {
 namespace {

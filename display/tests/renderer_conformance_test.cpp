@@ -17,7 +17,7 @@
 #include "renderers/QVRendererClasses.h"
 #include "renderers/QVModeRendererClasses.h"
 #include "renderers/QVToolRendererClasses.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "test_renderer.h"
 
 namespace qv::display::test {
