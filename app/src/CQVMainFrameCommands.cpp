@@ -89,6 +89,26 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
       return TRUE;
     }
     case 32772: OpenLightTool(TRUE, ""); return TRUE;
+    case 32712: {
+      CString title;
+      title.LoadString(61314);
+      m_wndTitleBand.SetText(title);
+      m_wndViewContainer.GetHabView()->ShowQuiz();
+      m_wndViewContainer.SetSidePanelsShown(FALSE, FALSE);
+      m_wndViewContainer.UnpinSidePanels();
+      return TRUE;
+    }
+    case 32760: {
+      // The tutorial of the world; the topic's path is quoted, since the
+      // program folder may hold blanks.
+      static const char* const kTopics[] = {"hlpart", "hlpmed", "hlpatl", "hlpsta",
+                                            "hlpchr", "hlpcit", "hlppar", "hlpsit"};
+      const int world = GetCurrentWorld();
+      if (world < 0 || world > 7) return TRUE;
+      const CString bin = GetBinPath();
+      ::ShellExecuteA(m_hWnd, nullptr, bin + "demo32.exe", "\"" + bin + kTopics[world] + ".dbd\"", bin, SW_SHOW);
+      return TRUE;
+    }
     case 1012:
     case 32720: CopyDocument(); return TRUE;
     case 32793:

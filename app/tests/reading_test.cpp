@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/CQVMainFrame.h"
+#include "app/QVInstallValues.h"
 #include "archive/writer/ContainerWriter.h"
 #include "bars/CQVStatusPane.h"
 #include "display/CQVHabLight.h"
@@ -22,6 +23,7 @@
 #include "display/CQVPopupFrame.h"
 #include "display/CQVRendererPopup.h"
 #include "docref/QVDocRef.h"
+#include "kernel/processapi.h"
 #include "mfc/CCmdUI.h"
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
@@ -501,6 +503,52 @@ namespace {
 
 // The converter and the conjugation open in a light viewer, one replacing
 // the other, ready at once.
+// The tutorial of the current world (the sample's player with the world's
+// topic file), and the quiz: shown over the view with its title, it greys
+// the tutorial and leaves the mode bar without a world, its search field
+// disabled.
+TEST_F(ReadingTest, TheTutorialOfTheWorldAndTheQuiz) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  qv::process::Recorder recorder;
+  const std::string bin(g_strBinPath);
+  const struct {
+    UINT command;  // the world command run first (0: none)
+    const char* topic;
+  } cases[] = {{0, "hlpart"}, {1021, "hlpchr"}, {1024, "hlpsit"}};
+  for (const auto& c : cases) {
+    if (c.command) frame->SendMessage(WM_COMMAND, c.command);
+    qv::testkit::run_until_idle();
+    const size_t before = recorder.requests().size();
+    frame->SendMessage(WM_COMMAND, 32760);
+    ASSERT_EQ(recorder.requests().size(), before + 1) << c.topic;
+    const qv::process::LaunchRequest run = recorder.requests().back();
+    EXPECT_EQ(run.windows_program, bin + "demo32.exe");
+    EXPECT_EQ(run.args, std::vector<std::string>{bin + c.topic + ".dbd"});
+  }
+  frame->SendMessage(WM_COMMAND, 32712);
+  qv::testkit::run_until_idle();
+  EXPECT_TRUE(CQVMainFrame::IsQuizShown());
+  EXPECT_EQ(CString("Quiz"), frame->GetTitleBand().GetText());
+  EXPECT_EQ(-1, frame->GetModeBar().GetWorld());
+  EXPECT_FALSE(frame->GetModeBar().GetSearchField().IsWindowEnabled());
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+  } probe;
+  probe.m_nID = 32760;
+  frame->OnCmdMsg(32760, static_cast<int>(CN_UPDATE_COMMAND_UI), &probe, nullptr);
+  EXPECT_FALSE(probe.enabled);
+  // Without a world the command starts nothing.
+  const size_t before = recorder.requests().size();
+  frame->SendMessage(WM_COMMAND, 32760);
+  EXPECT_EQ(recorder.requests().size(), before);
+  // A world again leaves the quiz.
+  frame->SendMessage(WM_COMMAND, 1017);
+  qv::testkit::run_until_idle();
+  EXPECT_FALSE(CQVMainFrame::IsQuizShown());
+}
+
 TEST_F(ReadingTest, ConverterAndConjugationInTheLightViewer) {
   ASSERT_TRUE(Start());
   CQVMainFrame* frame = Frame();

@@ -193,3 +193,8 @@
 #define IDS_HELP_EXPLORE            62002
 #define IDS_HELP_BROWSE             62003
 #define IDS_TIP_SEARCH_FIELD        62004
+
+// The central view's all-items displays (worlds 4, 5, 7): their titles
+#define IDS_ALL_CHRONOLOGY          3026
+#define IDS_ALL_QUOTATIONS          3027
+#define IDS_ALL_WEBLINKS            3028

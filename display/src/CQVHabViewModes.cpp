@@ -57,6 +57,9 @@ BOOL CQVHabView::CreateRoleRenderer(LPCSTR role, CLSID* clsid) {
     m_pHabilleur = nullptr;
     return FALSE;
   }
+  // The class of the renderer shown: the frame tells the quiz, the atlas and
+  // the list by it.
+  m_clsidHabilleur = id;
   return TRUE;
 }
 

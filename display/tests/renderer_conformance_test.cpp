@@ -15,6 +15,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "registry/COXRegistry.h"
 #include "renderers/QVRendererClasses.h"
+#include "renderers/QVModeRendererClasses.h"
 #include "renderers/QVToolRendererClasses.h"
 #include "shell/common/QVConstants.h"
 #include "test_renderer.h"
@@ -95,6 +96,10 @@ class ConformanceTest : public ::testing::Test {
       renderer->LoadDocument(Bstr("aller"));
       return;
     }
+    // The fixed displays read their page from the base themselves.
+    for (const CLSID& fixed :
+         {CLSID_QVHabAtlas, CLSID_QVHabQuiz, CLSID_QVHabChronologie, CLSID_QVHabCitations, CLSID_QVHabLiens})
+      if (IsEqualCLSID(c.clsid, fixed)) return;
     if (IsEqualCLSID(c.clsid, CLSID_QVHabTableau)) {
       renderer->LoadDocument(Bstr("script#tableau|<TABLE BORDER=1><TR><TD>a</TD><TD>b</TD></TR></TABLE>"));
       return;
@@ -119,8 +124,8 @@ class ConformanceTest : public ::testing::Test {
 
 TEST_F(ConformanceTest, EveryRegisteredRendererHonoursTheInterface) {
   const std::vector<RendererClass> classes = RegisteredClasses();
-  // The nine stand-ins and the two tools.
-  EXPECT_EQ(classes.size(), 11u);
+  // The nine stand-ins, the two tools and the five fixed displays.
+  EXPECT_EQ(classes.size(), 16u);
   CDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   CBitmap page;

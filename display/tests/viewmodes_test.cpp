@@ -11,10 +11,13 @@
 #include "docref/QVDocRefArray.h"
 #include "flash_fixture.h"
 #include "shell/common/QVConstants.h"
+#include "renderers/QVModeRendererClasses.h"
 #include "test_renderer.h"
 
 namespace qv::display::test {
 namespace {
+
+constexpr COLORREF kTitleRed = 0x00000080;  // #800000
 
 LONG CurrentFrame(CQVHabView& view) {
   if (!view.m_pFlash || !view.m_pFlash->GetControl()) return -1;
@@ -133,11 +136,14 @@ TEST_F(ViewModesTest, MediaModeShowsTheListBesideTheStretchedMovie) {
 TEST_F(ViewModesTest, AtlasModeAndItsRenderer) {
   // No atlas renderer in the installation: the movie goes, the history row
   // is still added.
-  m_view.SetViewMode(0);
-  m_view.SetViewMode(2);
-  EXPECT_EQ(m_view.m_pFlash, nullptr);
-  EXPECT_EQ(m_view.m_pHabilleur, nullptr);
-  EXPECT_EQ(History().back(), std::make_pair(Type(28), LONG{68569}));
+  {
+    ScopedRegValue none(QV_KEY_RENDERERS, QV_VAL_CLSID_HABMODE2, CString());
+    m_view.SetViewMode(0);
+    m_view.SetViewMode(2);
+    EXPECT_EQ(m_view.m_pFlash, nullptr);
+    EXPECT_EQ(m_view.m_pHabilleur, nullptr);
+    EXPECT_EQ(History().back(), std::make_pair(Type(28), LONG{68569}));
+  }
   // With one: created over the view, titled, its row added; asked again,
   // it only loses its item description.
   ScopedRegValue role(QV_KEY_RENDERERS, QV_VAL_CLSID_HABMODE2, ClassText(CLSID_TestRenderer));
@@ -173,6 +179,7 @@ TEST_F(ViewModesTest, DocumentListQuizAndAllItems) {
   ScopedRegValue list(QV_KEY_RENDERERS, QV_VAL_CLSID_HABLISTE, ClassText(CLSID_TestRenderer));
   ScopedRegValue quiz(QV_KEY_RENDERERS, QV_VAL_CLSID_HABQUIZ, ClassText(CLSID_TestRenderer));
   ScopedRegValue world5(QV_KEY_RENDERERS, QV_VAL_CLSID_HABWORLD5, ClassText(CLSID_TestRenderer));
+  ScopedRegValue world4(QV_KEY_RENDERERS, QV_VAL_CLSID_HABWORLD4, CString());
   m_view.SetViewMode(0);
   // The media documents of the array, as "id|id".
   CQVDocRefArray refs;
@@ -214,6 +221,58 @@ TEST_F(ViewModesTest, DocumentListQuizAndAllItems) {
   EXPECT_EQ(m_view.m_pHabilleur, nullptr);
   ASSERT_NE(m_view.m_pFlash, nullptr);
   EXPECT_EQ(CurrentFrame(m_view), 12);
+  m_view.ReleaseRenderer();
+}
+
+// The installation's own renderers of the fixed roles: the atlas over the
+// whole view, the quiz (the class of the view's renderer, which tells the
+// frame the quiz shows) and the whole chronology, quotations and web links.
+TEST_F(ViewModesTest, TheInstallationsRenderersOfTheFixedRoles) {
+  auto shown = [this]() -> HWND {
+    for (HWND h : Children(m_view.m_hWnd))
+      if (::IsWindowVisible(h)) return h;
+    return nullptr;
+  };
+  m_view.SetViewMode(0);
+  m_view.SetViewMode(2);
+  ASSERT_NE(m_view.m_pHabilleur, nullptr);
+  EXPECT_TRUE(IsEqualCLSID(m_view.m_clsidHabilleur, CLSID_QVHabAtlas));
+  EXPECT_EQ(History().back(), std::make_pair(Type(28), LONG{68569}));
+  ASSERT_NE(shown(), nullptr);
+  CRect r;
+  ::GetClientRect(shown(), &r);
+  EXPECT_EQ(r.Width(), 820);
+  EXPECT_GT(CountPixels(shown(), kTitleRed), 100);
+  // Asked again: the same renderer stays.
+  IQVHabilleur* atlas = m_view.m_pHabilleur;
+  m_view.SetViewMode(2);
+  EXPECT_EQ(m_view.m_pHabilleur, atlas);
+
+  m_view.ShowQuiz();
+  qv::testkit::run_until_idle();
+  ASSERT_NE(m_view.m_pHabilleur, nullptr);
+  EXPECT_TRUE(IsEqualCLSID(m_view.m_clsidHabilleur, CLSID_QVHabQuiz));
+  EXPECT_EQ(m_frame.modeBarWorlds, std::vector<int>{-1});
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_GT(CountPixels(shown(), 0x00FFFFFF), 1000);
+
+  const struct {
+    int world;
+    CLSID clsid;
+    LONG idArticle;
+    int type;
+  } worlds[] = {{4, CLSID_QVHabChronologie, 3382, 29}, {5, CLSID_QVHabCitations, 3475, 30}, {7, CLSID_QVHabLiens, 2982, 31}};
+  for (const auto& w : worlds) {
+    SCOPED_TRACE(w.world);
+    m_frame.history.clear();
+    m_view.ShowWorldAll(w.world);
+    qv::testkit::run_until_idle();
+    ASSERT_NE(m_view.m_pHabilleur, nullptr);
+    EXPECT_TRUE(IsEqualCLSID(m_view.m_clsidHabilleur, w.clsid));
+    EXPECT_EQ(History(), (std::vector<std::pair<LONG, LONG>>{{Type(w.type), w.idArticle}}));
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_GT(CountPixels(shown(), kTitleRed), 100);
+  }
   m_view.ReleaseRenderer();
 }
 
