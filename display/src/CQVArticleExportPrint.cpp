@@ -48,21 +48,6 @@ CString PlainText(const CString& markup) {
   return plain;
 }
 
-// A copy of a global block for a dialog that frees what it is given.
-HGLOBAL Duplicate(HGLOBAL block) {
-  if (!block) return nullptr;
-  const size_t n = GlobalSize(block);
-  const void* from = GlobalLock(block);
-  if (!from) return nullptr;
-  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, n);
-  if (void* to = copy ? GlobalLock(copy) : nullptr) {
-    std::memcpy(to, from, n);
-    GlobalUnlock(copy);
-  }
-  GlobalUnlock(block);
-  return copy;
-}
-
 // One header or footer: a tagged-text engine in a rectangle of the page.
 struct Band {
   CQVTextEngine engine{nullptr, FALSE};
@@ -157,8 +142,8 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
       dlg.m_psd = m_psd;
       dlg.m_psd.Flags = flags;
       dlg.m_psd.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
-      dlg.m_psd.hDevMode = Duplicate(m_psd.hDevMode);
-      dlg.m_psd.hDevNames = Duplicate(m_psd.hDevNames);
+      dlg.m_psd.hDevMode = CopyGlobalBlock(m_psd.hDevMode);
+      dlg.m_psd.hDevNames = CopyGlobalBlock(m_psd.hDevNames);
     }
     if (m_bAskPageSetup) {
       if (dlg.DoModal() != IDOK) return FALSE;
