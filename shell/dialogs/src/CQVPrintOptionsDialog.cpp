@@ -1,5 +1,7 @@
 #include "shell/CQVPrintOptionsDialog.h"
 
+#include <initializer_list>
+
 #include "display/CQVHabView.h"
 #include "display/CQVViewContainer.h"
 #include "interfaces/IQVHabilleur.h"
@@ -37,9 +39,11 @@ BOOL CQVPrintOptionsDialog::OnInitDialog() {
   if (!m_pViewContainer) return TRUE;
 
   int disabled = 0;
+  // A renderer that answers one page at 10 x 10 cannot paginate.
   IQVHabilleur* renderer = m_pViewContainer->GetHabView()->GetRenderer();
   LONG pages = 0;
-  if (!renderer || (renderer->GetPageCount(10, 10, &pages), pages == 1)) {
+  if (renderer) renderer->GetPageCount(10, 10, &pages);
+  if (!renderer || pages == 1) {
     DisablePart(m_chkDocument, m_bDocument);
     ++disabled;
   }
