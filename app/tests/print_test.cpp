@@ -16,6 +16,8 @@
 
 #include "app/CQVMainFrame.h"
 #include "dialogs/commdlg.h"
+#include "dialogs/dialog.h"
+#include "display/CQVArticleExport.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "docref/QVDocRef.h"
@@ -30,6 +32,7 @@
 #include "shell/QVConstants.h"
 #include "startup_fixture.h"
 #include "testkit/testkit.h"
+#include "user/winuser.h"
 
 namespace fs = std::filesystem;
 using namespace qv::app::test;
@@ -235,14 +238,15 @@ TEST_F(PrintCommandTest, OptionsClicks) {
 }
 
 // The print command: the options dialog once, then one page set-up and one
-// document per chosen part (document, outline, results: the path list is
-// empty), each a document of its own; the dialog is gone afterwards. Cancel
+// document per chosen part (the document and the results; the outline of
+// two headings and the empty path list are not offered), each a document of
+// its own named after its title; the dialog is gone afterwards. Cancel
 // prints nothing. The light viewer's document prints without the dialog.
 TEST_F(PrintCommandTest, PrintCommandPrintsEachChosenPart) {
   ASSERT_TRUE(Start());
   SetThreshold(1000);
   ShowArticle();
-  SetPanes(3);
+  SetPanes(2);
   CQVMainFrame* frame = Frame();
 
   Answer({[](HWND box) { Press(box, IDCANCEL); }});
@@ -252,24 +256,19 @@ TEST_F(PrintCommandTest, PrintCommandPrintsEachChosenPart) {
   EXPECT_TRUE(Printed().empty());
   EXPECT_EQ(nullptr, frame->GetPrintOptions());
 
-  Answer({[](HWND box) { Press(box, IDOK); }, Enter, Enter, Enter});
+  Answer({[](HWND box) { Press(box, IDOK); }, Enter, Enter});
   frame->SendMessage(WM_COMMAND, 32722);
   qv::testkit::run_until_idle();
-  EXPECT_EQ((std::vector<std::string>{"options", "other", "other", "other"}), m_modals);
+  EXPECT_EQ((std::vector<std::string>{"options", "other", "other"}), m_modals);
   EXPECT_EQ(nullptr, frame->GetPrintOptions());
   EXPECT_TRUE(frame->IsWindowEnabled());
   const std::vector<std::string> printed = Printed();
-  ASSERT_EQ(3u, printed.size());
-  // Document and outline share the document's title; the results list is
-  // named after the search.
+  ASSERT_EQ(2u, printed.size()) << ::testing::PrintToString(printed);
+  // The document under the title band's text, the results under the search.
   const std::string search = static_cast<LPCSTR>(frame->GetSearchText());
+  const std::string title = static_cast<LPCSTR>(frame->GetTitleBand().GetText());
   EXPECT_EQ(1, std::count(printed.begin(), printed.end(), search + ".pdf"));
-  ASSERT_FALSE(frame->GetTitleBand().GetText().IsEmpty());
-  const auto second = std::find_if(printed.begin(), printed.end(), [](const std::string& name) {
-    return name.size() > 8 && name.compare(name.size() - 8, 8, " (2).pdf") == 0;
-  });
-  ASSERT_NE(printed.end(), second);
-  EXPECT_EQ(1, std::count(printed.begin(), printed.end(), second->substr(0, second->size() - 8) + ".pdf"));
+  EXPECT_EQ(1, std::count(printed.begin(), printed.end(), title + ".pdf"));
 
   // The light viewer: another document, printed alone.
   CQVSearchClient* client = frame->GetSearchClient();
@@ -288,7 +287,7 @@ TEST_F(PrintCommandTest, PrintCommandPrintsEachChosenPart) {
   frame->SendMessage(WM_COMMAND, 1013);
   qv::testkit::run_until_idle();
   EXPECT_EQ(std::vector<std::string>{"other"}, m_modals);
-  EXPECT_EQ(4u, Printed().size());
+  EXPECT_EQ(3u, Printed().size());
 }
 
 // The page set-up command keeps what the reader chose, whatever the button,

@@ -102,9 +102,10 @@ std::shared_ptr<DC> make_printer_dc(LPCSTR device, const DEVMODEA* dm, bool info
   d.height = d.phys_height - 2 * d.offset_y;
   dc->logpixels = dy;
   init_dc_defaults(*dc);
-  dc->target = info ? make_ddb(1, 1, 32) : make_ddb(d.width, d.height, 32);
+  // A white page, filled as it is allocated (one pass over a page of tens
+  // of megabytes).
+  dc->target = info ? make_ddb(1, 1, 32, 0xFF) : make_ddb(d.width, d.height, 32, 0xFF);
   if (!dc->target) return nullptr;
-  std::memset(dc->target->storage.data(), 0xFF, dc->target->storage.size());
   return dc;
 }
 

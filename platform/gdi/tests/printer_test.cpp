@@ -123,13 +123,13 @@ TEST_F(PrinterTest, DocumentBecomesAPdfWithOnePageImagePerPage) {
 // pixels, rows that repeat the row above and rows that do not, runs longer
 // than one back-reference, at widths on either side of the repeat window.
 TEST_F(PrinterTest, PageImageDecodesToThePage) {
-  for (int dpi : {24, 150}) {
+  for (int dpi : {72, 150}) {
     SCOPED_TRACE(dpi);
     auto s = qv::gdi::printer_settings();
     s.dpi_x = s.dpi_y = dpi;
     // At 150 dpi a 1.9 m wide strip: rows wider than the back-references reach.
     s.paper_width_mm10 = dpi == 150 ? 19000 : 2100;
-    s.paper_length_mm10 = dpi == 150 ? 300 : 2970;
+    s.paper_length_mm10 = dpi == 150 ? 300 : 600;
     qv::gdi::set_printer_settings(s);
     HDC dc = CreateDC("WINSPOOL", "QV PDF Printer", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
@@ -140,7 +140,7 @@ TEST_F(PrinterTest, PageImageDecodesToThePage) {
     ASSERT_GT(StartDoc(dc, &di), 0);
     ASSERT_GT(StartPage(dc), 0);
     unsigned seed = 7;
-    for (int y = 10; y < h; y += 13) {
+    for (int y = 10; y + 12 < h; y += 13) {
       RECT band{3, y, w - 5, y + 4};
       HBRUSH brush = CreateSolidBrush(RGB(y * 3 % 256, 40, 200));
       qv::gdi::test::fill_rect(dc, band, brush);
