@@ -18,8 +18,8 @@
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
 #include "registry/COXRegistry.h"
-#include "shell/CQVPrintOptionsDialog.h"
-#include "shell/QVConstants.h"
+#include "shell/dialogs/CQVPrintOptionsDialog.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 CString DocumentsPath() {

@@ -1,4 +1,4 @@
-#include "shell/CQVPrintOptionsDialog.h"
+#include "shell/dialogs/CQVPrintOptionsDialog.h"
 
 #include <initializer_list>
 
@@ -8,7 +8,7 @@
 #include "navcontrols/CQVOutline.h"
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
-#include "shell/QVDialogButtons.h"
+#include "shell/dialogs/QVDialogButtons.h"
 
 namespace {
 // An outline of fewer items holds no part worth printing.
