@@ -69,6 +69,7 @@ CQVMainFrame::CQVMainFrame() : CQVSingleInstanceFrame(QV_PROGRAM_VIEWER) {
 
 CQVMainFrame::~CQVMainFrame() {
   m_export.reset();
+  FreePageSetup();
   delete m_pPopupFrame;
   delete m_pSrvTraduct;
   for (HBITMAP* bitmap : {&m_hbmToolbarBack, &m_hbmSearchBack, &m_hbmTitleBack, &m_hbmCaption})

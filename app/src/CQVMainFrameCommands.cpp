@@ -111,6 +111,9 @@ BOOL CQVMainFrame::OnReadingCommand(UINT id) {
     }
     case 1012:
     case 32720: CopyDocument(); return TRUE;
+    case 1013:
+    case 32722: PrintDocument(); return TRUE;
+    case 32723: OnPageSetup(); return TRUE;
     case 32793:
       m_wndModeBar.SetMode(1);
       m_wndViewContainer.SlideOutLeftPanel();

@@ -1,7 +1,7 @@
-// The main frame as the owner of copying and of the basket: what the
-// article export needs of the frame, the copy command, and the collection
-// of the shown document into the basket (an RTF file and a line of the
-// basket list the presentation assistant reads).
+// The main frame as the owner of copying, printing and the basket: what the
+// article export needs of the frame, the copy, print and page set-up
+// commands, and the collection of the shown document into the basket (an
+// RTF file and a line of the basket list the presentation assistant reads).
 
 #include <cstdio>
 #include <ctime>
@@ -13,11 +13,13 @@
 #include "display/CQVHabView.h"
 #include "interfaces/IQVHabilleur.h"
 #include "kernel/winbase.h"
+#include "mfc/CPageSetupDialog.h"
 #include "navcontrols/CQVOutline.h"
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
 #include "registry/COXRegistry.h"
 #include "shell/common/QVConstants.h"
+#include "shell/dialogs/CQVPrintOptionsDialog.h"
 
 namespace {
 CString DocumentsPath() {
@@ -87,6 +89,58 @@ void CQVMainFrame::CopyDocument() {
   else
     GetExport().CopyToClipboard(title, GetCentralRenderer(), FALSE);
   m_strCommandTarget.Empty();
+}
+
+// ---- Printing ----
+
+void CQVMainFrame::PrintDocument() {
+  if (!m_bPageSetupUnset) GetExport().SetPageSetup(m_psd);
+  if (m_strCommandTarget == "LIGHTHABVIEW" && m_pLightViewer && m_pLightViewer->GetSafeHwnd()) {
+    const CString title = m_pLightViewer->GetCaptionText();
+    GetExport().Print(QV_PRINT_DOCUMENT, title, m_pLightViewer->GetRenderer(), title);
+  } else if (!m_pPrintOptions) {
+    m_pPrintOptions = new CQVPrintOptionsDialog(CQVPrintOptionsDialog::kTemplate, &m_skin, this, &m_wndViewContainer);
+    m_pPrintOptions->SetSkin(&m_skin);
+    m_pPrintOptions->SetSearchMode(m_wndModeBar.GetMode());
+    if (m_pPrintOptions->DoModal() == IDOK) {
+      const CString title = m_wndTitleBand.GetText();
+      IQVHabilleur* renderer = GetCentralRenderer();
+      if (m_pPrintOptions->GetPrintDocument()) GetExport().Print(QV_PRINT_DOCUMENT, title, renderer, title);
+      if (m_pPrintOptions->GetPrintOutline()) GetExport().Print(QV_PRINT_OUTLINE, title, renderer, title);
+      if (m_pPrintOptions->GetPrintPath()) GetExport().Print(QV_PRINT_MAPDOC, title, renderer, title);
+      if (m_pPrintOptions->GetPrintResults()) {
+        const CString search = m_wndModeBar.GetSearchText();
+        GetExport().Print(QV_PRINT_RESULTS, search, renderer, search);
+      }
+    }
+    delete m_pPrintOptions;
+    m_pPrintOptions = nullptr;
+  }
+  m_strCommandTarget.Empty();
+}
+
+void CQVMainFrame::OnPageSetup() {
+  CPageSetupDialog dlg(PSD_DISABLEMARGINS, this);
+  if (!m_bPageSetupUnset) {
+    // The dialog frees the blocks it holds: it gets copies of the stored ones.
+    const DWORD flags = dlg.m_psd.Flags;
+    dlg.m_psd = m_psd;
+    dlg.m_psd.Flags = flags;
+    dlg.m_psd.hDevMode = CopyGlobalBlock(m_psd.hDevMode);
+    dlg.m_psd.hDevNames = CopyGlobalBlock(m_psd.hDevNames);
+  }
+  dlg.DoModal();
+  FreePageSetup();
+  m_psd = dlg.m_psd;
+  m_psd.hDevMode = CopyGlobalBlock(dlg.m_psd.hDevMode);
+  m_psd.hDevNames = CopyGlobalBlock(dlg.m_psd.hDevNames);
+  m_bPageSetupUnset = FALSE;
+}
+
+void CQVMainFrame::FreePageSetup() {
+  if (m_psd.hDevMode) ::GlobalFree(m_psd.hDevMode);
+  if (m_psd.hDevNames) ::GlobalFree(m_psd.hDevNames);
+  m_psd.hDevMode = m_psd.hDevNames = nullptr;
 }
 
 // ---- The basket ----

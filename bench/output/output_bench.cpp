@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -91,25 +92,27 @@ class PagerRenderer : public IQVHabilleur {
   HRESULT Unused26() override { return E_NOTIMPL; }
   HRESULT RefreshOptions() override { return S_OK; }
 
+  // One pagination per page size, kept as a renderer keeps its layout: the
+  // print counts pages at one size and draws them at another.
   CQVHtmlPager* Pager(LONG width, LONG height) {
-    if (!m_pager || width != m_w || height != m_h) {
+    std::unique_ptr<CQVHtmlPager>& pager = m_pagers[{width, height}];
+    if (!pager) {
       CDC dc;
       dc.CreateCompatibleDC(nullptr);
-      m_font = std::make_unique<CFont>();
-      m_font->CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 3, 2, 4, 0x12, "News Gothic MT");
-      m_pager = std::make_unique<CQVHtmlPager>(m_markup, &dc, static_cast<int>(width), static_cast<int>(height),
-                                               m_font.get());
-      m_w = width;
-      m_h = height;
+      if (!m_font) {
+        m_font = std::make_unique<CFont>();
+        m_font->CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 3, 2, 4, 0x12, "News Gothic MT");
+      }
+      pager = std::make_unique<CQVHtmlPager>(m_markup, &dc, static_cast<int>(width), static_cast<int>(height),
+                                             m_font.get());
     }
-    return m_pager.get();
+    return pager.get();
   }
 
  private:
   CString m_markup;
-  std::unique_ptr<CQVHtmlPager> m_pager;
+  std::map<std::pair<LONG, LONG>, std::unique_ptr<CQVHtmlPager>> m_pagers;
   std::unique_ptr<CFont> m_font;
-  LONG m_w = 0, m_h = 0;
 };
 
 class Owner : public CWnd, public IQVExportOwner {

@@ -143,6 +143,14 @@
 #define IDC_FAVORITE_DELETE         1058
 #define IDC_FAVORITE_DELETE_ALL     1059
 
+// Print options: which parts of the shown document print
+#define IDD_PRINT_OPTIONS           161
+#define IDC_PRINT_DOCUMENT          1042
+#define IDC_PRINT_RESULTS           1043
+#define IDC_PRINT_PATH              1044
+#define IDC_PRINT_OUTLINE           1045
+#define IDC_PRINT_ALL               1050
+
 // Preferences and notices
 #define IDD_PREFERENCES             149
 #define IDC_PREF_BYTE0              1027

@@ -80,10 +80,7 @@ CQVArticleExport::~CQVArticleExport() {
   if (m_psd.hDevNames) GlobalFree(m_psd.hDevNames);
 }
 
-namespace {
-
-// A copy of a global block, or null.
-HGLOBAL CopyBlock(HGLOBAL block) {
+HGLOBAL CopyGlobalBlock(HGLOBAL block) {
   if (!block) return nullptr;
   const size_t n = GlobalSize(block);
   const void* from = GlobalLock(block);
@@ -101,15 +98,13 @@ HGLOBAL CopyBlock(HGLOBAL block) {
   return copy;
 }
 
-}  // namespace
-
 void CQVArticleExport::SetPageSetup(PAGESETUPDLG psd) {
   // The caller's dialog frees its own blocks: the stored set-up keeps copies.
   if (m_psd.hDevMode) GlobalFree(m_psd.hDevMode);
   if (m_psd.hDevNames) GlobalFree(m_psd.hDevNames);
   m_psd = psd;
-  m_psd.hDevMode = CopyBlock(psd.hDevMode);
-  m_psd.hDevNames = CopyBlock(psd.hDevNames);
+  m_psd.hDevMode = CopyGlobalBlock(psd.hDevMode);
+  m_psd.hDevNames = CopyGlobalBlock(psd.hDevNames);
   m_bPageSetupStored = 1;
 }
 

@@ -48,21 +48,6 @@ CString PlainText(const CString& markup) {
   return plain;
 }
 
-// A copy of a global block for a dialog that frees what it is given.
-HGLOBAL Duplicate(HGLOBAL block) {
-  if (!block) return nullptr;
-  const size_t n = GlobalSize(block);
-  const void* from = GlobalLock(block);
-  if (!from) return nullptr;
-  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, n);
-  if (void* to = copy ? GlobalLock(copy) : nullptr) {
-    std::memcpy(to, from, n);
-    GlobalUnlock(copy);
-  }
-  GlobalUnlock(block);
-  return copy;
-}
-
 // One header or footer: a tagged-text engine in a rectangle of the page.
 struct Band {
   CQVTextEngine engine{nullptr, FALSE};
@@ -157,8 +142,8 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
       dlg.m_psd = m_psd;
       dlg.m_psd.Flags = flags;
       dlg.m_psd.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
-      dlg.m_psd.hDevMode = Duplicate(m_psd.hDevMode);
-      dlg.m_psd.hDevNames = Duplicate(m_psd.hDevNames);
+      dlg.m_psd.hDevMode = CopyGlobalBlock(m_psd.hDevMode);
+      dlg.m_psd.hDevNames = CopyGlobalBlock(m_psd.hDevNames);
     }
     if (m_bAskPageSetup) {
       if (dlg.DoModal() != IDOK) return FALSE;
@@ -239,7 +224,18 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
   const CString footerFormat = LoadText(kPageFooter);
 
   BOOL ok = TRUE;
+  // The page and content bitmaps serve every page: each page paints them
+  // white first, and making ten megabytes of bitmaps per page cost more than
+  // drawing it.
   HDC screen = GetDC(nullptr);
+  HDC pageDC = CreateCompatibleDC(screen);
+  HDC contentDC = CreateCompatibleDC(screen);
+  HBITMAP pageBitmap = CreateCompatibleBitmap(screen, vw, vh);
+  HBITMAP contentBitmap = CreateCompatibleBitmap(screen, vw - m, vh - m);
+  ReleaseDC(nullptr, screen);
+  const BOOL drawable = pageDC && contentDC && pageBitmap && contentBitmap;
+  HGDIOBJ oldPage = drawable ? SelectObject(pageDC, pageBitmap) : nullptr;
+  HGDIOBJ oldContent = drawable ? SelectObject(contentDC, contentBitmap) : nullptr;
   for (int page = 1; page <= pages && ok; ++page) {
     if (!DrainMessages() || g_bCancelPrint) {
       ok = FALSE;
@@ -254,14 +250,9 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
     footerPage.Set(footer, g.landscape ? CRect(vw - 200, Hk - 20, vw, Hk) : CRect(Wk - 180, vh - 20, Wk, H),
                    CRect(vw - 200, vh - 20, vw, vh), vw, vh);
 
-    HDC pageDC = CreateCompatibleDC(screen);
-    HDC contentDC = CreateCompatibleDC(screen);
-    HBITMAP pageBitmap = CreateCompatibleBitmap(screen, vw, vh);
-    HBITMAP contentBitmap = CreateCompatibleBitmap(screen, vw - m, vh - m);
     HGLOBAL dib = nullptr;
     WORD titleLines = 1;
-    if (pageDC && contentDC && pageBitmap && contentBitmap) {
-      HGDIOBJ oldPage = SelectObject(pageDC, pageBitmap);
+    if (drawable) {
       const RECT all = {0, 0, vw, vh};
       FillRect(pageDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
       headerRight.Draw(pageDC);
@@ -270,20 +261,16 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
       titleBand.engine.GetLineCount(&titleLines);
       if (titleLines == 0) titleLines = 1;
       footerPage.Draw(pageDC);
-      HGDIOBJ oldContent = SelectObject(contentDC, contentBitmap);
       const RECT content = {0, 0, vw - m, vh - m};
       FillRect(contentDC, &content, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
       if (kind == QV_PRINT_DOCUMENT) renderer->DrawPage(contentDC, page, vw - m, vh - 2 * m);
       else list->DrawPrintPage(contentDC, page, vw - m, vh - 2 * m);
       BitBlt(pageDC, m, m, vw, vh - 2 * m, contentDC, 0, 0, SRCCOPY);
-      SelectObject(contentDC, oldContent);
+      // The DIB is read from the bitmap while no DC holds it.
       SelectObject(pageDC, oldPage);
       dib = CreateDibFromBitmap(pageBitmap, BI_RGB, 24, nullptr);
+      SelectObject(pageDC, pageBitmap);
     }
-    if (contentBitmap) DeleteObject(contentBitmap);
-    if (pageBitmap) DeleteObject(pageBitmap);
-    if (contentDC) DeleteDC(contentDC);
-    if (pageDC) DeleteDC(pageDC);
     if (page == 1 && m_pPopup && m_pPopup->GetSafeHwnd()) m_pPopup->ShowWindow(SW_SHOW);
     if (!dib || PrintDib(dib, 3, k, k, dc, 0, 0) != 0) ok = FALSE;
     if (dib) GlobalFree(dib);
@@ -297,7 +284,12 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
     if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->StepIt();
     if (EndPage(dc) <= 0) ok = FALSE;
   }
-  ReleaseDC(nullptr, screen);
+  if (oldContent) SelectObject(contentDC, oldContent);
+  if (oldPage) SelectObject(pageDC, oldPage);
+  if (contentBitmap) DeleteObject(contentBitmap);
+  if (pageBitmap) DeleteObject(pageBitmap);
+  if (contentDC) DeleteDC(contentDC);
+  if (pageDC) DeleteDC(pageDC);
   if (oldFont) SelectObject(dc, oldFont);
   if (font) DeleteObject(font);
   if (!ok) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "com/comptr.h"
 #include "dialogs/clipboard.h"
@@ -71,9 +73,11 @@ int MaskImageTags(char* text) {
   int masked = 0;
   size_t at = 0;
   while (at < length) {
-    const char* upper = std::strstr(text + at, "<IMG");
-    const char* lower = std::strstr(text + at, "<img");
-    const char* next = !upper ? lower : !lower ? upper : std::min(upper, lower);
+    // The next "<IMG" or "<img", in one pass over the text.
+    const char* next = text + at;
+    while ((next = std::strchr(next, '<')) != nullptr && std::strncmp(next + 1, "IMG", 3) != 0 &&
+           std::strncmp(next + 1, "img", 3) != 0)
+      ++next;
     if (!next) break;
     const size_t start = static_cast<size_t>(next - text);
     if (start != at) {
@@ -107,6 +111,7 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
     root = root.Left(root.GetLength() - 1);
   const int cut = std::max(root.ReverseFind('\\'), root.ReverseFind('/'));
   root = cut > 0 ? root.Left(cut + 1) : CString();
+  std::set<std::string> unusable;
   LONG position = -1;
   for (;;) {
     position = control.Find("|IMG", position + 1);
@@ -126,12 +131,19 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
     if (root.IsEmpty() || full.IsEmpty() || full.GetLength() <= root.GetLength() ||
         full.Left(root.GetLength()).CompareNoCase(root) != 0)
       continue;
+    // A source found missing or unreadable once in this pass is not looked
+    // up again (articles name the same picture many times).
+    const std::string key(static_cast<LPCSTR>(full));
+    if (unusable.count(key)) continue;
     if (full.Right(4) == ".gif") {
       const CString buffer = pictureFolder + kGifBuffer;
       // A failed conversion must not insert the previous picture.
       DeleteFileA(buffer);
       CImage gif(full, CIMAGE_GIF);
-      if (!gif.IsValid()) continue;
+      if (!gif.IsValid()) {
+        unusable.insert(key);
+        continue;
+      }
       if (CImagePalette* palette = gif.GetPalette()) {
         const int index = gif.GetPixelIndex(0, 0);
         PALETTEENTRY entry{255, 255, 255, 0};
@@ -144,8 +156,16 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
       gif.SaveAs(buffer, CIMAGE_BMP);
       if (FileExists(buffer)) control.InsertPicture(buffer, position, 125, 125);
     } else {
-      if (!filter && !sharedBin.IsEmpty()) filter = LoadLibraryA(sharedBin + QV_RICHTEXT_JPEG_FILTER);
+      if (!filter && !sharedBin.IsEmpty()) {
+        const CString module = sharedBin + QV_RICHTEXT_JPEG_FILTER;
+        filter = LoadLibraryA(module);
+        // One more reference, never released, keeps the filter mapped
+        // between conversions: mapping it again costs more than converting.
+        static std::string kept;
+        if (filter && kept != static_cast<LPCSTR>(module) && LoadLibraryA(module)) kept = static_cast<LPCSTR>(module);
+      }
       if (FileExists(full)) control.InsertPicture(full, position, 100, 100);
+      else unusable.insert(key);
     }
   }
   if (filter) FreeLibrary(filter);

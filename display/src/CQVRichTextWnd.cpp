@@ -14,23 +14,25 @@ void CQVRichTextWnd::SetLongProperty(DISPID id, LONG value) { SetProperty(id, VT
 void CQVRichTextWnd::SetShortProperty(DISPID id, SHORT value) { SetProperty(id, VT_I2, value); }
 
 BOOL CQVRichTextWnd::LoadBytes(const CString& text, LONG format) {
-  CByteArray bytes;
-  StringToByteArray(bytes, text);
-  SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.GetSize()));
+  // The text and its terminating NUL, copied once into the array.
+  const size_t length = static_cast<size_t>(text.GetLength());
+  SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(length + 1));
   if (!sa) return FALSE;
   void* p = nullptr;
   if (FAILED(SafeArrayAccessData(sa, &p))) {
     SafeArrayDestroy(sa);
     return FALSE;
   }
-  if (bytes.GetSize()) memcpy(p, bytes.GetData(), static_cast<size_t>(bytes.GetSize()));
+  memcpy(p, static_cast<LPCSTR>(text), length);
+  static_cast<char*>(p)[length] = '\0';
   SafeArrayUnaccessData(sa);
   VARIANT data;
   VariantInit(&data);
   data.vt = VT_ARRAY | VT_UI1;
   data.parray = sa;
   BOOL loaded = FALSE;
-  static const BYTE params[] = VTS_VARIANT VTS_I4 VTS_I4;
+  // By reference: the control reads the array where it is.
+  static const BYTE params[] = VTS_PVARIANT VTS_I4 VTS_I4;
   try {
     InvokeHelper(qv::richtext::kDispLoad, DISPATCH_METHOD, VT_BOOL, &loaded, params, &data, format, LONG(0));
   } catch (...) {

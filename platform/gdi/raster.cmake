@@ -18,6 +18,7 @@ target_sources(qv_gdi PRIVATE
   src/fill.cpp
   src/objects.cpp
   src/palette.cpp
+  src/page_flate.cpp
   src/pdf.cpp
   src/png.cpp
   src/printer.cpp

@@ -207,9 +207,17 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   CQVHistory& GetHistory() { return m_history; }
   CQVFavorites& GetFavorites() { return m_favorites; }
 
-  // ---- Copy and the basket (CQVMainFrameOutput.cpp) ----
+  // ---- Copy, printing and the basket (CQVMainFrameOutput.cpp) ----
   CQVArticleExport& GetExport();
   void CopyDocument();
+  // The print command: the light viewer's document when it is the target,
+  // else the parts the print options dialog chooses.
+  void PrintDocument();
+  // The page set-up command: the printer, paper and orientation later
+  // prints start from.
+  void OnPageSetup();
+  CQVPrintOptionsDialog* GetPrintOptions() const { return m_pPrintOptions; }
+  const PAGESETUPDLG& GetPageSetup() const { return m_psd; }
   LRESULT OnCanCollectItem();
   LRESULT OnCollectItem();
   CWnd* GetMainWindow() override { return this; }
@@ -292,6 +300,8 @@ class CQVMainFrame : public CQVSingleInstanceFrame,
   // A printable or copyable document: a renderer with more than one page
   // at 10 x 10.
   BOOL HasPagedRenderer();
+  // Frees the stored page set-up's device blocks.
+  void FreePageSetup();
   void OnPaneModeCommand(UINT id);
   // Options, tools, dialogs and help (CQVMainFrameOptions.cpp): TRUE when
   // taken.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace qv::richtext {
 
@@ -24,6 +25,8 @@ RichDocument::RichDocument() { Clear(); }
 
 void RichDocument::Clear() {
   elems.clear();
+  m_gapAt = 0;
+  m_gapLength = 0;
   formats.clear();
   fonts.assign(1, "Arial");
   pictures.clear();
@@ -72,23 +75,25 @@ char16_t RichDocument::PlainChar(const Elem& e) {
 
 std::u16string RichDocument::Text(size_t from, size_t count) const {
   std::u16string out;
-  if (from >= elems.size()) return out;
-  count = std::min(count, elems.size() - from);
+  const size_t length = Length();
+  if (from >= length) return out;
+  count = std::min(count, length - from);
   out.reserve(count);
-  for (size_t i = from; i < from + count; ++i) out.push_back(PlainChar(elems[i]));
+  for (size_t i = from; i < from + count; ++i) out.push_back(PlainChar(At(i)));
   return out;
 }
 
 long RichDocument::Find(const std::u16string& text, size_t from, bool matchCase) const {
-  if (text.empty() || from >= elems.size() || text.size() > elems.size() - from) return -1;
-  const size_t last = elems.size() - text.size();
+  const size_t length = Length();
+  if (text.empty() || from >= length || text.size() > length - from) return -1;
+  const size_t last = length - text.size();
   const char16_t first = matchCase ? text[0] : Fold(text[0]);
   for (size_t i = from; i <= last; ++i) {
-    char16_t c = PlainChar(elems[i]);
+    char16_t c = PlainChar(At(i));
     if ((matchCase ? c : Fold(c)) != first) continue;
     size_t k = 1;
     for (; k < text.size(); ++k) {
-      char16_t a = PlainChar(elems[i + k]);
+      char16_t a = PlainChar(At(i + k));
       if (matchCase ? a != text[k] : Fold(a) != Fold(text[k])) break;
     }
     if (k == text.size()) return static_cast<long>(i);
@@ -96,32 +101,66 @@ long RichDocument::Find(const std::u16string& text, size_t from, bool matchCase)
   return -1;
 }
 
+void RichDocument::MoveGap(size_t at) {
+  if (m_gapLength == 0) {
+    m_gapAt = at;
+    return;
+  }
+  Elem* data = elems.data();
+  if (at < m_gapAt) {
+    // Elements [at, gap) go behind the gap.
+    std::memmove(data + at + m_gapLength, data + at, (m_gapAt - at) * sizeof(Elem));
+  } else if (at > m_gapAt) {
+    // Elements after the gap up to at come before it.
+    std::memmove(data + m_gapAt, data + m_gapAt + m_gapLength, (at - m_gapAt) * sizeof(Elem));
+  }
+  m_gapAt = at;
+}
+
+Elem* RichDocument::Open(size_t at, size_t count) {
+  MoveGap(at);
+  if (m_gapLength < count) {
+    // A larger gap: the elements after it move once.
+    const size_t grow = std::max(count - m_gapLength, elems.size() / 8 + 16);
+    elems.insert(elems.begin() + static_cast<ptrdiff_t>(m_gapAt + m_gapLength), grow, Elem{});
+    m_gapLength += grow;
+  }
+  Elem* room = elems.data() + m_gapAt;
+  m_gapAt += count;
+  m_gapLength -= count;
+  return room;
+}
+
 void RichDocument::Erase(size_t from, size_t count) {
-  if (from >= elems.size()) return;
-  count = std::min(count, elems.size() - from);
-  elems.erase(elems.begin() + static_cast<ptrdiff_t>(from), elems.begin() + static_cast<ptrdiff_t>(from + count));
+  const size_t length = Length();
+  if (from >= length) return;
+  count = std::min(count, length - from);
+  MoveGap(from);
+  m_gapLength += count;
 }
 
 void RichDocument::InsertPicture(size_t at, Picture picture) {
-  at = std::min(at, elems.size());
+  at = std::min(at, Length());
   Elem e;
-  if (at > 0) e = elems[at - 1];
-  else if (!elems.empty()) e = elems[0];
+  if (at > 0) e = At(at - 1);
+  else if (Length() > 0) e = At(0);
   e.kind = Kind::Pict;
   e.ch = 0;
   e.ref = static_cast<uint32_t>(pictures.size());
   pictures.push_back(std::move(picture));
-  elems.insert(elems.begin() + static_cast<ptrdiff_t>(at), e);
+  *Open(at, 1) = e;
 }
 
 void RichDocument::InsertText(size_t at, const std::u16string& text) {
-  at = std::min(at, elems.size());
+  at = std::min(at, Length());
   Elem base;
-  if (at > 0) base = elems[at - 1];
-  else if (!elems.empty()) base = elems[0];
+  if (at > 0) base = At(at - 1);
+  else if (Length() > 0) base = At(0);
   base.ref = 0;
-  std::vector<Elem> add;
-  add.reserve(text.size());
+  size_t count = 0;
+  for (char16_t c : text) count += c != u'\r';
+  if (count == 0) return;
+  Elem* out = Open(at, count);
   for (char16_t c : text) {
     if (c == u'\r') continue;
     Elem e = base;
@@ -135,9 +174,8 @@ void RichDocument::InsertText(size_t at, const std::u16string& text) {
       e.kind = Kind::Char;
       e.ch = c;
     }
-    add.push_back(e);
+    *out++ = e;
   }
-  elems.insert(elems.begin() + static_cast<ptrdiff_t>(at), add.begin(), add.end());
 }
 
 }  // namespace qv::richtext

@@ -54,7 +54,12 @@ class RichDocument {
   uint16_t FormatIndex(const CharFormat& f);
   uint16_t FontIndex(const std::string& face);
 
-  size_t Length() const { return elems.size(); }
+  // Elements as positions count them. Edits leave a gap in elems at the
+  // last edited position, so a run of edits moving forward through a long
+  // document (the pictures put in place of their tags) moves each element
+  // once, not once per edit; readers that fill elems start from Clear.
+  size_t Length() const { return elems.size() - m_gapLength; }
+  const Elem& At(size_t i) const { return i < m_gapAt ? elems[i] : elems[i + m_gapLength]; }
   // The plain text of a range (paragraph ends and rows as line feeds, line
   // breaks as vertical tabs, cells as tabs, pictures as U+FFFC).
   std::u16string Text(size_t from, size_t count) const;
@@ -76,7 +81,14 @@ class RichDocument {
   std::vector<RowFormat> rows;
 
  private:
+  // Moves the gap to start at position at.
+  void MoveGap(size_t at);
+  // Room for count elements at position at (the gap, grown when needed).
+  Elem* Open(size_t at, size_t count);
+
   std::unordered_map<uint64_t, uint16_t> m_formatIndex;
+  size_t m_gapAt = 0;      // position where the gap starts
+  size_t m_gapLength = 0;  // unused elements in elems there
 };
 
 }  // namespace qv::richtext

@@ -160,6 +160,8 @@ class HtmlReader {
 
   void Run() {
     m_doc.Clear();
+    // Markup gives at most one element per byte, and a few around tables.
+    m_doc.elems.reserve(m_html.size() + 64);
     m_stack.push_back({"", CharFormat{}});
     m_format = m_doc.FormatIndex(CharFormat{});
     size_t i = 0;

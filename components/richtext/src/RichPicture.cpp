@@ -50,12 +50,25 @@ bool PngFromBmp(const unsigned char* data, size_t size, Picture& out) {
   img.width = static_cast<png_uint_32>(info.bmWidth);
   img.height = static_cast<png_uint_32>(info.bmHeight);
   img.format = PNG_FORMAT_RGB;
-  png_alloc_size_t bytes = 0;
-  if (!png_image_write_to_memory(&img, nullptr, &bytes, 0, rgb.data(), info.bmWidth * 3, nullptr)) return false;
+  // Encoded once into room for the raw rows and the format's overhead; only
+  // a picture that does not fit is measured and encoded again.
+  img.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t bytes = rgb.size() + size_t(info.bmHeight) + rgb.size() / 64 + 4096;
   out.data.resize(bytes);
   if (!png_image_write_to_memory(&img, out.data.data(), &bytes, 0, rgb.data(), info.bmWidth * 3, nullptr)) {
     png_image_free(&img);
-    return false;
+    if (bytes <= out.data.size()) return false;
+    img = png_image{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(info.bmWidth);
+    img.height = static_cast<png_uint_32>(info.bmHeight);
+    img.format = PNG_FORMAT_RGB;
+    img.flags = PNG_IMAGE_FLAG_FAST;
+    out.data.resize(bytes);
+    if (!png_image_write_to_memory(&img, out.data.data(), &bytes, 0, rgb.data(), info.bmWidth * 3, nullptr)) {
+      png_image_free(&img);
+      return false;
+    }
   }
   out.data.resize(bytes);
   out.jpeg = false;

@@ -17,12 +17,14 @@ class RtfWriter {
 
   std::string Run() {
     // The body first: the colour table lists the colours it uses.
-    m_out.reserve(m_doc.elems.size() * 2 + 512);
+    m_out.reserve(m_doc.Length() * 2 + 512);
     Body();
     Raw("}");
     Newline();
+    // The header goes in front of the body, in the body's own buffer.
     std::string body = std::move(m_out);
     m_out.clear();
+    m_out.reserve(4096);
     m_lineStart = 0;
     Raw("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1");
     Newline();
@@ -59,8 +61,8 @@ class RtfWriter {
     }
     Raw("\\viewkind4");
     Newline();
-    m_out += body;
-    return std::move(m_out);
+    body.insert(0, m_out);
+    return body;
   }
 
  private:
@@ -179,7 +181,8 @@ class RtfWriter {
 
   void Body() {
     m_paragraphOpen = false;
-    for (const Elem& e : m_doc.elems) {
+    for (size_t i = 0, n = m_doc.Length(); i < n; ++i) {
+      const Elem& e = m_doc.At(i);
       if (e.kind == Kind::RowStart) {
         StartRow(e.ref);
         continue;

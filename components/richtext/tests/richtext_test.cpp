@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,57 @@ TEST(RichText, FindSelectAndReplace) {
   EXPECT_EQ(doc.Find(u"|IMG", static_cast<size_t>(first) + 1, true), -1);
   doc.Erase(static_cast<size_t>(first), 17);
   EXPECT_EQ(doc.Text(0, 12), u"avant  apr\u00e8s");
+}
+
+// Edits anywhere, in any order (the gap they leave moving back and forth
+// and growing), keep the document equal to the same edits made on a plain
+// string, and what is written after them is the edited text.
+TEST(RichText, EditsAnywhereKeepTheText) {
+  RichDocument doc;
+  ReadHtml("<B>abcdefghij</B>klmnopqrstuvwxyz", doc);
+  std::u16string model = doc.Text(0, doc.Length());
+  unsigned seed = 12345;
+  auto next = [&seed](size_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return bound ? (seed >> 8) % bound : 0;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const size_t at = next(model.size() + 1);
+    switch (next(3)) {
+      case 0: {
+        const size_t count = next(6);
+        doc.Erase(at, count);
+        model.erase(std::min(at, model.size()), count);
+        break;
+      }
+      case 1: {
+        std::u16string text(next(40) + 1, static_cast<char16_t>(u'A' + next(26)));
+        doc.InsertText(at, text);
+        model.insert(std::min(at, model.size()), text);
+        break;
+      }
+      default: {
+        doc.InsertPicture(at, Picture{});
+        model.insert(std::min(at, model.size()), 1, char16_t(0xFFFC));
+        break;
+      }
+    }
+    ASSERT_EQ(doc.Length(), model.size()) << "step " << step;
+    ASSERT_EQ(doc.Text(0, doc.Length()), model) << "step " << step;
+  }
+  const long found = doc.Find(model.substr(model.size() / 2, 5), 0, true);
+  ASSERT_GE(found, 0);
+  EXPECT_EQ(doc.Text(static_cast<size_t>(found), 5), model.substr(model.size() / 2, 5));
+  // The writer sees the edited text: read back, its letters are the same.
+  RichDocument again;
+  ASSERT_TRUE(ReadRtf(WriteRtf(doc), again));
+  auto letters = [](const std::u16string& text) {
+    std::u16string out;
+    for (char16_t c : text)
+      if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(letters(again.Text(0, again.Length())), letters(model));
 }
 
 }  // namespace

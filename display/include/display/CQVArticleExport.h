@@ -113,5 +113,8 @@ int MaskImageTags(char* text);
 void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder);
 // ";"-separated lines into an HTML table, in place.
 void MakeHtmlTable(CString& text);
+// A copy of a global memory block (null for null or on failure): page
+// set-ups kept beside a dialog that frees its own blocks.
+HGLOBAL CopyGlobalBlock(HGLOBAL block);
 // The "Rich Text Format" clipboard format.
 UINT GetRtfClipboardFormat();

@@ -49,9 +49,9 @@ bool check_size(int width, int height, size_t stride) {
   return true;
 }
 
-bool allocate(Bitmap& b, size_t bytes) {
+bool allocate(Bitmap& b, size_t bytes, uint8_t fill = 0) {
   try {
-    b.storage.assign(bytes, 0);
+    b.storage.assign(bytes, fill);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
@@ -61,7 +61,7 @@ bool allocate(Bitmap& b, size_t bytes) {
 
 }  // namespace
 
-std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp) {
+std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp, uint8_t fill) {
   if (bpp != 1 && bpp != 32) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -69,7 +69,7 @@ std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp) {
   size_t stride = ddb_stride(width, bpp);
   if (!check_size(width, height, stride)) return nullptr;
   auto b = std::make_shared<Bitmap>();
-  if (!allocate(*b, stride * size_t(height))) return nullptr;
+  if (!allocate(*b, stride * size_t(height), fill)) return nullptr;
   b->surf.bits = b->storage.data();
   b->surf.width = width;
   b->surf.height = height;

@@ -41,9 +41,9 @@ constexpr size_t kMaxBitmapBytes = size_t{256} << 20;
 // Bytes per row of a DIB (DWORD-aligned) or of a device bitmap (WORD-aligned).
 size_t dib_stride(int width, int bpp);
 size_t ddb_stride(int width, int bpp);
-// A device-dependent bitmap (1 or 32 bpp), zero-filled; null on failure
-// (last error set).
-std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp);
+// A device-dependent bitmap (1 or 32 bpp), every byte `fill` (0: black);
+// null on failure (last error set).
+std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp, uint8_t fill = 0);
 // A DIB section; colors has the colour table for bpp <= 8, masks the
 // bitfields for 16/32 bpp (null for the BI_RGB defaults).
 std::shared_ptr<Bitmap> make_dib(int width, int height, bool top_down, int bpp,

@@ -1,8 +1,8 @@
 #include "pdf.h"
 
-#include <zlib.h>
-
 #include <cstdarg>
+
+#include "page_flate.h"
 
 namespace qv::gdi {
 
@@ -50,35 +50,24 @@ bool PdfWriter::open(const std::filesystem::path& path) {
 
 bool PdfWriter::add_page(const Surface& s, double width_pt, double height_pt) {
   if (!m_file || !m_ok || !s.valid()) return false;
-  // Compress the RGB rows one at a time.
-  std::vector<uint8_t> out;
-  z_stream z{};
-  if (deflateInit(&z, 6) != Z_OK) return m_ok = false;
-  std::vector<uint8_t> row(size_t(s.width) * 3);
-  uint8_t chunk[65536];
+  std::vector<uint8_t>& out = m_compressed;
+  out.clear();
+  out.reserve(size_t(s.height) * 96 + 4096);
+  PageFlate flate(out, s.width);
+  const bool direct = s.bpp == 32 && s.masks[0] == 0x00FF0000 && s.masks[1] == 0x0000FF00 && s.masks[2] == 0x000000FF;
+  std::vector<uint32_t> row(direct ? 0 : size_t(s.width));
   for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      COLORREF c = s.rgb_of_pixel(s.get(x, y));
-      row[size_t(x) * 3] = GetRValue(c);
-      row[size_t(x) * 3 + 1] = GetGValue(c);
-      row[size_t(x) * 3 + 2] = GetBValue(c);
+    if (direct) {
+      flate.add_row(reinterpret_cast<const uint32_t*>(s.row(y)));
+      continue;
     }
-    z.next_in = row.data();
-    z.avail_in = static_cast<uInt>(row.size());
-    int flush = y + 1 == s.height ? Z_FINISH : Z_NO_FLUSH;
-    int r;
-    do {
-      z.next_out = chunk;
-      z.avail_out = sizeof(chunk);
-      r = deflate(&z, flush);
-      if (r == Z_STREAM_ERROR) {
-        deflateEnd(&z);
-        return m_ok = false;
-      }
-      out.insert(out.end(), chunk, chunk + (sizeof(chunk) - z.avail_out));
-    } while (z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+    for (int x = 0; x < s.width; ++x) {
+      const COLORREF c = s.rgb_of_pixel(s.get(x, y));
+      row[size_t(x)] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    }
+    flate.add_row(row.data());
   }
-  deflateEnd(&z);
+  flate.finish();
 
   int img = m_next++, content = m_next++, page = m_next++;
   begin_object(img);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class PdfWriter {
   std::vector<long> m_offsets;  // by object number (0 unused)
   std::vector<int> m_pages;     // page object numbers
   int m_next = 3;               // 1 catalogue, 2 page tree
+  std::vector<uint8_t> m_compressed;  // the last page's image, kept for its capacity
 };
 
 }  // namespace qv::gdi

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "base/winerror.h"
@@ -100,9 +102,10 @@ std::shared_ptr<DC> make_printer_dc(LPCSTR device, const DEVMODEA* dm, bool info
   d.height = d.phys_height - 2 * d.offset_y;
   dc->logpixels = dy;
   init_dc_defaults(*dc);
-  dc->target = info ? make_ddb(1, 1, 32) : make_ddb(d.width, d.height, 32);
+  // A white page, filled as it is allocated (one pass over a page of tens
+  // of megabytes).
+  dc->target = info ? make_ddb(1, 1, 32, 0xFF) : make_ddb(d.width, d.height, 32, 0xFF);
   if (!dc->target) return nullptr;
-  std::memset(dc->target->storage.data(), 0xFF, dc->target->storage.size());
   return dc;
 }
 
@@ -142,7 +145,14 @@ int StartDoc(HDC hdc, const DOCINFOA* lpdi) {
   if (lpdi->lpszOutput && *lpdi->lpszOutput) {
     if (!qv::prefix::to_host(lpdi->lpszOutput, job->out)) return SP_ERROR;
   } else {
-    job->out = qv::prefix::root() / "printer" / (file_name_of(lpdi->lpszDocName) + ".pdf");
+    // A later job of the same name never replaces an earlier one's pages.
+    const std::filesystem::path folder = qv::prefix::root() / "printer";
+    const std::string name = file_name_of(lpdi->lpszDocName);
+    job->out = folder / (name + ".pdf");
+    std::error_code probe;
+    for (int n = 2; std::filesystem::exists(job->out, probe) || std::filesystem::exists(job->out.string() + ".part", probe);
+         ++n)
+      job->out = folder / (name + " (" + std::to_string(n) + ").pdf");
   }
   std::error_code ec;
   std::filesystem::create_directories(job->out.parent_path(), ec);

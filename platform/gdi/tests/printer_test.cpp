@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gdi/printer.h"
 #include "gdi/wingdi.h"
@@ -114,6 +117,90 @@ TEST_F(PrinterTest, DocumentBecomesAPdfWithOnePageImagePerPage) {
   EXPECT_EQ(raw[0], 0);
   EXPECT_EQ(raw[(9 * 595 + 9) * 3], 0);
   EXPECT_EQ(raw[(10 * 595 + 10) * 3], 255);
+}
+
+// The page image decodes to exactly the page: runs of one colour, single
+// pixels, rows that repeat the row above and rows that do not, runs longer
+// than one back-reference, at widths on either side of the repeat window.
+TEST_F(PrinterTest, PageImageDecodesToThePage) {
+  for (int dpi : {72, 150}) {
+    SCOPED_TRACE(dpi);
+    auto s = qv::gdi::printer_settings();
+    s.dpi_x = s.dpi_y = dpi;
+    // At 150 dpi a 1.9 m wide strip: rows wider than the back-references reach.
+    s.paper_width_mm10 = dpi == 150 ? 19000 : 2100;
+    s.paper_length_mm10 = dpi == 150 ? 300 : 600;
+    qv::gdi::set_printer_settings(s);
+    HDC dc = CreateDC("WINSPOOL", "QV PDF Printer", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const int w = GetDeviceCaps(dc, HORZRES), h = std::min(GetDeviceCaps(dc, VERTRES), 120);
+    DOCINFOA di{};
+    di.cbSize = sizeof(di);
+    di.lpszDocName = "motif";
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    unsigned seed = 7;
+    for (int y = 10; y + 12 < h; y += 13) {
+      RECT band{3, y, w - 5, y + 4};
+      HBRUSH brush = CreateSolidBrush(RGB(y * 3 % 256, 40, 200));
+      qv::gdi::test::fill_rect(dc, band, brush);
+      DeleteObject(brush);
+      for (int k = 0; k < 40; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        SetPixel(dc, static_cast<int>(seed % static_cast<unsigned>(w)), y + 5 + static_cast<int>(seed >> 28) % 6,
+                 RGB(seed >> 8 & 0xFF, seed >> 16 & 0xFF, seed >> 24 & 0xFF));
+      }
+    }
+    std::vector<uint8_t> expected(size_t(w) * size_t(GetDeviceCaps(dc, VERTRES)) * 3, 0xFF);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        uint8_t* p = &expected[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        p[0] = GetRValue(c);
+        p[1] = GetGValue(c);
+        p[2] = GetBValue(c);
+      }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string pdf = read_all(qv::prefix::root() / "printer" / "motif.pdf");
+    std::filesystem::remove(qv::prefix::root() / "printer" / "motif.pdf");
+    const size_t at = pdf.find("stream\n");
+    ASSERT_NE(at, std::string::npos);
+    std::smatch m;
+    const std::string head = pdf.substr(0, at);
+    ASSERT_TRUE(std::regex_search(head, m, std::regex("/Length (\\d+)")));
+    std::vector<uint8_t> raw(expected.size() + 16);
+    uLongf length = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &length, reinterpret_cast<const Bytef*>(pdf.data() + at + 7), std::stoul(m[1])),
+              Z_OK);
+    ASSERT_EQ(length, expected.size());
+    raw.resize(length);
+    EXPECT_TRUE(raw == expected);
+  }
+}
+
+// A second job of the same name gets a numbered file: the first document's
+// pages stay.
+TEST_F(PrinterTest, SameNameKeepsTheEarlierDocument) {
+  for (int job = 1; job <= 3; ++job) {
+    HDC dc = CreateDC("WINSPOOL", "QV PDF Printer", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA di{};
+    di.cbSize = sizeof(di);
+    di.lpszDocName = "Coeur";
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    for (int page = 0; page < job; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+  }
+  const auto folder = qv::prefix::root() / "printer";
+  EXPECT_EQ(count(read_all(folder / "Coeur.pdf"), "/Type /Page "), 1);
+  EXPECT_EQ(count(read_all(folder / "Coeur (2).pdf"), "/Type /Page "), 2);
+  EXPECT_EQ(count(read_all(folder / "Coeur (3).pdf"), "/Type /Page "), 3);
 }
 
 TEST_F(PrinterTest, OutputPathAbortAndErrors) {

@@ -252,9 +252,39 @@ class Arg<A> {
   VARIANT v_;
 };
 
-// Input of any value.
+// Input of any value, read only: the caller's VARIANT (or the one a
+// VT_BYREF|VT_VARIANT argument points to) is lent for the call, so a large
+// array is not copied; other by-reference values are read through a copy.
 template <class A>
-  requires std::is_same_v<std::remove_cvref_t<A>, VARIANT>
+  requires std::is_same_v<A, const VARIANT&>
+class Arg<A> {
+ public:
+  Arg() { VariantInit(&v_); }
+  ~Arg() { VariantClear(&v_); }
+  HRESULT Load(DispatchCall& call, UINT i, bool) {
+    const VARIANT& a = call.Arg(i);
+    if (a.vt == (VT_BYREF | VT_VARIANT) && a.pvarVal && !(a.pvarVal->vt & VT_BYREF)) {
+      lent_ = a.pvarVal;
+      return S_OK;
+    }
+    if (!(a.vt & VT_BYREF)) {
+      lent_ = &a;
+      return S_OK;
+    }
+    HRESULT hr = VariantCopyInd(&v_, &a);
+    return FAILED(hr) ? call.Fail(i, DISP_E_TYPEMISMATCH) : S_OK;
+  }
+  const VARIANT& Get() { return lent_ ? *lent_ : v_; }
+  void Store(DispatchCall&, UINT, bool, bool) {}
+
+ private:
+  VARIANT v_;
+  const VARIANT* lent_ = nullptr;
+};
+
+// Input of any value, the member's own copy.
+template <class A>
+  requires(std::is_same_v<std::remove_cvref_t<A>, VARIANT> && !std::is_same_v<A, const VARIANT&>)
 class Arg<A> {
  public:
   Arg() { VariantInit(&v_); }

@@ -1,0 +1,48 @@
+#pragma once
+// A zlib stream of a page image's RGB rows, written for speed: printed
+// pages are mostly white, and most of their rows repeat the row above. A
+// repeated row costs a few back-references to the row above; a new row is
+// cut into runs of one colour, each one literal pixel and back-references
+// to it (fixed Huffman codes, one block).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qv::gdi {
+
+class PageFlate {
+ public:
+  // Appends the stream to out; rows of width pixels.
+  PageFlate(std::vector<uint8_t>& out, int width);
+  // A row of 32-bit pixels, red in bits 16-23, green 8-15, blue 0-7 (the
+  // top byte ignored).
+  void add_row(const uint32_t* pixels);
+  // The end of the stream and its checksum.
+  void finish();
+
+ private:
+  void put(uint32_t bits, int count);
+  void literal(unsigned byte);
+  // A back-reference of length bytes, 3 to 258.
+  void match(unsigned length, uint32_t dist_bits, int dist_count);
+  // Back-references covering n bytes (n >= 3).
+  void copy(size_t n, uint32_t dist_bits, int dist_count, unsigned max_length);
+  static void distance_code(unsigned dist, uint32_t& bits, int& count);
+
+  std::vector<uint8_t>& m_out;
+  int m_width;
+  size_t m_row_bytes;
+  uint64_t m_bits = 0;
+  int m_count = 0;
+  uint32_t m_adler = 1;
+  uint32_t m_row_adler = 1;  // of the last row
+  std::vector<uint32_t> m_previous;
+  bool m_have_previous = false;
+  std::vector<uint8_t> m_rgb;
+  uint32_t m_pixel_dist_bits = 0, m_row_dist_bits = 0;
+  int m_pixel_dist_count = 0, m_row_dist_count = 0;
+  bool m_row_reachable;  // the row above lies within the window
+};
+
+}  // namespace qv::gdi
