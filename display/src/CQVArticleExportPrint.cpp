@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "com/comptr.h"
 #include "display/CQVArticleExport.h"
@@ -16,9 +17,9 @@
 #include "kernel/winbase.h"
 #include "layout/base/CQVPopupWnd.h"
 #include "mfc/CPageSetupDialog.h"
-#include "registry/COXRegistry.h"
 #include "scroll/CQVProgressWnd.h"
 #include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 #include "textengine/CQVTextEngine.h"
 #include "user/winuser.h"
 
@@ -195,10 +196,8 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
 
   // Long prints are confirmed; without a threshold nothing is asked.
   {
-    COXRegistry reg;
-    DWORD threshold = 0;
-    if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ) && reg.GetDWORDValue("MIN_IMPRIM", threshold) &&
-        static_cast<DWORD>(pages) > threshold) {
+    const std::optional<DWORD> threshold = qv::shell::ReadMachineDword(QV_KEY_OPTIONS, "MIN_IMPRIM");
+    if (threshold && static_cast<DWORD>(pages) > *threshold) {
       CString question;
       question.Format(LoadText(kPageCountQuestion), pages);
       if (!Confirm(question)) {

@@ -21,10 +21,10 @@
 #include "mfc/CWaitCursor.h"
 #include "mfc/COleException.h"
 #include "mfc/afxdisp.h"
-#include "registry/COXRegistry.h"
 #include "richtext/QVRichTextIds.h"
 #include "scroll/CQVProgressWnd.h"
 #include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 #include "textutil/TextUtil.h"
 #include "user/winuser.h"
 
@@ -100,11 +100,7 @@ int MaskImageTags(char* text) {
 
 void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
   HMODULE filter = nullptr;
-  CString sharedBin;
-  {
-    COXRegistry reg;
-    if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_SHARED, KEY_READ)) reg.GetStringValue("BIN_PATH", sharedBin);
-  }
+  const CString sharedBin = qv::shell::ReadMachineString(QV_KEY_SHARED, QV_VAL_BIN_PATH);
   // The installation: the picture folder's parent.
   CString root = FullPath(pictureFolder);
   if (!root.IsEmpty() && (root[root.GetLength() - 1] == '\\' || root[root.GetLength() - 1] == '/'))

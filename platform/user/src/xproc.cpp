@@ -81,7 +81,7 @@ uint64_t start_time_of(uint32_t pid) {
   if (!p) return 0;
   // Fields after the name: state is field 3; the start time is field 22.
   int field = 2;
-  for (++p; *p && field < 21; ++p)
+  for (++p; *p && field < 22; ++p)
     if (*p == ' ') ++field;
   unsigned long long v = 0;
   if (sscanf(p, "%llu", &v) != 1) return 0;

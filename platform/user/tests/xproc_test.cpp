@@ -9,6 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -194,6 +199,48 @@ TEST(CrossProcessWindows, HungOwnerIsPassedOver) {
   t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(SendMessageTimeoutA(h, WM_USER + 1, 1, 1, SMTO_ABORTIFHUNG, 5000, &r));
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+}
+
+}  // namespace
+
+namespace {
+
+// Field 22 of /proc/<pid>/stat, read plainly: the process's start time.
+unsigned long long proc_start_time(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long start = 0;
+  fields >> start;
+  return start;
+}
+
+// A process's table names it by pid and start time, so that a later process
+// given the same pid is never taken for it.
+TEST(CrossProcessWindows, TheTableNamesItsProcessByStartTime) {
+  qv::ScopedTestPrefix prefix;
+  Child child(prefix.path().string(), "serve");
+  ASSERT_NE(child.pid(), 0);
+  ASSERT_TRUE(eventually([&] { return FindWindowA("QVXprocTest", nullptr) != nullptr; }));
+  const unsigned long long expected = proc_start_time(child.pid());
+  ASSERT_NE(expected, 0u);
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator(prefix.path() / "windows")) {
+    if (entry.path().extension() != ".tab") continue;
+    std::ifstream in(entry.path());
+    std::string head;
+    std::getline(in, head);
+    unsigned pid = 0;
+    unsigned long long start = 0;
+    if (std::sscanf(head.c_str(), "QVWINDOWS\t%u\t%llu", &pid, &start) == 2 && pid == static_cast<unsigned>(child.pid())) {
+      found = true;
+      EXPECT_EQ(start, expected);
+    }
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
