@@ -458,21 +458,7 @@ int CQVTextEngine::StartNewPage(HDC /*hdc*/, int nHeight, RECT** ppSpan) {
   return 1;
 }
 
-int CQVTextEngine::LayoutArea(HDC hdc) {
-  if (m_nWalkDepth > 0) return 1;
-  // An empty text has no lines: what the previous text laid out must not be
-  // read or drawn as this one's.
-  const bool noText = m_strText.IsEmpty();
-  if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
-  FreeLayoutResults(true);
-  FreeTables();
-  FreeZones();
-  if (noText) return 1;
-
-  m_strText.TrimRight();
-  m_strText.TrimLeft();
-  RefreshTextPointer();
-
+void CQVTextEngine::PrepareArea() {
   int n = m_arrVertX.GetSize() < m_arrVertY.GetSize() ? m_arrVertX.GetSize() : m_arrVertY.GetSize();
   // The bounding box starts from the first vertex: a table cell far down a
   // long article lies well beyond any fixed starting value.
@@ -519,6 +505,26 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
       }
     }
   }
+}
+
+int CQVTextEngine::LayoutArea(HDC hdc) {
+  if (m_nWalkDepth > 0) return 1;
+  // A layout made here (not by the table step) is not one to keep.
+  m_cellMemo = CellMemo{};
+  // An empty text has no lines: what the previous text laid out must not be
+  // read or drawn as this one's.
+  const bool noText = m_strText.IsEmpty();
+  if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
+  FreeLayoutResults(true);
+  FreeTables();
+  FreeZones();
+  if (noText) return 1;
+
+  m_strText.TrimRight();
+  m_strText.TrimLeft();
+  RefreshTextPointer();
+
+  PrepareArea();
 
   int st = 13;
   if (m_nTextLen != 0) {
@@ -532,6 +538,7 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
     delete m_cellPool.back();
     m_cellPool.pop_back();
   }
+  TrimTablePool();
   return st;
 }
 
@@ -541,7 +548,15 @@ void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
   while (m_arrTables.GetSize() > nKeep) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
     m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
-    for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) m_cellPool.push_back(static_cast<CQVTextEngine*>(t->arrCells[c]));
+    for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      // Back to the pool: taken again, it is looked at again.
+      if (cell->m_bCellPending) {
+        cell->m_bCellPending = false;
+        --m_nPendingCells;
+      }
+      m_cellPool.push_back(cell);
+    }
     RecycleTable(t);
     w.tableOpen = false;
     m_nRow = m_nCol = 0;
@@ -1085,6 +1100,8 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   m_nLineY = 0;
   m_nPageShift = 0;
   FreeTables();
+  m_nPendingCells = 0;
+  m_bLookChecked = false;
   m_arrPageStarts.RemoveAt(0, m_arrPageStarts.GetSize());
   m_arrPageStarts.Add(0);
   // The first page starts with the base format (kept equal to the one made
@@ -1235,6 +1252,8 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   }
   ReleaseRect(w.span);
   ReleaseRect(w.pageSpan);
+  // Cells of a table that was never finished.
+  ResolvePendingCells();
 
   // A table cell's walk mostly measured everything from the cache: the DC
   // still holds the table's font, and the table's walk sets its own colours
