@@ -18,6 +18,7 @@
 #include "mfc/CString.h"
 #include "textengine/CQVFontCache.h"
 #include "textengine/CQVTextFormat.h"
+#include "textengine/QVInlineStack.h"
 #include "textengine/QVTextTypes.h"
 
 class CArchive;
@@ -47,7 +48,8 @@ struct QVValueRuns {
     DWORD value;
     int count;
   };
-  std::vector<Run> runs;
+  // A cell's line mostly has one font: one run.
+  QVInlineStack<Run, 2> runs;
   int count = 0;
 
   void push_back(DWORD v) { push_back(v, 1); }
@@ -56,11 +58,11 @@ struct QVValueRuns {
     if (!runs.empty() && runs.back().value == v)
       runs.back().count += n;
     else
-      runs.push_back(Run{v, n});
+      runs.Add(Run{v, n});
     count += n;
   }
   void clear() {
-    runs.clear();
+    runs.RemoveAll();
     count = 0;
   }
   size_t size() const { return static_cast<size_t>(count); }

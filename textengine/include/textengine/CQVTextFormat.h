@@ -8,7 +8,7 @@
 #include "gdi/wingdi.h"
 #include "mfc/afxcoll.h"
 #include "mfc/CString.h"
-#include "textengine/QVFormatStack.h"
+#include "textengine/QVInlineStack.h"
 
 class CQVFontCache;
 
@@ -56,17 +56,17 @@ class CQVTextFormat : public CObject {
   void PopScript();
   void PopAlign();
 
-  // The stacks hold their first entries inline (QVFormatStack.h).
+  // The stacks hold their first entries inline (QVInlineStack.h).
   static constexpr int kInlineDepth = 4;
-  QVFormatStack<short, kInlineDepth> m_arrSize;
-  QVFormatStack<WORD, kInlineDepth> m_arrScript;
-  QVFormatStack<WORD, kInlineDepth> m_arrAlign;
+  QVInlineStack<short, kInlineDepth> m_arrSize;
+  QVInlineStack<WORD, kInlineDepth> m_arrScript;
+  QVInlineStack<WORD, kInlineDepth> m_arrAlign;
   int m_nBold;
   int m_nItalic;
   int m_nUnderline;
-  QVFormatStack<CString, kInlineDepth> m_arrFace;
-  QVFormatStack<WORD, kInlineDepth> m_arrCharset;
-  QVFormatStack<DWORD, kInlineDepth> m_arrColor;
+  QVInlineStack<CString, kInlineDepth> m_arrFace;
+  QVInlineStack<WORD, kInlineDepth> m_arrCharset;
+  QVInlineStack<DWORD, kInlineDepth> m_arrColor;
   int m_nCite;
   COLORREF m_crCiteBack;
   int m_nPrevDescent;

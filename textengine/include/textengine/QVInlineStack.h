@@ -1,25 +1,25 @@
 #pragma once
-// One stack of a character format (sizes, faces, colours...): the first few
-// entries live inside the format, deeper nesting moves them to the heap.
-// Every walk copies formats at line starts and breaks, and every table cell
-// holds several: with their stacks on the heap, a long article of tables made
-// and copied tens of thousands of small arrays at each layout. Nesting
-// deeper than the inline part is rare. The interface is the part of the
-// class library's arrays the walks use.
+// A short array whose first N entries live inside it; more move it to the
+// heap. The stacks of a character format and the per-line measures hold a
+// few entries: every walk copies formats at line starts and breaks, and every
+// table cell holds several formats and measures, so that with heap storage a
+// long article of tables made and copied tens of thousands of small arrays
+// at each layout. The interface is the part of the class library's arrays
+// the walks use, and what a range loop needs.
 
 #include <memory>
 #include <utility>
 
 template <class T, int N>
-class QVFormatStack {
+class QVInlineStack {
  public:
-  QVFormatStack() = default;
-  QVFormatStack(const QVFormatStack& src) { Copy(src); }
-  QVFormatStack& operator=(const QVFormatStack& src) {
+  QVInlineStack() = default;
+  QVInlineStack(const QVInlineStack& src) { Copy(src); }
+  QVInlineStack& operator=(const QVInlineStack& src) {
     if (this != &src) Copy(src);
     return *this;
   }
-  ~QVFormatStack() = default;
+  ~QVInlineStack() = default;
 
   int GetSize() const { return m_nSize; }
   T* GetData() { return m_pHeap ? m_pHeap.get() : m_inline; }
@@ -27,6 +27,15 @@ class QVFormatStack {
   T& operator[](int i) { return GetData()[i]; }
   const T& operator[](int i) const { return GetData()[i]; }
   T& ElementAt(int i) { return GetData()[i]; }
+  bool empty() const { return m_nSize == 0; }
+  T* begin() { return GetData(); }
+  T* end() { return GetData() + m_nSize; }
+  const T* begin() const { return GetData(); }
+  const T* end() const { return GetData() + m_nSize; }
+  T& front() { return GetData()[0]; }
+  T& back() { return GetData()[m_nSize - 1]; }
+  const T& front() const { return GetData()[0]; }
+  const T& back() const { return GetData()[m_nSize - 1]; }
 
   int Add(const T& v) {
     if (m_nSize == m_nCapacity) Grow();
@@ -44,7 +53,7 @@ class QVFormatStack {
     m_nSize -= n;
   }
   void RemoveAll() { RemoveAt(0, m_nSize); }
-  void Copy(const QVFormatStack& src) {
+  void Copy(const QVInlineStack& src) {
     if (this == &src) return;
     while (m_nCapacity < src.m_nSize) Grow();
     const T* s = src.GetData();
