@@ -12,8 +12,8 @@
 #include "kernel/processapi.h"
 #include "kernel/winbase.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
 #include "user/winuser.h"
 
 CQVExplorerApp* g_pQVApp = nullptr;

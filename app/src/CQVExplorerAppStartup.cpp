@@ -20,8 +20,8 @@
 #include "mfc/afxdisp.h"
 #include "registry/COXRegistry.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
-#include "skin/QVMediaLocator.h"
+#include "shell/common/QVConstants.h"
+#include "skinwindows/QVMediaLocator.h"
 
 namespace {
 

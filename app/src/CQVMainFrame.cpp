@@ -25,9 +25,9 @@
 #include "registry/COXRegistry.h"
 #include "resource/resource.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
-#include "skin/CQVSkinChooserDialog.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
+#include "skinchooser/CQVSkinChooserDialog.h"
 
 namespace {
 // The status bar's single separator pane.

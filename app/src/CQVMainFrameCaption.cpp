@@ -2,15 +2,15 @@
 // buttons it tracks itself) and the application of a skin to every window.
 
 #include "app/CQVMainFrame.h"
-#include "shell/QVInstance.h"
+#include "shell/instance/QVInstance.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVPopupFrame.h"
 #include "imaging/TransparentBitmap.h"
 #include "mfc/CPaintDC.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "skin/CQVSkinChooserDialog.h"
+#include "shell/common/QVConstants.h"
+#include "skinchooser/CQVSkinChooserDialog.h"
 
 namespace {
 constexpr int kButtonWidth = 16;

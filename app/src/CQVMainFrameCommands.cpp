@@ -25,9 +25,9 @@
 #include "panes/CQVNavPanes.h"
 #include "panes/CQVResultView.h"
 #include "registry/COXRegistry.h"
-#include "shell/CQVLinkNoticeDialog.h"
+#include "shell/dialogs/CQVLinkNoticeDialog.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 constexpr char kLostClientText[] =

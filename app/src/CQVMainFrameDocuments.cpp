@@ -24,7 +24,7 @@
 #include "panes/CQVResultView.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 constexpr UINT kTreeId = 145;

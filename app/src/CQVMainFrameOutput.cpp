@@ -17,7 +17,7 @@
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 CString DocumentsPath() {

@@ -16,8 +16,8 @@
 #include "panes/CQVResultView.h"
 #include "search/CQVSearchClient.h"
 #include "search/QVSpellSuggestions.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
 
 namespace {
 // The spelling lexicon of each world (world 3 has none).

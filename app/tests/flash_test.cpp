@@ -5,7 +5,7 @@
 #include "app/QVFlashCheck.h"
 #include "dialogs/msgbox.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "startup_fixture.h"
 
 namespace qv::app::test {

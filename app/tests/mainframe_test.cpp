@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CQVMainFrame.h"
-#include "shell/QVInstance.h"
+#include "shell/instance/QVInstance.h"
 #include "app/QVUpdateWatcher.h"
 #include "display/CQVHabView.h"
 #include "mfc/CException.h"
@@ -22,8 +22,8 @@
 #include "navcontrols/CQVResultItem.h"
 #include "navcontrols/CQVResultList.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "skin/CQVSkinChooserDialog.h"
+#include "shell/common/QVConstants.h"
+#include "skinchooser/CQVSkinChooserDialog.h"
 #include "startup_fixture.h"
 #include "testkit/testkit.h"
 

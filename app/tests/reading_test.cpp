@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CQVMainFrame.h"
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "bars/CQVStatusPane.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
@@ -28,7 +28,7 @@
 #include "panes/CQVResultView.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "startup_fixture.h"
 #include "testkit/testkit.h"
 

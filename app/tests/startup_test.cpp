@@ -17,7 +17,7 @@
 #include "kernel/winbase.h"
 #include "registry/COXRegistry.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "startup_fixture.h"
 #include "user/winuser.h"
 

@@ -10,7 +10,7 @@
 
 #include "archive/ArchiveMessage.h"
 #include "archive/CQVArchiveFile.h"
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "kernel/test_prefix.h"
 #include "mfc/CArchive.h"
 #include "dialogs/msgbox.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/CQVThumbnailCatalogue.h"
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "kernel/test_prefix.h"
 
 namespace {

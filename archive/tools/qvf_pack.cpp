@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "kernel/test_prefix.h"
 #include "navcontrols/CQVResultList.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
 #include "textview/CQVTextView.h"

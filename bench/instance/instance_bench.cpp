@@ -21,8 +21,8 @@
 #include "kernel/prefix.h"
 #include "kernel/test_prefix.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 // A second start as start-up makes it: the instance lock, the running viewer
 // found, restored and brought to the front, the command line handed over.
 #include "kernel/prefix.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -23,7 +23,7 @@
 #include "kernel/test_prefix.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "kernel/test_prefix.h"
 #include "mfc/CArchive.h"
 #include "panes/CQVMediaBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "kernel/test_prefix.h"
 #include "skin/CQVSkin.h"
 #include "navcontrols/CQVOutline.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {

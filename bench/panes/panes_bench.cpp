@@ -31,7 +31,7 @@
 #include "panes/IQVPanesHost.h"
 #include "resource/resource.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
 

@@ -32,7 +32,7 @@
 #include "kernel/winbase.h"
 #include "navcontrols/CQVSkinTree.h"
 #include "scroll/CQVScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

@@ -30,9 +30,9 @@
 #include "imaging/TransparentBitmap.h"
 #include "testkit/bmpfile.h"
 #include "kernel/test_prefix.h"
-#include "layout/CQVSidePanel.h"
-#include "layout/CWndEx.h"
-#include "shell/QVConstants.h"
+#include "layout/sidepanel/CQVSidePanel.h"
+#include "layout/base/CWndEx.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "mfc/COleMessageFilter.h"
 #include "registry/COXRegistry.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {

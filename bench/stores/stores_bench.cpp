@@ -23,9 +23,9 @@
 #include "registry/winreg.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"
-#include "shell/CQVHistory.h"
-#include "shell/IQVViewStoreHost.h"
-#include "shell/QVConstants.h"
+#include "shell/stores/CQVHistory.h"
+#include "shell/stores/IQVViewStoreHost.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "imaging/DibHelpers.h"
 #include "interfaces/IQVHabilleur.h"
 #include "kernel/winbase.h"
-#include "layout/CQVPopupWnd.h"
+#include "layout/base/CQVPopupWnd.h"
 #include "mfc/CPageSetupDialog.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVProgressWnd.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 #include "user/winuser.h"
 

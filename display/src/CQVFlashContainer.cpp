@@ -11,7 +11,7 @@
 #include "kernel/shellapi.h"
 #include "mfc/COleException.h"
 #include "mfc/afxdisp.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "user/htmlhelp.h"
 
 namespace {

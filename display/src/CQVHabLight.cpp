@@ -15,7 +15,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CPaintDC.h"
 #include "navcontrols/CQVResultList.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
 #include "textengine/QVTextTypes.h"

@@ -16,8 +16,8 @@
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CFile.h"
-#include "shell/QVConstants.h"
-#include "skin/CQVMessageBox.h"
+#include "shell/common/QVConstants.h"
+#include "skinwindows/CQVMessageBox.h"
 #include "skin/CQVSkin.h"
 
 namespace {

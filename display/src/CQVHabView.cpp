@@ -12,7 +12,7 @@
 #include "docref/QVDocRefArray.h"
 #include "interfaces/IQVHabilleur.h"
 #include "mfc/CPaintDC.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

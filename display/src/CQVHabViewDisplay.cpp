@@ -21,8 +21,8 @@
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/IQVHabilleur.h"
 #include "kernel/prefix.h"
-#include "shell/QVConstants.h"
-#include "skin/CQVMessageBox.h"
+#include "shell/common/QVConstants.h"
+#include "skinwindows/CQVMessageBox.h"
 #include "skin/CQVSkin.h"
 #include "QVRendererText.h"
 

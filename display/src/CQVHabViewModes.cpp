@@ -18,7 +18,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CWaitCursor.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "QVRendererText.h"
 

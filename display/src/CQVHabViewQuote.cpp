@@ -12,7 +12,7 @@
 #include "display/IQVDisplayHost.h"
 #include "kernel/winbase.h"
 #include "mfc/CException.h"
-#include "skin/QVMediaLocator.h"
+#include "skinwindows/QVMediaLocator.h"
 #include "textengine/CQVTextEngine.h"
 #include "textutil/TextUtil.h"
 

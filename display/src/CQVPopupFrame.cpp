@@ -1,7 +1,7 @@
 #include "display/CQVPopupFrame.h"
 
 #include "display/CQVRendererPopup.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 CQVPopupFrame::CQVPopupFrame(CQVSkin* skin, CWnd* owner)
     : m_pContent(new CQVRendererPopup(skin, this)), m_pOwner(owner) {

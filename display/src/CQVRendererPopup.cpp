@@ -22,7 +22,7 @@
 #include "mfc/CPaintDC.h"
 #include "navcontrols/CQVResultList.h"
 #include "scroll/CQVCollapsibleSplitter.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "display/CQVTipTexts.h"
 
 #include "basic/CQVToolTip.h"
-#include "shell/QVConstants.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "imaging/TransparentBitmap.h"
-#include "layout/CQVFileBitmap.h"
-#include "layout/CQVSidePanel.h"
-#include "layout/CWndEx.h"
+#include "layout/sidepanel/CQVFileBitmap.h"
+#include "layout/sidepanel/CQVSidePanel.h"
+#include "layout/base/CWndEx.h"
 #include "navcontrols/CQVResultList.h"
 #include "navcontrols/CQVTree.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

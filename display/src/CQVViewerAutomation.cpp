@@ -6,7 +6,7 @@
 #include "display/IQVDisplayHost.h"
 #include "interfaces/IQVContentServer.h"
 #include "mfc/afxwin.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

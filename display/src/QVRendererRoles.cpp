@@ -6,7 +6,7 @@
 #include "com/objbase.h"
 #include "interfaces/IQVHabilleur.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "display/CQVViewerAutomation.h"
 #include "display_fixture.h"
 #include "mfc/afxdisp.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::display::test {
 namespace {

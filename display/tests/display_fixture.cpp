@@ -7,7 +7,7 @@
 #include "gdi/font.h"
 #include "kernel/settings.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "user/winmsg.h"
 
 namespace qv::display::test {

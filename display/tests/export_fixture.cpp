@@ -15,7 +15,7 @@
 #include "kernel/winbase.h"
 #include "mfc/afxwin.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "user/winuser.h"
 

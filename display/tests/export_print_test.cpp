@@ -10,7 +10,7 @@
 #include "export_fixture.h"
 #include "gdi/printer.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "user/winuser.h"
 
 namespace qv::display::test {

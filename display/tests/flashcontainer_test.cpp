@@ -6,7 +6,7 @@
 #include "display/CQVShockwaveFlash.h"
 #include "flash_fixture.h"
 #include "kernel/processapi.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::display::test {
 namespace {

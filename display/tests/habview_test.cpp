@@ -10,7 +10,7 @@
 #include "docref/QVDocRefArray.h"
 #include "display_fixture.h"
 #include "renderers/QVRendererClasses.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "test_renderer.h"
 

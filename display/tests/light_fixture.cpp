@@ -2,7 +2,7 @@
 
 #include "display/CQVRendererPopup.h"
 #include "navcontrols/CQVResultList.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::display::test {
 

@@ -16,7 +16,7 @@
 #include "interfaces/IQVHabilleur.h"
 #include "light_fixture.h"
 #include "navcontrols/CQVResultList.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "test_renderer.h"
 

@@ -20,7 +20,7 @@
 #include "kernel/winbase.h"
 #include "mfc/CFrameWnd.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "testkit/testkit.h"
 

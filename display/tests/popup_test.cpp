@@ -14,7 +14,7 @@
 #include "display_fixture.h"
 #include "light_fixture.h"
 #include "navcontrols/CQVResultList.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "test_renderer.h"
 #include "textengine/CQVTextEngine.h"

@@ -16,7 +16,7 @@
 #include "registry/COXRegistry.h"
 #include "renderers/QVRendererClasses.h"
 #include "renderers/QVToolRendererClasses.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "test_renderer.h"
 
 namespace qv::display::test {

@@ -8,7 +8,7 @@
 #include "display_fixture.h"
 #include "interfaces/IQVHabilleur.h"
 #include "renderers/QVRendererClasses.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::display::test {
 namespace {

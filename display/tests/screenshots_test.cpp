@@ -10,7 +10,7 @@
 #include "gdi/font.h"
 #include "interfaces/IQVHabilleur.h"
 #include "renderers/QVRendererClasses.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace qv::display::test {

@@ -14,7 +14,7 @@
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {

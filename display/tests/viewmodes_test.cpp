@@ -10,7 +10,7 @@
 #include "display/CQVViewerAutomation.h"
 #include "docref/QVDocRefArray.h"
 #include "flash_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "test_renderer.h"
 
 namespace qv::display::test {

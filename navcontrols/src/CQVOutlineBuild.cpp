@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "navcontrols/CQVOutline.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textutil/TextUtil.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "mfc/MemoryDC.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVHtmlPager.h"
 #include "textengine/CQVTextEngine.h"

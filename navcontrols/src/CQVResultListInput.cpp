@@ -7,7 +7,7 @@
 #include "mfc/CWaitCursor.h"
 #include "navcontrols/CQVResultList.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVHtmlPager.h"
 #include "textengine/CQVTextEngine.h"

@@ -6,7 +6,7 @@
 
 #include "mfc/CPaintDC.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVHtmlPager.h"
 
 CQVScrollList::CQVScrollList() {

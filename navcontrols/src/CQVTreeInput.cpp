@@ -6,7 +6,7 @@
 #include "basic/CQVTextLabel.h"
 #include "navcontrols/CQVTree.h"
 #include "scroll/CQVScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 // ---- Notifications ------------------------------------------------------------------------
 

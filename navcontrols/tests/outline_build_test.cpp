@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "navcontrols/CQVOutline.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "resultlist_fixture.h"
 
 namespace qv::navcontrols::test {

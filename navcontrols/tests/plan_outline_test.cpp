@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "navcontrols/CQVTreePlanFile.h"
-#include "navtools/QVPlanOutline.h"
+#include "navcontrols/tools/QVPlanOutline.h"
 #include "tree_fixture.h"
 
 namespace qv::navcontrols::test {

@@ -5,7 +5,7 @@
 
 #include "gdi/font.h"
 #include "mfc/CPaintDC.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace qv::navcontrols::test {

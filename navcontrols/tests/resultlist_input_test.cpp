@@ -7,7 +7,7 @@
 #include "basic/CQVToolTip.h"
 #include "resultlist_fixture.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace qv::navcontrols::test {

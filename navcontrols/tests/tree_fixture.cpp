@@ -6,7 +6,7 @@
 #include "QVCatalogueWriter.h"
 #include "com/objbase.h"
 #include "gdi/font.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::navcontrols::test {
 

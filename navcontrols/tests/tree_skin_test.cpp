@@ -13,7 +13,7 @@
 #include "basic/CQVTextLabel.h"
 #include "imaging/TransparentBitmap.h"
 #include "scroll/CQVScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "tree_fixture.h"
 
 namespace qv::navcontrols::test {

@@ -9,7 +9,7 @@
 
 #include "basic/CQVTextLabel.h"
 #include "scroll/CQVScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "tree_fixture.h"
 
 namespace qv::navcontrols::test {

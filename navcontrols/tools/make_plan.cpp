@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "navtools/QVPlanOutline.h"
+#include "navcontrols/tools/QVPlanOutline.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -15,7 +15,7 @@
 #include "panes/IQVPanesHost.h"
 #include "qvtext/IQVtexte.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 using qv::panes::LoadText;

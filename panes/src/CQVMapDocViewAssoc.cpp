@@ -13,7 +13,7 @@
 #include "panes/QVResultGrouping.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 using namespace qv::panes;
 

@@ -11,7 +11,7 @@
 #include "panes/CQVNavPanes.h"
 #include "panes/IQVPanesHost.h"
 #include "search/CQVSearchClient.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 using qv::panes::LoadText;

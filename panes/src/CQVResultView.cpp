@@ -16,7 +16,7 @@
 #include "panes/IQVPanesHost.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 using qv::panes::AfterSecondAt;

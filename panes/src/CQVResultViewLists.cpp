@@ -14,7 +14,7 @@
 #include "panes/CQVResultView.h"
 #include "panes/QVResultGrouping.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 using qv::panes::FormatText;
 using qv::panes::LoadText;

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "panes/QVResultGrouping.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes {
 

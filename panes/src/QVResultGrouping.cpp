@@ -7,7 +7,7 @@
 
 #include "docref/QVDocRef.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes {
 

@@ -17,7 +17,7 @@
 #include "navcontrols/CQVResultList.h"
 #include "navcontrols/CQVSkinTree.h"
 #include "panes_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "panes/CQVMapDocView.h"
 #include "panes/CQVMediaBar.h"
 #include "panes_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes::test {
 namespace {

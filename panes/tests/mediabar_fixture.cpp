@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "gdi/font.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes::test {
 

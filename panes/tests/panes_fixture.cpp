@@ -10,7 +10,7 @@
 #include "navcontrols/CQVResultList.h"
 #include "navcontrols/CQVTree.h"
 #include "navcontrols/QVResultRecords.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes::test {
 

@@ -12,7 +12,7 @@
 #include "navcontrols/QVResultRecords.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "panes_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::panes::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "interfaces/IQVResultSet.h"
 #include "mfc/CWaitCursor.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 using qv::search::AskYesNo;
 using qv::search::FromBstr;

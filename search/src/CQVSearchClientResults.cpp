@@ -20,7 +20,7 @@
 #include "navcontrols/QVResultRecords.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 using qv::search::AskYesNo;
 using qv::search::FromBstr;

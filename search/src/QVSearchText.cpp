@@ -1,7 +1,7 @@
 #include "QVSearchText.h"
 
 #include "com/oleauto.h"
-#include "skin/CQVMessageBox.h"
+#include "skinwindows/CQVMessageBox.h"
 
 namespace qv::search {
 

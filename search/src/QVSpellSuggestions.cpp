@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kernel/winbase.h"
-#include "skin/QVMediaLocator.h"
+#include "skinwindows/QVMediaLocator.h"
 #include "ssce/ssce5232.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kernel/winbase.h"
 #include "search/CQVSearchClient.h"
 #include "search_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::search::test {
 namespace {

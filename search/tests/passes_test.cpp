@@ -12,7 +12,7 @@
 #include "fake_server.h"
 #include "search/CQVSearchClient.h"
 #include "search_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's count of the bytes the program holds.

@@ -11,7 +11,7 @@
 #include "fake_server.h"
 #include "search/CQVSearchClient.h"
 #include "search_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::search::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "resource/resource.h"
 #include "search/CQVSearchClient.h"
 #include "search/QVSpellSuggestions.h"
-#include "shell/QVConstants.h"
-#include "skin/CQVMessageDialog.h"
+#include "shell/common/QVConstants.h"
+#include "skinwindows/CQVMessageDialog.h"
 
 namespace qv::search::test {
 

@@ -8,7 +8,7 @@
 #include "kernel/winbase.h"
 #include "mfc/CDC.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

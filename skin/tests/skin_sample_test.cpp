@@ -13,7 +13,7 @@
 
 #include "kernel/test_prefix.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

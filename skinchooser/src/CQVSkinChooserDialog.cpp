@@ -1,4 +1,4 @@
-#include "skin/CQVSkinChooserDialog.h"
+#include "skinchooser/CQVSkinChooserDialog.h"
 
 #include "commctrl/commctrl.h"
 #include "kernel/winbase.h"
@@ -7,7 +7,7 @@
 #include "navcontrols/CQVResultItem.h"
 #include "navcontrols/CQVResultList.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "navcontrols/CQVResultList.h"
 #include "registry/COXRegistry.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
-#include "skin/CQVSkinChooserDialog.h"
+#include "skinchooser/CQVSkinChooserDialog.h"
 #include "skin_fixture.h"
 
 namespace qv::skin::test {

@@ -1,9 +1,9 @@
-#include "skin/CQVMessageBox.h"
+#include "skinwindows/CQVMessageBox.h"
 
 #include "kernel/winbase.h"
 #include "mfc/CPaintDC.h"
-#include "shell/QVConstants.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 #include "skin/CQVSkin.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "skin/CQVMessageDialog.h"
+#include "skinwindows/CQVMessageDialog.h"
 
 namespace {
 constexpr UINT_PTR kPollTimer = 1;

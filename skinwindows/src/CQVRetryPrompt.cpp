@@ -1,4 +1,4 @@
-#include "skin/CQVRetryPrompt.h"
+#include "skinwindows/CQVRetryPrompt.h"
 
 #include "base/crt.h"
 

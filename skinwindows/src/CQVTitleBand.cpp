@@ -1,4 +1,4 @@
-#include "skin/CQVTitleBand.h"
+#include "skinwindows/CQVTitleBand.h"
 
 #include <memory>
 

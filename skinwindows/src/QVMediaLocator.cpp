@@ -1,10 +1,10 @@
-#include "skin/QVMediaLocator.h"
+#include "skinwindows/QVMediaLocator.h"
 
 #include "base/crt.h"
 #include "kernel/winbase.h"
-#include "shell/QVConstants.h"
-#include "shell/QVRegistry.h"
-#include "skin/CQVMessageBox.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
+#include "skinwindows/CQVMessageBox.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "kernel/winbase.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
-#include "skin/CQVMessageBox.h"
-#include "skin/QVMediaLocator.h"
+#include "shell/common/QVConstants.h"
+#include "skinwindows/CQVMessageBox.h"
+#include "skinwindows/QVMediaLocator.h"
 #include "skin_fixture.h"
 
 namespace qv::skin::test {

@@ -10,7 +10,7 @@
 #include "kernel/winbase.h"
 #include "registry/winreg.h"
 #include "resource/resource.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace fs = std::filesystem;

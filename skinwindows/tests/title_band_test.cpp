@@ -7,7 +7,7 @@
 #include "kernel/winbase.h"
 #include "mfc/CFrameWnd.h"
 #include "skin/CQVSkin.h"
-#include "skin/CQVTitleBand.h"
+#include "skinwindows/CQVTitleBand.h"
 #include "skin_fixture.h"
 
 namespace qv::skin::test {

@@ -11,7 +11,7 @@
 #include "base/codepage.h"
 #include "base/crt.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
 #include "textengine/QVTextEngineHost.h"
 #include "user/atoms.h"

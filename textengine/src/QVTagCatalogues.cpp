@@ -17,7 +17,7 @@
 #include "mfc/CFile.h"
 #include "mfc/COleStreamFile.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/QVTextEngineHost.h"
 
 namespace qv::textengine {

@@ -2,8 +2,8 @@
 
 #include "dialogs/msgbox.h"
 #include "kernel/winbase.h"
-#include "shell/QVConstants.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 #include "textengine/QVTagCatalogues.h"
 #include "user/winuser.h"
 

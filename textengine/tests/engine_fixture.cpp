@@ -5,7 +5,7 @@
 #include "gdi/font.h"
 #include "gdi/gdi.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
 #include "dialogs/msgbox.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "com/objbase.h"
 #include "dialogs/msgbox.h"
 #include "engine_fixture.h"

@@ -7,7 +7,7 @@
 #include "dialogs/msgbox.h"
 #include "gdi/gdi.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/QVTagCatalogues.h"
 
 namespace qv::textengine {

@@ -12,7 +12,7 @@
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CArchive.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textview/CQVBubble.h"
 #include "textview/CQVTextView.h"
 

@@ -17,7 +17,7 @@
 #include "interfaces/IQVItemDescription.h"
 #include "kernel/test_prefix.h"
 #include "mfc/afxwin.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "testkit/testkit.h"
 #include "textengine/CQVTextEngine.h"

@@ -8,7 +8,7 @@
 #include "QVCatalogueWriter.h"
 #include "dialogs/msgbox.h"
 #include "gdi/font.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace qv::textview::test {

@@ -23,7 +23,7 @@
 #include "mfc/CMemFile.h"
 #include "registry/winreg.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 #include "textview/CQVBubble.h"
 #include "textview/CQVTextView.h"

@@ -6,7 +6,7 @@
 
 #include "mfc/CDC.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textview_fixture.h"
 
 namespace qv::textview::test {

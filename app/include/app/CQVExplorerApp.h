@@ -9,7 +9,7 @@
 #include "mfc/CArray.h"
 #include "mfc/COleMessageFilter.h"
 #include "mfc/CWinApp.h"
-#include "shell/QVInstance.h"
+#include "shell/instance/QVInstance.h"
 
 struct IQVContentServer;
 struct IQVSoundManager;

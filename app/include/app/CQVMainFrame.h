@@ -30,12 +30,12 @@
 #include "mfc/CImageList.h"
 #include "panes/IQVPanesHost.h"
 #include "search/IQVSearchHost.h"
-#include "shell/CQVFavorites.h"
-#include "shell/CQVHistory.h"
-#include "shell/CQVSingleInstanceFrame.h"
-#include "shell/IQVViewStoreHost.h"
+#include "shell/stores/CQVFavorites.h"
+#include "shell/stores/CQVHistory.h"
+#include "shell/instance/CQVSingleInstanceFrame.h"
+#include "shell/stores/IQVViewStoreHost.h"
 #include "skin/CQVSkin.h"
-#include "skin/CQVTitleBand.h"
+#include "skinwindows/CQVTitleBand.h"
 
 class CCmdUI;
 class CQVDocRef;

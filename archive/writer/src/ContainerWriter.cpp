@@ -1,4 +1,4 @@
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 
 #include <algorithm>
 #include <limits>

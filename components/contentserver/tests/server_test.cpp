@@ -17,7 +17,7 @@
 #include "interfaces/IQVItemDescription.h"
 #include "registry/COXRegistry.h"
 #include "server_fixture.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::contentserver::test {
 namespace {

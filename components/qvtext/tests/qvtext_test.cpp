@@ -19,7 +19,7 @@
 #include "kernel/test_prefix.h"
 #include "mfc/CString.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 #include "dialogs/msgbox.h"
 #include "textengine/QVTagCatalogues.h"

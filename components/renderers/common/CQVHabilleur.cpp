@@ -11,7 +11,7 @@
 #include "kernel/settings.h"
 #include "mfc/afxwin.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

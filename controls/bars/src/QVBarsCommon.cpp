@@ -3,8 +3,8 @@
 #include "user/usergdi.h"
 #include "gdi/wingdi.h"
 #include "kernel/winbase.h"
-#include "shell/QVConstants.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 #include "user/winuser.h"
 
 namespace qv::bars {

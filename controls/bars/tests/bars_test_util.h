@@ -16,7 +16,7 @@
 #include "kernel/test_prefix.h"
 #include "mfc/CWnd.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "testkit/testkit.h"
 

@@ -5,8 +5,8 @@
 #include "gdi/font.h"
 #include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
-#include "shell/QVConstants.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVConstants.h"
+#include "shell/common/QVRegistry.h"
 #include "skin/CQVSkin.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "com/objbase.h"
 #include "gdi/font.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 #include "dialogs/msgbox.h"
 #include "textengine/QVTagCatalogues.h"

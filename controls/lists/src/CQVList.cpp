@@ -10,7 +10,7 @@
 #include "qvtext/QVTextFont.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

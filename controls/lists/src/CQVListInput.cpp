@@ -5,7 +5,7 @@
 #include "basic/CQVTextLabel.h"
 #include "lists/CQVList.h"
 #include "scroll/CQVScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "basic_fixture.h"
 #include "lists/CQVCheckList.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
 namespace {

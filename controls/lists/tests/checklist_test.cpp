@@ -14,7 +14,7 @@
 #include "lists/CQVCheckList.h"
 #include "mfc/afxwin.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "testkit/bmpfile.h"
 #include "testkit/testkit.h"

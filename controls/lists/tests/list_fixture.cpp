@@ -3,7 +3,7 @@
 #include "gdi/font.h"
 #include "mfc/CPaintDC.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/bmpfile.h"
 
 namespace qv::lists::test {

@@ -8,7 +8,7 @@
 #include "lists/CQVCheckList.h"
 #include "scroll/CQVScrollBar.h"
 #include "scroll/CQVSkinScrollBar.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace qv::lists::test {
 namespace {

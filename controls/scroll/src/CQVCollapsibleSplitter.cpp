@@ -4,7 +4,7 @@
 #include "scroll/CQVCollapsibleSplitter.h"
 
 #include "mfc/CFrameWnd.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 CQVCollapsibleSplitter::CQVCollapsibleSplitter(int orientation, const CString& key, HCURSOR drag, HCURSOR rest,
                                                BOOL makeBrushes, COLORREF first, COLORREF second)

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "mfc/CPaintDC.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "mfc/CPaintDC.h"
 #include "registry/winreg.h"
 #include "scroll/CQVSplitterTracker.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

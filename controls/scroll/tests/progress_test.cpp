@@ -8,7 +8,7 @@
 
 #include "scroll/QVCancelPrint.h"
 #include "kernel/test_prefix.h"
-#include "layout/CQVPopupWnd.h"
+#include "layout/base/CQVPopupWnd.h"
 #include "scroll/CQVProgressWnd.h"
 #include "scroll_test_util.h"
 #include "skin/CQVSkin.h"

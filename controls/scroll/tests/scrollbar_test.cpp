@@ -8,7 +8,7 @@
 #include "kernel/test_prefix.h"
 #include "scroll/CQVScrollBar.h"
 #include "scroll_test_util.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {

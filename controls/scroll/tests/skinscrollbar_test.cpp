@@ -12,7 +12,7 @@
 #include "mfc/CPaintDC.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "scroll_test_util.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "testkit/testkit.h"
 

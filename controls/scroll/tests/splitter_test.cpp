@@ -12,7 +12,7 @@
 #include "registry/winreg.h"
 #include "scroll/CQVCollapsibleSplitter.h"
 #include "scroll/QVSplitter2.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "archive/ContainerWriter.h"
+#include "archive/writer/ContainerWriter.h"
 #include "base/codepage.h"
 #include "gdi/font.h"
 #include "gdi/gdi.h"

@@ -10,7 +10,7 @@
 // button. After either it touches nothing of its own: the owner must
 // destroy it from a message it posts to itself.
 
-#include "layout/CQVPopupWnd.h"
+#include "layout/base/CQVPopupWnd.h"
 
 class CQVRendererPopup;
 

@@ -4,7 +4,7 @@
 // (DWORD "InfoBulle" under the options key, missing = 0). The view container
 // owns one per side panel; the panel never deletes it.
 
-#include "layout/CQVTipSource.h"
+#include "layout/sidepanel/CQVTipSource.h"
 #include "mfc/CString.h"
 
 class CQVToolTip;

@@ -1,6 +1,6 @@
 // A panel of the anchored layout: anchor, size limits and background.
 
-#include "layout/CPanel.h"
+#include "layout/base/CPanel.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // The skinned pop-up tool window: creation around its view, the skinned
 // frame, the close button and the minimum size.
 
-#include "layout/CQVPopupWnd.h"
+#include "layout/base/CQVPopupWnd.h"
 
 #include <memory>
 
 #include "imaging/TransparentBitmap.h"
 #include "mfc/CPaintDC.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVTextEngine.h"
 

@@ -1,13 +1,13 @@
 // The anchored layout of a window's direct children, the region update that
 // keeps plain children off the panels' shapes, and the size notifications.
 
-#include "layout/CWndEx.h"
+#include "layout/base/CWndEx.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "layout/CPanel.h"
-#include "shell/QVConstants.h"
+#include "layout/base/CPanel.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

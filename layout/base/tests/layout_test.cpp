@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/test_prefix.h"
-#include "layout/CPanel.h"
-#include "layout/CWndEx.h"
-#include "shell/QVConstants.h"
+#include "layout/base/CPanel.h"
+#include "layout/base/CWndEx.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {

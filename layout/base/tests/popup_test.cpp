@@ -12,8 +12,8 @@
 #include "QVCatalogueWriter.h"
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"
-#include "layout/CQVPopupWnd.h"
-#include "shell/QVConstants.h"
+#include "layout/base/CQVPopupWnd.h"
+#include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 #include "testkit/testkit.h"
 

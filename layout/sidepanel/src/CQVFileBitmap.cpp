@@ -1,4 +1,4 @@
-#include "layout/CQVFileBitmap.h"
+#include "layout/sidepanel/CQVFileBitmap.h"
 
 #include "gdi/gdi.h"
 #include "user/usergdi.h"

@@ -2,12 +2,12 @@
 // the pin button and its tooltip, and the resize drag. The frame drawing is
 // in CQVSidePanelFrame.cpp.
 
-#include "layout/CQVSidePanel.h"
+#include "layout/sidepanel/CQVSidePanel.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "layout/CQVTipSource.h"
+#include "layout/sidepanel/CQVTipSource.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gdi/gdi.h"
 #include "user/usergdi.h"
 #include "gdi/wingdi.h"
-#include "layout/CQVSidePanel.h"
+#include "layout/sidepanel/CQVSidePanel.h"
 
 namespace {
 

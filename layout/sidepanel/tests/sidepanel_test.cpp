@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "layout/CQVTipSource.h"
+#include "layout/sidepanel/CQVTipSource.h"
 #include "sidepanel_fixture.h"
 
 namespace sidepanel_test {

@@ -1,5 +1,5 @@
 // Outline to plan file.
-#include "navtools/QVPlanOutline.h"
+#include "navcontrols/tools/QVPlanOutline.h"
 
 #include <cstdint>
 #include <cstdio>

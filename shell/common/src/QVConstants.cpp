@@ -1,4 +1,4 @@
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 #define QV_PRODUCT "SOFTWARE\\Brevanix\\Vorna_medical"
 #define QV_INSTALL_FOLDER "C:\\Program Files\\Dalvigne Multimédia\\Vorna2\\"

@@ -1,6 +1,6 @@
 // The registered window messages of the viewer, registered once at start-up.
 
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "user/atoms.h"
 
 #define QV_MESSAGES(X)                                                                                     \

@@ -1,4 +1,4 @@
-#include "shell/QVRegistry.h"
+#include "shell/common/QVRegistry.h"
 
 #include "registry/COXRegistry.h"
 

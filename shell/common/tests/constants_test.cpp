@@ -5,7 +5,7 @@
 
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/test_prefix.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 #include "user/atoms.h"
 
 namespace {

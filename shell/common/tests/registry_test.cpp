@@ -5,7 +5,7 @@
 
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
-#include "shell/QVRegistry.h"
+#include "shell/common/QVRegistry.h"
 
 namespace {
 

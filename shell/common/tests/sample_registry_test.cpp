@@ -13,7 +13,7 @@
 #include "kernel/prefix.h"
 #include "kernel/test_prefix.h"
 #include "registry/winreg.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

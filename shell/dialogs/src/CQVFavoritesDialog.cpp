@@ -1,12 +1,12 @@
-#include "shell/CQVFavoritesDialog.h"
+#include "shell/dialogs/CQVFavoritesDialog.h"
 
 #include <algorithm>
 
 #include "kernel/winbase.h"
 #include "mfc/CPaintDC.h"
-#include "shell/CQVFavoritesList.h"
-#include "shell/QVDialogButtons.h"
-#include "shell/QVStoreFiles.h"
+#include "shell/dialogs/CQVFavoritesList.h"
+#include "shell/dialogs/QVDialogButtons.h"
+#include "shell/stores/QVStoreFiles.h"
 #include "skin/CQVSkin.h"
 
 namespace {

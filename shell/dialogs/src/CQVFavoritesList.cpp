@@ -1,4 +1,4 @@
-#include "shell/CQVFavoritesList.h"
+#include "shell/dialogs/CQVFavoritesList.h"
 
 #include "commctrl/commctrl.h"
 

@@ -1,6 +1,6 @@
-#include "shell/CQVLinkDialog.h"
+#include "shell/dialogs/CQVLinkDialog.h"
 
-#include "shell/QVDialogButtons.h"
+#include "shell/dialogs/QVDialogButtons.h"
 
 CQVLinkDialog::CQVLinkDialog(CWnd* pParent) : CQVSkinDialog(kTemplate, nullptr, pParent) {}
 

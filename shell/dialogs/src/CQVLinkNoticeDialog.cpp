@@ -1,4 +1,4 @@
-#include "shell/CQVLinkNoticeDialog.h"
+#include "shell/dialogs/CQVLinkNoticeDialog.h"
 
 CQVLinkNoticeDialog::CQVLinkNoticeDialog(CWnd* pParent) : CQVNoticeDialog(kTemplate, nullptr, pParent) {}
 

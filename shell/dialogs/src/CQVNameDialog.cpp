@@ -1,6 +1,6 @@
-#include "shell/CQVNameDialog.h"
+#include "shell/dialogs/CQVNameDialog.h"
 
-#include "shell/QVDialogButtons.h"
+#include "shell/dialogs/QVDialogButtons.h"
 
 CQVNameDialog::CQVNameDialog(CWnd* pParent) : CQVSkinDialog(kTemplate, nullptr, pParent) {}
 

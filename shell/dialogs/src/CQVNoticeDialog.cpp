@@ -1,10 +1,10 @@
-#include "shell/CQVNoticeDialog.h"
+#include "shell/dialogs/CQVNoticeDialog.h"
 
 #include <vector>
 
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "shell/QVDialogButtons.h"
+#include "shell/common/QVConstants.h"
+#include "shell/dialogs/QVDialogButtons.h"
 
 CQVNoticeDialog::CQVNoticeDialog(CWnd* pParent) : CQVSkinDialog(kTemplate, nullptr, pParent) {}
 

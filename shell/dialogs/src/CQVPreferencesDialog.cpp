@@ -1,10 +1,10 @@
-#include "shell/CQVPreferencesDialog.h"
+#include "shell/dialogs/CQVPreferencesDialog.h"
 
 #include <vector>
 
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "shell/QVDialogButtons.h"
+#include "shell/common/QVConstants.h"
+#include "shell/dialogs/QVDialogButtons.h"
 
 CQVPreferencesDialog::CQVPreferencesDialog(UINT nIDTemplate, CQVSkin* pSkin, CWnd* pParent)
     : CQVSkinDialog(nIDTemplate, pSkin, pParent) {

@@ -1,4 +1,4 @@
-#include "shell/QVDialogButtons.h"
+#include "shell/dialogs/QVDialogButtons.h"
 
 #include "basic/QVBitmapButton.h"
 

@@ -1,6 +1,6 @@
-#include "shell/CQVInstanceId.h"
+#include "shell/instance/CQVInstanceId.h"
 
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 BOOL CQVInstanceId::AnswerInstanceQuery(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                                         LRESULT* pResult) const {

@@ -1,4 +1,4 @@
-#include "shell/CQVSingleInstanceFrame.h"
+#include "shell/instance/CQVSingleInstanceFrame.h"
 
 CQVSingleInstanceFrame::~CQVSingleInstanceFrame() = default;
 

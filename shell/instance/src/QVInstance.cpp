@@ -1,10 +1,10 @@
-#include "shell/QVInstance.h"
+#include "shell/instance/QVInstance.h"
 
 #include "kernel/synchapi.h"
 #include "kernel/winbase.h"
 #include "mfc/CWnd.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
+#include "shell/common/QVConstants.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "kernel/settings.h"
 #include "kernel/test_prefix.h"
 #include "registry/COXRegistry.h"
-#include "shell/CQVInstanceId.h"
-#include "shell/CQVSingleInstanceFrame.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/instance/CQVInstanceId.h"
+#include "shell/instance/CQVSingleInstanceFrame.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
 
 extern char** environ;
 

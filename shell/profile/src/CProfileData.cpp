@@ -1,4 +1,4 @@
-#include "shell/CProfileData.h"
+#include "shell/profile/CProfileData.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
-#include "shell/CProfileData.h"
+#include "shell/profile/CProfileData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/CQVEntryFile.h"
+#include "shell/stores/CQVEntryFile.h"
 
 #include <climits>
 #include <cstdio>

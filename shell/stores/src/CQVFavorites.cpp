@@ -1,4 +1,4 @@
-#include "shell/CQVFavorites.h"
+#include "shell/stores/CQVFavorites.h"
 
 #include "base/codepage.h"
 #include "com/comptr.h"
@@ -8,12 +8,12 @@
 #include "kernel/winbase.h"
 #include "mfc/CMenu.h"
 #include "registry/COXRegistry.h"
-#include "shell/QVConstants.h"
-#include "shell/CQVHistory.h"
-#include "shell/CQVNameDialog.h"
-#include "shell/IQVViewStoreHost.h"
-#include "shell/QVStoreFiles.h"
-#include "skin/CQVMessageBox.h"
+#include "shell/common/QVConstants.h"
+#include "shell/stores/CQVHistory.h"
+#include "shell/dialogs/CQVNameDialog.h"
+#include "shell/stores/IQVViewStoreHost.h"
+#include "shell/stores/QVStoreFiles.h"
+#include "skinwindows/CQVMessageBox.h"
 
 namespace {
 

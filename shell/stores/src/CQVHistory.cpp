@@ -1,4 +1,4 @@
-#include "shell/CQVHistory.h"
+#include "shell/stores/CQVHistory.h"
 
 #include "docref/QVDocRef.h"
 #include "kernel/winbase.h"
@@ -7,9 +7,9 @@
 #include "mfc/CFileFind.h"
 #include "mfc/CMenu.h"
 #include "search/CQVSearchClient.h"
-#include "shell/IQVViewStoreHost.h"
-#include "shell/QVStoreFiles.h"
-#include "skin/CQVMessageBox.h"
+#include "shell/stores/IQVViewStoreHost.h"
+#include "shell/stores/QVStoreFiles.h"
+#include "skinwindows/CQVMessageBox.h"
 #include "dialogs/menu.h"
 
 CString g_strLastHistoryFile;

@@ -1,4 +1,4 @@
-#include "shell/CQVViewStore.h"
+#include "shell/stores/CQVViewStore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "docref/QVDocRefArray.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
-#include "shell/CQVEntryFile.h"
-#include "shell/IQVViewStoreHost.h"
-#include "shell/QVConstants.h"
+#include "shell/stores/CQVEntryFile.h"
+#include "shell/stores/IQVViewStoreHost.h"
+#include "shell/common/QVConstants.h"
 #include "textengine/CQVTextEngine.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/QVStoreFiles.h"
+#include "shell/stores/QVStoreFiles.h"
 
 #include "kernel/winbase.h"
 #include "mfc/CFileFind.h"
 #include "mfc/afxcoll.h"
-#include "shell/CQVEntryFile.h"
+#include "shell/stores/CQVEntryFile.h"
 
 namespace qv::stores {
 

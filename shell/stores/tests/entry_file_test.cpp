@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/test_prefix.h"
-#include "shell/CProfileData.h"
-#include "shell/CQVEntryFile.h"
+#include "shell/profile/CProfileData.h"
+#include "shell/stores/CQVEntryFile.h"
 
 namespace {
 

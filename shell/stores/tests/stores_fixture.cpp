@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/CQVHistory.h"
-#include "shell/QVConstants.h"
+#include "shell/stores/CQVHistory.h"
+#include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace qv::shell::test {

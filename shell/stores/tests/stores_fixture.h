@@ -11,7 +11,7 @@
 #include "mfc/CFrameWnd.h"
 #include "search/CQVSearchClient.h"
 #include "search/IQVSearchHost.h"
-#include "shell/IQVViewStoreHost.h"
+#include "shell/stores/IQVViewStoreHost.h"
 #include "skin/CQVSkin.h"
 #include "skin_fixture.h"
 

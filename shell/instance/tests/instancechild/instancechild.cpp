@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "kernel/prefix.h"
-#include "shell/CQVSingleInstanceFrame.h"
-#include "shell/QVConstants.h"
-#include "shell/QVInstance.h"
+#include "shell/instance/CQVSingleInstanceFrame.h"
+#include "shell/common/QVConstants.h"
+#include "shell/instance/QVInstance.h"
 
 namespace {
 

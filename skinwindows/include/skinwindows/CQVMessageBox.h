@@ -14,7 +14,7 @@
 
 #include "basic/QVBitmapButton.h"
 #include "mfc/CGdiObject.h"
-#include "skin/CQVRetryPrompt.h"
+#include "skinwindows/CQVRetryPrompt.h"
 #include "textengine/CQVTextEngine.h"
 
 class CQVSkin;

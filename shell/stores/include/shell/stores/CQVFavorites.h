@@ -7,7 +7,7 @@
 // desktop shortcuts' favourites) stay out of the menu.
 
 #include "mfc/afxcoll.h"
-#include "shell/CQVViewStore.h"
+#include "shell/stores/CQVViewStore.h"
 
 class CMenu;
 

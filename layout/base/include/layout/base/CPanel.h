@@ -4,8 +4,8 @@
 // that every move and resize respects, and an optional solid background.
 // The limits are window sizes; the track sizes add the frame to them.
 
-#include "layout/CLayoutAnchor.h"
-#include "layout/CWndEx.h"
+#include "layout/base/CLayoutAnchor.h"
+#include "layout/base/CWndEx.h"
 
 class CPanel : public CWndEx {
   DECLARE_DYNAMIC(CPanel)

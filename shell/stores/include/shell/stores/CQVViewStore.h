@@ -7,7 +7,7 @@
 // Attach. Its path (CProfileData's) is the file written or replayed last;
 // SaveRendererState writes the renderer's state into that file.
 
-#include "shell/CProfileData.h"
+#include "shell/profile/CProfileData.h"
 
 class CQVDocRef;
 class CQVTextEngine;

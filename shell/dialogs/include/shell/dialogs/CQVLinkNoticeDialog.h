@@ -3,7 +3,7 @@
 // It stores nothing: the caller reads the do-not-show-again box afterwards
 // and writes byte 2 of the preferences itself.
 
-#include "shell/CQVNoticeDialog.h"
+#include "shell/dialogs/CQVNoticeDialog.h"
 
 class CQVLinkNoticeDialog : public CQVNoticeDialog {
  public:

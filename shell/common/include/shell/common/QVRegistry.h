@@ -1,6 +1,6 @@
 #pragma once
 // Reading the installation's settings under HKEY_LOCAL_MACHINE (the keys and
-// value names are in "shell/QVConstants.h"): each call opens the key for
+// value names are in "shell/common/QVConstants.h"): each call opens the key for
 // reading through the registry's key class (COXRegistry), queries and closes
 // it. A missing key or value, or a value of another type, reads as absent.
 

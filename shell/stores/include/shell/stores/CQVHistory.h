@@ -8,7 +8,7 @@
 // apart, and the world digit w (world + 2): "Coeur anatomie.0.2".
 
 #include "mfc/afxcoll.h"
-#include "shell/CQVViewStore.h"
+#include "shell/stores/CQVViewStore.h"
 
 class CMenu;
 

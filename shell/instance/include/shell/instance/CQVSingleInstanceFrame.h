@@ -5,7 +5,7 @@
 // to CFrameWnd.
 
 #include "mfc/CFrameWnd.h"
-#include "shell/CQVInstanceId.h"
+#include "shell/instance/CQVInstanceId.h"
 
 class CQVSingleInstanceFrame : public CFrameWnd {
  public:

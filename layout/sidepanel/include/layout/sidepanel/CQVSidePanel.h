@@ -14,8 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "layout/CPanel.h"
-#include "layout/CQVFileBitmap.h"
+#include "layout/base/CPanel.h"
+#include "layout/sidepanel/CQVFileBitmap.h"
 
 class CQVTipSource;
 

@@ -3,7 +3,7 @@
 // at every tick of the timer; the first that exists is handed to the caller
 // and ends the box with 1 (inserting the right disc answers a disc prompt).
 
-#include "skin/CQVMessageDialog.h"
+#include "skinwindows/CQVMessageDialog.h"
 
 class CQVRetryPrompt : public CQVMessageDialog {
  public:
