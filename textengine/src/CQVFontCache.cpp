@@ -73,6 +73,7 @@ void CQVFontCache::StartWalk(HDC hdc) {
 }
 
 void CQVFontCache::ForgetMetrics() {
+  ++m_nGeneration;
   for (Entry& e : m_entries) e.descentDc = e.measuresDc = nullptr;
   m_resolved.clear();
   m_lastResolved = 0;

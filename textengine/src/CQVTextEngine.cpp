@@ -192,6 +192,9 @@ void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   // format, which mostly finds them equal already.
   m_pFormatMarks.reset();
   ForgetFinds();
+  m_cellMemo = CellMemo{};
+  m_bCellPending = false;
+  m_nPendingCells = 0;
   InitMembers();
   CopyLook(parent);
   ResetBaseFormat();
@@ -210,39 +213,61 @@ inline void PrefetchBytes(const void* p, size_t bytes) {
 void CQVTextEngine::PrefetchPooledCells() const {
   // A long article's cells are far more than the caches hold: by the time
   // the next layout takes a cell back from the pool, it is cold, and making
-  // it ready and laying it out waited on memory most of the time. The pool
-  // hands cells out from its back: the next ones are fetched ahead while
-  // this one is used.
+  // it ready waited on memory most of the time. The pool hands cells out
+  // from its back: the ones after this one are fetched ahead while it is
+  // used. A cell that keeps its layout reads a few members and, through
+  // them, its text and its vertices: those members are fetched four cells
+  // ahead, what they point to two cells ahead (its members arrived since).
+  // Fetching whole engines was more than memory could bring in time.
   const size_t n = m_cellPool.size();
-  for (size_t k = 1; k <= 2 && k <= n; ++k) PrefetchBytes(m_cellPool[n - k], sizeof(CQVTextEngine));
+  if (n >= 4) {
+    const CQVTextEngine* c = m_cellPool[n - 4];
+    for (const void* p : {static_cast<const void*>(c), static_cast<const void*>(&c->m_cellMemo),
+                          static_cast<const void*>(&c->m_cellMemo.extentBottom), static_cast<const void*>(&c->m_strText),
+                          static_cast<const void*>(&c->m_arrX), static_cast<const void*>(&c->m_arrVertY),
+                          static_cast<const void*>(&c->m_nMaxY), static_cast<const void*>(&c->m_nScrollY),
+                          static_cast<const void*>(&c->m_nOffsetX), static_cast<const void*>(&c->m_nPos),
+                          static_cast<const void*>(&c->m_nPageShift), static_cast<const void*>(&c->m_nSelEnd),
+                          static_cast<const void*>(&c->m_arrLights), static_cast<const void*>(&c->m_pFonts),
+                          static_cast<const void*>(&c->m_nWalkDepth), static_cast<const void*>(&c->m_pFormatMarks)})
+      __builtin_prefetch(p, 1);
+  }
+  if (n >= 2) {
+    const CQVTextEngine* c = m_cellPool[n - 2];
+    for (const void* p : {static_cast<const void*>(c->m_pszText), static_cast<const void*>(c->m_arrX.GetData()),
+                          static_cast<const void*>(c->m_arrY.GetData()), static_cast<const void*>(c->m_arrVertX.GetData()),
+                          static_cast<const void*>(c->m_arrVertY.GetData())})
+      if (p) __builtin_prefetch(p, 1);
+  }
 }
 
 void CQVTextEngine::PrefetchFormats() const {
-  // The walk starts by comparing its formats with the base format: their
-  // stacks live apart from the engine.
-  auto stacks = [](const CQVTextFormat& f) {
-    for (const void* p : {static_cast<const void*>(f.m_arrSize.GetData()), static_cast<const void*>(f.m_arrScript.GetData()),
-                          static_cast<const void*>(f.m_arrAlign.GetData()), static_cast<const void*>(f.m_arrFace.GetData()),
-                          static_cast<const void*>(f.m_arrCharset.GetData()), static_cast<const void*>(f.m_arrColor.GetData())})
-      if (p) __builtin_prefetch(p, 1);
-  };
-  stacks(m_fmtBase);
-  stacks(m_fmtCur);
+  // The walk starts by comparing its formats with the base format; their
+  // stacks live inside them, the page formats apart from the engine.
   const int pages = m_arrPageFormats.GetSize();
-  PrefetchBytes(m_arrPageFormats.GetData(), static_cast<size_t>(pages) * sizeof(CQVTextFormat));
-  for (int i = 0; i < pages && i < 2; ++i) stacks(m_arrPageFormats.GetData()[i]);
+  PrefetchBytes(m_arrPageFormats.GetData(), static_cast<size_t>(pages < 2 ? pages : 2) * sizeof(CQVTextFormat));
 }
 
-CQVTextEngine* CQVTextEngine::MakeCell() {
+CQVTextEngine* CQVTextEngine::MakeCell(LPCSTR pszText, int nLength) {
+  if (!m_bLookChecked) CheckCellLook();
   CQVTextEngine* cell;
   if (!m_cellPool.empty()) {
     cell = m_cellPool.back();
     m_cellPool.pop_back();
     PrefetchPooledCells();
-    cell->PrefetchFormats();
-    cell->ReuseAsCell(*this);
+    if (cell->SameCellInput(*this, pszText, nLength)) {
+      // Its previous layout waits for the cell's rectangle (FinishTable).
+      cell->m_bCellPending = true;
+      cell->m_nPendingLength = nLength;
+      ++m_nPendingCells;
+    } else {
+      cell->PrefetchFormats();
+      cell->ReuseAsCell(*this);
+      cell->SetCellText(pszText, nLength);
+    }
   } else {
     cell = new CQVTextEngine(*this);
+    cell->SetCellText(pszText, nLength);
   }
   // The cell lives in this engine's table list and is walked only inside
   // this engine's walks: it uses the same fonts and measures.
@@ -344,6 +369,11 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
 
 RECT* CQVTextEngine::NewRect(const RECT& rc) const {
   constexpr size_t kFirstBlock = 8, kLargestBlock = 1024;
+  if (m_nInlineRects < kInlineRects) {
+    RECT* p = &m_inlineRects[m_nInlineRects++];
+    *p = rc;
+    return p;
+  }
   if (m_rectBlocks.empty()) {
     m_rectBlocks.push_back({std::make_unique<RECT[]>(kFirstBlock), kFirstBlock});
     m_nRectBlock = m_nRectInBlock = 0;
@@ -360,7 +390,13 @@ RECT* CQVTextEngine::NewRect(const RECT& rc) const {
 }
 
 void CQVTextEngine::ReleaseRect(RECT* pRect) const {
-  if (pRect && m_nRectInBlock > 0 && pRect == &m_rectBlocks[m_nRectBlock].rects[m_nRectInBlock - 1]) --m_nRectInBlock;
+  if (!pRect) return;
+  // The last one handed out lies in the blocks once any was handed out there.
+  if (m_nRectBlock > 0 || m_nRectInBlock > 0) {
+    if (m_nRectInBlock > 0 && pRect == &m_rectBlocks[m_nRectBlock].rects[m_nRectInBlock - 1]) --m_nRectInBlock;
+  } else if (m_nInlineRects > 0 && pRect == &m_inlineRects[m_nInlineRects - 1]) {
+    --m_nInlineRects;
+  }
 }
 
 CQVTextEngine::~CQVTextEngine() {
@@ -391,6 +427,7 @@ void CQVTextEngine::RefreshTextPointer() {
 int CQVTextEngine::SetText(const CString& strText) {
   // Bubble zones point into the old text: they go with it.
   FreeZones();
+  m_cellMemo = CellMemo{};
   m_strText = strText;
   TextChanged();
   return 0;
@@ -400,6 +437,7 @@ void CQVTextEngine::SetCellText(LPCSTR pszText, int nLength) {
   // SetText, writing into the cell's own buffer (a pooled cell mostly gets
   // the same text back) instead of a new string for every cell.
   FreeZones();
+  m_cellMemo = CellMemo{};
   if (nLength <= 0) {
     m_strText.Empty();
   } else {
@@ -453,12 +491,14 @@ int CQVTextEngine::GetTextBstr(BSTR* pbstr) const {
 }
 
 int CQVTextEngine::SetTextColor(int red, int green, int blue) {
+  m_cellMemo = CellMemo{};
   m_crText = RGB(red & 0xFF, green & 0xFF, blue & 0xFF);
   ResetBaseFormat();
   return 0;
 }
 
 int CQVTextEngine::SetFont(QV_FONTDESC desc) {
+  m_cellMemo = CellMemo{};
   LONG h = desc.lfHeight;
   if (h < 0) h = -MulDiv(h, 72, ScreenLogPixelsY());
   m_lfBase.lfHeight = h;
@@ -567,6 +607,7 @@ int CQVTextEngine::SetSelectionEnd(int nPos) {
 }
 
 int CQVTextEngine::SetSelectionColors(COLORREF crText, COLORREF crBack) {
+  m_cellMemo = CellMemo{};
   m_crSelText = crText;
   m_crSelBack = crBack;
   return 0;

@@ -113,6 +113,8 @@ void CQVTextEngine::ResetBaseFont() {
 }
 
 int CQVTextEngine::SetTextSizeStep(HDC hdc, WORD nStep) {
+  // The cell's layout was made with the sizes before.
+  m_cellMemo = CellMemo{};
   if (nStep <= 2 && m_arrSizeBase.GetSize() >= 7) {
     int delta = nStep == 0 ? -2 : (nStep == 2 ? 2 : 0);
     m_arrSizes.RemoveAll();
@@ -139,6 +141,7 @@ int CQVTextEngine::SetTextSizeStep(HDC hdc, WORD nStep) {
 }
 
 int CQVTextEngine::SetDataPath(BSTR bstrFolder) {
+  m_cellMemo = CellMemo{};
   CString folder;
   if (bstrFolder && SysStringLen(bstrFolder) > 0) {
     int len = static_cast<int>(SysStringLen(bstrFolder));

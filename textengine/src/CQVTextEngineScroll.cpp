@@ -56,6 +56,7 @@ int CQVTextEngine::OffsetVertical(int dy) {
 }
 
 int CQVTextEngine::SetScrollByLine(BOOL bByLine) {
+  m_cellMemo = CellMemo{};
   m_bScrollByLine = bByLine;
   return 0;
 }

@@ -24,8 +24,10 @@ namespace {
 constexpr int kMaxTableWidth = 30000;
 constexpr int kMaxBorder = 100;
 
-// Records kept for the next layout: as many as the cells of the cell pool
-// fill with a few cells each, none with a grid larger than a page holds.
+// Records kept for the next layout: every one a layout gave back (the next
+// layout of a long article reads as many tables again), then, once it is
+// done, as many as the cells of the cell pool fill with a few cells each;
+// none with a grid larger than a page holds.
 constexpr size_t kTablePoolLimit = 512;
 constexpr int kPooledTableSize = 1024;
 
@@ -124,7 +126,7 @@ QV_TABLE* CQVTextEngine::NewTable() {
 void CQVTextEngine::RecycleTable(QV_TABLE* pTable) {
   // Its cells went to the cell pool. A record whose arrays grew large gives
   // its storage back.
-  if (m_tablePool.size() < kTablePoolLimit && pTable->arrSlotHeight.GetSize() <= kPooledTableSize &&
+  if (pTable->arrSlotHeight.GetSize() <= kPooledTableSize &&
       pTable->arrCells.GetSize() <= kPooledTableSize) {
     pTable->Reset();
     m_tablePool.emplace_back(pTable);
@@ -261,6 +263,10 @@ bool CQVTextEngine::ScanTableGrid(int first, int attrEnd, int& rowsOut, int& col
     if (it == m_tableScans.end() || it->pos != f.pos) m_tableScans.insert(it, scan);
   }
   return !ragged;
+}
+
+void CQVTextEngine::TrimTablePool() {
+  if (m_tablePool.size() > kTablePoolLimit) m_tablePool.resize(kTablePoolLimit);
 }
 
 int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
@@ -445,9 +451,8 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   }
 
   const int textStart = gt < nCellEnd ? gt + 1 : nCellEnd;
-  CQVTextEngine* cell = MakeCell();
+  CQVTextEngine* cell = MakeCell(t + textStart, nCellEnd - textStart);
   cell->m_startPosForTable = textStart;
-  cell->SetCellText(t + textStart, nCellEnd - textStart);
   table->arrCells.Add(cell);
   table->arrCellSlot.Add(static_cast<WORD>(inGrid ? slot : QV_TABLE_NO_SLOT));
 

@@ -1,7 +1,10 @@
 // Table layout after the "</TABLE>": cell boxes from the column widths and
 // the border, the cell engines laid out in them, row heights (a row-spanning
 // cell carries its bottom into its last row), final cell rectangles and the
-// table's own rectangle; and the layout of an engine that is a cell.
+// table's own rectangle; the layout of an engine that is a cell, and the
+// cells that keep their previous layout.
+
+#include <cstring>
 
 #include "textengine/CQVTextEngine.h"
 
@@ -51,7 +54,15 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
   for (int i = 0; i < nCells; ++i) {
     int slot = 0;
     CQVTextEngine* cell = cellAt(i, &slot);
-    if (!cell) continue;
+    if (!cell) {
+      // Outside the grid: never laid out, made as a new cell would be.
+      auto* out = static_cast<CQVTextEngine*>(tb.arrCells[i]);
+      if (out->m_bCellPending) {
+        --m_nPendingCells;
+        out->ResolvePendingCell(*this);
+      }
+      continue;
+    }
     const int c = slot % nCols, r = slot / nCols;
     if (r != curRow) {
       closeRow(curRow);
@@ -70,17 +81,25 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     if (c == 0) left += p;
     if (lastCol) right -= p;
     long long top = T + (r == 0 ? 2 * h : h) + 2 + (r == 0 ? p : 0);
-    if (cell->m_strText.IsEmpty()) {
-      cell->SetRect(Saturate(left), Saturate(top), Saturate(right), Saturate(top));
-      cell->LayoutCell(hdc, Saturate(L + h), 0);
-    } else {
-      cell->SetRect(Saturate(left), Saturate(top), Saturate(right), kOpenBottom);
-      cell->LayoutCell(hdc, Saturate(L + h), Saturate(T + B));
+    // A pending cell still holds its text as its previous layout trimmed it.
+    const bool empty = cell->m_bCellPending ? cell->m_nPendingLength == 0 : cell->m_strText.IsEmpty() != FALSE;
+    const RECT rc{Saturate(left), Saturate(top), Saturate(right), empty ? Saturate(top) : kOpenBottom};
+    const int originX = Saturate(L + h), originY = empty ? 0 : Saturate(T + B);
+    bool reused = false;
+    if (cell->m_bCellPending) {
+      --m_nPendingCells;
+      reused = cell->ReuseCellLayout(*this, hdc, rc, originX, originY);
+      if (!reused) cell->ResolvePendingCell(*this);
+    }
+    if (!reused) {
+      cell->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+      cell->LayoutCell(hdc, originX, originY);
+      cell->RecordCellLayout(*this, hdc, rc, originX, originY);
     }
     L += spanW;
 
-    int el = 0, et = 0, er = 0, eb = 0;
-    cell->GetTextExtent(&el, &et, &er, &eb);
+    int el = rc.left, et = rc.top, er = rc.right, eb = cell->m_cellMemo.extentBottom;
+    if (!reused) cell->GetTextExtent(&el, &et, &er, &eb);
     if (c == 0) el -= p;
     if (lastCol) er += p;
     if (r == 0) et -= p;
@@ -157,4 +176,130 @@ int CQVTextEngine::LayoutCell(HDC hdc, int nOriginX, int nOriginY) {
   if (m_hbmBack) DeleteObject(m_hbmBack);
   m_hbmBack = nullptr;
   return st;
+}
+
+namespace {
+
+// White space as the text's trimming sees it.
+inline bool IsTrimmed(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline bool SameString(const CString& a, const CString& b) {
+  return static_cast<LPCSTR>(a) == static_cast<LPCSTR>(b) || a == b;
+}
+
+}  // namespace
+
+void CQVTextEngine::CheckCellLook() {
+  // The look CopyLook gives a cell: callers may change it between walks,
+  // also by writing the members.
+  m_bLookChecked = true;
+  auto same = [](const std::vector<UINT>& v, const CUIntArray& a) {
+    return static_cast<int>(v.size()) == a.GetSize() &&
+           (v.empty() || std::memcmp(v.data(), a.GetData(), v.size() * sizeof(UINT)) == 0);
+  };
+  const COLORREF colors[6] = {m_crText, m_crLink, m_crCite, m_crGrid, m_crSelText, m_crSelBack};
+  const BOOL flags[4] = {m_bFaceMissing, m_bUnderlineLinks, m_bScrollByLine, m_bNoThumbnails};
+  CellLook* k = m_pCellLook.get();
+  if (k && std::memcmp(&k->lf, &m_lfBase, sizeof(LOGFONT)) == 0 && std::memcmp(k->colors, colors, sizeof(colors)) == 0 &&
+      std::memcmp(k->flags, flags, sizeof(flags)) == 0 && k->padding == m_nCellPadding && same(k->sizes, m_arrSizes) &&
+      same(k->sizeBase, m_arrSizeBase) && SameString(k->dataPath, m_strDataPath) &&
+      SameString(k->thumbPrefix, m_strThumbPrefix))
+    return;
+  if (!k) m_pCellLook = std::make_unique<CellLook>();
+  k = m_pCellLook.get();
+  k->lf = m_lfBase;
+  std::memcpy(k->colors, colors, sizeof(colors));
+  std::memcpy(k->flags, flags, sizeof(flags));
+  k->padding = m_nCellPadding;
+  k->sizes.assign(m_arrSizes.GetData(), m_arrSizes.GetData() + m_arrSizes.GetSize());
+  k->sizeBase.assign(m_arrSizeBase.GetData(), m_arrSizeBase.GetData() + m_arrSizeBase.GetSize());
+  k->dataPath = m_strDataPath;
+  k->thumbPrefix = m_strThumbPrefix;
+  ++m_nLookVersion;
+}
+
+bool CQVTextEngine::SameCellInput(const CQVTextEngine& parent, LPCSTR pszText, int nLength) const {
+  if (m_cellMemo.parent != &parent || m_cellMemo.lookVersion != parent.m_nLookVersion || m_nWalkDepth != 0) return false;
+  // The text as layout left it: trimmed at both ends.
+  int first = 0, end = nLength;
+  while (first < end && IsTrimmed(pszText[first])) ++first;
+  while (end > first && IsTrimmed(pszText[end - 1])) --end;
+  return end - first == m_nTextLen && std::memcmp(pszText + first, m_pszText, static_cast<size_t>(m_nTextLen)) == 0;
+}
+
+void CQVTextEngine::RecordCellLayout(const CQVTextEngine& parent, HDC hdc, const RECT& rc, int nOriginX, int nOriginY) {
+  // Kept only when the layout made nothing that callers change afterwards
+  // or that depends on more than the text (files, nested tables).
+  const bool keep = m_nTextLen > 0 && !m_bTableText && m_arrTables.GetSize() == 0 && m_arrPictures.GetSize() == 0 &&
+                    m_arrLinkZones.GetSize() == 0 && m_arrBubbleZones.GetSize() == 0 && !m_pCurLink && !m_pCurBubble &&
+                    m_arrLights.GetSize() == 0 && m_pFonts;
+  if (!keep) {
+    m_cellMemo = CellMemo{};
+    return;
+  }
+  int l = 0, t = 0, r = 0, b = 0;
+  GetTextExtent(&l, &t, &r, &b);
+  m_cellMemo = CellMemo{&parent,  parent.m_nLookVersion, hdc,          m_pFonts->Generation(), rc.left,
+                        rc.top,   rc.right,              rc.bottom,    nOriginX,               nOriginY,
+                        m_nPos,   m_nBreakPos,           m_nLineStartPos, m_nLineX,            m_nLineY,
+                        m_nPageShift, m_nRow,            m_nCol,       b};
+}
+
+bool CQVTextEngine::ReuseCellLayout(const CQVTextEngine& parent, HDC hdc, const RECT& rc, int nOriginX, int nOriginY) {
+  m_bCellPending = false;
+  const CellMemo& m = m_cellMemo;
+  if (m.parent != &parent || m.hdc != hdc || !m_pFonts || m.fontGeneration != m_pFonts->Generation() ||
+      m.left != rc.left || m.top != rc.top || m.right != rc.right || m.bottom != rc.bottom || m.originX != nOriginX ||
+      m.originY != nOriginY)
+    return false;
+  // What the layout and the reset before it would set besides the layout's
+  // results, which are those of this same input: callers may have scrolled
+  // the cell, selected in it or highlighted it since.
+  SetRect(rc.left, rc.top, rc.right, rc.bottom);
+  PrepareArea();
+  m_pSlopes = m_pIntercepts = nullptr;
+  m_nOffsetX = nOriginX;
+  m_nOffsetY = nOriginY;
+  m_nPos = m.pos;
+  m_nBreakPos = m.breakPos;
+  m_nLineStartPos = m.lineStartPos;
+  m_nLineX = m.lineX;
+  m_nLineY = m.lineY;
+  m_nPageShift = m.pageShift;
+  m_nRow = m.row;
+  m_nCol = m.col;
+  m_nTableIndex = 0;
+  m_bFillTables = 0;
+  m_nSelEnd = m_nSelAnchor = -1;
+  m_nScrollStep = 10;
+  m_arrLights.RemoveAll();
+  m_bHighlights = 1;
+  if (m_hbmBack) DeleteObject(m_hbmBack);
+  m_hbmBack = nullptr;
+  // The remembered searches are kept: they answer for the same text.
+  m_pFormatMarks.reset();
+  return true;
+}
+
+void CQVTextEngine::ResolvePendingCell(const CQVTextEngine& parent) {
+  // Made as MakeCell makes a cell whose text or look changed.
+  const int start = m_startPosForTable, length = m_nPendingLength;
+  CQVFontCache* fonts = m_pFonts;
+  PrefetchFormats();
+  ReuseAsCell(parent);
+  m_startPosForTable = start;
+  m_pFonts = fonts;
+  SetCellText(parent.m_pszText + start, length);
+}
+
+void CQVTextEngine::ResolvePendingCells() {
+  if (m_nPendingCells <= 0) return;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+    const auto* t = static_cast<const QV_TABLE*>(m_arrTables[i]);
+    for (int c = 0; c < t->arrCells.GetSize(); ++c) {
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      if (cell->m_bCellPending) cell->ResolvePendingCell(*this);
+    }
+  }
+  m_nPendingCells = 0;
 }

@@ -433,6 +433,100 @@ TEST_F(TableTest, CellsOfAnEarlierLayoutLayOutAsNewOnes) {
   EXPECT_NE(fresh, freshOther);
 }
 
+// Snapshot, with what a layout sets besides the lines of each cell: its
+// bounds, origin, working vertices, selection, highlights and scrolling.
+std::vector<long> CellState(const CQVTextEngine& e) {
+  std::vector<long> s = Snapshot(e);
+  for (int t = 0; t < e.m_arrTables.GetSize(); ++t) {
+    const auto* table = static_cast<const QV_TABLE*>(e.m_arrTables[t]);
+    for (int c = 0; c < table->arrCells.GetSize(); ++c) {
+      const auto* cell = static_cast<const CQVTextEngine*>(table->arrCells[c]);
+      s.insert(s.end(), {-3, cell->m_nMinX, cell->m_nMaxX, cell->m_nMinY, cell->m_nMaxY, cell->m_nOffsetX,
+                         cell->m_nOffsetY, cell->m_nSelAnchor, cell->m_nSelEnd, cell->m_arrLights.GetSize(),
+                         cell->m_nScrollY, cell->m_nTopLine, cell->m_startPosForTable, cell->m_strText.GetLength()});
+      for (int i = 0; i < cell->m_arrY.GetSize(); ++i) s.push_back(static_cast<long>(cell->m_arrY[i]));
+      for (int i = 0; i < cell->m_arrX.GetSize(); ++i) s.push_back(static_cast<long>(cell->m_arrX[i]));
+      WORD pages = 0;
+      cell->GetPageCount(&pages);
+      s.push_back(pages);
+    }
+  }
+  return s;
+}
+
+TEST_F(TableTest, ALayoutAgainGivesEveryCellWhatANewLayoutWould) {
+  // Cells whose text, look and place stay the same keep their layout from
+  // one layout to the next; whatever was done to them in between (scrolled,
+  // selected, highlighted), and whatever changed around them (text, width,
+  // size step, font), the result is that of a new engine.
+  const std::string markup =
+      "intro<TABLE BORDER=1 WIDTH=\"90%\"><TR><TD>a</TD><TD>  spaced  </TD><TD></TD><TD> </TD></TR>"
+      "<TR><TD>a</TD><TD>a longer text that wraps over lines</TD><TD><B>b</B></TD><TD>c</TD></TR></TABLE>"
+      "between<TABLE BORDER=2><TR><TD ROWSPAN=2>a</TD><TD>x</TD></TR><TR><TD>y</TD></TR></TABLE>end";
+  HDC dc = m_mem->dc();
+  auto fresh = [&](const std::string& text, int width, WORD step) {
+    auto e = MakeEngine(text.c_str(), 0, 0, width, 300, true);
+    if (step) e->SetTextSizeStep(nullptr, step);
+    EXPECT_EQ(e->Layout(dc), 0);
+    return CellState(*e);
+  };
+  auto e = MakeEngine(markup.c_str(), 0, 0, 400, 300, true);
+  ASSERT_EQ(e->Layout(dc), 0);
+  const std::vector<long> first = CellState(*e);
+  EXPECT_EQ(first, fresh(markup, 400, 0));
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), first);
+
+  // Scrolled, paged, selected and highlighted, then laid out again.
+  auto* cell = Cell(Table(*e, 0), 5);
+  cell->SetSelectionStart(0);
+  cell->SetSelectionEnd(4);
+  EXPECT_EQ(cell->AddHighlight(0x00FF00), 0);
+  e->OffsetVertical(-37);
+  e->NextPage();
+  e->OnSelectionChange(2, CQVTextEngine::QV_HIT_START, -1);
+  e->OnSelectionChange(40, CQVTextEngine::QV_HIT_EXTEND, -1);
+  EXPECT_NE(CellState(*e), first);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), first);
+  // A cell laid out on its own (at the origin) in between.
+  EXPECT_EQ(Cell(Table(*e, 1), 1)->Layout(dc), 0);
+  EXPECT_NE(CellState(*e), first);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), first);
+
+  // One cell's text changes.
+  std::string other = markup;
+  other.replace(other.find("<TD>y</TD>"), 10, "<TD>yy yy yy yy yy yy yy yy yy yy yy yy yy</TD>");
+  e->SetText(other.c_str());
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), fresh(other, 400, 0));
+  e->SetText(markup.c_str());
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), first);
+
+  // Another width, another size step, another base font.
+  e->SetRect(0, 0, 600, 300);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), fresh(markup, 600, 0));
+  e->SetRect(0, 0, 400, 300);
+  ASSERT_EQ(e->Layout(dc), 0);
+  // The step reaches the cells of the current layout, which are laid out
+  // with it at the next layout.
+  e->SetTextSizeStep(nullptr, 2);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), fresh(markup, 400, 2));
+  EXPECT_NE(CellState(*e), first);
+  e->SetTextSizeStep(nullptr, 1);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(CellState(*e), first);
+  e->SetTextColor(10, 20, 30);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(Snapshot(*e), Snapshot(*LaidOut(markup)));
+  for (int c = 0; c < Table(*e, 0)->arrCells.GetSize(); ++c)
+    EXPECT_EQ(Cell(Table(*e, 0), c)->m_crText, RGB(10, 20, 30)) << c;
+}
+
 TEST_F(TableTest, LayoutLeavesTheDeviceContextFontAsItWas) {
   // Cells measure from the fonts their table's walk resolved; whatever each
   // walk selects, the DC ends with the font it had, layout after layout.

@@ -30,6 +30,9 @@ class CQVFontCache {
   bool FindDescent(HGDIOBJ h, HDC hdc, int* pDescent) const;
   void KeepDescent(HGDIOBJ h, HDC hdc, int nDescent);
   void ForgetMetrics();
+  // Counts the ForgetMetrics calls: measures taken under another count may
+  // differ from the current ones.
+  unsigned Generation() const { return m_nGeneration; }
   // Called when a walk in hdc starts: forgets what was measured when
   // something measures depend on changed since the last walk (the test face
   // was switched, the DC's character spacing or resolution differs). A kept
@@ -101,6 +104,7 @@ class CQVFontCache {
     int charExtra, logPixelsX, logPixelsY;
     bool operator==(const WalkState&) const = default;
   };
+  unsigned m_nGeneration = 0;
   bool m_walkKnown = false;
   WalkState m_walk{};
   std::vector<Entry> m_entries;

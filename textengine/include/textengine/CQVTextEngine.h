@@ -18,6 +18,7 @@
 #include "mfc/CString.h"
 #include "textengine/CQVFontCache.h"
 #include "textengine/CQVTextFormat.h"
+#include "textengine/QVInlineStack.h"
 #include "textengine/QVTextTypes.h"
 
 class CArchive;
@@ -47,7 +48,8 @@ struct QVValueRuns {
     DWORD value;
     int count;
   };
-  std::vector<Run> runs;
+  // A cell's line mostly has one font: one run.
+  QVInlineStack<Run, 2> runs;
   int count = 0;
 
   void push_back(DWORD v) { push_back(v, 1); }
@@ -56,11 +58,11 @@ struct QVValueRuns {
     if (!runs.empty() && runs.back().value == v)
       runs.back().count += n;
     else
-      runs.push_back(Run{v, n});
+      runs.Add(Run{v, n});
     count += n;
   }
   void clear() {
-    runs.clear();
+    runs.RemoveAll();
     count = 0;
   }
   size_t size() const { return static_cast<size_t>(count); }
@@ -330,6 +332,8 @@ class CQVTextEngine {
   std::vector<std::unique_ptr<QV_TABLE>> m_tablePool;
   QV_TABLE* NewTable();
   void RecycleTable(QV_TABLE* pTable);
+  // What a layout left in the pool beyond a few goes.
+  void TrimTablePool();
   // The grid scans of the tables that follow a table at once, kept while
   // its own scan (whose extent runs on through them) passes them: each is
   // then read without scanning again, and a run of such tables costs one
@@ -358,9 +362,13 @@ class CQVTextEngine {
   CQVLinkZone* NewLinkZone();
   void DropLinkZone(CQVLinkZone* pZone);
   // The rectangles GetLineSpan hands out (a layout makes one per line) live
-  // in these blocks, side by side in line order, until the next layout
-  // starts over from the first block; a span given back at once is reused.
-  // Blocks double from a few rectangles (a cell has a line or two).
+  // in the engine's own first few (a cell mostly has a line or two), then in
+  // these blocks, side by side in line order, until the next layout starts
+  // over from the first; a span given back at once is reused. Blocks double
+  // from a few rectangles.
+  static constexpr size_t kInlineRects = 2;
+  mutable RECT m_inlineRects[kInlineRects] = {};
+  mutable size_t m_nInlineRects = 0;  // handed out from m_inlineRects
   struct RectBlock {
     std::unique_ptr<RECT[]> rects;
     size_t size = 0;
@@ -370,9 +378,58 @@ class CQVTextEngine {
   mutable size_t m_nRectInBlock = 0;  // rectangles handed out from it
   RECT* NewRect(const RECT& rc) const;
   void ReleaseRect(RECT* pRect) const;
-  void ReuseRects() { m_nRectBlock = m_nRectInBlock = 0; }
-  // A cell engine inheriting this engine's look and fonts.
-  CQVTextEngine* MakeCell();
+  void ReuseRects() { m_nInlineRects = m_nRectBlock = m_nRectInBlock = 0; }
+  // A cell engine inheriting this engine's look and fonts, for the cell text
+  // pszText (nLength bytes of this engine's text).
+  CQVTextEngine* MakeCell(LPCSTR pszText, int nLength);
+  // A pooled cell keeps the layout it had while nothing that decides it
+  // changed: the same text (as layout trims it) and look from the same
+  // engine, then the same rectangle, origin, device context and font
+  // measures. A long article's tables are laid out again at every layout of
+  // the article, and remaking and laying out every cell cost most of it.
+  // Only cells whose layout made nothing the engine's callers change
+  // afterwards (nested tables, pictures, link or bubble zones) are kept.
+  struct CellMemo {
+    const CQVTextEngine* parent = nullptr;  // null: no layout to keep
+    unsigned lookVersion = 0;  // the parent's m_nLookVersion
+    HDC hdc = nullptr;
+    unsigned fontGeneration = 0;
+    int left = 0, top = 0, right = 0, bottom = 0, originX = 0, originY = 0;
+    // The walk's counters as that layout left them.
+    int pos = 0, breakPos = 0, lineStartPos = 0, lineX = 0, lineY = 0, pageShift = 0, row = 0, col = 0;
+    int extentBottom = 0;  // GetTextExtent's bottom
+  };
+  CellMemo m_cellMemo;
+  // Taken from the pool with the same text and look: holds its previous
+  // layout until its table is laid out (ReuseCellLayout), or is made new
+  // (ResolvePendingCell) from the m_nPendingLength bytes of the text at
+  // m_startPosForTable.
+  bool m_bCellPending = false;
+  int m_nPendingLength = 0;
+  // Cells of this engine's tables still pending (none after a layout).
+  int m_nPendingCells = 0;
+  // The look this engine gives its cells (CopyLook), as it stood at its
+  // walks; its version changes with it. Checked once a walk, at its first
+  // cell (m_bLookChecked).
+  struct CellLook {
+    LOGFONT lf;
+    COLORREF colors[6];
+    BOOL flags[4];
+    int padding;
+    std::vector<UINT> sizes, sizeBase;
+    CString dataPath, thumbPrefix;
+  };
+  std::unique_ptr<CellLook> m_pCellLook;
+  unsigned m_nLookVersion = 0;
+  bool m_bLookChecked = false;
+  void CheckCellLook();
+  bool SameCellInput(const CQVTextEngine& parent, LPCSTR pszText, int nLength) const;
+  bool ReuseCellLayout(const CQVTextEngine& parent, HDC hdc, const RECT& rc, int nOriginX, int nOriginY);
+  void ResolvePendingCell(const CQVTextEngine& parent);
+  void RecordCellLayout(const CQVTextEngine& parent, HDC hdc, const RECT& rc, int nOriginX, int nOriginY);
+  void ResolvePendingCells();
+  // The bounds of the area and its working vertices, from the vertices.
+  void PrepareArea();
   void PrefetchPooledCells() const;
   void PrefetchFormats() const;
   // A cell's text, from the text of the engine holding the table.

@@ -8,6 +8,7 @@
 #include "gdi/wingdi.h"
 #include "mfc/afxcoll.h"
 #include "mfc/CString.h"
+#include "textengine/QVInlineStack.h"
 
 class CQVFontCache;
 
@@ -55,15 +56,17 @@ class CQVTextFormat : public CObject {
   void PopScript();
   void PopAlign();
 
-  CArray<short, short> m_arrSize;
-  CWordArray m_arrScript;
-  CWordArray m_arrAlign;
+  // The stacks hold their first entries inline (QVInlineStack.h).
+  static constexpr int kInlineDepth = 4;
+  QVInlineStack<short, kInlineDepth> m_arrSize;
+  QVInlineStack<WORD, kInlineDepth> m_arrScript;
+  QVInlineStack<WORD, kInlineDepth> m_arrAlign;
   int m_nBold;
   int m_nItalic;
   int m_nUnderline;
-  CStringArray m_arrFace;
-  CWordArray m_arrCharset;
-  CDWordArray m_arrColor;
+  QVInlineStack<CString, kInlineDepth> m_arrFace;
+  QVInlineStack<WORD, kInlineDepth> m_arrCharset;
+  QVInlineStack<DWORD, kInlineDepth> m_arrColor;
   int m_nCite;
   COLORREF m_crCiteBack;
   int m_nPrevDescent;

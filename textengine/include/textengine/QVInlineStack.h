@@ -1,0 +1,82 @@
+#pragma once
+// A short array whose first N entries live inside it; more move it to the
+// heap. The stacks of a character format and the per-line measures hold a
+// few entries: every walk copies formats at line starts and breaks, and every
+// table cell holds several formats and measures, so that with heap storage a
+// long article of tables made and copied tens of thousands of small arrays
+// at each layout. The interface is the part of the class library's arrays
+// the walks use, and what a range loop needs.
+
+#include <memory>
+#include <utility>
+
+template <class T, int N>
+class QVInlineStack {
+ public:
+  QVInlineStack() = default;
+  QVInlineStack(const QVInlineStack& src) { Copy(src); }
+  QVInlineStack& operator=(const QVInlineStack& src) {
+    if (this != &src) Copy(src);
+    return *this;
+  }
+  ~QVInlineStack() = default;
+
+  int GetSize() const { return m_nSize; }
+  T* GetData() { return m_pHeap ? m_pHeap.get() : m_inline; }
+  const T* GetData() const { return m_pHeap ? m_pHeap.get() : m_inline; }
+  T& operator[](int i) { return GetData()[i]; }
+  const T& operator[](int i) const { return GetData()[i]; }
+  T& ElementAt(int i) { return GetData()[i]; }
+  bool empty() const { return m_nSize == 0; }
+  T* begin() { return GetData(); }
+  T* end() { return GetData() + m_nSize; }
+  const T* begin() const { return GetData(); }
+  const T* end() const { return GetData() + m_nSize; }
+  T& front() { return GetData()[0]; }
+  T& back() { return GetData()[m_nSize - 1]; }
+  const T& front() const { return GetData()[0]; }
+  const T& back() const { return GetData()[m_nSize - 1]; }
+
+  int Add(const T& v) {
+    if (m_nSize == m_nCapacity) Grow();
+    GetData()[m_nSize] = v;
+    return m_nSize++;
+  }
+  // Removes n entries from i (those past the end are ignored); the storage
+  // is kept.
+  void RemoveAt(int i, int n = 1) {
+    if (i < 0 || n <= 0 || i >= m_nSize) return;
+    if (n > m_nSize - i) n = m_nSize - i;
+    T* d = GetData();
+    for (int k = i; k + n < m_nSize; ++k) d[k] = std::move(d[k + n]);
+    for (int k = m_nSize - n; k < m_nSize; ++k) d[k] = T();
+    m_nSize -= n;
+  }
+  void RemoveAll() { RemoveAt(0, m_nSize); }
+  void Copy(const QVInlineStack& src) {
+    if (this == &src) return;
+    while (m_nCapacity < src.m_nSize) Grow();
+    const T* s = src.GetData();
+    T* d = GetData();
+    for (int k = 0; k < src.m_nSize; ++k) d[k] = s[k];
+    for (int k = src.m_nSize; k < m_nSize; ++k) d[k] = T();
+    m_nSize = src.m_nSize;
+  }
+
+ private:
+  void Grow() {
+    const int capacity = m_nCapacity * 2;
+    auto heap = std::make_unique<T[]>(static_cast<size_t>(capacity));
+    T* d = GetData();
+    for (int k = 0; k < m_nSize; ++k) heap[k] = std::move(d[k]);
+    if (!m_pHeap)
+      for (int k = 0; k < N; ++k) m_inline[k] = T();
+    m_pHeap = std::move(heap);
+    m_nCapacity = capacity;
+  }
+
+  T m_inline[N]{};
+  std::unique_ptr<T[]> m_pHeap;
+  int m_nSize = 0;
+  int m_nCapacity = N;
+};
