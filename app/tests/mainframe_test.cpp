@@ -34,17 +34,8 @@ namespace {
 
 const char kGuiSkins[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\DATA\\GUI\\skins\\";
 
-class MainFrameTest : public StartupTest {
+class MainFrameTest : public MainFrameFixture {
  protected:
-  void SetUp() override {
-    StartupTest::SetUp();
-    m_previous = QVSetMainFrameFactory(&CQVMainFrame::Make);
-  }
-  void TearDown() override {
-    StartupTest::TearDown();
-    QVSetMainFrameFactory(m_previous);
-  }
-  CQVMainFrame* Frame() const { return dynamic_cast<CQVMainFrame*>(m_app->m_pMainWnd); }
   static void SetOption(const char* name, DWORD value) {
     COXRegistry key;
     ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, QV_KEY_OPTIONS, KEY_READ | KEY_WRITE));
@@ -62,7 +53,6 @@ class MainFrameTest : public StartupTest {
     while (::PeekMessageA(&msg, main, WM_COMMAND, WM_COMMAND, PM_REMOVE)) out.push_back(LOWORD(msg.wParam));
     return out;
   }
-  QVMainFrameFactory m_previous = nullptr;
 };
 
 // Each sample skin: the rebars stand above the container, the status bar

@@ -39,19 +39,8 @@ constexpr LONG kHeartArticle = 1001;  // has a map and an atlas page among its d
 constexpr LONG kUntitled = 1099;      // has no associated documents
 constexpr LONG kQuotation = 3401;
 
-class OpeningTest : public StartupTest {
+class OpeningTest : public MainFrameFixture {
  protected:
-  void SetUp() override {
-    StartupTest::SetUp();
-    m_previous = QVSetMainFrameFactory(&CQVMainFrame::Make);
-  }
-  void TearDown() override {
-    qv::testkit::on_modal_idle(nullptr);
-    StartupTest::TearDown();
-    QVSetMainFrameFactory(m_previous);
-  }
-  CQVMainFrame* Frame() const { return dynamic_cast<CQVMainFrame*>(m_app->m_pMainWnd); }
-  CQVSearchClient* Client() const { return Frame()->GetSearchClient(); }
   CQVHabView* View() const { return Frame()->GetViewContainer()->GetHabView(); }
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     const LRESULT r = Frame()->SendMessage(message, wParam, lParam);
@@ -91,7 +80,6 @@ class OpeningTest : public StartupTest {
   }
   static bool Has(const std::vector<UINT>& ids, UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-  QVMainFrameFactory m_previous = nullptr;
   std::vector<std::string> m_modals;
 };
 

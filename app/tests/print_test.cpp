@@ -52,11 +52,10 @@ constexpr UINT kBoxes[] = {CQVPrintOptionsDialog::kBoxAll, CQVPrintOptionsDialog
                            CQVPrintOptionsDialog::kBoxResults, CQVPrintOptionsDialog::kBoxPath,
                            CQVPrintOptionsDialog::kBoxOutline};
 
-class PrintCommandTest : public StartupTest {
+class PrintCommandTest : public MainFrameFixture {
  protected:
   void SetUp() override {
-    StartupTest::SetUp();
-    m_previous = QVSetMainFrameFactory(&CQVMainFrame::Make);
+    MainFrameFixture::SetUp();
     m_saved = qv::gdi::printer_settings();
     // A coarse printer keeps the pages small; the page geometry is the
     // export's own tests' business.
@@ -65,12 +64,9 @@ class PrintCommandTest : public StartupTest {
     qv::gdi::set_printer_settings(s);
   }
   void TearDown() override {
-    qv::testkit::on_modal_idle(nullptr);
-    StartupTest::TearDown();
-    QVSetMainFrameFactory(m_previous);
+    MainFrameFixture::TearDown();
     qv::gdi::set_printer_settings(m_saved);
   }
-  CQVMainFrame* Frame() const { return dynamic_cast<CQVMainFrame*>(m_app->m_pMainWnd); }
   CQVNavPanes* Panes() const { return Frame()->GetViewContainer()->GetNavPanes(); }
 
   // An article shown from a search for "cœur"; the document's title.
@@ -159,7 +155,6 @@ class PrintCommandTest : public StartupTest {
     return names;
   }
 
-  QVMainFrameFactory m_previous = nullptr;
   qv::gdi::PrinterSettings m_saved;
   std::vector<std::string> m_modals;
 };

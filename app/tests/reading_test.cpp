@@ -41,20 +41,9 @@ namespace {
 
 const char kHeart[] = "c\x9Cur";
 
-class ReadingTest : public StartupTest {
+class ReadingTest : public MainFrameFixture {
  protected:
-  void SetUp() override {
-    StartupTest::SetUp();
-    m_previous = QVSetMainFrameFactory(&CQVMainFrame::Make);
-  }
-  void TearDown() override {
-    qv::testkit::on_modal_idle(nullptr);
-    StartupTest::TearDown();
-    QVSetMainFrameFactory(m_previous);
-  }
-  CQVMainFrame* Frame() const { return dynamic_cast<CQVMainFrame*>(m_app->m_pMainWnd); }
   CQVResultList* Results() const { return Frame()->GetViewContainer()->GetNavPanes()->GetResultsList(); }
-  CQVSearchClient* Client() const { return Frame()->GetSearchClient(); }
 
   // The query typed in the mode bar's field, then the search command.
   void Search(const char* query, int scope = 0) {
@@ -112,7 +101,6 @@ class ReadingTest : public StartupTest {
     });
   }
 
-  QVMainFrameFactory m_previous = nullptr;
   std::deque<int> m_answers;
   std::vector<std::string> m_lists;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/CQVMainFrame.h"
 #include "app/QVUpdateWatcher.h"
 #include "dialogs/msgbox.h"
 #include "gdi/font.h"
@@ -127,5 +128,20 @@ void StartupTest::SignalUpdateFromAnotherThread() {
     ::CloseHandle(event);
   }).join();
 }
+
+void MainFrameFixture::SetUp() {
+  StartupTest::SetUp();
+  m_previous = QVSetMainFrameFactory(&CQVMainFrame::Make);
+}
+
+void MainFrameFixture::TearDown() {
+  qv::testkit::on_modal_idle(nullptr);
+  StartupTest::TearDown();
+  QVSetMainFrameFactory(m_previous);
+}
+
+CQVMainFrame* MainFrameFixture::Frame() const { return dynamic_cast<CQVMainFrame*>(m_app->m_pMainWnd); }
+
+CQVSearchClient* MainFrameFixture::Client() const { return Frame()->GetSearchClient(); }
 
 }  // namespace qv::app::test

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "app/CQVExplorerApp.h"
+#include "app/IQVAppFrame.h"
 #include "kernel/test_prefix.h"
 #include "testkit/testkit.h"
+
+class CQVMainFrame;
+class CQVSearchClient;
 
 namespace qv::app::test {
 
@@ -49,6 +53,18 @@ class StartupTest : public ::testing::Test {
   std::unique_ptr<CQVExplorerApp> m_app;
   bool m_started = false;
   bool m_ended = false;
+};
+
+// The start-up tests with the program's main frame in place of the bare one.
+class MainFrameFixture : public StartupTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  CQVMainFrame* Frame() const;
+  CQVSearchClient* Client() const;
+
+  QVMainFrameFactory m_previous = nullptr;
 };
 
 // Copies the sample installation into the prefix's root.
