@@ -355,8 +355,8 @@ TEST_F(PassTest, KeywordSearch) {
   EXPECT_TRUE(m_frame.m_results.IsGrouped());
 }
 
-// The records a keyword search drops are deleted: a second identical
-// search holds exactly the memory the first held.
+// The records a keyword search drops are deleted: repeating an identical
+// search does not make the program hold more memory.
 TEST_F(PassTest, KeywordSearchFreesWhatItDrops) {
 #if defined(__SANITIZE_ADDRESS__)
   std::vector<std::string> many;
@@ -376,9 +376,12 @@ TEST_F(PassTest, KeywordSearchFreesWhatItDrops) {
     m_frame.m_queryTexts.shrink_to_fit();
   };
   run();
+  // Other threads of the process allocate too, so the count is allowed a
+  // little drift; 200 records kept per search would be far above it.
   const size_t before = __sanitizer_get_current_allocated_bytes();
-  run();
-  EXPECT_EQ(__sanitizer_get_current_allocated_bytes(), before);
+  for (int i = 0; i < 10; ++i) run();
+  const size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LT(after, before + 4096) << after - before;
 #else
   GTEST_SKIP() << "needs AddressSanitizer's allocator statistics";
 #endif
