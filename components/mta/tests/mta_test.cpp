@@ -10,6 +10,7 @@
 #include "kernel/test_prefix.h"
 #include "registry/services.h"
 #include "registry/winreg.h"
+#include "run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -21,19 +22,7 @@ void install(const qv::ScopedTestPrefix& p, const char* from, const char* window
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// Runs a command line to its end; its exit code.
-DWORD run(std::string line) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1000;
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1001;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return code;
-}
+using qv::mta::test::RunCommand;
 
 bool creatable() {
   IUnknown* unknown = nullptr;
@@ -52,7 +41,7 @@ TEST(MtaService, InstalledStartedStoppedThroughNetAndRemoved) {
   EXPECT_FALSE(creatable());
 
   const std::string program = "\"" + std::string(bin) + "QVSrv_MTA.exe\"";
-  ASSERT_EQ(run(program + " /service"), DWORD{0});
+  ASSERT_EQ(RunCommand(program + " /service"), DWORD{0});
   auto s = qv::services::query("QVSrv_MTA");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->state, DWORD{SERVICE_STOPPED});
@@ -60,18 +49,18 @@ TEST(MtaService, InstalledStartedStoppedThroughNetAndRemoved) {
   EXPECT_TRUE(creatable());
 
   // The system's net program, found in the system folder by its bare name.
-  EXPECT_EQ(run("NET START QVSrv_MTA"), DWORD{0});
+  EXPECT_EQ(RunCommand("NET START QVSrv_MTA"), DWORD{0});
   EXPECT_EQ(qv::services::query("QVSrv_MTA")->state, DWORD{SERVICE_RUNNING});
-  EXPECT_EQ(run("net start qvsrv_mta"), DWORD{2});  // already running
-  EXPECT_EQ(run("NET STOP QVSrv_MTA /Y"), DWORD{0});
+  EXPECT_EQ(RunCommand("net start qvsrv_mta"), DWORD{2});  // already running
+  EXPECT_EQ(RunCommand("NET STOP QVSrv_MTA /Y"), DWORD{0});
   EXPECT_EQ(qv::services::query("QVSrv_MTA")->state, DWORD{SERVICE_STOPPED});
-  EXPECT_EQ(run("NET STOP W3SVC /Y"), DWORD{2});  // no such service here
-  EXPECT_EQ(run("NET PAUSE W3SVC"), DWORD{1});
+  EXPECT_EQ(RunCommand("NET STOP W3SVC /Y"), DWORD{2});  // no such service here
+  EXPECT_EQ(RunCommand("NET PAUSE W3SVC"), DWORD{1});
 
-  EXPECT_EQ(run(program + " -UnregServer"), DWORD{0});
+  EXPECT_EQ(RunCommand(program + " -UnregServer"), DWORD{0});
   EXPECT_FALSE(qv::services::query("QVSrv_MTA"));
   EXPECT_FALSE(creatable());
-  EXPECT_EQ(run(program + " -bogus"), DWORD{1});
+  EXPECT_EQ(RunCommand(program + " -bogus"), DWORD{1});
   OleUninitialize();
 }
 

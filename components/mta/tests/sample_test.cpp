@@ -11,24 +11,14 @@
 #include "kernel/test_prefix.h"
 #include "registry/services.h"
 #include "registry/winreg.h"
+#include "run_command.h"
 #include "xmldoc/xmldoc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-DWORD run(std::string line) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1000;
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1001;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return code;
-}
+using qv::mta::test::RunCommand;
 
 // The sample installation holds what the installation tools work on, and a
 // fresh copy of it can be changed without reaching the build's sample.
@@ -60,16 +50,16 @@ TEST(SampleInstallation, WhatTheInstallationToolsWorkOn) {
 
   // The services: the web publishing service runs; net stops and starts it.
   EXPECT_EQ(qv::services::query("W3SVC")->state, DWORD{SERVICE_RUNNING});
-  EXPECT_EQ(run("NET STOP W3SVC /Y"), DWORD{0});
+  EXPECT_EQ(RunCommand("NET STOP W3SVC /Y"), DWORD{0});
   EXPECT_EQ(qv::services::query("W3SVC")->state, DWORD{SERVICE_STOPPED});
-  EXPECT_EQ(run("NET START W3SVC /Y"), DWORD{0});
+  EXPECT_EQ(RunCommand("NET START W3SVC /Y"), DWORD{0});
   EXPECT_EQ(qv::services::query("W3SVC")->state, DWORD{SERVICE_RUNNING});
   // The MTA service: installed, its class registered.
   EXPECT_EQ(qv::services::query("QVSrv_MTA")->start_type, DWORD{SERVICE_DEMAND_START});
   IUnknown* mta = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_QVSrv_MTA, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&mta)), S_OK);
   if (mta) mta->Release();
-  EXPECT_EQ(run("\"C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVSrv_MTA.exe\" /service"), DWORD{0});
+  EXPECT_EQ(RunCommand("\"C:\\Program Files\\Fichiers communs\\Brevanix\\bin\\QVSrv_MTA.exe\" /service"), DWORD{0});
 
   // The translation product's configuration, read by the XML document object.
   IXMLDocument* doc = nullptr;
