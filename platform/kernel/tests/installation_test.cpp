@@ -319,6 +319,7 @@ TEST(DestructiveStepGuard, RefusesWhatNoToolMayTouch) {
       {prefix.path().string(), Step::EmptyFolder, ERROR_ACCESS_DENIED},
       {(prefix.path() / "registry.reg").string(), Step::RemoveFile, ERROR_ACCESS_DENIED},
       {(prefix.path() / "file-attributes.txt").string(), Step::ClearReadOnly, ERROR_ACCESS_DENIED},
+      {(prefix.path() / "exit-codes").string(), Step::EmptyFolder, ERROR_ACCESS_DENIED},
       {(prefix.path() / "objects").string(), Step::RemoveFolder, ERROR_ACCESS_DENIED},
       {"C:\\Product\\link", Step::EmptyFolder, ERROR_ACCESS_DENIED},
       {"C:\\Product\\link\\inner", Step::RemoveFolder, ERROR_ACCESS_DENIED},

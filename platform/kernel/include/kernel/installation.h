@@ -73,7 +73,8 @@ enum class Step {
 //                         a drive root, the Windows, system, program-files or
 //                         common-files folder, or the layer's bookkeeping
 //                         (registry, stores, settings, event log, security
-//                         store), or passes through a symbolic link;
+//                         store, exit records), or passes through a symbolic
+//                         link;
 //   ERROR_SHARING_VIOLATION  a file that a running program uses as its image;
 //   the mapping errors of qv::prefix::to_host for a path that cannot map.
 // A target that does not exist is allowed (the step finds nothing to do).
