@@ -1,6 +1,6 @@
 // Permfix's repair on a fresh copy of the sample installation: the silent
-// run's end state, the Flash keys only, the administrator test, and the
-// folders that are never emptied.
+// run's end state, the Flash keys only, the administrator test, the dialog
+// run, and the folders that are never emptied.
 
 #include <atomic>
 #include <thread>
@@ -8,6 +8,8 @@
 #include "CPermfixApp.h"
 #include "PermfixRepair.h"
 #include "com/objbase.h"
+#include "commctrl/stdctrl.h"
+#include "dialogs/menu.h"
 #include "dialogs/msgbox.h"
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/QVSrvMTA.h"
@@ -18,6 +20,7 @@
 #include "registry/services.h"
 #include "registry/winreg.h"
 #include "resource/resource.h"
+#include "testkit/testkit.h"
 #include "tools_fixture.h"
 
 namespace qv::tools::test {
@@ -74,6 +77,48 @@ bool ClassRegistered(REFCLSID clsid) {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
+}
+
+// A text of Permfix's own (the test program carries its resources).
+std::string Text(UINT id) {
+  char text[1024] = {};
+  LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+  return text;
+}
+
+std::string WindowText(HWND hwnd) {
+  char text[1024] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+// A message box over `dialog` (captioned with its title), with its text,
+// or null.
+HWND MessageBoxOver(HWND dialog, std::string& text) {
+  const std::string caption = WindowText(dialog);
+  for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
+       box = FindWindowExA(nullptr, box, "#32770", caption.c_str())) {
+    char buffer[1024] = {};
+    if (box != dialog && GetDlgItemTextA(box, IDC_MSGBOX_TEXT, buffer, sizeof buffer) > 0) {
+      text = buffer;
+      return box;
+    }
+  }
+  return nullptr;
+}
+
+// What the repair button goes through while the dialog runs: each change
+// of its state, with the dialog's title at that moment.
+struct RepairButtonWatch {
+  HWND dialog = nullptr;
+  WNDPROC next = nullptr;
+  std::vector<std::pair<bool, std::string>> changes;
+};
+RepairButtonWatch g_watch;
+
+LRESULT CALLBACK WatchRepairButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENABLE) g_watch.changes.emplace_back(wParam != 0, WindowText(g_watch.dialog));
+  return CallWindowProcA(g_watch.next, hwnd, message, wParam, lParam);
 }
 
 class Permfix : public SampleTest {};
@@ -139,9 +184,9 @@ TEST_F(Permfix, WithoutAdministratorRightsNothingChanges) {
     EXPECT_FALSE(app.InitInstance());
     const auto boxes = qv::dialogs::answered_message_boxes();
     if (std::string(line).find("/GO") == std::string::npos && std::string(line).find("/go") == std::string::npos) {
-      // The program's text 102 ("must run as administrator"); this test
-      // program carries no such string, so the box is checked by its kind.
+      // The program's text 102: it must run as administrator.
       ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, Text(102));
       EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT{MB_ICONEXCLAMATION});
     } else {
       EXPECT_TRUE(boxes.empty());
@@ -151,6 +196,95 @@ TEST_F(Permfix, WithoutAdministratorRightsNothingChanges) {
   EXPECT_EQ(EveryoneRights("CLASSES_ROOT\\TypeLib\\{D27CDB6B-AE6D-11CF-96B8-444553540000}", SE_REGISTRY_KEY) &
                 READ_CONTROL,
             EveryoneRights("CLASSES_ROOT\\TypeLib", SE_REGISTRY_KEY) & READ_CONTROL);
+  EXPECT_EQ(qv::services::query("W3SVC")->state, DWORD{SERVICE_RUNNING});
+}
+
+// The dialog run: the about box from the system menu; the repair button
+// asks first (No changes nothing), then shows its progress in the title
+// with its buttons greyed, repairs, and says so once the title is back.
+TEST_F(Permfix, TheDialogAsksThenRepairsAndSaysSo) {
+  ASSERT_EQ(qv::services::stop("W3SVC"), DWORD{ERROR_SUCCESS});
+  const DWORD before = EveryoneRights("MACHINE\\SOFTWARE\\InstallShield", SE_REGISTRY_KEY);
+  ASSERT_NE(before, DWORD{0x101FFFFF});
+  const std::string title = "Patch s\xE9" "curit\xE9 Dalvigne / Fennox - Version 1.15";
+  g_watch = {};
+  std::vector<std::string> seen;  // what the script found, in order
+  int stage = 0;
+  qv::testkit::on_modal_idle([&] {
+    std::string text;
+    switch (stage) {
+      case 0: {  // the dialog, titled with the program's version
+        HWND dialog = FindWindowA("#32770", nullptr);
+        if (!dialog) return;
+        g_watch.dialog = dialog;
+        seen.push_back("dialog:" + WindowText(dialog));
+        HWND button = GetDlgItem(dialog, 1001);
+        g_watch.next = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchRepairButton)));
+        char item[256] = {};
+        GetMenuStringA(GetSystemMenu(dialog, FALSE), 16, item, sizeof item, MF_BYCOMMAND);
+        seen.push_back(std::string("menu:") + item);
+        PostMessageA(dialog, WM_SYSCOMMAND, 16, 0);
+        stage = 1;
+        return;
+      }
+      case 1:
+        if (HWND about = FindWindowA(nullptr, "A propos de Pathwarden")) {
+          seen.push_back("about");
+          PostMessageA(about, WM_COMMAND, IDOK, 0);
+          stage = 2;
+        }
+        return;
+      case 2:
+      case 4:
+        if (FindWindowA(nullptr, "A propos de Pathwarden") || MessageBoxOver(g_watch.dialog, text)) return;
+        if (stage == 4)
+          seen.push_back(EveryoneRights("MACHINE\\SOFTWARE\\InstallShield", SE_REGISTRY_KEY) == before
+                             ? "no: unchanged"
+                             : "no: changed");
+        PostMessageA(g_watch.dialog, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(g_watch.dialog, 1001)));
+        ++stage;
+        return;
+      case 3:
+      case 5:
+        if (HWND box = MessageBoxOver(g_watch.dialog, text)) {
+          seen.push_back("ask:" + text);
+          PostMessageA(box, WM_COMMAND, stage == 3 ? IDNO : IDYES, 0);
+          ++stage;
+        }
+        return;
+      case 6:
+        if (HWND box = MessageBoxOver(g_watch.dialog, text)) {
+          seen.push_back("done:" + text + " under:" + WindowText(g_watch.dialog) +
+                         (IsWindowEnabled(GetDlgItem(g_watch.dialog, 1001)) ? " enabled" : " greyed"));
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+          stage = 7;
+        }
+        return;
+      case 7:
+        if (MessageBoxOver(g_watch.dialog, text)) return;
+        PostMessageA(g_watch.dialog, WM_COMMAND, IDOK, 0);
+        stage = 8;
+        return;
+      default:
+        return;
+    }
+  });
+  CPermfixApp app;
+  std::string arguments;
+  ASSERT_TRUE(AfxWinInit(nullptr, nullptr, arguments.data(), SW_SHOW));
+  EXPECT_FALSE(app.InitInstance());
+  qv::testkit::on_modal_idle(nullptr);
+
+  EXPECT_EQ(stage, 8) << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog:" + title, "menu:" + Text(101), "about", "ask:" + Text(104),
+                                            "no: unchanged", "ask:" + Text(104), "done:" + Text(103) + " under:" + title + " enabled"}));
+  // Only the second answer repaired: greyed under the progress title, then
+  // back.
+  EXPECT_EQ(g_watch.changes,
+            (std::vector<std::pair<bool, std::string>>{{false, Text(105)}, {true, Text(105)}}));
+  EXPECT_EQ(EveryoneRights("MACHINE\\SOFTWARE\\InstallShield", SE_REGISTRY_KEY), DWORD{0x101FFFFF});
   EXPECT_EQ(qv::services::query("W3SVC")->state, DWORD{SERVICE_RUNNING});
 }
 

@@ -4,7 +4,11 @@
 #include <climits>
 #include <filesystem>
 
+#include "base/bstr.h"
+#include "com/comptr.h"
+#include "com/objbase.h"
 #include "dialogs/dialog.h"
+#include "interfaces/IQVContentServer.h"
 #include "registry/COXRegistry.h"
 #include "resource/resource.h"
 #include "testkit/testkit.h"
@@ -306,6 +310,30 @@ TEST_F(UtilDalvigne, QuitteWordPromptsUntilTheProgramsAreClosed) {
   qv::testkit::on_modal_idle(nullptr);
   // Nothing running: no prompt at all.
   EXPECT_TRUE(quitte());
+}
+
+// The content server running in this process, a base open: KillQvsrv3
+// shuts that very server down; the next one asked for is a fresh server.
+TEST_F(UtilDalvigne, KillQvsrv3ShutsTheRunningServerDown) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    BSTR name = SysAllocString(u"VORNA_MEDICAL");
+    qv::com::ComPtr<IQVContentServer> running;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVContentServer, nullptr, CLSCTX_ALL, IID_IQVContentServer, running.put_void()),
+              S_OK);
+    ASSERT_EQ(running->OpenBase(name, 0, 0), S_OK);
+    Step<decltype(KillQvsrv3)>("KillQvsrv3")();
+    EXPECT_EQ(running->CloseBase(), E_UNEXPECTED);  // shut down, its base closed
+    EXPECT_EQ(running->Shutdown(), E_UNEXPECTED);
+    qv::com::ComPtr<IQVContentServer> fresh;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVContentServer, nullptr, CLSCTX_ALL, IID_IQVContentServer, fresh.put_void()),
+              S_OK);
+    EXPECT_NE(fresh.get(), running.get());
+    EXPECT_EQ(fresh->OpenBase(name, 0, 0), S_OK);
+    EXPECT_EQ(fresh->Shutdown(), S_OK);
+    SysFreeString(name);
+  }
+  CoUninitialize();
 }
 
 // A null or empty title matches no window (FindWindow would take any).

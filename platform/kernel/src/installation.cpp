@@ -54,23 +54,34 @@ bool prefix_of(pid_t pid, std::string& out) {
   return false;
 }
 
-// Parent and start time from /proc/<pid>/stat (the fields after the
-// command, which may itself hold blanks and parentheses).
-bool stat_of(pid_t pid, DWORD& parent, unsigned long long& start) {
+// State, parent and start time from /proc/<pid>/stat (the fields after
+// the command, which may itself hold blanks and parentheses).
+bool read_stat(pid_t pid, std::string& state, DWORD& parent, unsigned long long& start) {
   std::string text;
   if (!read_whole("/proc/" + std::to_string(pid) + "/stat", text)) return false;
   size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
-  std::istringstream in(text.substr(close + 1));
-  std::string field;
   std::vector<std::string> fields;
-  while (in >> field) fields.push_back(field);
-  // state is fields[0], ppid fields[1], starttime fields[19]. A process
-  // that has ended but is not reaped yet no longer runs.
-  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return false;
+  for (size_t pos = close + 1; pos < text.size();) {
+    size_t begin = text.find_first_not_of(" \n", pos);
+    if (begin == std::string::npos) break;
+    size_t end = text.find_first_of(" \n", begin);
+    if (end == std::string::npos) end = text.size();
+    fields.push_back(text.substr(begin, end - begin));
+    pos = end;
+  }
+  // state is fields[0], ppid fields[1], starttime fields[19].
+  if (fields.size() < 20) return false;
+  state = fields[0];
   parent = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
   start = std::strtoull(fields[19].c_str(), nullptr, 10);
   return true;
+}
+
+// A process that has ended but is not reaped yet no longer runs.
+bool stat_of(pid_t pid, DWORD& parent, unsigned long long& start) {
+  std::string state;
+  return read_stat(pid, state, parent, start) && state != "Z" && state != "X";
 }
 
 std::string image_name(const fs::path& program) {
@@ -163,6 +174,13 @@ std::vector<PrefixProcess> processes() {
 bool find_process(DWORD pid, PrefixProcess& out) {
   if (pid == 0 || pid > 0x7FFFFFFFu) return false;
   return describe(static_cast<pid_t>(pid), out);
+}
+
+bool start_time(DWORD pid, unsigned long long& start) {
+  if (pid == 0 || pid > 0x7FFFFFFFu) return false;
+  std::string state;
+  DWORD parent = 0;
+  return read_stat(static_cast<pid_t>(pid), state, parent, start);
 }
 
 bool image_in_use(const fs::path& host) {

@@ -253,21 +253,36 @@ Launcher current_launcher() {
   return g_launcher ? g_launcher : Launcher(real_launch);
 }
 
+// The code of an end that left no record and no status to read.
+constexpr DWORD kUnknownEnd = 0xC0000000u;
+
+bool read_record(const ProcessObject& p, DWORD& code) {
+  return p.start && qv::installation::recorded_exit(p.root, p.pid, p.start, code);
+}
+
+// A child's code: its record, which holds all 32 bits, when the status
+// agrees with it (a crash or a sanitizer's verdict after the record shows),
+// or the code TerminateProcess recorded for a kill; else the status.
 void reap(std::shared_ptr<ProcessObject> p) {
   int status = 0;
   pid_t r;
   do {
     r = waitpid(static_cast<pid_t>(p->pid), &status, 0);
   } while (r < 0 && errno == EINTR);
+  DWORD recorded = 0;
+  const bool have = read_record(*p, recorded);
   qv::sync::locked([&] {
-    if (p->terminated)
-      p->exit_code = p->terminate_code;
-    else if (r < 0)
-      p->exit_code = 0xC0000000u;
+    const DWORD terminated = p->terminated ? p->terminate_code : kUnknownEnd + SIGKILL;
+    if (r < 0)
+      p->exit_code = have ? recorded : p->terminated ? p->terminate_code : kUnknownEnd;
     else if (WIFEXITED(status))
-      p->exit_code = static_cast<DWORD>(WEXITSTATUS(status));
+      p->exit_code = have && (recorded & 0xFF) == static_cast<DWORD>(WEXITSTATUS(status))
+                         ? recorded
+                         : static_cast<DWORD>(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      p->exit_code = have ? recorded : terminated;
     else if (WIFSIGNALED(status))
-      p->exit_code = 0xC0000000u + static_cast<DWORD>(WTERMSIG(status));
+      p->exit_code = kUnknownEnd + static_cast<DWORD>(WTERMSIG(status));
     p->done = true;
   });
 }
@@ -303,8 +318,11 @@ void watch(std::weak_ptr<ProcessObject> weak, int fd) {
     auto p = weak.lock();
     if (!p) return;
     if (n > 0) {
+      // Whoever ended it recorded the code before it ended.
+      DWORD recorded = 0;
+      const bool have = read_record(*p, recorded);
       qv::sync::locked([&] {
-        p->exit_code = p->terminated ? p->terminate_code : 0;
+        p->exit_code = have ? recorded : p->terminated ? p->terminate_code : kUnknownEnd;
         p->done = true;
       });
       return;
@@ -328,6 +346,8 @@ std::shared_ptr<ProcessObject> open_prefix_process(DWORD pid) {
   auto p = std::make_shared<ProcessObject>();
   p->pid = pid;
   p->pidfd = fd;
+  p->root = qv::prefix::root().string();
+  p->start = info.start;
   std::thread(watch, std::weak_ptr<ProcessObject>(p), fd).detach();
   return p;
 }
@@ -493,6 +513,8 @@ BOOL CreateProcessA(LPCSTR app, LPSTR cmd, struct _SECURITY_ATTRIBUTES*, struct 
     p->pid = static_cast<DWORD>(out.pid);
     p->real = true;
     p->root = qv::prefix::root().string();
+    // Unreaped, the child keeps its pid: this is its start time.
+    qv::installation::start_time(p->pid, p->start);
     std::thread(reap, p).detach();
   } else {
     p->pid = g_next_recorded_pid++;
@@ -551,6 +573,7 @@ BOOL TerminateProcess(HANDLE h, UINT code) {
   auto p = process_of(h);
   if (!p) return FALSE;
   if (p->self) {
+    record_own_exit(code);
     _exit(static_cast<int>(code & 0xFF));
   }
   bool ok = true;
@@ -564,9 +587,16 @@ BOOL TerminateProcess(HANDLE h, UINT code) {
       p->done = true;
       return;
     }
+    // The code is recorded before the kill, so that every process holding
+    // a handle reads it once the process has ended. A process already
+    // exiting has recorded its own, which stays.
+    auto recorded = p->start ? qv::installation::record_exit(p->root, p->pid, p->start, code)
+                             : qv::installation::ExitRecord::Failed;
     if (p->pidfd >= 0) {
       if (pidfd_send_signal(p->pidfd, SIGKILL, nullptr, 0) != 0) {
         ok = false;  // it has ended already
+        if (recorded == qv::installation::ExitRecord::Written)
+          qv::installation::forget_exit(p->root, p->pid, p->start);
         return;
       }
     } else {

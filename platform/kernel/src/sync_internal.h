@@ -93,11 +93,16 @@ struct ProcessObject : qv::sync::WaitObject {
   // A process of the prefix this process did not start (OpenProcess): the
   // pid file descriptor pins it, so a reused pid is never signalled.
   int pidfd = -1;
-  std::string root;  // the prefix a child was started in
+  std::string root;  // the prefix a child was started in, or a process opened
+  unsigned long long start = 0;  // its start time: the key of its exit record
   ~ProcessObject() override;
   int check(const qv::sync::Waiter&, uint32_t) override { return done ? 1 : 0; }
   bool external() const override { return real || pidfd >= 0; }
 };
+
+// Records this process's exit code in the prefix it belongs to (its
+// QV_PREFIX), for the processes that did not start it (exitcodes.cpp).
+void record_own_exit(DWORD code);
 
 // Thread and process handle tables (thread.cpp, process.cpp).
 HandleTable& thread_table();

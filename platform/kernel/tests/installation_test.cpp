@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,11 +52,12 @@ bool listed(DWORD pid, const std::string& image) {
 // happens.
 struct Orphan {
   DWORD pid = 0;
-  explicit Orphan(const qv::ScopedTestPrefix& prefix) {
+  explicit Orphan(const qv::ScopedTestPrefix& prefix, const std::string& arguments = "sleep") {
     install_child(prefix, "C:\\Tools\\helper");
     install_child(prefix, "C:\\Apps\\worker");
     fs::path out = prefix.path() / "pid.txt";
-    std::string line = "C:\\Tools\\helper.exe spawn \"" + out.string() + "\" \"C:\\Apps\\worker.exe sleep\"";
+    std::string line =
+        "C:\\Tools\\helper.exe spawn \"" + out.string() + "\" \"C:\\Apps\\worker.exe " + arguments + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -105,18 +107,121 @@ TEST(PrefixProcesses, ListedByImageNameOpenedAndTerminatedInTheirPrefixOnly) {
 
 // A handle pins its process: when the process ends by other means, the
 // handle signals and TerminateProcess refuses instead of hitting a process
-// that may have taken the same id.
+// that may have taken the same id. Nor does it read the exit code an
+// earlier process with the same id left.
 TEST(PrefixProcesses, AHandleNeverReachesAReusedId) {
   qv::ScopedTestPrefix prefix;
   Orphan worker(prefix);
   ASSERT_NE(worker.pid, DWORD{0});
+  unsigned long long start = 0;
+  ASSERT_TRUE(qv::installation::start_time(worker.pid, start));
+  fs::path records = qv::installation::exit_record_folder(prefix.path());
+  fs::create_directories(records);
+  std::ofstream(records / (std::to_string(worker.pid) + "-" + std::to_string(start - 1))) << "99\n";
   HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, worker.pid);
   ASSERT_NE(h, nullptr);
+  // Killed from outside the layer: nothing recorded.
   ::kill(static_cast<pid_t>(worker.pid), SIGKILL);
   EXPECT_EQ(WaitForSingleObject(h, INFINITE), DWORD{WAIT_OBJECT_0});
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(h, &code));
+  EXPECT_EQ(code, DWORD{0xC0000000});
   EXPECT_FALSE(TerminateProcess(h, 1));
   CloseHandle(h);
+  worker.pid = 0;  // ended: its pid may be another process's by now
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 0), nullptr);
+}
+
+// A process this one did not start, ending by itself or ended by a third
+// process: whoever holds a handle waits for it and reads its real code.
+TEST(PrefixProcesses, AnOpenerReadsTheCodeTheProcessEndedWith) {
+  struct Case {
+    const char* how;
+    const char* code_given;  // to exit(), or to TerminateProcess by another process
+    bool terminated;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"exits with 7", "7", false, 7},
+      {"returns -2 from main", "-2", false, 0xFFFFFFFE},
+      {"terminated with 3", "3", true, 3},
+      {"terminated with 0x1234", "0x1234", true, 0x1234},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    qv::ScopedTestPrefix prefix;
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "WORKER_GO");
+    ASSERT_NE(go, nullptr);
+    Orphan worker(prefix, std::string("waitexit WORKER_GO ") + (c.terminated ? "0" : c.code_given));
+    ASSERT_NE(worker.pid, DWORD{0});
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, worker.pid);
+    ASSERT_NE(h, nullptr) << GetLastError();
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, DWORD{STILL_ACTIVE});
+    EXPECT_EQ(WaitForSingleObject(h, 0), DWORD{WAIT_TIMEOUT});
+    if (c.terminated) {
+      std::string line = "C:\\Tools\\helper.exe kill " + std::to_string(worker.pid) + " " + c.code_given;
+      STARTUPINFOA si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+      EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+      DWORD killer = 1;
+      GetExitCodeProcess(pi.hProcess, &killer);
+      EXPECT_EQ(killer, DWORD{0});
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+    } else {
+      SetEvent(go);
+    }
+    EXPECT_EQ(WaitForSingleObject(h, INFINITE), DWORD{WAIT_OBJECT_0});
+    EXPECT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, c.expected);
+    CloseHandle(h);
+    CloseHandle(go);
+    worker.pid = 0;
+  }
+}
+
+// The records themselves: the first one of a process stays; writing one
+// removes those of earlier boots, of an earlier process with the same pid
+// and those past their life, and keeps the others.
+TEST(ExitRecords, FirstWinsAndOldRecordsGo) {
+  qv::ScopedTestPrefix prefix;
+  const fs::path root = prefix.path();
+  const fs::path folder = qv::installation::exit_record_folder(root);
+  const fs::path other_boot = folder.parent_path() / "an-earlier-boot";
+  fs::create_directories(folder);
+  fs::create_directories(other_boot);
+  std::ofstream(other_boot / "4321-100") << "5\n";
+  std::ofstream(folder / "4321-50") << "6\n";   // same pid, an earlier process
+  std::ofstream(folder / "777-10") << "8\n";    // past its life
+  std::ofstream(folder / "778-10") << "9\n";    // recent: kept
+  fs::last_write_time(folder / "777-10",
+                      fs::last_write_time(folder / "778-10") -
+                          std::chrono::seconds(qv::installation::exit_record_life + 60));
+
+  using qv::installation::ExitRecord;
+  EXPECT_EQ(qv::installation::record_exit(root, 4321, 100, 0xC0000005), ExitRecord::Written);
+  EXPECT_EQ(qv::installation::record_exit(root, 4321, 100, 1), ExitRecord::Exists);
+  DWORD code = 0;
+  EXPECT_TRUE(qv::installation::recorded_exit(root, 4321, 100, code));
+  EXPECT_EQ(code, DWORD{0xC0000005});
+  EXPECT_FALSE(qv::installation::recorded_exit(root, 4321, 50, code));
+  EXPECT_FALSE(fs::exists(other_boot));
+  EXPECT_FALSE(fs::exists(folder / "777-10"));
+  EXPECT_TRUE(qv::installation::recorded_exit(root, 778, 10, code));
+  EXPECT_EQ(code, DWORD{9});
+  // Only whole decimal numbers are read.
+  for (const char* text : {"", "x\n", "12x\n", "99999999999\n", "4294967296\n"}) {
+    std::ofstream(folder / "779-1", std::ios::trunc) << text;
+    EXPECT_FALSE(qv::installation::recorded_exit(root, 779, 1, code)) << text;
+  }
+  qv::installation::forget_exit(root, 4321, 100);
+  EXPECT_FALSE(qv::installation::recorded_exit(root, 4321, 100, code));
+  // Nothing is written outside a prefix.
+  EXPECT_EQ(qv::installation::record_exit(root / "missing", 1, 1, 1), ExitRecord::Failed);
 }
 
 TEST(PrefixProcesses, ARunningProgramsFilesCannotBeDeleted) {
@@ -214,6 +319,7 @@ TEST(DestructiveStepGuard, RefusesWhatNoToolMayTouch) {
       {prefix.path().string(), Step::EmptyFolder, ERROR_ACCESS_DENIED},
       {(prefix.path() / "registry.reg").string(), Step::RemoveFile, ERROR_ACCESS_DENIED},
       {(prefix.path() / "file-attributes.txt").string(), Step::ClearReadOnly, ERROR_ACCESS_DENIED},
+      {(prefix.path() / "exit-codes").string(), Step::EmptyFolder, ERROR_ACCESS_DENIED},
       {(prefix.path() / "objects").string(), Step::RemoveFolder, ERROR_ACCESS_DENIED},
       {"C:\\Product\\link", Step::EmptyFolder, ERROR_ACCESS_DENIED},
       {"C:\\Product\\link\\inner", Step::RemoveFolder, ERROR_ACCESS_DENIED},

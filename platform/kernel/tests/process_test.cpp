@@ -224,6 +224,37 @@ TEST(Processes, TerminateSetsTheExitCode) {
   CloseHandle(pi.hThread);
 }
 
+// The parent reads the code a child recorded, all 32 bits of it, and the
+// code another process terminated it with.
+TEST(Processes, AChildsCodeIsTheOneItOrAnotherProcessGave) {
+  qv::ScopedTestPrefix prefix;
+  install_child(prefix, "C:\\Tools\\child");
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  char negative[] = "C:\\Tools\\child.exe exit -2";
+  ASSERT_TRUE(CreateProcessA(nullptr, negative, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, DWORD{0xFFFFFFFE});
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+
+  char sleeper[] = "C:\\Tools\\child.exe sleep";
+  ASSERT_TRUE(CreateProcessA(nullptr, sleeper, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  PROCESS_INFORMATION killer{};
+  std::string line = "C:\\Tools\\child.exe kill " + std::to_string(pi.dwProcessId) + " 3";
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &killer));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, DWORD{3});
+  EXPECT_EQ(WaitForSingleObject(killer.hProcess, INFINITE), DWORD{WAIT_OBJECT_0});
+  GetExitCodeProcess(killer.hProcess, &code);
+  EXPECT_EQ(code, DWORD{0});
+  for (HANDLE h : {pi.hProcess, pi.hThread, killer.hProcess, killer.hThread}) CloseHandle(h);
+}
+
 TEST(Processes, NamedEventsReachAnotherProcess) {
   qv::ScopedTestPrefix prefix;
   install_child(prefix, "C:\\Tools\\child");

@@ -20,6 +20,13 @@ bool load_from_resource_module(UINT id, CString& out) {
   return !s->empty();
 }
 
+// CString::LoadString reads the program's module until another is set, as
+// dialogs and menus do (a program's own texts are found without a call).
+[[maybe_unused]] const bool g_default_loader = [] {
+  if (auto previous = qv::mfc::set_string_loader(&load_from_resource_module)) qv::mfc::set_string_loader(previous);
+  return true;
+}();
+
 }  // namespace
 
 HINSTANCE AfxGetResourceHandle() {

@@ -294,7 +294,7 @@ bool test_loader(UINT nID, CString& rString) {
 
 TEST(CString, LoadStringThroughTheHook) {
   CString s("old");
-  EXPECT_FALSE(s.LoadString(106));  // no loader
+  EXPECT_FALSE(s.LoadString(106));  // this program carries no strings
   EXPECT_TRUE(s.IsEmpty());
   auto previous = qv::mfc::set_string_loader(test_loader);
   EXPECT_TRUE(s.LoadString(106));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folderwalk/QVFolderWalk.h"
 #include "kernel/installation.h"
 #include "kernel/shlwapi.h"
 #include "kernel/winbase.h"
@@ -18,32 +19,12 @@
 
 namespace {
 
+using qv::folderwalk::Allowed;
+using qv::folderwalk::Entries;
+using qv::folderwalk::Entry;
 using qv::installation::Step;
 
 constexpr DWORD kFullRights = 0x101FFFFF;  // GENERIC_ALL | STANDARD_RIGHTS_ALL | SPECIFIC_RIGHTS_ALL
-
-bool Allowed(const CString& path, Step step) {
-  return qv::installation::may_destroy(std::string(static_cast<LPCSTR>(path)), step);
-}
-
-struct Entry {
-  CString path;
-  bool folder;
-};
-
-std::vector<Entry> Entries(const CString& folder) {
-  std::vector<Entry> entries;
-  WIN32_FIND_DATAA data{};
-  HANDLE find = ::FindFirstFileA(folder + "\\*.*", &data);
-  if (find == INVALID_HANDLE_VALUE) return entries;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..")
-      entries.push_back({folder + "\\" + name.c_str(), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (::FindNextFileA(find, &data));
-  ::FindClose(find);
-  return entries;
-}
 
 // Whether Everyone already holds the rights on the object, through its
 // own entries or those it inherits, and is denied nothing.
@@ -84,19 +65,6 @@ void RepairContents(const CString& folder) {
     ClearReadOnly(e.path);
     if (!EveryoneHolds(e.path, kFullRights)) SetEveryoneAccess(e.path, SE_FILE_OBJECT, kFullRights);
     if (e.folder) RepairContents(e.path);
-  }
-}
-
-void EmptyContents(const CString& folder) {
-  for (const Entry& e : Entries(folder)) {
-    if (e.folder) {
-      if (!Allowed(e.path, Step::RemoveFolder)) continue;
-      EmptyContents(e.path);
-      ::RemoveDirectoryA(e.path);
-    } else if (Allowed(e.path, Step::RemoveFile)) {
-      ::SetFileAttributesA(e.path, FILE_ATTRIBUTE_ARCHIVE);
-      ::DeleteFileA(e.path);
-    }
   }
 }
 
@@ -189,13 +157,7 @@ BOOL SetRegistryTreeAccess(LPCSTR keyPath, HKEY root, DWORD rights) {
   return set;
 }
 
-BOOL ClearReadOnly(LPCSTR path) {
-  if (!Allowed(path, Step::ClearReadOnly)) return FALSE;
-  const DWORD attributes = ::GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
-  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return TRUE;
-  return ::SetFileAttributesA(path, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-}
+BOOL ClearReadOnly(LPCSTR path) { return qv::folderwalk::ClearReadOnly(path) ? TRUE : FALSE; }
 
 BOOL RepairFolderTree(LPCSTR folder) {
   if (!Allowed(folder, Step::ClearReadOnly)) return FALSE;
@@ -218,7 +180,7 @@ BOOL EmptyFolder(LPCSTR folder) {
   if (path.GetLength() > 3 && path.Right(1) == "\\") path = path.Left(path.GetLength() - 1);
   // A drive root is never emptied, nor a folder the guard refuses.
   if (path.GetLength() <= 3 || !FolderExists(path) || !Allowed(path, Step::EmptyFolder)) return FALSE;
-  EmptyContents(path);
+  qv::folderwalk::DeleteFolderTree(path, qv::folderwalk::DotFolders::Delete);
   return TRUE;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "CFolderHelper.h"
-#include "FolderWalk.h"
 #include "WindowClose.h"
 #include "base/bstr.h"
 #include "base/crt.h"
@@ -15,6 +14,7 @@
 #include "com/objbase.h"
 #include "com/ole2.h"
 #include "com/oleauto.h"
+#include "folderwalk/QVFolderWalk.h"
 #include "kernel/winbase.h"
 #include "registry/COXRegistry.h"
 #include "textutil/QVVersions.h"
@@ -241,7 +241,7 @@ void UninstallFamily(const char* productKey) {
   }
   // A drive root, a system folder or a link is left whole, read-only
   // attributes included.
-  if (localRoot.size() <= 3 || !utildalvigne::MayRemoveFolder(localRoot.c_str())) return;
+  if (localRoot.size() <= 3 || !qv::folderwalk::MayRemoveFolder(localRoot.c_str())) return;
   CFolderHelper helper;
   bool enterable;
   {
@@ -249,8 +249,8 @@ void UninstallFamily(const char* productKey) {
     enterable = helper.Enter(localRoot.c_str());
   }
   if (!enterable) return;
-  utildalvigne::ClearReadOnlyInTree(localRoot.c_str());
-  utildalvigne::RemoveFolder(localRoot.c_str());
+  qv::folderwalk::ClearReadOnlyInTree(localRoot.c_str());
+  qv::folderwalk::RemoveFolder(localRoot.c_str(), qv::folderwalk::DotFolders::Keep);
 }
 
 void UninstallParlova() { UninstallFamily("PARLOVA"); }

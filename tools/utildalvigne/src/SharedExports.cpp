@@ -8,7 +8,7 @@
 
 #include "CFolderHelper.h"
 #include "base/crt.h"
-#include "FolderWalk.h"
+#include "folderwalk/QVFolderWalk.h"
 #include "kernel/processapi.h"
 #include "kernel/synchapi.h"
 #include "kernel/winbase.h"
@@ -116,7 +116,7 @@ void RemoveShared(COXRegistry& shared, const std::string& uninstallFolder) {
     CKeepCurrentFolder keep;
     enterable = !uninstallFolder.empty() && helper.Enter(uninstallFolder.c_str());
   }
-  if (enterable) utildalvigne::RemoveFolder(uninstallFolder.c_str());
+  if (enterable) qv::folderwalk::RemoveFolder(uninstallFolder.c_str(), qv::folderwalk::DotFolders::Keep);
   COXRegistry maker;
   if (maker.Open(HKEY_LOCAL_MACHINE, kMakerKey, kKeyAccess)) maker.DeleteSubKey("Shared");
   maker.Close();
@@ -127,8 +127,8 @@ void ClearInSubFolders(const char* folder, bool alwaysAddBackslash, std::initial
   if (!folder || !*folder) return;
   CString base = folder;
   if (alwaysAddBackslash || base.Right(1) != "\\") base += "\\";
-  utildalvigne::ClearReadOnlyInFolder(base);
-  for (const char* sub : subFolders) utildalvigne::ClearReadOnlyInFolder(base + sub);
+  qv::folderwalk::ClearReadOnlyInFolder(base);
+  for (const char* sub : subFolders) qv::folderwalk::ClearReadOnlyInFolder(base + sub);
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ void RemoveAllReadOnlyAttributes(const char* folder) {
     CKeepCurrentFolder keep;
     enterable = helper.Enter(folder);
   }
-  if (enterable) utildalvigne::ClearReadOnlyInTree(folder);
+  if (enterable) qv::folderwalk::ClearReadOnlyInTree(folder);
 }
 
 }  // extern "C"

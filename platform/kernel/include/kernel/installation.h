@@ -32,6 +32,28 @@ struct PrefixProcess {
 std::vector<PrefixProcess> processes();
 // The process `pid` when it belongs to the current prefix.
 bool find_process(DWORD pid, PrefixProcess& out);
+// The start time of any process, one that has ended but is not reaped yet
+// included (what PrefixProcess::start holds).
+bool start_time(DWORD pid, unsigned long long& start);
+
+// Exit codes of the prefix's processes, kept in the prefix so that a
+// process that did not start another still reads its real code. Every
+// process of the layer records its own when it calls exit() or returns from
+// main, TerminateProcess the code it passes. A record is
+// <root>/exit-codes/<boot id>/<pid>-<start>: the boot and the start time
+// tie it to one process, so a later process with the same pid never reads
+// it. The first record of a process wins (it is linked into place, whole),
+// so one that has begun to exit keeps its own code. Writing a record removes
+// those of earlier boots, of earlier processes with the same pid, and those
+// older than exit_record_life: readers read theirs as the process ends.
+enum class ExitRecord { Written, Exists, Failed };
+ExitRecord record_exit(const std::filesystem::path& root, DWORD pid, unsigned long long start, DWORD code);
+bool recorded_exit(const std::filesystem::path& root, DWORD pid, unsigned long long start, DWORD& code);
+// Removes a record (TerminateProcess's, when its signal reached nothing).
+void forget_exit(const std::filesystem::path& root, DWORD pid, unsigned long long start);
+// The folder of this boot's records.
+std::filesystem::path exit_record_folder(const std::filesystem::path& root);
+constexpr long long exit_record_life = 300;  // seconds
 
 // True when the file at `host` is the program or a loaded library of a
 // process of this prefix (this one included). Only files that can be
@@ -51,7 +73,8 @@ enum class Step {
 //                         a drive root, the Windows, system, program-files or
 //                         common-files folder, or the layer's bookkeeping
 //                         (registry, stores, settings, event log, security
-//                         store), or passes through a symbolic link;
+//                         store, exit records), or passes through a symbolic
+//                         link;
 //   ERROR_SHARING_VIOLATION  a file that a running program uses as its image;
 //   the mapping errors of qv::prefix::to_host for a path that cannot map.
 // A target that does not exist is allowed (the step finds nothing to do).

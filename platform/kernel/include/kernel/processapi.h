@@ -142,18 +142,23 @@ UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 // arguments). The text stays valid for the life of the process.
 LPSTR GetCommandLineA();
 #define GetCommandLine GetCommandLineA
-// Kills the program (SIGKILL); its exit code becomes uExitCode. A program
-// that has ended already: ERROR_ACCESS_DENIED.
+// Kills the program (SIGKILL); its exit code becomes uExitCode, recorded in
+// the prefix for every process holding a handle on it (one that has begun
+// to exit keeps its own). A program that has ended already:
+// ERROR_ACCESS_DENIED. On this process: records the code and ends.
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
-// STILL_ACTIVE while the program runs. A program killed by a signal other
-// than TerminateProcess's ends with 0xC0000000 + the signal number.
+// STILL_ACTIVE while the program runs. Then the code the program gave
+// exit() or returned from main, all 32 bits, or TerminateProcess's (the
+// prefix's exit records, kernel/installation.h). A child killed by another
+// signal ends with 0xC0000000 + the signal number; a process this one did
+// not start that ended without a record (killed from outside the layer, or
+// not a program of the layer) with 0xC0000000.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // Processes this process started, itself, and the other processes of this
 // prefix (kernel/installation.h); others fail with ERROR_ACCESS_DENIED,
 // unknown ids with ERROR_INVALID_PARAMETER. A process of the prefix is
 // pinned when opened: TerminateProcess never reaches another process that
-// has taken its id since. Its exit code is TerminateProcess's code when
-// this process ended it, else 0 (it is not this process's child).
+// has taken its id since; its exit code is read from the prefix's records.
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 // Within this process only (both process handles GetCurrentProcess()), for
 // events, mutexes, threads and processes; other kinds fail with

@@ -4,6 +4,9 @@
 //   testchild set NAME          sets the named event NAME of the prefix in QV_PREFIX
 //   testchild pulse NAME        waits until someone waits on NAME, then pulses it
 //   testchild sleep             sleeps until killed
+//   testchild waitexit NAME N   waits for the named event NAME, then ends
+//                               with exit code N (a number, maybe negative)
+//   testchild kill PID N        terminates the process PID with code N
 //   testchild spawn FILE LINE   starts LINE, writes its pid to FILE and ends
 //                               (the program started is not the test's child)
 
@@ -50,6 +53,18 @@ int main(int argc, char** argv) {
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 104;
     std::ofstream(argv[2]) << pi.dwProcessId << "\n";
     return 0;
+  }
+  if (mode == "waitexit" && argc >= 4) {
+    HANDLE e = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
+    if (!e || WaitForSingleObject(e, INFINITE) != WAIT_OBJECT_0) return 101;
+    return static_cast<int>(std::strtol(argv[3], nullptr, 0));
+  }
+  if (mode == "kill" && argc >= 4) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+    if (!h) return 105;
+    BOOL ok = TerminateProcess(h, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)));
+    CloseHandle(h);
+    return ok ? 0 : 106;
   }
   if (mode == "sleep") {
     for (;;) pause();

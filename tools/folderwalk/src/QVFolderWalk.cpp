@@ -1,22 +1,22 @@
-#include "FolderWalk.h"
+#include "folderwalk/QVFolderWalk.h"
 
 #include <string>
-#include <vector>
 
-#include "kernel/installation.h"
 #include "kernel/winbase.h"
 
-namespace utildalvigne {
-namespace {
+namespace qv::folderwalk {
 
 using qv::installation::Step;
 
-struct Entry {
-  CString path;
-  bool folder;
-};
+namespace {
 
-// The entries of a folder, read before anything is changed in it.
+CString NameOf(const CString& path) {
+  const int cut = path.ReverseFind('\\');
+  return cut < 0 ? path : path.Mid(cut + 1);
+}
+
+}  // namespace
+
 std::vector<Entry> Entries(const CString& folder) {
   std::vector<Entry> entries;
   WIN32_FIND_DATAA data{};
@@ -34,13 +34,6 @@ std::vector<Entry> Entries(const CString& folder) {
 bool Allowed(const CString& path, Step step) {
   return qv::installation::may_destroy(std::string(static_cast<LPCSTR>(path)), step);
 }
-
-CString NameOf(const CString& path) {
-  const int cut = path.ReverseFind('\\');
-  return cut < 0 ? path : path.Mid(cut + 1);
-}
-
-}  // namespace
 
 CString WithoutTrailingBackslash(const CString& path) {
   if (path.GetLength() > 3 && path.Right(1) == "\\") return path.Left(path.GetLength() - 1);
@@ -73,7 +66,7 @@ void ClearReadOnlyInTree(const CString& folder) {
   }
 }
 
-void DeleteFolderTree(const CString& folder) {
+void DeleteFolderTree(const CString& folder, DotFolders dots) {
   const CString base = WithoutTrailingBackslash(folder);
   if (base.IsEmpty() || !Allowed(base, Step::EmptyFolder)) return;
   for (const Entry& e : Entries(base)) {
@@ -81,8 +74,8 @@ void DeleteFolderTree(const CString& folder) {
       if (!Allowed(e.path, Step::RemoveFile)) continue;
       ::SetFileAttributesA(e.path, FILE_ATTRIBUTE_ARCHIVE);
       ::DeleteFileA(e.path);
-    } else if (NameOf(e.path)[0] != '.' && Allowed(e.path, Step::RemoveFolder)) {
-      DeleteFolderTree(e.path);
+    } else if ((dots == DotFolders::Delete || NameOf(e.path)[0] != '.') && Allowed(e.path, Step::RemoveFolder)) {
+      DeleteFolderTree(e.path, dots);
       ::RemoveDirectoryA(e.path);
     }
   }
@@ -93,11 +86,11 @@ bool MayRemoveFolder(const CString& folder) {
   return !base.IsEmpty() && Allowed(base, Step::RemoveFolder);
 }
 
-bool RemoveFolder(const CString& folder) {
+bool RemoveFolder(const CString& folder, DotFolders dots) {
   const CString base = WithoutTrailingBackslash(folder);
   if (base.IsEmpty() || !Allowed(base, Step::RemoveFolder)) return false;
-  DeleteFolderTree(base);
+  DeleteFolderTree(base, dots);
   return ::RemoveDirectoryA(base) != FALSE;
 }
 
-}  // namespace utildalvigne
+}  // namespace qv::folderwalk
