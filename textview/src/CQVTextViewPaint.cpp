@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "QVBackBuffer.h"
+#include "mfc/SharedMemoryDC.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "textview/CQVTextView.h"
 
@@ -46,9 +46,9 @@ void CQVTextView::Draw(CDC* dc, int l, int t, int r, int b) {
   if (whole.IsRectEmpty()) whole.SetRect(l, t, r, b);
   if (whole.Width() <= 0 || whole.Height() <= 0) return;
   // The memory picture is in client coordinates from the origin. It is the
-  // views' shared back buffer: the four areas below cover every pixel
-  // copied out, so nothing of an earlier paint shows and nothing is cleared.
-  qv::textview::QVBackBuffer buffer(dc, whole.right, whole.bottom);
+  // shared back buffer: the four areas below cover every pixel copied out,
+  // so nothing of an earlier paint shows and nothing is cleared.
+  qv::mfc::SharedMemoryDC buffer(dc, whole.right, whole.bottom);
   CDC* memory = buffer.dc();
   if (!memory) return;
   CDC& mem = *memory;

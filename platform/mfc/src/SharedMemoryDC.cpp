@@ -1,9 +1,9 @@
-#include "QVBackBuffer.h"
+#include "mfc/SharedMemoryDC.h"
 
 #include <algorithm>
 #include <atomic>
 
-namespace qv::textview {
+namespace qv::mfc {
 
 namespace {
 
@@ -13,7 +13,7 @@ struct Kept {
   int cx = 0, cy = 0;
 };
 
-// Never destroyed: views may paint until the process ends, and the bitmap
+// Never destroyed: windows may paint until the process ends, and the bitmap
 // goes with the process's GDI objects.
 Kept& TheKept() {
   static Kept* kept = new Kept;
@@ -34,13 +34,13 @@ bool TakesDeviceBitmap(CDC* target) {
 
 }  // namespace
 
-QVBackBuffer::QVBackBuffer(CDC* target, int width, int height) {
+SharedMemoryDC::SharedMemoryDC(CDC* target, int width, int height) {
   if (!target || width <= 0 || height <= 0 || !m_dc.CreateCompatibleDC(target)) return;
   Kept& kept = TheKept();
   if (static_cast<long long>(width) * height <= kMaxSharedPixels && TakesDeviceBitmap(target) &&
       !kept.busy.exchange(true, std::memory_order_acquire)) {
     if (!kept.bitmap || kept.cx < width || kept.cy < height) {
-      // Grown to cover both this view and the largest before it, so views of
+      // Grown to cover this request and the largest before it, so windows of
       // different shapes do not take turns remaking it.
       const int cx = std::max(kept.cx, width), cy = std::max(kept.cy, height);
       HBITMAP grown = static_cast<long long>(cx) * cy <= kMaxSharedPixels
@@ -56,27 +56,27 @@ QVBackBuffer::QVBackBuffer(CDC* target, int width, int height) {
       }
     }
     if (kept.bitmap && kept.cx >= width && kept.cy >= height) {
-      m_bShared = TRUE;
-      m_hOld = ::SelectObject(m_dc.GetSafeHdc(), kept.bitmap);
+      m_shared = true;
+      m_old = ::SelectObject(m_dc.GetSafeHdc(), kept.bitmap);
       return;
     }
     kept.busy.store(false, std::memory_order_release);
   }
-  m_hOwn = ::CreateCompatibleBitmap(target->GetSafeHdc(), width, height);
-  if (!m_hOwn) {
+  m_own = ::CreateCompatibleBitmap(target->GetSafeHdc(), width, height);
+  if (!m_own) {
     m_dc.DeleteDC();
     return;
   }
-  m_hOld = ::SelectObject(m_dc.GetSafeHdc(), m_hOwn);
+  m_old = ::SelectObject(m_dc.GetSafeHdc(), m_own);
 }
 
-QVBackBuffer::~QVBackBuffer() {
+SharedMemoryDC::~SharedMemoryDC() {
   if (m_dc.GetSafeHdc()) {
-    ::SelectObject(m_dc.GetSafeHdc(), m_hOld);
+    ::SelectObject(m_dc.GetSafeHdc(), m_old);
     m_dc.DeleteDC();
   }
-  if (m_hOwn) ::DeleteObject(m_hOwn);
-  if (m_bShared) TheKept().busy.store(false, std::memory_order_release);
+  if (m_own) ::DeleteObject(m_own);
+  if (m_shared) TheKept().busy.store(false, std::memory_order_release);
 }
 
-}  // namespace qv::textview
+}  // namespace qv::mfc
