@@ -6,10 +6,8 @@
 
 #include <algorithm>
 
-#include "display/CQVViewerAutomation.h"
-#include "display_fixture.h"
-#include "interfaces/IQVHabilleur.h"
 #include "kernel/settings.h"
+#include "renderer_fixture.h"
 #include "renderers/QVModeRendererClasses.h"
 #include "shell/common/QVConstants.h"
 
@@ -33,47 +31,17 @@ class ScopedSetting {
   const char* m_name;
 };
 
-class ModeRendererTest : public ::testing::Test {
+class ModeRendererTest : public RendererFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_frame.Make(640, 480));
-    ASSERT_EQ(CComObject<CQVViewerAutomation>::CreateInstance(&m_automation), S_OK);
-    m_automation->AddRef();
-  }
-  void TearDown() override {
-    m_renderer.reset();
-    m_automation->Release();
-    qv::testkit::run_until_idle();
-  }
+  ModeRendererTest() : RendererFixture(640, 480) {}
   // A renderer made as the central view makes it.
   void Make(REFCLSID clsid, const char* key, const char* title) {
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IQVHabilleur, m_renderer.put_void()), S_OK);
     m_renderer->SetRegistryKey(Bstr(key));
     m_renderer->SetBrowser(m_automation);
     if (title) m_renderer->SetTitle(Bstr(title));
-    ASSERT_EQ(m_renderer->CreateWindowAtl(0, m_frame.m_hWnd, 0, 0, 640, 480), S_OK);
-    qv::testkit::run_until_idle();
+    ASSERT_EQ(CreateRendererWindow(), S_OK);
   }
-  CString Copy() {
-    Bstr text;
-    m_renderer->GetCopyText(text.put());
-    return text.Text();
-  }
-  CString State() {
-    ComPtr<IQVHabilleur2> h2;
-    m_renderer->QueryInterface(IID_IQVHabilleur2, h2.put_void());
-    Bstr state;
-    h2->GetState(state.put());
-    return state.Text();
-  }
-  HRESULT SetState(const char* state) {
-    ComPtr<IQVHabilleur2> h2;
-    m_renderer->QueryInterface(IID_IQVHabilleur2, h2.put_void());
-    const HRESULT hr = h2->SetState(Bstr(state));
-    qv::testkit::run_until_idle();
-    return hr;
-  }
-  HWND Window() const { return ::GetWindow(m_frame.m_hWnd, GW_CHILD); }
   void ClickAt(int x, int y) {
     const POINT p = qv::testkit::client_point(Window(), x, y);
     qv::testkit::click(p.x, p.y);
@@ -84,10 +52,6 @@ class ModeRendererTest : public ::testing::Test {
     for (const Received& r : m_frame.Of(WM_POPUPWITHIDL)) ids.push_back(r.wParam);
     return ids;
   }
-
-  TestFrame m_frame;
-  CComObject<CQVViewerAutomation>* m_automation = nullptr;
-  ComPtr<IQVHabilleur> m_renderer;
 };
 
 TEST_F(ModeRendererTest, TheWholeWorldsShowEveryEntryInTheBasesOrder) {

@@ -4,9 +4,7 @@
 // and legends; the sound renderer's voice; the video's frames and the
 // panorama's turning on the clock; posters and lists from the thumbnails.
 
-#include "display/CQVViewerAutomation.h"
-#include "display_fixture.h"
-#include "interfaces/IQVHabilleur.h"
+#include "renderer_fixture.h"
 #include "renderers/QVRendererClasses.h"
 #include "shell/common/QVConstants.h"
 
@@ -15,18 +13,9 @@ namespace {
 
 constexpr COLORREF kYellow = 0x0000FFFF;
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public RendererFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_frame.Make(500, 400));
-    ASSERT_EQ(CComObject<CQVViewerAutomation>::CreateInstance(&m_automation), S_OK);
-    m_automation->AddRef();
-  }
-  void TearDown() override {
-    m_renderer.reset();
-    m_automation->Release();
-    qv::testkit::run_until_idle();
-  }
+  RendererTest() : RendererFixture(500, 400) {}
   // A renderer of a class with the element (IdArticle, type) and its window.
   void Make(REFCLSID clsid, LONG idArticle, const char* type, bool withSound = true, bool withBrowser = true) {
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IQVHabilleur, m_renderer.put_void()), S_OK);
@@ -34,8 +23,7 @@ class RendererTest : public ::testing::Test {
     if (withBrowser) m_renderer->SetBrowser(m_automation);
     if (withSound) m_renderer->SetSoundManager(m_frame.GetSoundManager());
     if (idArticle) m_renderer->SetItemDescription(Item(idArticle, type).get());
-    ASSERT_EQ(m_renderer->CreateWindowAtl(0, m_frame.m_hWnd, 0, 0, 500, 400), S_OK);
-    qv::testkit::run_until_idle();
+    ASSERT_EQ(CreateRendererWindow(), S_OK);
   }
   static ComPtr<IQVItemDescription> Item(LONG idArticle, const char* type) {
     ComPtr<IUnknown> element;
@@ -46,34 +34,11 @@ class RendererTest : public ::testing::Test {
     if (element) element->QueryInterface(IID_IQVItemDescription, item.put_void());
     return item;
   }
-  CString Copy() {
-    Bstr text;
-    m_renderer->GetCopyText(text.put());
-    return text.Text();
-  }
-  CString State() {
-    ComPtr<IQVHabilleur2> h2;
-    m_renderer->QueryInterface(IID_IQVHabilleur2, h2.put_void());
-    Bstr state;
-    h2->GetState(state.put());
-    return state.Text();
-  }
-  void SetState(const char* state) {
-    ComPtr<IQVHabilleur2> h2;
-    m_renderer->QueryInterface(IID_IQVHabilleur2, h2.put_void());
-    h2->SetState(Bstr(state));
-    qv::testkit::run_until_idle();
-  }
-  HWND Window() const { return ::GetWindow(m_frame.m_hWnd, GW_CHILD); }
   HRESULT Load(const char* text) {
     const HRESULT hr = m_renderer->LoadDocument(Bstr(text));
     qv::testkit::run_until_idle();
     return hr;
   }
-
-  TestFrame m_frame;
-  CComObject<CQVViewerAutomation>* m_automation = nullptr;
-  ComPtr<IQVHabilleur> m_renderer;
 };
 
 TEST_F(RendererTest, TheWordRendererTakesEveryDocumentForm) {

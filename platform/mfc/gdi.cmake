@@ -2,6 +2,7 @@
 qv_library(qv_mfc_gdi SOURCES
   src/CDC.cpp
   src/CGdiObject.cpp
+  src/SharedMemoryDC.cpp
   DEPS qv_mfc qv_gdi qv_user qv_resource)
 
 qv_test(qv_mfc_tests SOURCES

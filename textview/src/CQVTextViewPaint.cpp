@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "mfc/SharedMemoryDC.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "textview/CQVTextView.h"
 
@@ -44,12 +45,13 @@ void CQVTextView::Draw(CDC* dc, int l, int t, int r, int b) {
   CRect whole = m_rcWhole;
   if (whole.IsRectEmpty()) whole.SetRect(l, t, r, b);
   if (whole.Width() <= 0 || whole.Height() <= 0) return;
-  CDC mem;
-  if (!mem.CreateCompatibleDC(dc)) return;
-  CBitmap bitmap;
-  // The memory picture is in client coordinates from the origin.
-  if (!bitmap.CreateCompatibleBitmap(dc, whole.right, whole.bottom)) return;
-  CBitmap* old = mem.SelectObject(&bitmap);
+  // The memory picture is in client coordinates from the origin. It is the
+  // shared back buffer: the four areas below cover every pixel copied out,
+  // so nothing of an earlier paint shows and nothing is cleared.
+  qv::mfc::SharedMemoryDC buffer(dc, whole.right, whole.bottom);
+  CDC* memory = buffer.dc();
+  if (!memory) return;
+  CDC& mem = *memory;
   DrawHeader(&mem, whole.left, whole.top, whole.right, whole.bottom);
   DrawTextArea(&mem, whole.left, whole.top, whole.right, whole.bottom);
   DrawScrollArea(&mem, whole.left, whole.top, whole.right, whole.bottom);
@@ -67,7 +69,6 @@ void CQVTextView::Draw(CDC* dc, int l, int t, int r, int b) {
   if (m_pScrollBar && m_pScrollBar->GetSafeHwnd() && m_pScrollBar->IsWindowVisible())
     column.left += kScrollBarThickness;
   copy(column);
-  mem.SelectObject(old);
 }
 
 void CQVTextView::UpdateScrollBar() {
@@ -153,14 +154,23 @@ void CQVTextView::TileBackgroundPicture() {
 void CQVTextView::FillBackground(CDC* dc, int l, int t, int r, int b, int srcX, int srcY, CBrush* brush) {
   if (r <= l || b <= t) return;
   CRect rc(l, t, r, b);
+  // Every pixel of the rectangle is set: the back buffer holds an earlier
+  // paint's pixels, and what neither the picture nor a brush covers is black,
+  // as in a new bitmap.
   if (m_hBkPicture) {
+    BITMAP bm{};
+    if (!GetObject(m_hBkPicture, sizeof bm, &bm) || srcX < 0 || srcY < 0 || srcX + (r - l) > bm.bmWidth ||
+        srcY + (b - t) > bm.bmHeight)
+      dc->PatBlt(l, t, r - l, b - t, BLACKNESS);
     CDC pic;
     if (!pic.CreateCompatibleDC(dc)) return;
     HGDIOBJ old = ::SelectObject(pic.GetSafeHdc(), m_hBkPicture);
     dc->BitBlt(l, t, r - l, b - t, &pic, srcX, srcY, SRCCOPY);
     ::SelectObject(pic.GetSafeHdc(), old);
-  } else if (brush) {
+  } else if (brush && brush->GetSafeHandle()) {
     dc->FillRect(&rc, brush);
+  } else {
+    dc->PatBlt(l, t, r - l, b - t, BLACKNESS);
   }
 }
 
@@ -195,8 +205,10 @@ void CQVTextView::DrawScrollArea(CDC* dc, int, int, int, int) {
                    m_rcScroll.top, m_pBkBrush);
     if (barUsable) m_pScrollBar->ShowWindow(SW_HIDE);
   } else if (m_bScrollColumn) {
-    FillBackground(dc, m_rcScroll.left + kScrollBarThickness, m_rcScroll.top, m_rcScroll.right, m_rcScroll.bottom,
-                   m_rcScroll.left + kScrollBarThickness, m_rcScroll.top, m_pBkBrush);
+    // The bar's strip too: the bar covers it on the screen, but a view whose
+    // bar does not show copies the whole column out.
+    FillBackground(dc, m_rcScroll.left, m_rcScroll.top, m_rcScroll.right, m_rcScroll.bottom, m_rcScroll.left,
+                   m_rcScroll.top, m_pBkBrush);
     if (barUsable && !m_pScrollBar->IsWindowVisible()) m_pScrollBar->ShowWindow(SW_SHOW);
   }
 }

@@ -16,7 +16,9 @@ CQVSkinScrollBar::~CQVSkinScrollBar() { FreeBitmaps(); }
 BOOL CQVSkinScrollBar::Create(CWnd* parent, int x, int y, int length, UINT id, BOOL vertical, int thickness) {
   BOOL ok = CreateBar(parent, x, y, length, id, vertical, thickness, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                       "qvscrollbar2");
-  if (m_pSkin) SetSkin(m_pSkin);
+  // The pictures are read when the skin is set; read again only what a skin
+  // now in another folder, or a picture missing then, asks for.
+  if (m_pSkin && (m_strFolder != m_pSkin->GetFolder() || !m_pArrows || !m_hThumb || !m_hTrack)) SetSkin(m_pSkin);
   return ok;
 }
 

@@ -191,6 +191,22 @@ TEST_F(SkinScrollBarTest, SettingTheSkinAgainFreesTheFirstBitmaps) {
   EXPECT_EQ(nullptr, bar.GetThumbBitmap());
 }
 
+TEST_F(SkinScrollBarTest, CreateKeepsThePicturesOfTheSkinsFolderAndFollowsAMove) {
+  skin = std::make_unique<CQVSkin>(CString(kSkin));
+  bar.SetSkin(skin.get());
+  const HBITMAP thumb = bar.GetThumbBitmap();
+  ASSERT_NE(nullptr, thumb);
+  ASSERT_TRUE(bar.Create(&owner, 10, 20, 200, 7, TRUE, 15));
+  EXPECT_EQ(thumb, bar.GetThumbBitmap());
+  // The skin moved to a folder without pictures: the next window reads it.
+  bar.DestroyWindow();
+  bare = std::make_unique<CQVSkin>(CString(kBare));
+  *skin = *bare;
+  ASSERT_TRUE(bar.Create(&owner, 10, 20, 200, 7, TRUE, 15));
+  EXPECT_EQ(nullptr, bar.GetThumbBitmap());
+  EXPECT_FALSE(bar.HasArrows());
+}
+
 TEST_F(SkinScrollBarTest, TrackPictureShowsThroughTheTilesMagenta) {
   prefix.write(std::string(kSkin) + "\\scrollfond2.bmp",
                MakeBmp(15, 15, [](int x, int) { return x < 8 ? kTrackTop : kMagenta; }));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "base/winerror.h"
 
@@ -172,9 +174,9 @@ std::string utf8_to_cp1252(std::string_view s, char replacement, bool* lossy) {
 }
 
 std::u16string cp1252_to_utf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (char ch : s) out += cp1252_to_unicode(static_cast<unsigned char>(ch));
+  // One unit per byte: written in place, no growth check per character.
+  std::u16string out(s.size(), u'\0');
+  for (size_t i = 0; i < s.size(); ++i) out[i] = cp1252_to_unicode(static_cast<unsigned char>(s[i]));
   return out;
 }
 
@@ -182,19 +184,31 @@ std::string utf16_to_cp1252(std::u16string_view s, char replacement, bool* lossy
   // Each unit gives at most one byte; the characters cp1252 shares with
   // Latin-1 (nearly all of a French text) are copied as they are.
   std::string out(s.size(), '\0');
+  char* const o = out.data();
   size_t n = 0;
   bool lost = false;
   for (size_t i = 0; i < s.size();) {
+    // Runs of ASCII, most of a markup text, eight units at a time.
+    while (i + 8 <= s.size()) {
+      uint64_t a = 0, b = 0;
+      std::memcpy(&a, s.data() + i, sizeof a);
+      std::memcpy(&b, s.data() + i + 4, sizeof b);
+      if ((a | b) & 0xFF80FF80FF80FF80ull) break;
+      for (size_t k = 0; k < 8; ++k) o[n + k] = static_cast<char>(s[i + k]);
+      n += 8;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     const char16_t c = s[i];
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out[n++] = static_cast<char>(c);
+      o[n++] = static_cast<char>(c);
       ++i;
       continue;
     }
     const long cp = decode_utf16(s, i);
     const int b = cp < 0 ? -1 : unicode_to_cp1252(static_cast<char32_t>(cp));
     if (b < 0) lost = true;
-    out[n++] = b < 0 ? replacement : static_cast<char>(b);
+    o[n++] = b < 0 ? replacement : static_cast<char>(b);
   }
   out.resize(n);
   if (lossy) *lossy = lost;

@@ -97,6 +97,31 @@ TEST(CodePage, Helpers) {
   EXPECT_EQ(qv::utf8_to_utf16("\xC3\xA9"), u"\u00E9");
 }
 
+// Long texts take the ASCII runs in blocks: every byte, and a character
+// outside cp1252, at every place around a block's edges.
+TEST(CodePage, LongTextsRoundTripWhereverTheOtherCharactersFall) {
+  for (size_t at = 0; at < 20; ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = std::string(at, 'a') + static_cast<char>(byte) + std::string(19 - at, 'b');
+      const std::u16string wide = qv::cp1252_to_utf16(text);
+      ASSERT_EQ(wide.size(), text.size());
+      char in[1] = {static_cast<char>(byte)};
+      WCHAR one[1] = {};
+      MultiByteToWideChar(1252, 0, in, 1, one, 1);
+      EXPECT_EQ(wide[at], one[0]) << at << " " << byte;
+      bool lossy = true;
+      EXPECT_EQ(qv::utf16_to_cp1252(wide, '?', &lossy), text) << at << " " << byte;
+      EXPECT_FALSE(lossy);
+    }
+    bool lossy = false;
+    const std::u16string emoji = std::u16string(at, u'a') + u"\U0001F600" + std::u16string(19 - at, u'b');
+    EXPECT_EQ(qv::utf16_to_cp1252(emoji, '?', &lossy), std::string(at, 'a') + "?" + std::string(19 - at, 'b'));
+    EXPECT_TRUE(lossy);
+    const std::u16string lone = std::u16string(at, u'a') + char16_t(0xD800) + std::u16string(19 - at, u'b');
+    EXPECT_EQ(qv::utf16_to_cp1252(lone, '?', &lossy), std::string(at, 'a') + "?" + std::string(19 - at, 'b'));
+  }
+}
+
 TEST(CodePage, CaseMapping) {
   EXPECT_EQ(qv::cp1252_upper(0xE9), 0xC9);  // é É
   EXPECT_EQ(qv::cp1252_upper(0xFF), 0x9F);  // ÿ Ÿ

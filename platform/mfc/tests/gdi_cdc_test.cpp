@@ -7,6 +7,7 @@
 #include "gdi/gdi.h"
 #include "mfc/CDC.h"
 #include "mfc/CGdiObject.h"
+#include "mfc/SharedMemoryDC.h"
 #include "user/usergdi.h"
 
 namespace {
@@ -186,6 +187,77 @@ TEST(CDCTest, CompatibleBitmapOfAFreshMemoryDCIsMonochrome) {
   b.GetBitmap(&bm);
   EXPECT_EQ(bm.bmBitsPixel, 1);
   EXPECT_EQ(mem.GetDeviceCaps(LOGPIXELSX), 96);
+}
+
+// The kept back buffer: the same bitmap for every paint that fits, grown
+// to cover the largest request, its pixels left as the last paint left
+// them; a nested paint, a DIB section target and a request above the cap
+// each get a fresh black bitmap of their own.
+TEST(CDCTest, SharedMemoryDCKeepsOneBitmapForThePaintsThatFit) {
+  Canvas target(8, 8);
+  auto bitmapOf = [](CDC* dc) { return GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP); };
+  HGDIOBJ kept = nullptr;
+  {
+    qv::mfc::SharedMemoryDC a(&target.dc, 300, 100);
+    ASSERT_NE(a.dc(), nullptr);
+    EXPECT_TRUE(a.shared());
+    a.dc()->FillSolidRect(0, 0, 300, 100, RGB(1, 2, 3));
+    {
+      qv::mfc::SharedMemoryDC nested(&target.dc, 10, 10);
+      ASSERT_NE(nested.dc(), nullptr);
+      EXPECT_FALSE(nested.shared());
+      EXPECT_EQ(nested.dc()->GetPixel(5, 5), RGB(0, 0, 0));
+    }
+    kept = bitmapOf(a.dc());
+  }
+  {
+    // Smaller: the same bitmap and the last paint's pixels.
+    qv::mfc::SharedMemoryDC b(&target.dc, 50, 50);
+    EXPECT_TRUE(b.shared());
+    EXPECT_EQ(bitmapOf(b.dc()), kept);
+    EXPECT_EQ(b.dc()->GetPixel(40, 40), RGB(1, 2, 3));
+  }
+  {
+    // Taller: grown to 300 x 200 at once.
+    qv::mfc::SharedMemoryDC c(&target.dc, 100, 200);
+    EXPECT_TRUE(c.shared());
+    BITMAP bm{};
+    ASSERT_TRUE(GetObject(bitmapOf(c.dc()), sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, 300);
+    EXPECT_EQ(bm.bmHeight, 200);
+    kept = bitmapOf(c.dc());
+  }
+  {
+    qv::mfc::SharedMemoryDC d(&target.dc, 300, 200);
+    EXPECT_EQ(bitmapOf(d.dc()), kept);
+  }
+  {
+    qv::mfc::SharedMemoryDC huge(&target.dc, 5000, 4000);
+    EXPECT_FALSE(huge.shared());
+  }
+  // A DIB section target: a bitmap of its own format.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 8;
+  info.bmiHeader.biHeight = 8;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  CDC dibDC;
+  ASSERT_TRUE(dibDC.CreateCompatibleDC(&target.dc));
+  HGDIOBJ old = SelectObject(dibDC.GetSafeHdc(), dib);
+  {
+    qv::mfc::SharedMemoryDC e(&dibDC, 20, 20);
+    ASSERT_NE(e.dc(), nullptr);
+    EXPECT_FALSE(e.shared());
+    BITMAP bm{};
+    ASSERT_TRUE(GetObject(bitmapOf(e.dc()), sizeof bm, &bm));
+    EXPECT_EQ(bm.bmBitsPixel, 24);
+  }
+  SelectObject(dibDC.GetSafeHdc(), old);
+  DeleteObject(dib);
 }
 
 }  // namespace
