@@ -44,14 +44,6 @@ bool Painted(COLORREF c) { return c != CLR_INVALID && c != 0 && !Whiteish(c); }
 
 class InstanceRun : public RunScript {
  protected:
-  // Runs with the working prefix as this process's installation: its
-  // windows, registry and programs.
-  struct InPrefix {
-    explicit InPrefix(const fs::path& root) : previous(qv::prefix::root()) { qv::prefix::set_root(root); }
-    ~InPrefix() { qv::prefix::set_root(previous); }
-    fs::path previous;
-  };
-
   // The favourite "_Medias.3.vnx" of the working prefix: the home page of
   // the "Médias" world.
   void WriteFavourite() {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include "kernel/prefix.h"
+#include "kernel/process_ending.h"
 #include "startup_fixture.h"
 #include "user/winuser.h"
 
@@ -88,8 +90,13 @@ void RunScript::SetUp() {
   log = (prefix.parent_path() / (prefix.filename().string() + ".log")).string();
 }
 
+InPrefix::InPrefix(const fs::path& root) : previous(qv::prefix::root()) { qv::prefix::set_root(root); }
+InPrefix::~InPrefix() { qv::prefix::set_root(previous); }
+
 void RunScript::TearDown() {
   if (pid) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  // The viewer's companions end with it: the prefix goes once they have.
+  if (!prefix.empty()) qv::installation::end_processes(prefix, std::chrono::seconds(10));
   if (!HasFailure() && !prefix.empty()) {
     fs::remove_all(prefix);
     fs::remove(log);
@@ -171,6 +178,14 @@ COLORREF RunScript::Pixel(int px, int py) {
   COLORREF seen = CLR_INVALID;
   if (std::system(shot.c_str()) != 0 || !qv::testkit::xwd_pixel(dump, px, py, &seen)) return CLR_INVALID;
   return seen;
+}
+
+std::vector<COLORREF> RunScript::Pixels(const RECT& area) {
+  const std::string dump = prefix.string() + ".xwd";
+  const std::string shot = "xwd -root -silent -display " + x.display() + " > '" + dump + "' 2>/dev/null";
+  std::vector<COLORREF> out;
+  if (std::system(shot.c_str()) != 0 || !qv::testkit::xwd_pixels(dump, area, &out)) out.clear();
+  return out;
 }
 
 int RunScript::WaitExit(int seconds) {

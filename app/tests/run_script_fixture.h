@@ -23,6 +23,14 @@ using Clock = std::chrono::steady_clock;
 // Runs a shell command and keeps what it printed; false when it failed.
 bool RunCommand(const std::string& command, std::string* out);
 
+// Runs with a working prefix as this process's installation (its windows,
+// registry and programs) for the object's lifetime.
+struct InPrefix {
+  explicit InPrefix(const std::filesystem::path& root);
+  ~InPrefix();
+  std::filesystem::path previous;
+};
+
 class RunScript : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -51,6 +59,9 @@ class RunScript : public ::testing::Test {
   // The exit code of the viewer started by Start; -1 when it did not end in
   // time.
   int WaitExit(int seconds);
+  // The pixels of a screen rectangle, row by row (one screenshot); empty
+  // when the screen cannot be read.
+  std::vector<COLORREF> Pixels(const RECT& area);
   // Moves the pointer there and clicks the left button.
   bool Click(POINT at);
   // The close button's centre in screen pixels (the frame's geometry).

@@ -184,7 +184,11 @@ int CQVHabView::DisplayElement(const CQVDocRef& ref, const CString& title, const
     m_pHabilleur->SetItemDescription(item.get());
     if (IsRendererOfRole(QV_VAL_CLSID_HABMOT, clsid)) {
       CString text;
-      if (ref.m_nFlags >= 1 && ref.m_nFlags <= 255)
+      // A search hit carries its score in bits 16 to 23 (the grouped list
+      // reads it), which puts it above 255: it is fed the query too, or no
+      // document opened from the results would show its words highlighted.
+      const bool scored = (ref.m_nFlags & 0x00FF0000) != 0;
+      if ((ref.m_nFlags >= 1 && ref.m_nFlags <= 255) || scored)
         text = "Mot:" + (host ? host->GetAnalysedForm2() + host->GetSearchFieldText() : CString()) + "/";
       else
         text.Format("%d", static_cast<int>(ref.m_nIDL));

@@ -224,6 +224,8 @@ TEST_F(HabViewTest, TheRoadFeedsTheRendererInOrder) {
   m_view.SetSkin(nullptr);
 }
 
+// The word renderer gets the query's forms for a reference with flags 1 to
+// 255 or a search score, else its id.
 TEST_F(HabViewTest, TheWordRendererGetsTheQueryFormOrTheId) {
   const CString test = ClassText(CLSID_TestRenderer);
   ScopedRegValue type(kRenderersKey, "DIVERS", test);
@@ -233,8 +235,14 @@ TEST_F(HabViewTest, TheWordRendererGetsTheQueryFormOrTheId) {
   const struct {
     LONG flags;
     const char* text;
-  } cases[] = {{0, "LoadDocument:2001"}, {256, "LoadDocument:2001"}, {255, "LoadDocument:Mot:coeur/artificiel/coeur artificiel/"},
-               {1, "LoadDocument:Mot:coeur/artificiel/coeur artificiel/"}};
+  } cases[] = {{0, "LoadDocument:2001"},
+               {256, "LoadDocument:2001"},
+               {0x200, "LoadDocument:2001"},
+               {255, "LoadDocument:Mot:coeur/artificiel/coeur artificiel/"},
+               {1, "LoadDocument:Mot:coeur/artificiel/coeur artificiel/"},
+               // Search hits with a score: a headword, a mention in a definition.
+               {0x1F0000, "LoadDocument:Mot:coeur/artificiel/coeur artificiel/"},
+               {0x10080, "LoadDocument:Mot:coeur/artificiel/coeur artificiel/"}};
   for (const auto& c : cases) {
     Script().calls.clear();
     ASSERT_EQ(Show(Ref(2001, 2001, "DIVERS", c.flags)), 0);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "QVConfigVersion.h"
 #include "mfc/CFrameWnd.h"
 #include "gdi/font.h"
 #include "gdi/wingdi.h"
@@ -16,15 +17,12 @@
 
 namespace {
 
-// The "version" attribute of the configuration in the current folder;
+// The dictionary's version from the configuration in the current folder;
 // empty when the file or the attribute is missing.
 std::string ConfigVersion() {
   std::ifstream in("Parlova.xml", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t at = text.find("version=\"");
-  if (at == std::string::npos) return {};
-  const size_t end = text.find('"', at + 9);
-  return end == std::string::npos ? std::string() : text.substr(at + 9, end - at - 9);
+  return qv::companions::ConfigVersion(text);
 }
 
 class CParlovaFrame : public CFrameWnd {

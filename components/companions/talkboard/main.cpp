@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBasketLine.h"
 #include "kernel/prefix.h"
 #include "shell/instance/CQVSingleInstanceFrame.h"
 #include "shell/common/QVConstants.h"
@@ -27,18 +28,6 @@
 namespace {
 
 constexpr int kLineHeight = 18;
-
-// The title shown for a basket line: markup tags removed.
-std::string PlainTitle(const std::string& title) {
-  std::string out;
-  bool tag = false;
-  for (char c : title) {
-    if (c == '<') tag = true;
-    else if (c == '>' && tag) tag = false;
-    else if (!tag) out += c;
-  }
-  return out;
-}
 
 class CTalkboardFrame : public CQVSingleInstanceFrame {
  public:
@@ -65,13 +54,9 @@ class CTalkboardFrame : public CQVSingleInstanceFrame {
       std::filesystem::path list;
       if (!folder.IsEmpty() && qv::prefix::to_host(std::string(folder) + "Panier\\liste.txt", list)) {
         std::ifstream in(list, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          const size_t first = line.find('|');
-          const size_t second = first == std::string::npos ? first : line.find('|', first + 1);
-          if (second == std::string::npos) continue;
-          m_lines.push_back(PlainTitle(line.substr(second + 1)) + "  (" + line.substr(0, first) + ")");
-        }
+        qv::companions::QVBasketLine entry;
+        for (std::string line; std::getline(in, line);)
+          if (qv::companions::ParseBasketLine(line, &entry)) m_lines.push_back(entry.title + "  (" + entry.file + ")");
       }
       if (m_lines.empty()) m_lines.push_back("Le panier est vide.");
     }

@@ -4,7 +4,11 @@
 #include "kernel/installation.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include "base/codepage.h"
 #include "base/winerror.h"
 #include "kernel/prefix.h"
+#include "kernel/process_ending.h"
 
 namespace qv::installation {
 
@@ -37,21 +42,34 @@ bool read_whole(const std::string& file, std::string& out) {
   return true;
 }
 
-// QV_PREFIX of a process's environment, or nothing.
+// QV_PREFIX of a process's environment, or nothing. Every process of the
+// machine is asked when the prefix's are listed: one read into a reused
+// buffer and one search each.
 bool prefix_of(pid_t pid, std::string& out) {
-  std::string env;
-  if (!read_whole("/proc/" + std::to_string(pid) + "/environ", env)) return false;
-  size_t pos = 0;
-  while (pos < env.size()) {
-    size_t end = env.find('\0', pos);
-    if (end == std::string::npos) end = env.size();
-    if (env.compare(pos, 10, "QV_PREFIX=") == 0) {
-      out = env.substr(pos + 10, end - pos - 10);
-      return true;
-    }
-    pos = end + 1;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/environ", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  thread_local std::vector<char> env(1 << 16);
+  size_t size = 0;
+  for (ssize_t n; (n = ::read(fd, env.data() + size, env.size() - size)) > 0;) {
+    size += static_cast<size_t>(n);
+    if (size == env.size()) env.resize(env.size() * 2);
   }
-  return false;
+  ::close(fd);
+  // Each variable follows a terminator (or opens the block).
+  static constexpr char kName[] = "\0QV_PREFIX=";
+  const char* at = nullptr;
+  if (size >= sizeof kName - 2 && std::memcmp(env.data(), kName + 1, sizeof kName - 2) == 0) {
+    at = env.data();
+  } else if (const void* hit = ::memmem(env.data(), size, kName, sizeof kName - 1)) {
+    at = static_cast<const char*>(hit) + 1;
+  }
+  if (!at) return false;
+  const char* value = at + sizeof kName - 2;
+  const char* end = static_cast<const char*>(std::memchr(value, '\0', size - static_cast<size_t>(value - env.data())));
+  out.assign(value, end ? end : env.data() + size);
+  return true;
 }
 
 // State, parent and start time from /proc/<pid>/stat (the fields after
@@ -92,15 +110,16 @@ std::string image_name(const fs::path& program) {
   return name;
 }
 
-bool same_prefix(const std::string& value) {
-  return !value.empty() && fs::path(value).lexically_normal() == qv::prefix::root().lexically_normal();
+bool same_prefix(const std::string& value, const fs::path& root) {
+  return !value.empty() && fs::path(value).lexically_normal() == root.lexically_normal();
 }
 
-// Fills `out` for pid when it belongs to the prefix (or is this process).
-bool describe(pid_t pid, PrefixProcess& out) {
+// Fills `out` for pid when it belongs to the prefix at `root` (or is this
+// process).
+bool describe(pid_t pid, PrefixProcess& out, const fs::path& root = qv::prefix::root()) {
   if (pid != ::getpid()) {
     std::string value;
-    if (!prefix_of(pid, value) || !same_prefix(value)) return false;
+    if (!prefix_of(pid, value) || !same_prefix(value, root)) return false;
   }
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
@@ -147,12 +166,11 @@ bool deny(DWORD error) {
 constexpr const char* kProtected[] = {"drive_c/windows", "drive_c/windows/system32", "drive_c/program files",
                                       "drive_c/program files/common files"};
 
-}  // namespace
-
-std::vector<PrefixProcess> processes() {
+// The processes of the prefix at `root`, this one first when asked for.
+std::vector<PrefixProcess> processes_of(const fs::path& root, bool with_self) {
   std::vector<PrefixProcess> out;
   PrefixProcess self;
-  if (describe(::getpid(), self)) out.push_back(self);
+  if (with_self && describe(::getpid(), self, root)) out.push_back(self);
   DIR* d = ::opendir("/proc");
   if (!d) return out;
   std::vector<pid_t> pids;
@@ -166,9 +184,65 @@ std::vector<PrefixProcess> processes() {
   std::sort(pids.begin(), pids.end());
   for (pid_t pid : pids) {
     PrefixProcess p;
-    if (describe(pid, p)) out.push_back(std::move(p));
+    if (describe(pid, p, root)) out.push_back(std::move(p));
   }
   return out;
+}
+
+int pidfd_open(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// Pid file descriptors of the other processes of the prefix at `root`, each
+// opened before its process is checked, so that a pid reused meanwhile is
+// never taken for it.
+std::vector<int> open_others(const fs::path& root) {
+  std::vector<int> fds;
+  for (const auto& p : processes_of(root, false)) {
+    const int fd = pidfd_open(static_cast<pid_t>(p.pid));
+    if (fd < 0) continue;  // ended meanwhile
+    PrefixProcess again;
+    pollfd pf{fd, POLLIN, 0};
+    if (describe(static_cast<pid_t>(p.pid), again, root) && again.start == p.start && ::poll(&pf, 1, 0) == 0)
+      fds.push_back(fd);
+    else
+      ::close(fd);
+  }
+  return fds;
+}
+
+void close_all(std::vector<int>& fds) {
+  for (int fd : fds) ::close(fd);
+  fds.clear();
+}
+
+// Waits until every process of the prefix but this one has ended, or the
+// deadline passed; what still runs then is in `left`.
+bool wait_for_others(const fs::path& root, std::chrono::steady_clock::time_point deadline, std::vector<int>& left) {
+  for (;;) {
+    close_all(left);
+    left = open_others(root);
+    if (left.empty()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::vector<pollfd> pfs;
+    for (int fd : left) pfs.push_back(pollfd{fd, POLLIN, 0});
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    // Woken when one of them ends; the list is read again, since an ending
+    // process may have started another.
+    ::poll(pfs.data(), pfs.size(), static_cast<int>(std::min<long long>(ms, 60'000)));
+  }
+}
+
+}  // namespace
+
+std::vector<PrefixProcess> processes() { return processes_of(qv::prefix::root(), true); }
+
+bool end_processes(const fs::path& root, std::chrono::milliseconds bound) {
+  std::vector<int> left;
+  if (wait_for_others(root, std::chrono::steady_clock::now() + bound, left)) return true;
+  for (int fd : left) ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+  wait_for_others(root, std::chrono::steady_clock::now() + bound, left);
+  close_all(left);
+  return false;
 }
 
 bool find_process(DWORD pid, PrefixProcess& out) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "kernel/prefix.h"
+#include "kernel/process_ending.h"
 #include "prefix_internal.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,9 @@ ScopedTestPrefix::ScopedTestPrefix() {
 }
 
 ScopedTestPrefix::~ScopedTestPrefix() {
+  // A program the test started may still be ending (a companion following
+  // the program it watched): its files must be gone before the folder is.
+  installation::end_processes(m_root, std::chrono::seconds(10));
   prefix::set_root(m_previous_root);
   prefix::set_current_unchecked(m_previous_current);
   std::error_code ec;

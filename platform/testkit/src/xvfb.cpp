@@ -77,7 +77,7 @@ void Xvfb::stop() {
   }
 }
 
-bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out) {
+bool xwd_pixels(const std::string& path, const RECT& area, std::vector<COLORREF>* out) {
   std::ifstream f(path, std::ios::binary);
   std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   auto be32 = [&](size_t i) -> uint32_t {
@@ -86,17 +86,31 @@ bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out) {
   };
   uint32_t header = be32(0), width = be32(4), height = be32(5), byte_order = be32(7), bpp = be32(11),
            bpl = be32(12), rmask = be32(14), gmask = be32(15), bmask = be32(16), ncolors = be32(19);
-  if (bpp != 32 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height) return false;
-  size_t off = size_t(header) + size_t(ncolors) * 12 + size_t(y) * bpl + size_t(x) * 4;
-  if (off + 4 > d.size()) return false;
-  uint32_t v = byte_order == 0 ? (d[off] | (d[off + 1] << 8) | (d[off + 2] << 16) | (uint32_t(d[off + 3]) << 24))
-                               : be32(off / 4);
-  auto chan = [&](uint32_t mask) {
+  if (bpp != 32 || area.left < 0 || area.top < 0 || area.right <= area.left || area.bottom <= area.top ||
+      uint32_t(area.right) > width || uint32_t(area.bottom) > height)
+    return false;
+  auto chan = [](uint32_t v, uint32_t mask) {
     if (!mask) return 0u;
-    int shift = __builtin_ctz(mask);
-    return (v & mask) >> shift;
+    return (v & mask) >> __builtin_ctz(mask);
   };
-  *out = RGB(chan(rmask), chan(gmask), chan(bmask));
+  out->clear();
+  out->reserve(size_t(area.right - area.left) * size_t(area.bottom - area.top));
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      size_t off = size_t(header) + size_t(ncolors) * 12 + size_t(y) * bpl + size_t(x) * 4;
+      if (off + 4 > d.size()) return false;
+      uint32_t v = byte_order == 0
+                       ? (d[off] | (d[off + 1] << 8) | (d[off + 2] << 16) | (uint32_t(d[off + 3]) << 24))
+                       : (uint32_t(d[off]) << 24) | (uint32_t(d[off + 1]) << 16) | (uint32_t(d[off + 2]) << 8) | d[off + 3];
+      out->push_back(RGB(chan(v, rmask), chan(v, gmask), chan(v, bmask)));
+    }
+  return true;
+}
+
+bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out) {
+  std::vector<COLORREF> one;
+  if (!xwd_pixels(path, RECT{x, y, x + 1, y + 1}, &one)) return false;
+  *out = one.front();
   return true;
 }
 

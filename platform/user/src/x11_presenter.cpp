@@ -14,6 +14,7 @@
 #include "base/codepage.h"
 #include "gdi/gdi.h"
 #include "user/user.h"
+#include "user/x11keys.h"
 
 // After our headers: Xlib defines macros (None, Bool, Status) our headers use as names.
 #include <X11/Xlib.h>
@@ -60,6 +61,25 @@ UINT vk_of_keysym(KeySym ks) {
     case XK_period: return VK_OEM_PERIOD;
     case XK_slash: return VK_OEM_2;
     case XK_semicolon: return VK_OEM_1;
+  }
+  return 0;
+}
+
+// The Unicode character of a key symbol: Latin-1 symbols are their own
+// code, Unicode symbols carry theirs above 0x01000000, and the letters of
+// the code page beyond Latin-1 also have legacy symbols. 0 for none.
+char32_t unicode_of_keysym(KeySym ks) {
+  if ((ks >= 0x20 && ks <= 0x7E) || (ks >= 0xA0 && ks <= 0xFF)) return static_cast<char32_t>(ks);
+  if (ks >= 0x010000A0 && ks <= 0x0110FFFF) return static_cast<char32_t>(ks - 0x01000000);
+  switch (ks) {
+    case XK_OE: return 0x152;
+    case XK_oe: return 0x153;
+    case XK_Ydiaeresis: return 0x178;
+    case XK_Scaron: return 0x160;
+    case XK_scaron: return 0x161;
+    case XK_Zcaron: return 0x17D;
+    case XK_zcaron: return 0x17E;
+    case XK_EuroSign: return 0x20AC;
   }
   return 0;
 }
@@ -198,11 +218,14 @@ class X11Presenter final : public Presenter {
           break;
         }
         case KeyPress:
-        case KeyRelease: {
-          KeySym ks = XLookupKeysym(&ev.xkey, 0);
-          if (UINT vk = vk_of_keysym(ks)) inject_key(vk, ev.type == KeyPress);
+        case KeyRelease:
+          key_event(ev.xkey);
           break;
-        }
+        case MappingNotify:
+          // Keys rebound (a typing tool binds a spare key to a character no
+          // key types): the next look-up reads the new map.
+          XRefreshKeyboardMapping(&ev.xmapping);
+          break;
         case SelectionRequest:
           answer_selection_request(ev.xselectionrequest);
           break;
@@ -217,6 +240,23 @@ class X11Presenter final : public Presenter {
       }
     }
     flush();
+  }
+
+  // A key becomes the layer's key event when it has a virtual key and types
+  // what that key types under the layer's layout; a character of the code
+  // page that no virtual key gives (an accented letter, "\x9C" bound to a
+  // spare key or reached with AltGr) is typed as a character alone.
+  void key_event(XKeyEvent& key) {
+    const UINT vk = vk_of_keysym(XLookupKeysym(&key, 0));
+    KeySym typed = NoSymbol;
+    char latin1[8];
+    XLookupString(&key, latin1, sizeof latin1, &typed, nullptr);
+    const BYTE ch = char_of_keysym(typed);
+    if (ch && (!vk || ch >= 0x80)) {
+      if (key.type == KeyPress) inject_char(ch);
+      return;
+    }
+    if (vk) inject_key(vk, key.type == KeyPress);
   }
 
   bool offer_clipboard_text(std::function<std::optional<std::string>()> provide) override {
@@ -365,6 +405,12 @@ class X11Presenter final : public Presenter {
 };
 
 }  // namespace
+
+BYTE char_of_keysym(unsigned long keysym) {
+  const char32_t u = unicode_of_keysym(keysym);
+  const int ch = u ? qv::unicode_to_cp1252(u) : -1;
+  return ch < 0 ? 0 : static_cast<BYTE>(ch);
+}
 
 std::unique_ptr<Presenter> make_x11_presenter(std::string* error) {
   auto p = std::make_unique<X11Presenter>();

@@ -1,5 +1,7 @@
 // The x11 presenter under Xvfb: a shown window appears in an X screenshot,
-// and a click sent with xdotool reaches its WM_LBUTTONDOWN handler.
+// a click sent with xdotool reaches its WM_LBUTTONDOWN handler, and text
+// typed with xdotool reaches its WM_CHAR handler in the code page, letters
+// that no key of the server's layout types included.
 
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include "kernel/settings.h"
 #include "testkit/xvfb.h"
+#include "user/x11keys.h"
 #include "wintest.h"
 
 namespace {
@@ -65,17 +68,57 @@ TEST(X11Presenter, MadeWhenTheFirstWindowIsShown) {
   else setenv("DISPLAY", old.c_str(), 1);
 }
 
+// Key symbols as the presenter turns them into characters: Latin-1 ones
+// are their own code, Unicode ones (what xdotool binds to a spare key) and
+// the legacy Latin-2 and Latin-9 ones become their cp1252 byte; keys that
+// type nothing, or nothing the code page holds, give 0.
+TEST(X11Keyboard, KeySymbolsTypeTheirCodePageCharacters) {
+  const struct {
+    unsigned long keysym;
+    BYTE ch;
+  } cases[] = {
+      {0x63, 'c'},          {0x20, ' '},           {0x7E, '~'},          {0xE9, 0xE9},  // e acute
+      {0xFF, 0xFF},         {0x1000153, 0x9C},     {0x13BD, 0x9C},       {0x13BC, 0x8C},  // oe, OE
+      {0x13BE, 0x9F},       {0x1A9, 0x8A},         {0x1BE, 0x9E},        {0x20AC, 0x80},  // Y diaeresis, S/z caron, euro
+      {0x10020AC, 0x80},    {0x1002019, 0x92},     {0x10000E9, 0xE9},    {0x1000416, 0},  // Cyrillic letter: none
+      {0xFF0D, 0},          {0xFFE1, 0},           {0x7F, 0},            {0x9C, 0},       // Return, Shift, controls
+      {0, 0},               {0x1000000, 0},        {0x1110000, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.ch, qv::user::char_of_keysym(c.keysym)) << std::hex << c.keysym;
+}
+
+// A private X server with the x11 presenter on it for one test; the
+// previous display and presenter are put back.
+class OnXvfb {
+ public:
+  bool start(std::string* why) {
+    if (!x.start()) {
+      *why = "Xvfb did not start";
+      return false;
+    }
+    setenv("DISPLAY", x.display().c_str(), 1);
+    qv::settings::set_override("Presenter", "x11");
+    qv::user::set_presenter(nullptr);
+    return qv::user::init_presenter(why);
+  }
+  ~OnXvfb() {
+    qv::user::set_presenter(qv::user::make_headless_presenter());
+    qv::settings::clear_override("Presenter");
+    if (old.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", old.c_str(), 1);
+  }
+
+  Xvfb x;
+  std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+};
+
 TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
   if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
   ASSERT_TRUE(on_path("xwd") && on_path("xdotool")) << "xwd and xdotool are needed next to Xvfb";
-  Xvfb x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start";
-  std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  qv::settings::set_override("Presenter", "x11");
-  qv::user::set_presenter(nullptr);
+  OnXvfb screen;
   std::string why;
-  ASSERT_TRUE(qv::user::init_presenter(&why)) << why;
+  ASSERT_TRUE(screen.start(&why)) << why;
+  Xvfb& x = screen.x;
   EXPECT_STREQ("x11", qv::user::presenter()->name());
 
   register_classes();
@@ -117,10 +160,45 @@ TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
 
   g_handler = nullptr;
   DestroyWindow(h);
-  qv::user::set_presenter(qv::user::make_headless_presenter());
-  qv::settings::clear_override("Presenter");
-  if (old.empty()) unsetenv("DISPLAY");
-  else setenv("DISPLAY", old.c_str(), 1);
+}
+
+// Text typed as a person would with xdotool: "\x9C" (oe) has no key in the
+// server's layout, so xdotool binds it to a spare key for the moment of the
+// press; the presenter reads the changed map and posts the character.
+TEST(X11Presenter, TypedTextReachesTheFocusInItsCodePage) {
+  if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+  ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed next to Xvfb";
+  OnXvfb screen;
+  std::string why;
+  ASSERT_TRUE(screen.start(&why)) << why;
+  register_classes();
+  std::string typed;
+  g_handler = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_CHAR) typed += static_cast<char>(w);
+    return std::nullopt;
+  };
+  HWND h = CreateWindowExA(0, "QVTest", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_TRUE(h);
+  SetFocus(h);
+  qv::testkit::run_until_idle();
+
+  // The pointer over the presenter's window: with no window manager the
+  // keyboard follows it. The spare key is bound only while its key is down
+  // (half the delay), so the queue is read while xdotool types, as a
+  // program waiting for input does.
+  FILE* xdotool = popen("xdotool mousemove 150 160 type --delay 150 'c\xC5\x93ur \xC3\xA9t\xC3\xA9'", "r");
+  ASSERT_NE(nullptr, xdotool);
+  const std::string expected = "c\x9Cur \xE9t\xE9";
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (typed.size() < expected.size() && std::chrono::steady_clock::now() < until) {
+    qv::testkit::run_until_idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(0, pclose(xdotool));
+  EXPECT_EQ(expected, typed);
+  g_handler = nullptr;
+  DestroyWindow(h);
 }
 
 }  // namespace

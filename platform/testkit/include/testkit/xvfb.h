@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "base/windef.h"
 
@@ -16,6 +17,9 @@ bool on_path(const char* program);
 // Xvfb writes at depth 24). False when the file is not such a dump or the
 // point lies outside it.
 bool xwd_pixel(const std::string& path, int x, int y, COLORREF* out);
+// The pixels of a rectangle of such a dump, row by row. False when the file
+// is not such a dump or the rectangle is empty or leaves it.
+bool xwd_pixels(const std::string& path, const RECT& area, std::vector<COLORREF>* out);
 
 class Xvfb {
  public:
