@@ -8,6 +8,7 @@
 #include "dibinfo.h"
 #include "draw.h"
 #include "objects.h"
+#include "printer_internal.h"
 #include "raster.h"
 
 using namespace qv::gdi;
@@ -282,7 +283,9 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     if (!f.top_down) sy = f.height - ySrc - SrcHeight;
   }
   POINT dp = to_surface(*dc, xDest, yDest);
-  if (!blit(*dc, dp.x, dp.y, DestWidth, DestHeight, src, xSrc, sy, SrcWidth, SrcHeight, rop)) return 0;
+  if (!(src.surf && keep_picture(*dc, dp.x, dp.y, DestWidth, DestHeight, s, xSrc, sy, SrcWidth, SrcHeight, rop)) &&
+      !blit(*dc, dp.x, dp.y, DestWidth, DestHeight, src, xSrc, sy, SrcWidth, SrcHeight, rop))
+    return 0;
   return SrcHeight < 0 ? -SrcHeight : SrcHeight;
 }
 
