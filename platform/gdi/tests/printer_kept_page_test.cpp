@@ -1,11 +1,12 @@
 // Printer pages of pictures and rules are written as drawn (the picture at
 // its own size, placed by the page); anything else turns the page into an
-// image with the same pixels. Each page is rasterised with pdftoppm at the
-// printer's resolution and compared with the same drawing in a memory DC.
+// image with the same pixels. Each page is rasterised with poppler's cairo
+// renderer at the printer's resolution (its splash renderer widens images by
+// a pixel) and compared with the same drawing in a memory DC.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using qv::gdi::test::TestDC;
 
-constexpr int kDpi = 50;            // 4 x 3 inches: 200 x 150 pixels
+constexpr int kDpi = 72;  // 70.6 x 52.9 mm: 200 x 150 pixels
 constexpr int kW = 200, kH = 150;
 
 std::string read_all(const fs::path& p) {
@@ -35,7 +36,7 @@ std::string read_all(const fs::path& p) {
   return ss.str();
 }
 
-bool have_pdftoppm() { return std::system("pdftoppm -v >/dev/null 2>&1") == 0; }
+bool have_renderer() { return std::system("pdftocairo -v >/dev/null 2>&1") == 0; }
 
 struct Raster {
   int width = 0, height = 0;
@@ -46,25 +47,26 @@ struct Raster {
   }
 };
 
-// A page of the PDF at dpi, without smoothing; false when pdftoppm fails
-// (an invalid PDF) or its output cannot be read.
+// A page of the PDF, without smoothing; false when the renderer fails (an
+// invalid PDF) or its output cannot be read.
 bool rasterise(const fs::path& pdf, int page, Raster& out) {
   const fs::path base = pdf.parent_path() / "page";
   const std::string n = std::to_string(page);
-  const std::string cmd = "pdftoppm -r " + std::to_string(kDpi) + " -aa no -aaVector no -f " + n + " -l " + n +
+  const std::string cmd = "pdftocairo -png -r " + std::to_string(kDpi) + " -antialias none -f " + n + " -l " + n +
                           " -singlefile \"" + pdf.string() + "\" \"" + base.string() + "\" 2>&1";
   if (std::system(cmd.c_str()) != 0) return false;
-  const std::string ppm = read_all(base.string() + ".ppm");
-  fs::remove(base.string() + ".ppm");
-  std::istringstream in(ppm);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> out.width >> out.height >> maxval;
-  if (magic != "P6" || maxval != 255 || out.width <= 0 || out.height <= 0) return false;
-  in.get();
-  out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
-  in.read(reinterpret_cast<char*>(out.rgb.data()), static_cast<std::streamsize>(out.rgb.size()));
-  return static_cast<size_t>(in.gcount()) == out.rgb.size();
+  const std::string file = base.string() + ".png";
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  out.width = static_cast<int>(png.width);
+  out.height = static_cast<int>(png.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(png));
+  const bool ok = png_image_finish_read(&png, nullptr, out.rgb.data(), 0, nullptr) != 0;
+  if (!ok) png_image_free(&png);
+  fs::remove(file);
+  return ok;
 }
 
 // A 10 x 6 bottom-up 24-bit picture, every pixel its own colour.
@@ -114,8 +116,8 @@ class KeptPageTest : public ::testing::Test {
     saved_ = qv::gdi::printer_settings();
     qv::gdi::PrinterSettings s;
     s.dpi_x = s.dpi_y = kDpi;
-    s.paper_width_mm10 = 1016;
-    s.paper_length_mm10 = 762;
+    s.paper_width_mm10 = 706;
+    s.paper_length_mm10 = 529;
     qv::gdi::set_printer_settings(s);
   }
   void TearDown() override { qv::gdi::set_printer_settings(saved_); }
@@ -139,11 +141,11 @@ class KeptPageTest : public ::testing::Test {
     return read_all(path_);
   }
 
-  // The page as pdftoppm shows it against the same drawing in a memory DC:
+  // The page as the renderer shows it against the same drawing in a memory DC:
   // the pixels that differ, outside the boxes allowed to.
   int Differences(const std::function<void(HDC)>& draw, const std::vector<RECT>& allowed = {}, int number = 1) {
     Raster page;
-    EXPECT_TRUE(rasterise(path_, number, page)) << "pdftoppm could not read " << path_;
+    EXPECT_TRUE(rasterise(path_, number, page)) << "the renderer could not read " << path_;
     EXPECT_EQ(page.width, kW);
     EXPECT_EQ(page.height, kH);
     if (page.width != kW || page.height != kH) return -1;
@@ -167,7 +169,7 @@ class KeptPageTest : public ::testing::Test {
 };
 
 TEST_F(KeptPageTest, PictureAndRulesAreWrittenAsDrawn) {
-  if (!have_pdftoppm()) GTEST_SKIP() << "poppler-utils missing";
+  if (!have_renderer()) GTEST_SKIP() << "pdftocairo missing";
   const Picture picture;
   const auto draw = [&](HDC dc) {
     picture.Draw(dc);
@@ -185,7 +187,7 @@ TEST_F(KeptPageTest, PictureAndRulesAreWrittenAsDrawn) {
 // The first operation that is not kept turns the page into an image holding
 // what was kept, drawn where it was: a clip set later does not cut it.
 TEST_F(KeptPageTest, OtherDrawingMakesThePageAnImage) {
-  if (!have_pdftoppm()) GTEST_SKIP() << "poppler-utils missing";
+  if (!have_renderer()) GTEST_SKIP() << "pdftocairo missing";
   const Picture picture;
   const auto draw = [&](HDC dc) {
     picture.Draw(dc);
@@ -216,7 +218,7 @@ TEST_F(KeptPageTest, OtherDrawingMakesThePageAnImage) {
 // Pages after an image page are kept again; a page with nothing drawn is
 // blank; a shrinking or mirrored stretch is left to the raster.
 TEST_F(KeptPageTest, EachPageStartsKept) {
-  if (!have_pdftoppm()) GTEST_SKIP() << "poppler-utils missing";
+  if (!have_renderer()) GTEST_SKIP() << "pdftocairo missing";
   const Picture picture;
   const auto dot = [](HDC dc) { SetPixel(dc, 5, 5, RGB(0, 0, 255)); };
   const auto scaled = [&](HDC dc) { picture.Draw(dc); };
