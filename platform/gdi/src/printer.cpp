@@ -216,8 +216,14 @@ bool keep_picture(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
   const bool direct = (src.bpp == 24 || src.bpp == 32) && src.masks[0] == 0x00FF0000 && src.masks[1] == 0x0000FF00 &&
                       src.masks[2] == 0x000000FF;
   PageFlate flate(kept.data, sw);
+  const size_t left = size_t(sx) * size_t(src.bpp / 8), row_bytes = size_t(sw) * size_t(src.bpp / 8);
   for (int y = sy; y < sy + sh; ++y) {
     if (direct) {
+      // Most rows of a page repeat the one above.
+      if (y > sy && std::memcmp(src.row(y) + left, src.row(y - 1) + left, row_bytes) == 0) {
+        flate.repeat_row();
+        continue;
+      }
       load_row(src, sx, y, sw, row.data());
     } else {
       for (int x = 0; x < sw; ++x) {
