@@ -69,7 +69,7 @@ bool rasterise(const fs::path& pdf, int page, Raster& out) {
   return ok;
 }
 
-// A 10 x 6 bottom-up 24-bit picture, every pixel its own colour.
+// A 10 x 6 bottom-up 24-bit picture, every pixel of a row its own colour.
 struct Picture {
   BITMAPINFO info{};
   std::vector<unsigned char> bits;
@@ -84,7 +84,7 @@ struct Picture {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 10; ++x) {
         unsigned char* p = &bits[size_t(y) * 32 + size_t(x) * 3];
-        p[0] = static_cast<unsigned char>(40 * y);       // blue
+        p[0] = static_cast<unsigned char>(40 * (y == 3 ? 2 : y));  // blue; row 3 repeats row 2
         p[1] = static_cast<unsigned char>(25 * x);       // green
         p[2] = static_cast<unsigned char>(200 - 20 * x);  // red
       }
