@@ -75,12 +75,14 @@ class PrintTest : public ExportTest {
     if (value < 0) reg.DeleteValue("MIN_IMPRIM");
     else ASSERT_TRUE(reg.SetDWORDValue("MIN_IMPRIM", static_cast<DWORD>(value)));
   }
-  // The page images of a PDF, extracted with pdfimages.
-  std::vector<Image> Pages(const fs::path& pdf) {
+  // The pages of a PDF as pdftoppm shows them at the printer's resolution
+  // (pictures are placed scaled, so the page is what counts, not its images).
+  std::vector<Image> Pages(const fs::path& pdf, int dpi) {
     const fs::path folder = m_prefix->path() / "pages";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    RunProgram("pdfimages -png \"" + pdf.string() + "\" \"" + (folder / "p").string() + "\"");
+    RunProgram("pdftoppm -png -r " + std::to_string(dpi) + " -aa no -aaVector no \"" + pdf.string() + "\" \"" +
+               (folder / "p").string() + "\"");
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
@@ -106,7 +108,7 @@ class PrintTest : public ExportTest {
 };
 
 TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
-  if (!HaveProgram("pdfinfo") || !HaveProgram("pdfimages")) GTEST_SKIP() << "poppler-utils missing";
+  if (!HaveProgram("pdfinfo") || !HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
   const struct {
     int dpi;
     bool landscape;
@@ -128,7 +130,7 @@ TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
     EXPECT_NE(info.find("Pages:           " + std::to_string(c.pages)), std::string::npos) << info;
     // A4 in points, its long side across in landscape.
     EXPECT_NE(info.find(c.landscape ? "Page size:       841.92 x 595" : "x 841.92 pts (A4)"), std::string::npos) << info;
-    const std::vector<Image> pages = Pages(pdf);
+    const std::vector<Image> pages = Pages(pdf, c.dpi);
     ASSERT_EQ(pages.size(), static_cast<size_t>(c.pages));
     const int W = pages[0].width, H = pages[0].height;
     const auto g = CQVArticleExport::GeometryOf(W, H);

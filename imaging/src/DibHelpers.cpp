@@ -148,9 +148,10 @@ HGLOBAL CreateDibFromBitmap(HBITMAP bitmap, DWORD compression, WORD bitsPerPixel
       if (compression != BI_RGB) image = image * 3 / 2;
       bi.biSizeImage = DWORD(image);
     }
-    HGLOBAL grown = image <= (256u << 20)
-                        ? GlobalReAlloc(block, SIZE_T(sizeof(bi) + pal + image), GMEM_MOVEABLE | GMEM_ZEROINIT)
-                        : nullptr;
+    // Plain rows are written whole, padding included; compressed ones may
+    // leave the end of the block.
+    const UINT grow = compression == BI_RGB ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT;
+    HGLOBAL grown = image <= (256u << 20) ? GlobalReAlloc(block, SIZE_T(sizeof(bi) + pal + image), grow) : nullptr;
     if (!grown) {
       GlobalFree(block);
     } else {

@@ -40,6 +40,7 @@ qv_test(qv_gdi_tests SOURCES
   tests/draw_test.cpp
   tests/dc_test.cpp
   tests/palette_test.cpp
+  tests/printer_kept_page_test.cpp
   tests/printer_test.cpp
   tests/png_test.cpp
   DEPS qv_gdi PNG::PNG)

@@ -25,12 +25,21 @@ namespace {
 const Surface kEmptySurface{};
 }
 
-const Surface& DC::surface() const { return target ? target->surf : kEmptySurface; }
+const Surface& DC::surface() const {
+  // DCs are always made by make_shared, never const objects.
+  if (raster_pending) prepare_printer_raster(const_cast<DC&>(*this));
+  return target ? target->surf : kEmptySurface;
+}
 
 const Region& DC::clip() {
   if (!m_clip_valid) {
-    const Surface& s = surface();
-    m_clip.set_rect(0, 0, s.width, s.height);
+    // A printer's page bounds are known without making its raster.
+    if (type == Type::Printer) {
+      m_clip.set_rect(0, 0, device.width, device.height);
+    } else {
+      const Surface& s = surface();
+      m_clip.set_rect(0, 0, s.width, s.height);
+    }
     if (vis_rgn) m_clip.intersect(*vis_rgn);
     if (clip_rgn) {
       Region c(*clip_rgn);

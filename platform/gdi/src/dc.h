@@ -148,11 +148,18 @@ struct DC : qv::HandleObject, DCAttributes {
   std::vector<DCAttributes> saved;
   std::shared_ptr<PrintJob> job;  // printer DCs
   ABORTPROC abort_proc = nullptr;
+  // Printer DCs make their page raster only when an operation needs pixels:
+  // a page of pictures and rules is kept as drawn (see printer.cpp). Pending:
+  // the raster is to be made, or whitened (stale), and given what the open
+  // page kept so far before it is used.
+  bool raster_pending = false;
+  bool raster_stale = false;
 
   // Logical to device coordinates (MM_TEXT).
   POINT to_device(int x, int y) const {
     return POINT{x - window_org.x + viewport_org.x, y - window_org.y + viewport_org.y};
   }
+  // The pixels drawn into (a printer DC makes its page raster here).
   const Surface& surface() const;
   // The effective clip in surface coordinates: surface bounds, visible
   // region and clip region combined. Cached; clip_changed() invalidates.
@@ -176,6 +183,9 @@ struct DC : qv::HandleObject, DCAttributes {
   bool m_clip_single = false;
   RECT m_clip_box{};
 };
+
+// Makes a printer DC's page raster ready for drawing (printer.cpp).
+void prepare_printer_raster(DC& dc);
 
 // The DC of a handle, or null (also sets ERROR_INVALID_HANDLE).
 std::shared_ptr<DC> dc_from_handle(HDC hdc);

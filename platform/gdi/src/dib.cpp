@@ -8,6 +8,7 @@
 #include "dibinfo.h"
 #include "draw.h"
 #include "objects.h"
+#include "printer_internal.h"
 #include "raster.h"
 
 using namespace qv::gdi;
@@ -26,6 +27,34 @@ void convert_rows(const Surface& from, int from_row, const Surface& to, int to_r
   bool same = from.bpp == to.bpp && std::memcmp(from.masks, to.masks, sizeof(from.masks)) == 0 &&
               (from.bpp > 8 || (from.ncolors == to.ncolors &&
                                 std::memcmp(from.colors, to.colors, sizeof(RGBQUAD) * size_t(from.ncolors)) == 0));
+  // Between 24 and 32 bpp with the standard masks the raw pixels are the
+  // same 0x00RRGGBB: no colour conversion.
+  const auto direct = [](const Surface& x) {
+    return (x.bpp == 24 || x.bpp == 32) && x.masks[0] == 0x00FF0000 && x.masks[1] == 0x0000FF00 &&
+           x.masks[2] == 0x000000FF;
+  };
+  if (direct(from) && direct(to)) same = true;
+  if (same && from.bpp == 32 && to.bpp == 24) {
+    for (int r = 0; r < rows; ++r) {
+      const uint32_t* in = reinterpret_cast<const uint32_t*>(from.row(from_row + r));
+      uint8_t* out = to.row(to_row + r);
+      int i = 0;
+      // Four pixels as three words.
+      for (; i + 4 <= width; i += 4, out += 12) {
+        const uint32_t a = in[i] & 0xFFFFFFu, b = in[i + 1] & 0xFFFFFFu, c = in[i + 2] & 0xFFFFFFu,
+                       d = in[i + 3] & 0xFFFFFFu;
+        const uint32_t w[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+        std::memcpy(out, w, 12);
+      }
+      for (; i < width; ++i, out += 3) {
+        const uint32_t v = in[i];
+        out[0] = uint8_t(v);
+        out[1] = uint8_t(v >> 8);
+        out[2] = uint8_t(v >> 16);
+      }
+    }
+    return;
+  }
   uint32_t* buf = scratch(0, size_t(width));
   for (int r = 0; r < rows; ++r) {
     load_row(from, 0, from_row + r, width, buf);
@@ -259,6 +288,10 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
     int src_row = top_down ? line : src.height - 1 - line;
     // Row i of the output buffer in memory order; surface rows count from the top.
     int out_row = top_down ? i : lines - 1 - i;
+    // Every byte of the row is written, padding and the unused bits of a
+    // last byte included: callers need not clear the buffer.
+    const size_t used = bpp < 8 ? 0 : size_t(src.width) * size_t(bpp / 8);
+    if (f.stride > used) std::memset(out.row(out_row) + used, 0, f.stride - used);
     convert_rows(src, src_row, out, out_row, 1, src.width);
   }
   return lines;
@@ -282,7 +315,9 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     if (!f.top_down) sy = f.height - ySrc - SrcHeight;
   }
   POINT dp = to_surface(*dc, xDest, yDest);
-  if (!blit(*dc, dp.x, dp.y, DestWidth, DestHeight, src, xSrc, sy, SrcWidth, SrcHeight, rop)) return 0;
+  if (!(src.surf && keep_picture(*dc, dp.x, dp.y, DestWidth, DestHeight, s, xSrc, sy, SrcWidth, SrcHeight, rop)) &&
+      !blit(*dc, dp.x, dp.y, DestWidth, DestHeight, src, xSrc, sy, SrcWidth, SrcHeight, rop))
+    return 0;
   return SrcHeight < 0 ? -SrcHeight : SrcHeight;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/winerror.h"
 #include "objects.h"
+#include "printer_internal.h"
 #include "shapes.h"
 
 namespace qv::gdi {
@@ -155,9 +156,8 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 BOOL LineTo(HDC hdc, int x, int y) {
   auto dc = dc_from_handle(hdc);
   if (!dc) return FALSE;
-  PenState pen = pen_state(*dc);
   POINT pts[2] = {to_surface(*dc, dc->cur_pos), to_surface(*dc, x, y)};
-  draw_path(*dc, pts, 2, false, pen);
+  if (!keep_line(*dc, pts[0], pts[1])) draw_path(*dc, pts, 2, false, pen_state(*dc));
   dc->cur_pos = POINT{x, y};
   return TRUE;
 }

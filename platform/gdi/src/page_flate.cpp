@@ -117,6 +117,17 @@ void PageFlate::copy(size_t n, uint32_t dist_bits, int dist_count, unsigned max_
   }
 }
 
+void PageFlate::repeat_row() {
+  if (m_width == 0 || !m_have_previous) return;
+  if (!m_row_reachable) {
+    const std::vector<uint32_t> last = m_previous;
+    add_row(last.data());
+    return;
+  }
+  copy(m_row_bytes, m_row_dist_bits, m_row_dist_count, kMaxLength);
+  m_adler = adler32_combine(m_adler, m_row_adler, static_cast<z_off_t>(m_row_bytes));
+}
+
 void PageFlate::add_row(const uint32_t* pixels) {
   if (m_width == 0) return;
   const size_t n = size_t(m_width);

@@ -18,6 +18,8 @@ class PageFlate {
   // A row of 32-bit pixels, red in bits 16-23, green 8-15, blue 0-7 (the
   // top byte ignored).
   void add_row(const uint32_t* pixels);
+  // The last row again (the caller knows it repeats; after at least one row).
+  void repeat_row();
   // The end of the stream and its checksum.
   void finish();
 

@@ -1,5 +1,6 @@
 #include "pdf.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "page_flate.h"
@@ -86,6 +87,92 @@ bool PdfWriter::add_page(const Surface& s, double width_pt, double height_pt) {
   writef("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.4f %.4f] /Resources << /XObject << /Im0 %d 0 R >> >> "
          "/Contents %d 0 R >>\nendobj\n",
          width_pt, height_pt, img, content);
+  m_pages.push_back(page);
+  return m_ok;
+}
+
+namespace {
+
+void appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(buf, sizeof(buf), fmt, ap);
+  va_end(ap);
+  if (n > 0) out.append(buf, std::min(size_t(n), sizeof(buf) - 1));
+}
+
+// A rule's stroke in device pixels. A thin rule covers the pixels LineTo
+// sets: a horizontal or vertical one exactly (a one-pixel band through the
+// pixel centres, the end pixel left out); a wide one is the pen's round-ended
+// band through the pixel centres.
+void append_rule(std::string& out, const KeptPage::Rule& r) {
+  appendf(out, "%.4f %.4f %.4f RG\n", GetRValue(r.color) / 255.0, GetGValue(r.color) / 255.0,
+          GetBValue(r.color) / 255.0);
+  if (r.width > 1) {
+    appendf(out, "%d w 1 J 1 j %d.5 %d.5 m %d.5 %d.5 l S\n", r.width, int(r.a.x), int(r.a.y), int(r.b.x),
+            int(r.b.y));
+    return;
+  }
+  long x0 = r.a.x, y0 = r.a.y, x1 = r.b.x, y1 = r.b.y;
+  if (y0 == y1) {
+    if (x1 < x0) {
+      const long t = x0 + 1;
+      x0 = x1 + 1;
+      x1 = t;
+    }
+    appendf(out, "1 w 0 J %ld %ld.5 m %ld %ld.5 l S\n", x0, y0, x1, y1);
+  } else if (x0 == x1) {
+    if (y1 < y0) {
+      const long t = y0 + 1;
+      y0 = y1 + 1;
+      y1 = t;
+    }
+    appendf(out, "1 w 0 J %ld.5 %ld m %ld.5 %ld l S\n", x0, y0, x1, y1);
+  } else {
+    appendf(out, "1 w 0 J %ld.5 %ld.5 m %ld.5 %ld.5 l S\n", x0, y0, x1, y1);
+  }
+}
+
+}  // namespace
+
+bool PdfWriter::add_kept_page(const KeptPage& kept, int dpi_x, int dpi_y, double width_pt, double height_pt) {
+  if (!m_file || !m_ok || dpi_x <= 0 || dpi_y <= 0) return false;
+  // The pictures' image objects first, at their own size; the page shows
+  // them scaled into place without smoothing, as the printer drew them.
+  const int first_image = m_next;
+  for (const KeptPage::Picture& p : kept.pictures) {
+    begin_object(m_next++);
+    writef("<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+           "/BitsPerComponent 8 /Interpolate false /Filter /FlateDecode /Length %zu >>\nstream\n",
+           p.width, p.height, p.size);
+    write(kept.data.data() + p.offset, p.size);
+    writef("\nendstream\nendobj\n");
+  }
+  std::string& ops = m_content;
+  ops.clear();
+  // Device pixels, y down.
+  appendf(ops, "q %.6f 0 0 %.6f 0 %.4f cm\n", 72.0 / dpi_x, -72.0 / dpi_y, height_pt);
+  for (const KeptPage::Op& op : kept.ops) {
+    if (op.picture) {
+      const KeptPage::Picture& p = kept.pictures[op.index];
+      appendf(ops, "q %ld 0 0 %ld %ld %ld cm /Im%zu Do Q\n", long(p.at.right - p.at.left), -long(p.at.bottom - p.at.top),
+              long(p.at.left), long(p.at.bottom), op.index);
+    } else {
+      append_rule(ops, kept.rules[op.index]);
+    }
+  }
+  ops += "Q\n";
+  const int content = m_next++, page = m_next++;
+  begin_object(content);
+  writef("<< /Length %zu >>\nstream\n", ops.size());
+  write(ops.data(), ops.size());
+  writef("endstream\nendobj\n");
+  begin_object(page);
+  writef("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.4f %.4f] /Resources << /XObject <<", width_pt, height_pt);
+  for (size_t i = 0; i < kept.pictures.size(); ++i) writef(" /Im%zu %d 0 R", i, first_image + int(i));
+  writef(" >> >> /Contents %d 0 R >>\nendobj\n", content);
   m_pages.push_back(page);
   return m_ok;
 }

@@ -48,6 +48,7 @@ BOOL write_png(const Surface& s, const std::filesystem::path& path) {
 BOOL save_png(HDC hdc, const std::filesystem::path& path) {
   auto dc = dc_from_handle(hdc);
   if (!dc) return FALSE;
+  dc->surface();  // a printer DC's page raster
   auto keep = dc->target;
   return keep ? write_png(keep->surf, path) : FALSE;
 }

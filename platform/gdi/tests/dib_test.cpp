@@ -128,6 +128,36 @@ TEST(DibTest, HeaderCompletionWithNullBits) {
   EXPECT_EQ(bi.bmiColors[1].rgbRed, 255);
 }
 
+// GetDIBits writes every byte of its rows, so a caller's buffer need not be
+// cleared: the padding and the unused bits of a last byte come out 0.
+TEST(DibTest, GetDIBitsWritesWholeRows) {
+  TestDC d(7, 2, RGB(255, 255, 255));
+  for (int x = 0; x < 7; ++x) SetPixel(d.dc(), x, 0, RGB(10 * x, 100 + x, 200 - x));
+  SetPixel(d.dc(), 6, 1, RGB(0, 0, 0));
+  {
+    BitmapInfo256 bi = info(7, -2, 24);
+    std::vector<uint8_t> bits(2 * 24, 0xAA);  // 21 bytes of pixels, 3 of padding a row
+    ASSERT_EQ(GetDIBits(d.dc(), d.bitmap(), 0, 2, bits.data(), bi.get(), DIB_RGB_COLORS), 2);
+    for (int x = 0; x < 7; ++x) {
+      SCOPED_TRACE(x);
+      EXPECT_EQ(bits[size_t(x) * 3], 200 - x);  // blue, green, red
+      EXPECT_EQ(bits[size_t(x) * 3 + 1], 100 + x);
+      EXPECT_EQ(bits[size_t(x) * 3 + 2], 10 * x);
+    }
+    for (size_t i : {21, 22, 23, 45, 46, 47}) EXPECT_EQ(bits[i], 0) << i;
+    EXPECT_EQ(bits[24 + 18], 0);  // the black pixel of the second row
+  }
+  {
+    BitmapInfo256 bi = info(7, -2, 1);
+    std::vector<uint8_t> bits(2 * 4, 0xAA);
+    ASSERT_EQ(GetDIBits(d.dc(), d.bitmap(), 0, 2, bits.data(), bi.get(), DIB_RGB_COLORS), 2);
+    // Second row: six white pixels and a black one, the eighth bit unused.
+    EXPECT_EQ(bits[4], 0xFC);
+    EXPECT_EQ(bits[5], 0);
+    EXPECT_EQ(bits[6], 0);
+  }
+}
+
 TEST(DibTest, BottomUpScanLinesCountFromTheBottom) {
   TestDC d(1, 4);
   for (int y = 0; y < 4; ++y) SetPixel(d.dc(), 0, y, RGB(y * 10, 0, 0));

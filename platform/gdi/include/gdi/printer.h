@@ -1,6 +1,6 @@
 #pragma once
-// The printer: one virtual printer whose documents are PDF files (a page
-// image per page) under the prefix. CreateDC("WINSPOOL", <name>, ...) or
+// The printer: one virtual printer whose documents are PDF files under the
+// prefix (pages of pictures and rules as drawn, other pages as images). CreateDC("WINSPOOL", <name>, ...) or
 // CreateDC(NULL, <name>, ...) with any printer name gives a printer DC; a
 // DEVMODE overrides the paper (dmPaperSize, dmPaperWidth/dmPaperLength),
 // orientation and resolution (dmPrintQuality, dmYResolution) of the
