@@ -36,11 +36,13 @@
 #include "app/QVUpdateWatcher.h"
 #include "com/comptr.h"
 #include "display/CQVHabView.h"
+#include "display/CQVViewContainer.h"
 #include "docref/QVDocRef.h"
 #include "interfaces/IQVContentServer.h"
 #include "interfaces/IQVItemDescription.h"
 #include "interfaces/IQVSoundManager.h"
 #include "kernel/settings.h"
+#include "layout/sidepanel/CQVSidePanel.h"
 #include "navcontrols/CQVResultItem.h"
 #include "navcontrols/CQVResultList.h"
 #include "panes/CQVNavPanes.h"
@@ -60,17 +62,19 @@ const char kHeart[] = "c\x9Cur";
 enum Base { kSample = 0, kLarge = 1 };
 const char* const kBaseNames[] = {"sample", "large"};
 
-// The viewer over one base, with the statements of the Enter recorded.
+// The statements of the Enter over one base, and the viewer over it.
 struct Road {
   Base base = kSample;
-  CQVMainFrame* frame = nullptr;
+  std::string file;  // the base file
   std::unique_ptr<qv::bench::SqlReplay> replay;
   size_t recorded = 0;
+  CQVMainFrame* frame = nullptr;
 };
 
 std::unique_ptr<qv::ScopedTestPrefix> g_prefix;
 qv::bench::RunningViewer g_viewer;
-std::unique_ptr<Road> g_road;
+Road g_roads[2];
+Road* g_running = nullptr;
 std::string g_sampleBase;  // the installation's path of its base
 
 // The path the content server opens the base from.
@@ -85,30 +89,45 @@ void SetBasePath(const std::string& path) {
   if (reg.Open(HKEY_LOCAL_MACHINE, cs::kBasesKey, KEY_ALL_ACCESS)) reg.SetStringValue("VORNA_MEDICAL", path.c_str());
 }
 
+// The statements of the Enter over each base, recorded before any viewer
+// runs (the server's objects made here must not outlive its component).
+bool RecordRoads() {
+  g_sampleBase = BasePath();
+  // A host path is read as it stands.
+  g_roads[kSample].file = g_prefix->host(g_sampleBase).string();
+  g_roads[kLarge].file = QV_LARGE_BASE;
+  for (Base base : {kSample, kLarge}) {
+    Road& road = g_roads[base];
+    road.base = base;
+    cs::CQVBase traced;
+    if (FAILED(traced.Open(road.file))) {
+      std::fprintf(stderr, "cannot open the base %s\n", road.file.c_str());
+      return false;
+    }
+    road.replay = std::make_unique<qv::bench::SqlReplay>(
+        road.file, qv::bench::RecordEnterStatements(traced, kHeart, &road.recorded));
+  }
+  return true;
+}
+
 // The viewer started over `base` (the other one shut down first); null
 // when it did not start.
 Road* RoadOver(Base base) {
-  if (g_road && g_road->base == base) return g_road.get();
-  g_road.reset();
+  Road& road = g_roads[base];
+  if (g_running == &road) return &road;
+  g_running = nullptr;
   g_viewer.Stop();
-  // A host path is read as it stands.
-  const std::string file = base == kLarge ? std::string(QV_LARGE_BASE) : g_prefix->host(g_sampleBase).string();
-  SetBasePath(base == kLarge ? file : g_sampleBase);
-  auto road = std::make_unique<Road>();
-  road->base = base;
-  {
-    cs::CQVBase traced;
-    if (FAILED(traced.Open(file))) {
-      std::fprintf(stderr, "cannot open the base %s\n", file.c_str());
-      return nullptr;
-    }
-    road->replay = std::make_unique<qv::bench::SqlReplay>(
-        file, qv::bench::RecordEnterStatements(traced, kHeart, &road->recorded));
-  }
-  road->frame = g_viewer.Start();
-  if (!road->frame) return nullptr;
-  g_road = std::move(road);
-  return g_road.get();
+  SetBasePath(base == kLarge ? road.file : g_sampleBase);
+  road.frame = g_viewer.Start();
+  if (!road.frame) return nullptr;
+  // Pinned side panels: no slide or automatic hiding, whose timers would
+  // fire in the middle of later passes, and the rows stay where they are.
+  CQVViewContainer* container = road.frame->GetViewContainer();
+  for (CQVSidePanel* panel : {container->GetLeftPanel(), container->GetRightPanel()})
+    if (panel) panel->SetPinned(TRUE, TRUE);
+  qv::testkit::run_until_idle();
+  g_running = &road;
+  return &road;
 }
 
 CQVResultList* Results(Road& road) { return road.frame->GetViewContainer()->GetNavPanes()->GetResultsList(); }
@@ -209,11 +228,14 @@ double EnginePass(const CString& text, HDC dc, int width, int height) {
   return Seconds(t0, Clock::now());
 }
 
-// A click on row `index` of the results list, to the queue empty.
-void ClickRow(CQVResultList* list, int index) {
+// Where row `index` of the results list is on the screen.
+POINT RowPoint(CQVResultList* list, int index) {
   const CRect r = list->GetItem(index)->GetRect();
-  const int y = (r.top + r.bottom) / 2 - list->GetScrollOffset();
-  const POINT at = qv::testkit::client_point(list->GetSafeHwnd(), r.left + 10, y);
+  return qv::testkit::client_point(list->GetSafeHwnd(), r.left + 10, (r.top + r.bottom) / 2 - list->GetScrollOffset());
+}
+
+// A click at `at`, to the queue empty.
+void Click(POINT at) {
   qv::testkit::click(at.x, at.y);
   qv::testkit::run_until_idle();
 }
@@ -237,8 +259,13 @@ void BM_Click(benchmark::State& state) {
     return;
   }
   CQVHabView* view = road->frame->GetViewContainer()->GetHabView();
+  const POINT at = RowPoint(list, row);
+  if (::WindowFromPoint(at) != list->GetSafeHwnd()) {
+    state.SkipWithError("the first result is not under the pointer");
+    return;
+  }
   // The first click makes the renderer, whose area the engine gets.
-  ClickRow(list, row);
+  Click(at);
   HWND shown = ::GetWindow(view->GetSafeHwnd(), GW_CHILD);
   if (!view->GetRenderer() || !shown || list->GetCurSel() != row) {
     state.SkipWithError("the click did not show the article");
@@ -262,7 +289,7 @@ void BM_Click(benchmark::State& state) {
     state.ResumeTiming();
     engine.push_back(EnginePass(text, dc, area.Width(), area.Height()));
     const auto t0 = Clock::now();
-    ClickRow(list, row);
+    Click(at);
     click.push_back(Seconds(t0, Clock::now()));
     ratio.push_back(click.back() / engine.back());
     state.SetIterationTime(click.back());
@@ -290,14 +317,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   qv::settings::set_override(QVSOUNDMANAGER_OUTPUT_SETTING, "silent");
   g_prefix = qv::bench::MakeViewerPrefix();
-  g_sampleBase = BasePath();
+  if (!RecordRoads()) return 1;
   // Above every count: no prompt interrupts the search.
   COXRegistry reg;
   if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_ALL_ACCESS)) reg.SetStringValue(QV_VAL_MAX_RES, "100000");
   RegisterCommonMessages();
   benchmark::RunSpecifiedBenchmarks();
-  g_road.reset();
   g_viewer.Stop();
+  for (Road& road : g_roads) road.replay.reset();
   StopUpdateWatcher();
   g_prefix.reset();
   benchmark::Shutdown();
