@@ -17,12 +17,12 @@
 // (qvbasebuild --large, 150,000 documents, the one bench/search uses); the
 // viewer is started once over each. Each turn times the baseline right
 // before the viewer's step, so that both see the same load of a shared
-// machine; the counters give both medians, the median of the per-turn
-// ratios ("x base", goal under 2) and the viewer's own share beyond the
-// baseline ("own/base").
+// machine; the counters give both medians and their quotient ("x base",
+// goal under 2; see Report).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -153,12 +153,19 @@ int DocumentCount(CQVSearchClient* client) {
   return n;
 }
 
+// Counters: both medians; "x base", their quotient (goal under 2); "x base
+// best", the quotient of the fastest passes of each (the least disturbed by
+// other work); "own/base", the viewer's own share beyond the baseline.
 void Report(benchmark::State& state, const char* own, const char* base, const std::vector<double>& ownTimes,
-            const std::vector<double>& baseTimes, const std::vector<double>& ratios) {
+            const std::vector<double>& baseTimes) {
+  if (ownTimes.empty() || baseTimes.empty()) return;
   const double o = Median(ownTimes), b = Median(baseTimes);
   state.counters[std::string(own) + "_ms"] = o * 1e3;
   state.counters[std::string(base) + "_ms"] = b * 1e3;
-  state.counters["x base"] = Median(ratios);
+  state.counters["x base"] = b > 0 ? o / b : 0;
+  const double ob = *std::min_element(ownTimes.begin(), ownTimes.end());
+  const double bb = *std::min_element(baseTimes.begin(), baseTimes.end());
+  state.counters["x base best"] = bb > 0 ? ob / bb : 0;
   state.counters["own/base"] = b > 0 ? (o - b) / b : 0;
 }
 
@@ -168,7 +175,7 @@ void BM_Enter(benchmark::State& state) {
     state.SkipWithError("the viewer did not start");
     return;
   }
-  std::vector<double> enter, sql, ratio;
+  std::vector<double> enter, sql;
   for (auto _ : state) {
     state.PauseTiming();
     FocusQuery(*road);
@@ -180,7 +187,6 @@ void BM_Enter(benchmark::State& state) {
     const auto t2 = Clock::now();
     sql.push_back(Seconds(t0, t1));
     enter.push_back(Seconds(t1, t2));
-    ratio.push_back(enter.back() / sql.back());
     state.SetIterationTime(enter.back());
   }
   CQVResultList* list = Results(*road);
@@ -196,7 +202,7 @@ void BM_Enter(benchmark::State& state) {
     state.SkipWithError("the recorded statements are not the viewer's search");
     return;
   }
-  Report(state, "enter", "sql", enter, sql, ratio);
+  Report(state, "enter", "sql", enter, sql);
   state.counters["results"] = documents;
   state.counters["rows"] = list->GetItemCount();
   state.counters["statements"] = static_cast<double>(road->replay->Size());
@@ -228,10 +234,11 @@ double EnginePass(const CString& text, HDC dc, int width, int height) {
   return Seconds(t0, Clock::now());
 }
 
-// Where row `index` of the results list is on the screen.
-POINT RowPoint(CQVResultList* list, int index) {
+// Where row `index` of the results list is on the screen, `dx` pixels
+// into it.
+POINT RowPoint(CQVResultList* list, int index, int dx) {
   const CRect r = list->GetItem(index)->GetRect();
-  return qv::testkit::client_point(list->GetSafeHwnd(), r.left + 10, (r.top + r.bottom) / 2 - list->GetScrollOffset());
+  return qv::testkit::client_point(list->GetSafeHwnd(), r.left + dx, (r.top + r.bottom) / 2 - list->GetScrollOffset());
 }
 
 // A click at `at`, to the queue empty.
@@ -259,8 +266,11 @@ void BM_Click(benchmark::State& state) {
     return;
   }
   CQVHabView* view = road->frame->GetViewContainer()->GetHabView();
-  const POINT at = RowPoint(list, row);
-  if (::WindowFromPoint(at) != list->GetSafeHwnd()) {
+  // Two places of the row, taken in turns: two clicks at one place in
+  // the double-click time are a double-click, which shows nothing.
+  const POINT places[2] = {RowPoint(list, row, 10), RowPoint(list, row, 40)};
+  const POINT at = places[0];
+  if (::WindowFromPoint(places[0]) != list->GetSafeHwnd() || ::WindowFromPoint(places[1]) != list->GetSafeHwnd()) {
     state.SkipWithError("the first result is not under the pointer");
     return;
   }
@@ -280,7 +290,8 @@ void BM_Click(benchmark::State& state) {
   HBITMAP bmp = CreateCompatibleBitmap(screen, area.Width(), area.Height());
   ::ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(dc, bmp);
-  std::vector<double> click, engine, ratio;
+  std::vector<double> click, engine;
+  int turn = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // Every pass shows the article in a new renderer, as the first click
@@ -289,11 +300,11 @@ void BM_Click(benchmark::State& state) {
     state.ResumeTiming();
     engine.push_back(EnginePass(text, dc, area.Width(), area.Height()));
     const auto t0 = Clock::now();
-    Click(at);
+    Click(places[++turn % 2]);
     click.push_back(Seconds(t0, Clock::now()));
-    ratio.push_back(click.back() / engine.back());
     state.SetIterationTime(click.back());
-    if (!road->frame->IsDisplayReady() || !view->GetRenderer()) {
+    // The view takes the request for a new renderer when it displays.
+    if (view->m_bForceNewHabilleur || !road->frame->IsDisplayReady() || !view->GetRenderer()) {
       state.SkipWithError("the article was not shown");
       break;
     }
@@ -301,7 +312,7 @@ void BM_Click(benchmark::State& state) {
   SelectObject(dc, old);
   DeleteObject(bmp);
   DeleteDC(dc);
-  Report(state, "click", "engine", click, engine, ratio);
+  Report(state, "click", "engine", click, engine);
   state.counters["bytes"] = static_cast<double>(markup.size());
   state.counters["id"] = first.m_nIdArticle;
 }
