@@ -19,6 +19,7 @@
 #include "QVBenchReport.h"
 #include "QVQuery.h"
 #include "QVSearch.h"
+#include "QVSqlReplay.h"
 #include "base/codepage.h"
 #include "com/comptr.h"
 #include "com/oleauto.h"
@@ -117,18 +118,7 @@ LONG ServerSearch(const Case& c) {
 
 // The statements (with their values) one search runs, in order.
 std::vector<std::string> RecordStatements(const Case& c) {
-  std::vector<std::string> out;
-  sqlite3* db = world().traced.Db();
-  sqlite3_trace_v2(
-      db, SQLITE_TRACE_STMT,
-      [](unsigned, void* ctx, void* p, void*) -> int {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-        if (sql) static_cast<std::vector<std::string>*>(ctx)->push_back(sql);
-        sqlite3_free(sql);
-        return 0;
-      },
-      &out);
-  Bstr q(c.query);
+  qv::bench::StatementTrace trace(world().traced.Db());
   const cs::QVForms f = cs::AnalyseQueryText(qv::cp1252_to_utf16(c.query));
   const cs::QVQuery query = cs::MakeQuery(f.form1, c.kind == Kind::FullText ? f.form2 : f.form5, f.form3, f.form4);
   cs::CQVResultSet* set = cs::CQVResultSet::Create();
@@ -141,45 +131,8 @@ std::vector<std::string> RecordStatements(const Case& c) {
     case Kind::Analysed: searcher.Simple(query, 1u << 2, false, *set); break;
   }
   set->Release();
-  sqlite3_trace_v2(db, 0, nullptr, nullptr);
-  return out;
+  return std::move(trace.statements);
 }
-
-// Recorded statements prepared on a connection of their own.
-struct Replay {
-  sqlite3* db = nullptr;
-  std::vector<sqlite3_stmt*> statements;
-  explicit Replay(const std::vector<std::string>& sql) {
-    const std::string uri = std::string("file:") + QV_LARGE_BASE + "?immutable=1";
-    sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-    // The server's settings for its connection.
-    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
-    for (const std::string& s : sql) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v3(db, s.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK)
-        statements.push_back(st);
-    }
-  }
-  ~Replay() {
-    for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
-  // Steps every statement through, reading every column; the rows.
-  int64_t Run() const {
-    int64_t rows = 0;
-    for (sqlite3_stmt* s : statements) {
-      const int n = sqlite3_column_count(s);
-      while (sqlite3_step(s) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i)
-          if (sqlite3_column_type(s, i) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(s, i));
-          else benchmark::DoNotOptimize(sqlite3_column_int64(s, i));
-        ++rows;
-      }
-      sqlite3_reset(s);
-    }
-    return rows;
-  }
-};
 
 void BM_Server(benchmark::State& state, const Case* c) {
   LONG hits = 0;
@@ -188,10 +141,10 @@ void BM_Server(benchmark::State& state, const Case* c) {
 }
 
 void BM_Raw(benchmark::State& state, const Case* c) {
-  const Replay replay(RecordStatements(*c));
+  const qv::bench::SqlReplay replay(QV_LARGE_BASE, RecordStatements(*c));
   int64_t rows = 0;
   for (auto _ : state) rows = replay.Run();
-  state.counters["statements"] = static_cast<double>(replay.statements.size());
+  state.counters["statements"] = static_cast<double>(replay.Size());
   state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -219,7 +172,7 @@ void BM_Raw_Labels(benchmark::State& state) {
   std::vector<std::string> sql;
   for (const auto& item : set->Items()) sql.push_back("SELECT id, type, idarticle, idl, worlds, ord, title, label FROM doc WHERE id = " + std::to_string(item.row));
   set->Release();
-  const Replay replay(sql);
+  const qv::bench::SqlReplay replay(QV_LARGE_BASE, sql);
   for (auto _ : state) benchmark::DoNotOptimize(replay.Run());
   state.counters["items"] = static_cast<double>(sql.size());
 }

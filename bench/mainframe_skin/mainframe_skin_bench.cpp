@@ -11,53 +11,30 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "../common/QVBenchReport.h"
+#include "../common/QVViewerBench.h"
 #include "app/CQVExplorerApp.h"
 #include "app/CQVMainFrame.h"
 #include "app/QVUpdateWatcher.h"
 #include "display/CQVHabView.h"
 #include "kernel/test_prefix.h"
-#include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
 #include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<qv::ScopedTestPrefix> g_prefix;
-std::unique_ptr<CQVExplorerApp> g_app;
+qv::bench::RunningViewer g_viewer;
 CString g_skins[2];
 
-void MakePrefix() {
-  g_prefix = std::make_unique<qv::ScopedTestPrefix>();
-  const fs::path sample(QV_SAMPLE_DIR);
-  for (auto it = fs::recursive_directory_iterator(sample); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path to = g_prefix->path() / fs::relative(it->path(), sample);
-    std::error_code ec;
-    if (it->is_directory()) fs::create_directories(to);
-    else if (it->path().parent_path().filename() == "bin" && (fs::create_hard_link(it->path(), to, ec), !ec)) continue;
-    else fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing);
-  }
-  COXRegistry reg;
-  if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_SHARED, KEY_ALL_ACCESS)) reg.SetDWORDValue(QV_VAL_REGISTER_DLL3, 0);
-  if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_ALL_ACCESS)) reg.SetDWORDValue(QV_VAL_REGISTER_DLL, 0);
-}
-
 CQVMainFrame* StartViewer() {
-  QVInstallMainFrame();
-  g_app = std::make_unique<CQVExplorerApp>();
-  char line[] = "";
-  AfxWinInit(nullptr, nullptr, line, SW_SHOWNORMAL);
-  if (!g_app->InitInstance()) return nullptr;
-  qv::testkit::run_until_idle();
-  auto* frame = dynamic_cast<CQVMainFrame*>(g_app->m_pMainWnd);
+  CQVMainFrame* frame = g_viewer.Start();
   if (!frame) return nullptr;
   CQVSearchClient* search = frame->GetSearchClient();
   search->Search("coeur", 0, 0);
@@ -116,21 +93,13 @@ BENCHMARK(BM_SkinSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  MakePrefix();
+  g_prefix = qv::bench::MakeViewerPrefix();
   RegisterCommonMessages();
   StartViewer();
   qv::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("BM_SkinSwitch/iterations:20/manual_time", "BM_SkinBitmapsAlone/iterations:20/manual_time", 30, 31);
-  if (g_app) {
-    if (g_app->m_pMainWnd && g_app->m_pMainWnd->GetSafeHwnd()) g_app->m_pMainWnd->DestroyWindow();
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    g_app->ExitInstance();
-    AfxOleTerm();
-    g_app.reset();
-  }
+  g_viewer.Stop();
   StopUpdateWatcher();
   g_prefix.reset();
   benchmark::Shutdown();

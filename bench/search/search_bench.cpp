@@ -8,7 +8,7 @@
 // are reported, with the client's and server's own work (Enter less the
 // statements) per result, for about 500 and 5,000 results. The statements
 // are recorded from the server's own search code on a traced connection and
-// replayed on a connection of their own, as bench/contentserver does.
+// replayed on a connection of their own (bench/common/QVSqlReplay.h).
 //
 // Spelling: suggestions for misspelled words from a lexicon of 30,000
 // entries (the same base's, completed), beside a plain scan of it (every entry
@@ -17,8 +17,6 @@
 // and parsed, the suggestions).
 
 #include <benchmark/benchmark.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,14 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVSqlReplay.h"
 #include "base/codepage.h"
 #include "com/objbase.h"
 #include "com/oleauto.h"
 #include "CQVContentServer.h"
-#include "CQVResultSet.h"
-#include "QVBase.h"
-#include "QVQuery.h"
-#include "QVSearch.h"
 #include "contentserver/QVContentServerObjects.h"
 #include "contentserver/QVFold.h"
 #include "interfaces/IQVContentServer.h"
@@ -84,85 +79,7 @@ class BenchHost : public IQVSearchHost {
   IQVContentServer* server = nullptr;
 };
 
-// ---- The statements of the server, recorded and replayed ---------------------------
-
 namespace cs = qv::contentserver;
-
-// The statements one Enter makes the server run (simple, thematic and
-// full-text searches of world 0, then the labels of the merged set), with
-// their values, recorded from the server's own search code on a traced
-// connection of the large base.
-std::vector<std::string> RecordStatements(cs::CQVBase& traced, const char* query, size_t* results) {
-  std::vector<std::string> out;
-  sqlite3_trace_v2(
-      traced.Db(), SQLITE_TRACE_STMT,
-      [](unsigned, void* ctx, void* p, void*) -> int {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-        if (sql) static_cast<std::vector<std::string>*>(ctx)->push_back(sql);
-        sqlite3_free(sql);
-        return 0;
-      },
-      &out);
-  const cs::QVForms f = cs::AnalyseQueryText(qv::cp1252_to_utf16(query));
-  const cs::QVSearcher searcher(traced, cs::kResultCap);
-  cs::CQVResultSet* simple = cs::CQVResultSet::Create();
-  cs::CQVResultSet* thematic = cs::CQVResultSet::Create();
-  cs::CQVResultSet* fullText = cs::CQVResultSet::Create();
-  searcher.Simple(cs::MakeQuery(f.form1, f.form5, f.form3, f.form4), 1, false, *simple);
-  searcher.Thematic(cs::MakeQuery(f.form1, f.form5, f.form3, f.form4), 1, *thematic);
-  searcher.FullText(cs::MakeQuery(f.form1, f.form2, f.form3, f.form4), 1, *fullText);
-  simple->Append(thematic);
-  simple->EndMerge();
-  simple->Append(fullText);
-  cs::QVDocRow row;
-  for (const cs::CQVResultSet::Item& item : simple->Items()) traced.DocByRow(item.row, row);
-  *results = simple->Items().size();
-  simple->Release();
-  thematic->Release();
-  fullText->Release();
-  sqlite3_trace_v2(traced.Db(), 0, nullptr, nullptr);
-  return out;
-}
-
-// Recorded statements prepared on a connection of their own, with the
-// server's settings.
-struct Replay {
-  sqlite3* db = nullptr;
-  std::vector<sqlite3_stmt*> statements;
-  explicit Replay(const std::vector<std::string>& sql) {
-    const std::string uri = std::string("file:") + QV_LARGE_BASE + "?immutable=1";
-    sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
-    for (const std::string& s : sql) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v3(db, s.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK)
-        statements.push_back(st);
-    }
-  }
-  ~Replay() {
-    for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
-  // Steps every statement through, reading every column; the rows.
-  int64_t Run() const {
-    int64_t rows = 0;
-    for (sqlite3_stmt* s : statements) {
-      const int n = sqlite3_column_count(s);
-      while (sqlite3_step(s) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-          if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
-            benchmark::DoNotOptimize(sqlite3_column_text(s, i));
-          } else {
-            benchmark::DoNotOptimize(sqlite3_column_int64(s, i));
-          }
-        }
-        ++rows;
-      }
-      sqlite3_reset(s);
-    }
-    return rows;
-  }
-};
 
 // ---- The world of the benchmarks -------------------------------------------------------------
 
@@ -215,7 +132,7 @@ void BM_Enter(benchmark::State& state) {
   World& world = TheWorld();
   const char* query = kQueries[state.range(0)];
   size_t recorded = 0;
-  const Replay replay(RecordStatements(world.traced, query, &recorded));
+  const qv::bench::SqlReplay replay(QV_LARGE_BASE, qv::bench::RecordEnterStatements(world.traced, query, &recorded));
   CQVSearchClient client;
   std::vector<double> enter, statements;
   for (auto _ : state) {
@@ -231,7 +148,7 @@ void BM_Enter(benchmark::State& state) {
   const double e = Median(enter), s = Median(statements);
   const double results = static_cast<double>(client.GetResultArray().GetSize());
   state.counters["results"] = results;
-  state.counters["statements"] = static_cast<double>(replay.statements.size());
+  state.counters["statements"] = static_cast<double>(replay.Size());
   state.counters["enter_ms"] = e;
   state.counters["sql_ms"] = s;
   state.counters["own/sql"] = (e - s) / s;

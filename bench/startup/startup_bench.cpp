@@ -13,10 +13,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "../common/QVBenchReport.h"
+#include "../common/QVViewerBench.h"
 #include "app/CQVBareFrame.h"
 #include "app/CQVExplorerApp.h"
 #include "app/QVUpdateWatcher.h"
@@ -26,35 +26,17 @@
 #include "interfaces/IQVContentServer.h"
 #include "kernel/test_prefix.h"
 #include "mfc/COleMessageFilter.h"
-#include "registry/COXRegistry.h"
 #include "resource/resource.h"
 #include "shell/common/QVConstants.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char kResources[] = "C:\\Program Files\\Dalvigne Multim\xE9" "dia\\Vorna2\\RES\\QVExplorerVorna2_Res040c.dll";
 
 std::unique_ptr<qv::ScopedTestPrefix> g_prefix;
-
-void MakePrefix() {
-  g_prefix = std::make_unique<qv::ScopedTestPrefix>();
-  const fs::path sample(QV_SAMPLE_DIR);
-  for (auto it = fs::recursive_directory_iterator(sample); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path to = g_prefix->path() / fs::relative(it->path(), sample);
-    std::error_code ec;
-    if (it->is_directory()) fs::create_directories(to);
-    else if (it->path().parent_path().filename() == "bin" && (fs::create_hard_link(it->path(), to, ec), !ec)) continue;
-    else fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing);
-  }
-  // The registrations of a first start are done.
-  COXRegistry reg;
-  if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_SHARED, KEY_ALL_ACCESS)) reg.SetDWORDValue(QV_VAL_REGISTER_DLL3, 0);
-  if (reg.Open(HKEY_LOCAL_MACHINE, QV_KEY_PRODUCT, KEY_ALL_ACCESS)) reg.SetDWORDValue(QV_VAL_REGISTER_DLL, 0);
-}
 
 void BM_StartUp(benchmark::State& state) {
   for (auto _ : state) {
@@ -116,7 +98,7 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  MakePrefix();
+  g_prefix = qv::bench::MakeViewerPrefix();
   RegisterCommonMessages();
   qv::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

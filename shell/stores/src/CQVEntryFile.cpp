@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "kernel/profile_document.h"
 #include "kernel/winbase.h"
@@ -163,16 +165,21 @@ std::string CQVEntryFile::Serialize(const QVEntry& entry) {
         setInt(kSearch, "SELECT", entry.select.value_or(-1));
         setInt(kSearch, "PARENT", entry.parent.value_or(0));
       } else {
-        // Result sections first, as the count follows from them.
+        // Result sections first, as the count follows from them. Each is
+        // added whole: setting a key at a time looks its section up among
+        // every line already written, for every result.
         int s = 0;
-        int n = 0;
+        std::vector<std::string> lines;
+        lines.reserve(static_cast<size_t>(kQVEntryResultsPerSection));
         for (const auto& [title, ref] : entry.results) {
-          set(ResultSection(s).c_str(), ResultKey(++n), title + "|" + ref);
-          if (n == kQVEntryResultsPerSection) {
-            ++s;
-            n = 0;
+          lines.push_back(ResultKey(static_cast<int>(lines.size()) + 1) + "=" + Std(OneLine(title + "|" + ref)));
+          if (lines.size() == static_cast<size_t>(kQVEntryResultsPerSection)) {
+            doc.append_section(ResultSection(s++), lines);
+            lines.clear();
           }
         }
+        const int n = static_cast<int>(lines.size());
+        if (n > 0) doc.append_section(ResultSection(s), lines);
         set(kSearch, "EXPRESSION", entry.expression.value_or(CString()));
         setInt(kSearch, "MONDE", entry.world.value_or(0));
         setInt(kSearch, "SELECT", entry.select.value_or(-1));

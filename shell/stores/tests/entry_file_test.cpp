@@ -144,6 +144,31 @@ TEST(EntryFile, ResultsRoundTripInSectionsOfAHundred) {
   EXPECT_EQ(*read.select, 136);
 }
 
+// Full sections end the list without an empty one after them; a line break
+// in a result's title cannot open a section of its own.
+TEST(EntryFile, ResultSectionsEndAtTheLastResult) {
+  for (const int count : {1, 99, 100, 200}) {
+    QVEntry written;
+    written.id = "x|1|2|0|0|0|0";
+    written.mode = 0;
+    written.expression = "coeur";
+    for (int i = 0; i < count; ++i) {
+      CString title;
+      title.Format(i == 0 ? "Titre %d\r\n[RESULTAT7]\r\nRES1=x" : "Titre %d", i);
+      written.results.emplace_back(title, CString("r|1|2|0|7|0|0|0"));
+    }
+    const std::string bytes = CQVEntryFile::Serialize(written);
+    SCOPED_TRACE(count);
+    EXPECT_NE(bytes.find("NB_RESULTATS=" + std::to_string(count) + "\r\n"), std::string::npos);
+    const std::string after = "[RESULTAT" + std::to_string((count + 99) / 100) + "]";
+    EXPECT_EQ(bytes.find(after), std::string::npos) << "no section after the last result";
+    const QVEntry read = Parsed(bytes);
+    ASSERT_EQ(read.results.size(), static_cast<size_t>(count));
+    EXPECT_EQ(Str(read.results[0].first), "Titre 0  [RESULTAT7]  RES1=x");
+    EXPECT_EQ(Str(read.results[static_cast<size_t>(count - 1)].second), "r|1|2|0|7|0|0|0");
+  }
+}
+
 TEST(EntryFile, DollarsAndLineBreaksCannotInjectKeys) {
   QVEntry written;
   written.type = "Article$MONDE=7";

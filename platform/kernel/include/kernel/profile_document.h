@@ -51,6 +51,10 @@ class Document {
   // Replaces the section's entries with `lines` (as written), adding the
   // section when missing.
   void replace_section(std::string_view section, const std::vector<std::string>& lines);
+  // Adds a section at the end with `lines` (as written), after a blank line
+  // when the last line is not blank, without looking for one of that name:
+  // a writer of many new sections spends no lookup on each.
+  void append_section(std::string_view section, const std::vector<std::string>& lines);
 
   size_t line_count() const { return m_lines.size(); }
 
@@ -70,7 +74,6 @@ class Document {
   size_t section_end(size_t h) const;
   // Where a new entry of the section at h goes: after its last non-blank line.
   size_t insertion_point(size_t h) const;
-  void append_section(std::string_view section, const std::vector<std::string>& lines);
 
   std::vector<Line> m_lines;
   Encoding m_encoding = Encoding::Ansi;
