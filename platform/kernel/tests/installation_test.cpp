@@ -224,16 +224,21 @@ TEST(ExitRecords, FirstWinsAndOldRecordsGo) {
   EXPECT_FALSE(qv::installation::recorded_exit(root, 4321, 100, code));
   // Nothing is written outside a prefix.
   EXPECT_EQ(qv::installation::record_exit(root / "missing", 1, 1, 1), ExitRecord::Failed);
+}
+
 // Before an installation's folder goes, its programs are given time to end,
 // and what outlives the time is killed: the folder is then never removed
 // under a running program. This process itself is never waited for.
 TEST(PrefixProcesses, EndingAnInstallationWaitsForItsProgramsThenKillsTheRest) {
+  qv::ScopedTestPrefix prefix;
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_TRUE(qv::installation::end_processes(prefix.path(), std::chrono::seconds(10)));
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "nothing to wait for";
+
   // A program that ends by itself within the time: waited for, not killed.
   {
     Orphan worker(prefix);
+    ASSERT_NE(worker.pid, DWORD{0});
     std::thread ender([pid = worker.pid] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::kill(static_cast<pid_t>(pid), SIGTERM);
@@ -243,12 +248,24 @@ TEST(PrefixProcesses, EndingAnInstallationWaitsForItsProgramsThenKillsTheRest) {
     EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(10)) << "woken by the end, not the time";
     ender.join();
     EXPECT_FALSE(listed(worker.pid, "worker.exe"));
+    worker.pid = 0;
+  }
   // One that does not end: killed once the time is up.
+  {
+    Orphan worker(prefix);
+    ASSERT_NE(worker.pid, DWORD{0});
     EXPECT_FALSE(qv::installation::end_processes(prefix.path(), std::chrono::milliseconds(200)));
+    EXPECT_FALSE(listed(worker.pid, "worker.exe"));
+    worker.pid = 0;
+  }
   // Another installation's programs are not this one's.
+  {
+    Orphan worker(prefix);
+    ASSERT_NE(worker.pid, DWORD{0});
     qv::ScopedTestPrefix other;
     EXPECT_TRUE(qv::installation::end_processes(other.path(), std::chrono::milliseconds(200)));
     EXPECT_EQ(0, ::kill(static_cast<pid_t>(worker.pid), 0)) << "still running";
+  }
 }
 
 TEST(PrefixProcesses, ARunningProgramsFilesCannotBeDeleted) {
