@@ -85,6 +85,8 @@ int CQVTree::LinkItem(LPSTR label, int image, int selectedImage, int parent, DWO
     QV_TREEITEM& p = Item(parent);
     p.nState |= QVTI_HASCHILDREN;
     item.nLevel = p.nLevel + 1;
+    // Listed at once under an open branch: the next paint counts it.
+    if (p.nState & QVTI_EXPANDED) m_bCountDue = TRUE;
   } else {
     item.nState = QVTI_DISPLAYED;
     ++m_nDisplayed;
@@ -128,6 +130,7 @@ void CQVTree::DeleteAllItems() {
   m_nCapacity = 0;
   m_nCount = 0;
   m_nDisplayed = 0;
+  m_bCountDue = FALSE;
   m_nFirstLine = 0;
   m_nSelection = -1;
   m_nSelectedRow = 0;
@@ -521,11 +524,13 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
   for (int i = 0; i < count; ++i) {
     const QV_PLANENTRY* entry = m_pPlanFile->GetEntry(i);
     // The parent is the previous entry or one of its ancestors; a key that
-    // names none of them makes a top-level item.
+    // names none of them makes a top-level item. First letters are compared
+    // in place: most candidates differ there.
     int parent = 0;
-    if (entry->pszParent[0]) {
+    if (const char* wanted = entry->pszParent; wanted[0]) {
       for (int a = previous; a; a = Item(a).nParent) {
-        if (Item(a).pszKey && std::strcmp(Item(a).pszKey, entry->pszParent) == 0) {
+        const char* key = Item(a).pszKey;
+        if (key && key[0] == wanted[0] && std::strcmp(key, wanted) == 0) {
           parent = a;
           break;
         }
