@@ -515,8 +515,12 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
   m_pPlanFile = new CQVTreePlanFile;
   if (!m_pPlanFile->Read(path)) return FALSE;
   const int count = m_pPlanFile->GetCount();
-  AllocateItems(count);
-  if (count > 0 && m_nCapacity == 0) return FALSE;
+  // Not zero-filled: LinkItem writes every record, one for each entry.
+  if (count > 0) {
+    m_pItems = new (std::nothrow) QV_TREEITEM[static_cast<size_t>(count)];
+    if (!m_pItems) return FALSE;
+    m_nCapacity = count;
+  }
   // The items point into the reader's block, which lives as long as they
   // do: a plan is not copied. Later texts set on them go to the pool.
   m_bOwnsStrings = TRUE;

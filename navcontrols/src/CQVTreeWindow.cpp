@@ -350,6 +350,11 @@ void CQVTree::Draw(CRect client, CDC* pDC) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   CFont* oldFont = m_pFont && m_pFont->GetSafeHandle() ? pDC->SelectObject(m_pFont) : nullptr;
   RecalcLayout(pDC, client);
+  // Lines counted again before the scroll bar is shown or hidden for them.
+  if (m_bCountDue) {
+    RecountDisplayed();
+    UpdateScrollRange();
+  }
   PlaceScrollBar(client, pDC);
   if (!m_rcTree.IsRectEmpty()) {
     MemoryDC memory(pDC, client.Width(), client.Height());
