@@ -7,6 +7,9 @@
 //     file too: "share" is (load - read) / read, the tree's own part.
 //   - LoadAndPaint/<n>: the load and the first paint of a 250 x 700 tree
 //     with the sample skin and the text-drawing component, beside the read.
+//   - FirstPaint/<n>: that first paint alone (the load untimed), beside the
+//     read: the same at every size once the rows are full (1,000 entries
+//     and up; the 400-entry plan shows 16 lines and no scroll bar).
 //   - Repaint/400: a paint of the loaded figures plan alone (information).
 //   - Branch300: opening a branch of 300 children as the results panel does
 //     (BeginInsert, 300 InsertChild, EndInsert, SetLoaded, SelectItem,
@@ -18,7 +21,7 @@
 //     records, the insertion and the paint), beside the one server query it
 //     makes (GetTreeChildren).
 // Medians of the paired timings are reported; "ns/entry" shows whether the
-// load stays linear in entries.
+// load stays linear in entries, "us/row" what a painted row costs.
 
 #include <benchmark/benchmark.h>
 
