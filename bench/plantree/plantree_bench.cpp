@@ -7,6 +7,9 @@
 //     file too: "share" is (load - read) / read, the tree's own part.
 //   - LoadAndPaint/<n>: the load and the first paint of a 250 x 700 tree
 //     with the sample skin and the text-drawing component, beside the read.
+//   - FirstPaint/<n>: that first paint alone (the load untimed), beside the
+//     read: the same at every size once the rows are full (1,000 entries
+//     and up; the 400-entry plan shows 16 lines and no scroll bar).
 //   - Repaint/400: a paint of the loaded figures plan alone (information).
 //   - Branch300: opening a branch of 300 children as the results panel does
 //     (BeginInsert, 300 InsertChild, EndInsert, SetLoaded, SelectItem,
@@ -18,7 +21,7 @@
 //     records, the insertion and the paint), beside the one server query it
 //     makes (GetTreeChildren).
 // Medians of the paired timings are reported; "ns/entry" shows whether the
-// load stays linear in entries.
+// load stays linear in entries, "us/row" what a painted row costs.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVBenchSearchHost.h"
 #include "../common/QVSampleBench.h"
 #include "com/comptr.h"
 #include "com/objbase.h"
@@ -41,7 +45,6 @@
 #include "navcontrols/QVResultRecords.h"
 #include "scroll/CQVScrollBar.h"
 #include "search/CQVSearchClient.h"
-#include "search/IQVSearchHost.h"
 #include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
 
@@ -108,26 +111,6 @@ size_t ReadBytes(const std::string& path) {
   return got;
 }
 
-// The search client's host: the content server of the sample base.
-class SearchHost : public IQVSearchHost {
- public:
-  IQVContentServer* GetContentServer() override { return server; }
-  // The sample base's type ids.
-  LONG GetTypeId(int index) override { return index >= 0 && index < QV_DOCTYPE_COUNT ? 1000 + 7 * index : 0; }
-  void SetStatusCode(UINT) override {}
-  int GetMaxResults() override { return 500; }
-  BOOL IsDebug() override { return FALSE; }
-  int GetCurrentWorld() override { return 0; }
-  CString CorrectSpelling(const CString& query, const CString&) override { return query; }
-  BOOL IsSearchCancelled() override { return FALSE; }
-  void SetSearchCancelled(BOOL) override {}
-  void SetQueryText(const CString&) override {}
-  void SetResultsGrouped(BOOL) override {}
-  void PlayHomeMovie(const CString&) override {}
-  CQVSkin* GetSkin() override { return nullptr; }
-  IQVContentServer* server = nullptr;
-};
-
 // The sample installation's registry, skins, text-drawing component, content
 // server and base, the plans, a parent window and the tree in it.
 struct Scene {
@@ -137,7 +120,8 @@ struct Scene {
   CWnd parent;
   std::unique_ptr<CQVSkinTree> tree;
   qv::com::ComPtr<IQVContentServer> server;
-  SearchHost host;
+  // The sample base's type ids.
+  qv::bench::SearchHost host{500, 1000, 7};
   std::unique_ptr<CQVSearchClient> client;
   bool com = false;
   bool ok = false;
@@ -203,12 +187,14 @@ Scene* SceneFor(benchmark::State& state) {
 
 void Paint(CQVTree& tree) { ::RedrawWindow(tree.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
-// Runs work beside the baseline, each iteration; work's time is the
-// benchmark's. Counters: both medians and the share of the tree.
-template <class Baseline, class Work>
-void RunBeside(benchmark::State& state, int entries, Baseline&& baseline, Work&& work) {
+// Runs work beside the baseline, each iteration, after the untimed
+// prepare; work's time is the benchmark's. Counters: both medians and the
+// share of the tree.
+template <class Prepare, class Baseline, class Work>
+void RunBeside(benchmark::State& state, int entries, Prepare&& prepare, Baseline&& baseline, Work&& work) {
   std::vector<double> own, base;
   for (auto _ : state) {
+    prepare();
     const auto t0 = Clock::now();
     baseline();
     const auto t1 = Clock::now();
@@ -235,7 +221,7 @@ void BM_Load(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = PlanPath(n);
   RunBeside(
-      state, n, [&] { ReadBytes(path); },
+      state, n, [] {}, [&] { ReadBytes(path); },
       [&] {
         if (!s->tree->LoadPlanFile(path.c_str())) state.SkipWithError("no plan");
       });
@@ -250,12 +236,31 @@ void BM_LoadAndPaint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = PlanPath(n);
   RunBeside(
-      state, n, [&] { ReadBytes(path); },
+      state, n, [] {}, [&] { ReadBytes(path); },
       [&] {
         s->tree->LoadPlanFile(path.c_str());
         Paint(*s->tree);
       });
   state.counters["rows"] = s->tree->GetRowCount();
+  s->tree->DeleteAllItems();
+  Pump();
+}
+
+// The first paint alone of a plan just loaded (the load untimed), beside
+// the read: it should cost the rows it shows, whatever the plan's size.
+void BM_FirstPaint(benchmark::State& state) {
+  Scene* s = SceneFor(state);
+  if (!s) return;
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = PlanPath(n);
+  RunBeside(
+      state, 0, [&] { s->tree->LoadPlanFile(path.c_str()); }, [&] { ReadBytes(path); },
+      [&] { Paint(*s->tree); });
+  const int rows = s->tree->GetRowCount();
+  state.counters["rows"] = rows;
+  if (rows > 0) state.counters["us/row"] = state.counters["own us"] / rows;
+  CQVScrollBar* bar = s->tree->GetScrollBar();
+  state.counters["bar shown"] = bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
   s->tree->DeleteAllItems();
   Pump();
 }
@@ -389,7 +394,8 @@ void BM_BranchServer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Load)->Arg(400)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadAndPaint)->Arg(400)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAndPaint)->Arg(400)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstPaint)->Arg(400)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Repaint)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Branch300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BranchServer)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVBenchSearchHost.h"
 #include "../common/QVSqlReplay.h"
 #include "base/codepage.h"
 #include "com/objbase.h"
@@ -41,7 +42,6 @@
 #include "kernel/winbase.h"
 #include "registry/winreg.h"
 #include "search/CQVSearchClient.h"
-#include "search/IQVSearchHost.h"
 #include "search/QVSpellSuggestions.h"
 #include "ssce/QVLexicon.h"
 #include "ssce/ssce5232.h"
@@ -57,27 +57,6 @@ double Median(std::vector<double> v) {
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
   return v[v.size() / 2];
 }
-
-// ---- The host ------------------------------------------------------------------------
-
-class BenchHost : public IQVSearchHost {
- public:
-  IQVContentServer* GetContentServer() override { return server; }
-  LONG GetTypeId(int index) override { return index >= 0 && index < 70 ? 1000 + 7 * index : 0; }
-  void SetStatusCode(UINT) override {}
-  // Above every count: no prompt interrupts the search.
-  int GetMaxResults() override { return 100000; }
-  BOOL IsDebug() override { return FALSE; }
-  int GetCurrentWorld() override { return 0; }
-  CString CorrectSpelling(const CString& query, const CString&) override { return query; }
-  BOOL IsSearchCancelled() override { return FALSE; }
-  void SetSearchCancelled(BOOL) override {}
-  void SetQueryText(const CString&) override {}
-  void SetResultsGrouped(BOOL) override {}
-  void PlayHomeMovie(const CString&) override {}
-  CQVSkin* GetSkin() override { return nullptr; }
-  IQVContentServer* server = nullptr;
-};
 
 namespace cs = qv::contentserver;
 
@@ -115,7 +94,8 @@ struct World {
   }
   qv::ScopedTestPrefix prefix;
   IQVContentServer* server = nullptr;
-  BenchHost host;
+  // Above every count: no prompt interrupts the search.
+  qv::bench::SearchHost host{100000, 1000, 7};
   cs::CQVBase traced;
 };
 

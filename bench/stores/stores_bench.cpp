@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "../common/QVBenchSearchHost.h"
 #include "QVCatalogueWriter.h"
 #include "docref/QVDocRef.h"
 #include "kernel/test_prefix.h"
 #include "kernel/winbase.h"
 #include "registry/winreg.h"
 #include "search/CQVSearchClient.h"
-#include "search/IQVSearchHost.h"
 #include "shell/stores/CQVHistory.h"
 #include "shell/stores/IQVViewStoreHost.h"
 #include "shell/common/QVConstants.h"
@@ -31,23 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr LONG kTypeBase = 500;
-
-class CBenchSearchHost : public IQVSearchHost {
- public:
-  IQVContentServer* GetContentServer() override { return nullptr; }
-  LONG GetTypeId(int index) override { return kTypeBase + index; }
-  void SetStatusCode(UINT) override {}
-  int GetMaxResults() override { return 1000; }
-  BOOL IsDebug() override { return FALSE; }
-  int GetCurrentWorld() override { return 0; }
-  CString CorrectSpelling(const CString& query, const CString&) override { return query; }
-  BOOL IsSearchCancelled() override { return FALSE; }
-  void SetSearchCancelled(BOOL) override {}
-  void SetQueryText(const CString&) override {}
-  void SetResultsGrouped(BOOL) override {}
-  void PlayHomeMovie(const CString&) override {}
-  CQVSkin* GetSkin() override { return nullptr; }
-};
 
 // The frame as an entry reads it: a search of 500 results in world 0.
 class CBenchStoreHost : public IQVViewStoreHost {
@@ -124,7 +107,7 @@ void BM_AddEntry(benchmark::State& state) {
   qv::textengine::WriteAbbrevCatalogue("C:\\data\\TagDalvignne.Cat", {});
   prefix.write("C:\\Baseline\\readme.txt", "");
 
-  CBenchSearchHost searchHost;
+  qv::bench::SearchHost searchHost{1000, kTypeBase, 1};
   QVSetSearchHost(&searchHost);
   {
     CBenchStoreHost host;

@@ -85,6 +85,8 @@ int CQVTree::LinkItem(LPSTR label, int image, int selectedImage, int parent, DWO
     QV_TREEITEM& p = Item(parent);
     p.nState |= QVTI_HASCHILDREN;
     item.nLevel = p.nLevel + 1;
+    // Listed at once under an open branch: the next paint counts it.
+    if (p.nState & QVTI_EXPANDED) m_bCountDue = TRUE;
   } else {
     item.nState = QVTI_DISPLAYED;
     ++m_nDisplayed;
@@ -128,6 +130,7 @@ void CQVTree::DeleteAllItems() {
   m_nCapacity = 0;
   m_nCount = 0;
   m_nDisplayed = 0;
+  m_bCountDue = FALSE;
   m_nFirstLine = 0;
   m_nSelection = -1;
   m_nSelectedRow = 0;
@@ -512,8 +515,12 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
   m_pPlanFile = new CQVTreePlanFile;
   if (!m_pPlanFile->Read(path)) return FALSE;
   const int count = m_pPlanFile->GetCount();
-  AllocateItems(count);
-  if (count > 0 && m_nCapacity == 0) return FALSE;
+  // Not zero-filled: LinkItem writes every record, one for each entry.
+  if (count > 0) {
+    m_pItems = new (std::nothrow) QV_TREEITEM[static_cast<size_t>(count)];
+    if (!m_pItems) return FALSE;
+    m_nCapacity = count;
+  }
   // The items point into the reader's block, which lives as long as they
   // do: a plan is not copied. Later texts set on them go to the pool.
   m_bOwnsStrings = TRUE;
@@ -521,11 +528,13 @@ BOOL CQVTree::LoadPlanFile(LPCSTR path) {
   for (int i = 0; i < count; ++i) {
     const QV_PLANENTRY* entry = m_pPlanFile->GetEntry(i);
     // The parent is the previous entry or one of its ancestors; a key that
-    // names none of them makes a top-level item.
+    // names none of them makes a top-level item. First letters are compared
+    // in place: most candidates differ there.
     int parent = 0;
-    if (entry->pszParent[0]) {
+    if (const char* wanted = entry->pszParent; wanted[0]) {
       for (int a = previous; a; a = Item(a).nParent) {
-        if (Item(a).pszKey && std::strcmp(Item(a).pszKey, entry->pszParent) == 0) {
+        const char* key = Item(a).pszKey;
+        if (key && key[0] == wanted[0] && std::strcmp(key, wanted) == 0) {
           parent = a;
           break;
         }

@@ -1,7 +1,9 @@
 // CQVTreePlanFile: reading and cutting a plan file.
 #include "navcontrols/CQVTreePlanFile.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -104,23 +106,42 @@ void CQVTreePlanFile::Cut() {
       return;
     }
   }
-  const char* p = m_pBlock;
-  const char* const end = m_pBlock + m_nBlockSize;
+  // The terminators are found a word at a time in one pass: a call per
+  // string costs several times the read on a large plan. An unterminated
+  // last string ends the plan at the last complete entry.
   size_t made = 0;
-  for (; made < wanted; ++made) {
-    const char* fields[3];
-    const char* q = p;
-    int f = 0;
-    for (; f < 3; ++f) {
-      const auto* nul = static_cast<const char*>(std::memchr(q, 0, static_cast<size_t>(end - q)));
-      if (!nul) break;
-      fields[f] = q;
-      q = nul + 1;
+  int field = 0;
+  const char* fields[3] = {};
+  const char* start = m_pBlock;
+  const auto terminated = [&](size_t at) {
+    fields[field++] = start;
+    start = m_pBlock + at + 1;
+    if (field == 3) {
+      m_pEntries[made++] = QV_PLANENTRY{fields[0], fields[1], fields[2]};
+      field = 0;
     }
-    if (f < 3) break;  // an unterminated string ends the plan at the last complete entry
-    m_pEntries[made] = QV_PLANENTRY{fields[0], fields[1], fields[2]};
-    p = q;
+  };
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const size_t words = m_nBlockSize & ~static_cast<size_t>(7);
+  size_t offset = 0;
+  for (; offset < words && made < wanted; offset += 8) {
+    uint64_t word;
+    std::memcpy(&word, m_pBlock + offset, sizeof word);
+    // 0x80 in each zero byte, nothing elsewhere (no borrow between bytes).
+    uint64_t zeros = ~(((word & kLow7) + kLow7) | word | kLow7);
+    while (zeros && made < wanted) {
+      if constexpr (std::endian::native == std::endian::little) {
+        terminated(offset + static_cast<size_t>(std::countr_zero(zeros) >> 3));
+        zeros &= zeros - 1;
+      } else {
+        const int high = std::countl_zero(zeros);
+        terminated(offset + static_cast<size_t>(high >> 3));
+        zeros &= ~(0x8000000000000000ULL >> high);
+      }
+    }
   }
+  for (; offset < m_nBlockSize && made < wanted; ++offset)
+    if (m_pBlock[offset] == '\0') terminated(offset);
   m_nCount = static_cast<int>(made);
   m_error = made < m_dwStated ? QV_PLAN_TRUNCATED : QV_PLAN_OK;
 }

@@ -180,27 +180,36 @@ BOOL CQVTree::InSelectionPath(int index) const {
   return std::find(m_selectionPath.begin(), m_selectionPath.end(), index) != m_selectionPath.end();
 }
 
-void CQVTree::RebuildRows() {
-  RebuildSelectionPath();
-  for (QV_TREEROW& r : m_rows) r = QV_TREEROW{-1, CRect(), CRect(), FALSE};
+void CQVTree::RecountDisplayed() {
+  m_bCountDue = FALSE;
   int listed = 0;
-  int row = 0;
-  BOOL full = m_nRows == 0;
   for (int i = 0; i < m_nCount; ++i) {
     if (!IsListed(i)) continue;
-    if (listed++ < m_nFirstLine || full) continue;
-    if (row >= m_nRows || m_nTopMargin + (row + 1) * m_nRowHeight > m_rcClient.bottom) {
-      full = TRUE;
-      continue;
-    }
     m_pItems[i].nState |= QVTI_DISPLAYED;
-    m_rows[static_cast<size_t>(row++)].nItem = i;
+    ++listed;
   }
-  // The lines are what the rows list: a child added under an open branch,
-  // or a state an owner wrote, no longer leaves the scroll range short.
   if (listed != m_nDisplayed) {
     m_nDisplayed = listed;
     if (m_pScrollBar && m_bRowsMade) m_pScrollBar->SetRange(m_nRows, m_nDisplayed);
+  }
+}
+
+void CQVTree::RebuildRows() {
+  RebuildSelectionPath();
+  for (QV_TREEROW& r : m_rows) r = QV_TREEROW{-1, CRect(), CRect(), FALSE};
+  // The lines are what the rows list: a child added under an open branch,
+  // or a state an owner wrote, no longer leaves the scroll range short.
+  if (m_bCountDue) RecountDisplayed();
+  // Whole rows above the bottom edge. The records are read no further than
+  // the last row: a paint costs the rows it shows, not the plan's size.
+  int rows = m_nRows;
+  if (m_nRowHeight > 0) rows = std::min(rows, std::max(0, (m_rcClient.bottom - m_nTopMargin) / m_nRowHeight));
+  int listed = 0;
+  int row = 0;
+  for (int i = 0; i < m_nCount && row < rows; ++i) {
+    if (!IsListed(i) || listed++ < m_nFirstLine) continue;
+    m_pItems[i].nState |= QVTI_DISPLAYED;
+    m_rows[static_cast<size_t>(row++)].nItem = i;
   }
 }
 
@@ -341,6 +350,11 @@ void CQVTree::Draw(CRect client, CDC* pDC) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   CFont* oldFont = m_pFont && m_pFont->GetSafeHandle() ? pDC->SelectObject(m_pFont) : nullptr;
   RecalcLayout(pDC, client);
+  // Lines counted again before the scroll bar is shown or hidden for them.
+  if (m_bCountDue) {
+    RecountDisplayed();
+    UpdateScrollRange();
+  }
   PlaceScrollBar(client, pDC);
   if (!m_rcTree.IsRectEmpty()) {
     MemoryDC memory(pDC, client.Width(), client.Height());

@@ -409,6 +409,46 @@ TEST_F(TreeWindow, AChildAddedUnderAnOpenBranchIsCountedAtTheNextPaint) {
   EXPECT_EQ(tree->GetDisplayedCount(), 3);
 }
 
+// A paint reads the records only down to its last row; the lines below it
+// are counted again when they may have changed: a child added under an open
+// branch below the rows, or states an owner wrote. The scroll range follows.
+TEST_F(TreeWindow, LinesBelowTheRowsAreCountedAgainWhenTheyMayHaveChanged) {
+  tree->AllocateItems(14);
+  tree->AddItem("A", -1, -1, 0, 0, "A");
+  for (int i = 1; i <= 12; ++i) tree->AddItem(("A" + std::to_string(i)).c_str(), -1, -1, 1, 0, "E");
+  Create(*tree);
+  tree->ToggleItem(1);
+  PaintNow(*tree);
+  EXPECT_EQ(tree->GetDisplayedCount(), 13);
+  EXPECT_EQ(tree->GetScrollBar()->GetMaximum(), 13 - 9);
+  EXPECT_EQ(tree->AddItem("A13", -1, -1, 1, 0, "E"), 14);
+  EXPECT_EQ(tree->GetDisplayedCount(), 13) << "counted at the next paint";
+  PaintNow(*tree);
+  EXPECT_EQ(tree->GetDisplayedCount(), 14);
+  EXPECT_EQ(tree->GetScrollBar()->GetMaximum(), 14 - 9);
+  const QV_TREEITEM* items = tree->GetItemArray();
+  EXPECT_TRUE(items[13].nState & QVTI_DISPLAYED) << "marked though below the rows";
+  tree->GetScrollBar()->ChangePos(5);
+  tk::run_until_idle();
+  EXPECT_EQ(Rows(*tree).back(), "A13");
+  // Closing the branch hides the new child at once.
+  tree->ToggleItem(1);
+  EXPECT_EQ(tree->GetDisplayedCount(), 1);
+  PaintNow(*tree);
+  EXPECT_EQ(tree->GetDisplayedCount(), 1);
+  EXPECT_FALSE(BarShown());
+  // Opened, then closed by the owner writing the state: counted at the paint.
+  tree->ToggleItem(1);
+  PaintNow(*tree);
+  EXPECT_EQ(tree->GetDisplayedCount(), 14);
+  EXPECT_TRUE(BarShown());
+  tree->GetItemArray()[0].nState = QVTI_HASCHILDREN | QVTI_DISPLAYED;
+  PaintNow(*tree);
+  EXPECT_EQ(tree->GetDisplayedCount(), 1);
+  EXPECT_EQ(Rows(*tree).front(), "A");
+  EXPECT_FALSE(BarShown());
+}
+
 TEST_F(TreeWindow, ResizingLaysTheRowsOutAgain) {
   Fill(*tree, Flat(20));
   Create(*tree);

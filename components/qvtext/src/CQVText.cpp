@@ -46,6 +46,7 @@ HRESULT CQVText::SetColor(BYTE red, BYTE green, BYTE blue) {
 HRESULT CQVText::SetFont(LONG lfHeight, LONG lfWidth, LONG lfEscapement, LONG lfOrientation, LONG lfWeight,
                          LONG lfItalic, LONG lfUnderline, LONG lfStrikeOut, LONG lfCharSet, LONG lfOutPrecision,
                          LONG lfClipPrecision, LONG lfQuality, LONG lfPitchAndFamily, BSTR bstrFaceName) {
+  m_measured.valid = false;
   QV_FONTDESC desc{lfHeight,    lfWidth,        lfEscapement,    lfOrientation, lfWeight,
                    lfItalic,    lfUnderline,    lfStrikeOut,     lfCharSet,     lfOutPrecision,
                    lfClipPrecision, lfQuality,  lfPitchAndFamily, bstrFaceName};
@@ -97,7 +98,28 @@ HRESULT CQVText::GetMetricsLine(HDC hdc, BSTR text, LONG left, LONG top, LONG /*
   if (saved) RestoreDC(hdc, saved);
   *width = extent.width;
   *height = extent.height;
+  const UINT length = text ? SysStringLen(text) : 0;
+  m_measured.valid = true;
+  m_measured.hdc = hdc;
+  m_measured.left = left;
+  m_measured.top = top;
+  m_measured.red = m_red;
+  m_measured.green = m_green;
+  m_measured.blue = m_blue;
+  m_measured.hr = hr;
+  m_measured.text.assign(reinterpret_cast<const char16_t*>(text), length);
   return hr;
+}
+
+bool CQVText::IsMeasured(HDC hdc, BSTR text, LONG left, LONG top) const {
+  const Measured& m = m_measured;
+  if (!m.valid || m.hdc != hdc || m.left != left || m.top != top || m.red != m_red || m.green != m_green ||
+      m.blue != m_blue)
+    return false;
+  const UINT length = text ? SysStringLen(text) : 0;
+  return length == m.text.size() &&
+         (length == 0 || std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t*>(text),
+                                                              m.text.data(), length) == 0);
 }
 
 HRESULT CQVText::DrawText(HDC hdc, BSTR text, LONG left, LONG top, LONG right, LONG bottom) {
@@ -106,7 +128,10 @@ HRESULT CQVText::DrawText(HDC hdc, BSTR text, LONG left, LONG top, LONG right, L
   // The engine leaves its own font, text colour and mode in the DC: the
   // caller's state comes back with the saved one.
   int saved = SaveDC(hdc);
-  HRESULT hr = LayOut(hdc, text, left, top, extent);
+  const bool measured = IsMeasured(hdc, text, left, top);
+  // The layout is drawn once: a later call lays out again.
+  m_measured.valid = false;
+  HRESULT hr = measured ? m_measured.hr : LayOut(hdc, text, left, top, extent);
   if (hr == S_OK) {
     if (m_mode == 0) IntersectClipRect(hdc, left, top, right, bottom);
     m_engine->Draw(hdc);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "com/component.h"
 #include "com/dispatch.h"
@@ -68,7 +69,21 @@ class CQVText : public qv::com::DispatchImpl<CQVText, IQVtexte> {
   // unless the markup breaks it. S_FALSE for an empty text.
   HRESULT LayOut(HDC hdc, BSTR text, LONG left, LONG top, Extent& extent);
 
+  // What the last GetMetricsLine laid out. A DrawText of the same text at
+  // the same place, in the same colour, font and DC, draws that layout
+  // instead of making it again (callers measure each line, then draw it).
+  struct Measured {
+    bool valid = false;
+    HDC hdc = nullptr;
+    LONG left = 0, top = 0;
+    BYTE red = 0, green = 0, blue = 0;
+    HRESULT hr = S_FALSE;
+    std::u16string text;
+  };
+  bool IsMeasured(HDC hdc, BSTR text, LONG left, LONG top) const;
+
   std::unique_ptr<CQVTextEngine> m_engine;
+  Measured m_measured;
   BYTE m_red = 0, m_green = 0, m_blue = 0;
   LONG m_mode = 0;
 };

@@ -221,6 +221,52 @@ TEST_F(TextObject, EmptyTextAndBadArguments) {
   EXPECT_EQ(c.Inked().right, 0);
 }
 
+// A line is measured, then drawn: the draw reuses the measured layout only
+// when text, place, colour, font and DC are all the same; each change is
+// drawn as a fresh layout would draw it.
+TEST_F(TextObject, DrawingAfterMeasuringFollowsWhatChanged) {
+  struct Case {
+    const char* name;
+    const char* text;
+    LONG left;
+    BYTE red;
+    LONG fontHeight;
+    bool otherDC;
+  };
+  const Case cases[] = {{"nothing", "abc", 10, 0xFF, -16, false},
+                        {"text", "<B>abcdef</B>", 10, 0xFF, -16, false},
+                        {"place", "abc", 30, 0xFF, -16, false},
+                        {"colour", "abc", 10, 0x00, -16, false},
+                        {"font", "abc", 10, 0xFF, -32, false},
+                        {"DC", "abc", 10, 0xFF, -16, true}};
+  Bstr face("Arial");
+  const auto setFont = [&](LONG height) {
+    ASSERT_EQ(text->SetFont(height, 0, 0, 0, 400, 0, 0, 0, 0, 3, 2, 1, 0x22, face), S_OK);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Bstr final(k.text);
+    // What a draw with no measure before it gives.
+    Canvas expected(200, 60);
+    setFont(k.fontHeight);
+    text->SetColor(k.red, 0, 0xFF - k.red);
+    ASSERT_EQ(text->DrawText(expected.dc(), final, k.left, 5, 200, 60), S_OK);
+    // Measured with the first settings, then changed, then drawn.
+    Canvas got(200, 60), other(200, 60);
+    setFont(-16);
+    text->SetColor(0xFF, 0, 0);
+    Measure("abc", k.otherDC ? other.dc() : got.dc(), 10, 5);
+    if (k.fontHeight != -16) setFont(k.fontHeight);
+    text->SetColor(k.red, 0, 0xFF - k.red);
+    ASSERT_EQ(text->DrawText(got.dc(), final, k.left, 5, 200, 60), S_OK);
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 200; ++x) differing += got.at(x, y) != expected.at(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(got.Inked().right, 0);
+  }
+}
+
 // The sample installation's registry and library, copied into a fresh
 // prefix: CoCreateInstance finds the class by its id; the failure setting
 // makes the creation fail.

@@ -104,8 +104,12 @@ class CQVTree : public CWnd {
   void SetSelection(int index);
   void SetLoaded(int index, BOOL bLoaded);
   BOOL IsLoaded(int index) const;
-  // The records themselves; owners may write an item's state.
-  QV_TREEITEM* GetItemArray() const { return m_pItems; }
+  // The records themselves; owners may write an item's state (the lines
+  // are counted again at the next paint).
+  QV_TREEITEM* GetItemArray() const {
+    m_bCountDue = TRUE;
+    return m_pItems;
+  }
   LPCSTR GetItemText(int index) const;
   void SetItemText(int index, LPCSTR text);
   LPCSTR GetItemKey(int index) const;
@@ -257,8 +261,10 @@ class CQVTree : public CWnd {
   // ---- Helpers of the window ----
   void FreeRows();
   // Lists the items on the rows from the first line; rebuilds the
-  // selection path first.
+  // selection path first, and counts the lines again when that is due.
   void RebuildRows();
+  // Counts the listed items, marks them displayed and sets the scroll range.
+  void RecountDisplayed();
   void RebuildSelectionPath();
   BOOL InSelectionPath(int index) const;
   // The row showing position, -1 when none.
@@ -319,6 +325,9 @@ class CQVTree : public CWnd {
   int m_nCapacity = 0;
   int m_nCount = 0;
   int m_nDisplayed = 0;
+  // m_nDisplayed may differ from the listed items: a child was added under
+  // an open branch, or the records were handed out for writing.
+  mutable BOOL m_bCountDue = FALSE;
   int m_nFirstLine = 0;
   int m_nSelection = -1;  // position of the selected item
   std::vector<int> m_selectionPath;
