@@ -4,7 +4,7 @@
 #include "basic/CQVTextLabel.h"
 #include "com/objbase.h"
 #include "mfc/CPaintDC.h"
-#include "mfc/MemoryDC.h"
+#include "mfc/SharedMemoryDC.h"
 #include "navcontrols/CQVTree.h"
 #include "navcontrols/CQVTreePlanFile.h"
 #include "qvtext/QVTextFont.h"
@@ -22,7 +22,7 @@ constexpr int kBesideBar = 3;
 constexpr int kMinimizeSide = 13;
 constexpr int kMinimizeFromRight = 17;
 
-using qv::mfc::MemoryDC;
+using qv::mfc::SharedMemoryDC;
 
 CString ReadGuiFolder() {
   COXRegistry registry;
@@ -357,20 +357,22 @@ void CQVTree::Draw(CRect client, CDC* pDC) {
   }
   PlaceScrollBar(client, pDC);
   if (!m_rcTree.IsRectEmpty()) {
-    MemoryDC memory(pDC, client.Width(), client.Height());
-    if (memory.ok()) {
-      CFont* old = m_pFont && m_pFont->GetSafeHandle() ? memory.dc()->SelectObject(m_pFont) : nullptr;
-      DrawRows(client, memory.dc());
-      pDC->BitBlt(m_rcTree.left, m_rcTree.top, m_rcTree.Width(), m_rcTree.Height(), memory.dc(), m_rcTree.left,
-                  m_rcTree.top, SRCCOPY);
-      if (old) memory.dc()->SelectObject(old);
+    SharedMemoryDC memory(pDC, client.Width(), client.Height());
+    if (CDC* dc = memory.dc()) {
+      if (memory.shared()) ClearUncovered(dc, m_rcTree, m_rcTree.TopLeft());
+      CFont* old = m_pFont && m_pFont->GetSafeHandle() ? dc->SelectObject(m_pFont) : nullptr;
+      DrawRows(client, dc);
+      pDC->BitBlt(m_rcTree.left, m_rcTree.top, m_rcTree.Width(), m_rcTree.Height(), dc, m_rcTree.left, m_rcTree.top,
+                  SRCCOPY);
+      if (old) dc->SelectObject(old);
     }
   }
   if (!m_rcFrame.IsRectEmpty()) {
-    MemoryDC memory(pDC, client.Width(), client.Height());
-    if (memory.ok()) {
-      DrawFrameArea(client, memory.dc());
-      pDC->BitBlt(m_rcFrame.left, m_rcFrame.top, m_rcFrame.Width(), m_rcFrame.Height(), memory.dc(), m_rcFrame.left,
+    SharedMemoryDC memory(pDC, client.Width(), client.Height());
+    if (CDC* dc = memory.dc()) {
+      if (memory.shared()) ClearUncovered(dc, m_rcFrame, m_rcFrame.TopLeft());
+      DrawFrameArea(client, dc);
+      pDC->BitBlt(m_rcFrame.left, m_rcFrame.top, m_rcFrame.Width(), m_rcFrame.Height(), dc, m_rcFrame.left,
                   m_rcFrame.top, SRCCOPY);
     }
   }
@@ -428,6 +430,19 @@ void CQVTree::PaintBackground(CDC* pDC, CRect rect, CPoint source) {
   HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), m_hBackground);
   pDC->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, source.x, source.y, SRCCOPY);
   ::SelectObject(memory.GetSafeHdc(), old);
+}
+
+// The kept back buffer holds the last paint's pixels: what the background
+// will not cover starts black, as in a new bitmap.
+void CQVTree::ClearUncovered(CDC* pDC, CRect rect, CPoint source) {
+  if (!m_hBackground) {
+    if (!m_pBkBrush) pDC->PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), BLACKNESS);
+    return;
+  }
+  BITMAP bm{};
+  if (::GetObject(m_hBackground, sizeof bm, &bm) != sizeof bm || source.x < 0 || source.y < 0 ||
+      source.x + rect.Width() > bm.bmWidth || source.y + rect.Height() > bm.bmHeight)
+    pDC->PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), BLACKNESS);
 }
 
 void CQVTree::FillBackground(CDC* pDC, CRect rect, CPoint source) {

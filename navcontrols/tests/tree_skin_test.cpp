@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "basic/CQVTextLabel.h"
 #include "imaging/TransparentBitmap.h"
+#include "mfc/SharedMemoryDC.h"
+#include "testkit/bmpfile.h"
 #include "scroll/CQVScrollBar.h"
 #include "shell/common/QVConstants.h"
 #include "tree_fixture.h"
@@ -168,6 +171,71 @@ TEST_F(SkinTree, ASkinWithoutTreePicturesDrawsInItsColours) {
   PaintNow(*tree);
   EXPECT_TRUE(ShowsGlyph(*tree, 0, 0));
   EXPECT_EQ(Pixel(*tree, 190, 190), bk) << "no background picture";
+}
+
+// Every pixel of the tree's client area as painted now.
+std::vector<COLORREF> Shot(const CQVTree& tree) {
+  CRect client;
+  tree.GetClientRect(&client);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) pixels.push_back(tk::client_pixel(tree.GetSafeHwnd(), x, y));
+  return pixels;
+}
+
+// Leaves the process's kept back buffer filled with one colour, as another
+// window's paint would.
+void SoilKeptBuffer(CWnd& window, COLORREF colour) {
+  CClientDC dc(&window);
+  qv::mfc::SharedMemoryDC memory(&dc, 400, 400);
+  ASSERT_TRUE(memory.shared());
+  CBrush brush(colour);
+  const CRect all(0, 0, 400, 400);
+  memory.dc()->FillRect(&all, &brush);
+}
+
+// The tree paints through the kept back buffer: whatever an earlier paint
+// left there never shows: with the skin's pictures, in its colours alone,
+// with no skin at all, or with a background picture smaller than the tree.
+TEST_F(SkinTree, WhatAnotherPaintLeftInTheBackBufferNeverShows) {
+  const std::string folder = "C:\\skins\\nu\\";
+  m_prefix->write(folder + "color.txt", m_prefix->read(std::string(kSkinFolder) + "color.txt"));
+  CQVSkin bare(CString(folder.c_str()));
+  // A background picture smaller than the tree covers only its corner.
+  const std::string small = "C:\\skins\\petit\\";
+  m_prefix->write(small + "color.txt", m_prefix->read(std::string(kSkinFolder) + "color.txt"));
+  m_prefix->write(small + "font.bmp", tk::MakeBmp(16, 16, [](int, int) { return RGB(90, 90, 90); }));
+  CQVSkin smallPicture(CString(small.c_str()));
+  enum Look { kSample, kColours, kNoSkin, kSmallPicture };
+  for (Look look : {kSample, kColours, kNoSkin, kSmallPicture}) {
+    SCOPED_TRACE(look == kSample          ? "the sample skin"
+                 : look == kColours       ? "colours alone"
+                 : look == kNoSkin        ? "no skin at all"
+                                          : "a small background picture");
+    std::unique_ptr<CQVSkinTree> tree;
+    if (look == kNoSkin) {
+      // Neither a picture nor a brush: the area starts black.
+      tree = std::make_unique<CQVSkinTree>(TRUE);
+      tree->SetFont(&m_font);
+      tree->CreateTextObject();
+    } else {
+      tree = MakeTree();
+      if (look == kColours) tree->SetSkin(&bare);
+      if (look == kSmallPicture) tree->SetSkin(&smallPicture);
+    }
+    Fill(*tree, {{"AAAA", 0, "A"}, {"BBBB", 1, "B"}, {"CCCC", 0, "C"}});
+    Create(*tree);
+    PaintNow(*tree);
+    const std::vector<COLORREF> clean = Shot(*tree);
+    for (COLORREF soil : {RGB(255, 0, 255), RGB(0, 255, 0)}) {
+      SoilKeptBuffer(*tree, soil);
+      PaintNow(*tree);
+      const std::vector<COLORREF> after = Shot(*tree);
+      EXPECT_EQ(std::count(after.begin(), after.end(), soil), 0);
+      EXPECT_TRUE(after == clean);
+    }
+    tree->DestroyWindow();
+  }
 }
 
 TEST_F(SkinTree, ClickingALabelSelectsAndOpensOrClosesIt) {

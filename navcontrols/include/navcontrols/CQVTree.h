@@ -317,6 +317,7 @@ class CQVTree : public CWnd {
   void TileBackground(CRect client);
   // The background picture at the same coordinates, or the background brush.
   void PaintBackground(CDC* pDC, CRect rect, CPoint source);
+  void ClearUncovered(CDC* pDC, CRect rect, CPoint source);
   void DrawGlyph(CDC* pDC, int glyph, CPoint topLeft);
   void DeleteGdiObjects();
 
