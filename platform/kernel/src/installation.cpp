@@ -45,18 +45,38 @@ bool read_whole(const std::string& file, std::string& out) {
 // QV_PREFIX of a process's environment, or nothing. Every process of the
 // machine is asked when the prefix's are listed: one read into a reused
 // buffer and one search each.
-bool prefix_of(pid_t pid, std::string& out) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/environ", static_cast<int>(pid));
+// The bytes of a process's environment block, in a reused buffer.
+size_t read_environment(const char* path, std::vector<char>& env) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  thread_local std::vector<char> env(1 << 16);
+  if (fd < 0) return 0;
   size_t size = 0;
   for (ssize_t n; (n = ::read(fd, env.data() + size, env.size() - size)) > 0;) {
     size += static_cast<size_t>(n);
     if (size == env.size()) env.resize(env.size() * 2);
   }
   ::close(fd);
+  return size;
+}
+
+bool prefix_of(pid_t pid, std::string& out) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/environ", static_cast<int>(pid));
+  thread_local std::vector<char> env(1 << 16);
+  size_t size = read_environment(path, env);
+  if (size == 0) {
+    // A program whose start has just returned may still be setting up its
+    // stack, environment included (its image is already in place): asked
+    // again for up to 20 ms. Kernel threads, which have no image, have no
+    // environment either and are not waited for.
+    char exe[32];
+    std::snprintf(exe, sizeof exe, "/proc/%d/exe", static_cast<int>(pid));
+    char target[8];
+    for (int tries = 0; size == 0 && tries < 200 && ::readlink(exe, target, sizeof target) > 0; ++tries) {
+      ::usleep(100);
+      size = read_environment(path, env);
+    }
+    if (size == 0) return false;
+  }
   // Each variable follows a terminator (or opens the block).
   static constexpr char kName[] = "\0QV_PREFIX=";
   const char* at = nullptr;

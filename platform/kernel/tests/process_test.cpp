@@ -17,7 +17,12 @@ namespace {
 fs::path install_child(const qv::ScopedTestPrefix& p, const char* windows_path) {
   fs::path to = p.host(windows_path);
   fs::create_directories(to.parent_path());
-  fs::copy_file(QV_TEST_CHILD, to, fs::copy_options::overwrite_existing);
+  // Copied beside it and renamed over it: a program still ending from an
+  // earlier step may hold the old file busy for writing.
+  fs::path copy = to;
+  copy += ".new";
+  fs::copy_file(QV_TEST_CHILD, copy, fs::copy_options::overwrite_existing);
+  fs::rename(copy, to);
   return to;
 }
 
