@@ -12,27 +12,7 @@
 namespace qv::tools::test {
 namespace {
 
-class Closing : public SampleTest {
- protected:
-  void SetUp() override {
-    SampleTest::SetUp();
-    Install(QV_TEST_UTILDALVIGNE, "C:\\Setup\\UtilDalvigne.dll");
-    m_module = LoadLibraryA("C:\\Setup\\UtilDalvigne.dll");
-    ASSERT_NE(m_module, nullptr);
-  }
-  void TearDown() override {
-    if (m_module) FreeLibrary(m_module);
-    SampleTest::TearDown();
-  }
-  template <class F>
-  F* Step(const char* name) {
-    auto* f = reinterpret_cast<F*>(GetProcAddress(m_module, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-
-  HMODULE m_module = nullptr;
-};
+using Closing = UtilDalvigneTest;
 
 TEST_F(Closing, TheKillStepsPostTheirMessageToTheTitledWindow) {
   StandInWindow any(m_prefix, "QVAnyApp", "Any product", false);

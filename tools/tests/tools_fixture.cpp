@@ -19,6 +19,22 @@ void SampleTest::SetUp() {
 
 void SampleTest::TearDown() { OleUninitialize(); }
 
+void UtilDalvigneTest::SetUp() {
+  SampleTest::SetUp();
+  Install(QV_TEST_UTILDALVIGNE, "C:\\Setup\\UtilDalvigne.dll");
+  m_module = LoadLibraryA("C:\\Setup\\UtilDalvigne.dll");
+  ASSERT_NE(m_module, nullptr);
+}
+
+void UtilDalvigneTest::TearDown() {
+  if (m_module) FreeLibrary(m_module);
+  SampleTest::TearDown();
+}
+
+void* UtilDalvigneTest::Export(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(m_module, name));
+}
+
 void SampleTest::Install(const char* from, const char* windowsPath) const {
   const fs::path to = m_prefix.host(windowsPath);
   fs::create_directories(to.parent_path());

@@ -31,6 +31,24 @@ class SampleTest : public ::testing::Test {
   qv::ScopedTestPrefix m_prefix;
 };
 
+// UtilDalvigne.dll installed in a copy of the sample and loaded as an
+// installer loads it.
+class UtilDalvigneTest : public SampleTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The export, looked up by name as an installer does.
+  template <class F>
+  F* Step(const char* name) {
+    auto* f = reinterpret_cast<F*>(Export(name));
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+  }
+  void* Export(const char* name) const;
+
+  HMODULE m_module = nullptr;
+};
+
 // A product's main window in a process of its own (qvwindowstandin), that
 // logs what it receives; ended when the object goes if still running.
 class StandInWindow {

@@ -26,25 +26,8 @@ constexpr char kShared[] = "SOFTWARE\\Brevanix\\Shared";
 constexpr char kSharedFolder[] = "C:\\Program Files\\Fichiers communs\\Brevanix";
 constexpr char kParlovaFolder[] = "C:\\Program Files\\Brevanix\\Parlova";
 
-class UtilDalvigne : public SampleTest {
+class UtilDalvigne : public UtilDalvigneTest {
  protected:
-  void SetUp() override {
-    SampleTest::SetUp();
-    Install(QV_TEST_UTILDALVIGNE, "C:\\Setup\\UtilDalvigne.dll");
-    m_module = LoadLibraryA("C:\\Setup\\UtilDalvigne.dll");
-    ASSERT_NE(m_module, nullptr);
-  }
-  void TearDown() override {
-    if (m_module) FreeLibrary(m_module);
-    SampleTest::TearDown();
-  }
-  // The export, looked up by name as an installer does.
-  template <class F>
-  F* Step(const char* name) {
-    auto* f = reinterpret_cast<F*>(GetProcAddress(m_module, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
   std::vector<std::string> Products() const {
     std::vector<std::string> names;
     COXRegistry maker;
@@ -59,7 +42,6 @@ class UtilDalvigne : public SampleTest {
       if (name != "Shared") DeleteKey(std::string(kMaker) + "\\" + name);
   }
 
-  HMODULE m_module = nullptr;
 };
 
 TEST_F(UtilDalvigne, EveryStepIsExportedByName) {
