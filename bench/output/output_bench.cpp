@@ -30,6 +30,7 @@
 #include "mfc/CDC.h"
 #include "mfc/CWnd.h"
 #include "mfc/afxwin.h"
+#include "skin/CQVSkin.h"
 #include "testkit/testkit.h"
 #include "textengine/CQVHtmlPager.h"
 #include "textengine/CQVTextEngine.h"
@@ -133,6 +134,7 @@ struct World {
   std::unique_ptr<qv::ScopedTestPrefix> prefix;
   std::unique_ptr<qv::testkit::VirtualClock> clock;
   Owner owner;
+  std::unique_ptr<CQVSkin> skin;
   std::unique_ptr<CQVArticleExport> exporter;
   CString markup;           // the article with its pictures
   std::string plain;        // its plain text
@@ -154,6 +156,9 @@ struct World {
     CoInitialize(nullptr);
     owner.CreateEx(0, AfxRegisterWndClass(0), "Bench", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr);
     exporter = std::make_unique<CQVArticleExport>(&owner);
+    // The main frame gives the export its skin.
+    skin = std::make_unique<CQVSkin>();
+    exporter->SetSkin(skin.get());
 
     // The pictures: 240 x 180 colour ramps as JPEG and one as BMP.
     HDC screen = GetDC(nullptr);
@@ -240,8 +245,15 @@ BENCHMARK(BM_WriteTextAndPictures)->Unit(benchmark::kMillisecond);
 
 void BM_PrintTenPages(benchmark::State& state) {
   World& w = TheWorld();
+  const fs::path pdf = w.prefix->path() / "printer" / "Bench.pdf";
   for (auto _ : state) {
     if (!w.exporter->Print(QV_PRINT_DOCUMENT, "Bench", w.renderer.get(), "Article")) state.SkipWithError("print failed");
+    // The printer folder keeps one document, as a reader's would, not
+    // hundreds of numbered copies.
+    state.PauseTiming();
+    std::error_code ec;
+    if (!fs::remove(pdf, ec)) state.SkipWithError("no document printed");
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_PrintTenPages)->Unit(benchmark::kMillisecond);

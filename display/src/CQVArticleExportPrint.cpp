@@ -223,14 +223,24 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
   const CString footerFormat = LoadText(kPageFooter);
 
   BOOL ok = TRUE;
-  // The page and content bitmaps serve every page: each page paints them
-  // white first, and making ten megabytes of bitmaps per page cost more than
-  // drawing it.
+  // The page and content bitmaps serve every page, and the next print of
+  // the same size: each page paints them white first, and making ten
+  // megabytes of bitmaps per page cost more than drawing it.
   HDC screen = GetDC(nullptr);
   HDC pageDC = CreateCompatibleDC(screen);
   HDC contentDC = CreateCompatibleDC(screen);
-  HBITMAP pageBitmap = CreateCompatibleBitmap(screen, vw, vh);
-  HBITMAP contentBitmap = CreateCompatibleBitmap(screen, vw - m, vh - m);
+  const SIZE pageSize = {vw, vh}, contentSize = {vw - m, vh - m};
+  if (m_sizePrintPage.cx != pageSize.cx || m_sizePrintPage.cy != pageSize.cy || m_sizePrintContent.cx != contentSize.cx ||
+      m_sizePrintContent.cy != contentSize.cy || !m_hPrintPage || !m_hPrintContent) {
+    if (m_hPrintPage) DeleteObject(m_hPrintPage);
+    if (m_hPrintContent) DeleteObject(m_hPrintContent);
+    m_hPrintPage = CreateCompatibleBitmap(screen, vw, vh);
+    m_hPrintContent = CreateCompatibleBitmap(screen, vw - m, vh - m);
+    m_sizePrintPage = pageSize;
+    m_sizePrintContent = contentSize;
+  }
+  HBITMAP pageBitmap = m_hPrintPage;
+  HBITMAP contentBitmap = m_hPrintContent;
   ReleaseDC(nullptr, screen);
   const BOOL drawable = pageDC && contentDC && pageBitmap && contentBitmap;
   HGDIOBJ oldPage = drawable ? SelectObject(pageDC, pageBitmap) : nullptr;
@@ -285,8 +295,6 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
   }
   if (oldContent) SelectObject(contentDC, oldContent);
   if (oldPage) SelectObject(pageDC, oldPage);
-  if (contentBitmap) DeleteObject(contentBitmap);
-  if (pageBitmap) DeleteObject(pageBitmap);
   if (contentDC) DeleteDC(contentDC);
   if (pageDC) DeleteDC(pageDC);
   if (oldFont) SelectObject(dc, oldFont);

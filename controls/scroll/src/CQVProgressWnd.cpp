@@ -49,12 +49,12 @@ BOOL CQVProgressWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CQVProgressWnd::OnPaint() {
   CenterWindow(nullptr);
   CPaintDC dc(this);
-  // A panel shown before it was given a skin paints in the default skin.
-  std::unique_ptr<CQVSkin> fallback;
+  // A panel shown before it was given a skin paints in the default skin,
+  // read once for the panel's life rather than from disk at every step.
   const CQVSkin* skin = m_pSkin;
   if (!skin) {
-    fallback = std::make_unique<CQVSkin>();
-    skin = fallback.get();
+    if (!m_pDefaultSkin) m_pDefaultSkin = std::make_unique<CQVSkin>();
+    skin = m_pDefaultSkin.get();
   }
   CRect client;
   GetClientRect(&client);

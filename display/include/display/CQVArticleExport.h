@@ -99,6 +99,12 @@ class CQVArticleExport {
   int m_bPageSetupStored = 0;
   BOOL m_bBusy = FALSE;
   BOOL m_bQuitSeen = FALSE;
+  // The print's page and content bitmaps, kept for the next print of the
+  // same page size: made afresh, their tens of megabytes cost each print
+  // more than drawing a page.
+  HBITMAP m_hPrintPage = nullptr;
+  HBITMAP m_hPrintContent = nullptr;
+  SIZE m_sizePrintPage{}, m_sizePrintContent{};
 };
 
 // Markup to RTF through the hidden rich-text control; rtf stays empty when

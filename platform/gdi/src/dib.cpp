@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "base/winerror.h"
 #include "blit.h"
 #include "dibinfo.h"
@@ -19,6 +23,48 @@ const Palette* dc_palette(HDC hdc) {
   if (!hdc) return nullptr;
   auto dc = dc_from_handle(hdc);
   return dc && dc->palette_obj ? dc->palette_obj.get() : nullptr;
+}
+
+// Packs 0x00RRGGBB pixels into blue, green, red bytes as far as whole
+// groups of pixels go; returns how many pixels were packed. A printed page
+// goes through here whole, so the byte shuffle is worth its own path.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) int pack_32_to_24_ssse3(const uint32_t* in, uint8_t* out, int width) {
+  const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= width; i += 16, out += 48) {
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), shuffle);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4)), shuffle);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8)), shuffle);
+    const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 12)), shuffle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+  }
+  return i;
+}
+#endif
+
+int pack_32_to_24(const uint32_t* in, uint8_t* out, int width) {
+  int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) {
+    i = pack_32_to_24_ssse3(in, out, width);
+    out += 3 * size_t(i);
+  }
+#endif
+  // Four pixels as two stores built in registers (an array built on the
+  // stack and copied out stalled every store on its reload).
+  for (; i + 4 <= width; i += 4, out += 12) {
+    const uint64_t a = in[i] & 0xFFFFFFu, b = in[i + 1] & 0xFFFFFFu, c = in[i + 2] & 0xFFFFFFu,
+                   d = in[i + 3] & 0xFFFFFFu;
+    const uint64_t low = a | b << 24 | c << 48;
+    const uint32_t high = static_cast<uint32_t>(c >> 16 | d << 8);
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 4);
+  }
+  return i;
 }
 
 // Copies rows between two surfaces of the same size range, converting
@@ -38,14 +84,8 @@ void convert_rows(const Surface& from, int from_row, const Surface& to, int to_r
     for (int r = 0; r < rows; ++r) {
       const uint32_t* in = reinterpret_cast<const uint32_t*>(from.row(from_row + r));
       uint8_t* out = to.row(to_row + r);
-      int i = 0;
-      // Four pixels as three words.
-      for (; i + 4 <= width; i += 4, out += 12) {
-        const uint32_t a = in[i] & 0xFFFFFFu, b = in[i + 1] & 0xFFFFFFu, c = in[i + 2] & 0xFFFFFFu,
-                       d = in[i + 3] & 0xFFFFFFu;
-        const uint32_t w[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-        std::memcpy(out, w, 12);
-      }
+      int i = pack_32_to_24(in, out, width);
+      out += 3 * size_t(i);
       for (; i < width; ++i, out += 3) {
         const uint32_t v = in[i];
         out[0] = uint8_t(v);

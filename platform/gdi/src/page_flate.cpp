@@ -55,13 +55,61 @@ const Tables& tables() {
   return t;
 }
 
+constexpr uint32_t kAdlerBase = 65521;
+
+// Adds n copies of the bytes r, g, b to the Adler-32 sums a and b: per copy
+// k (from 0), a grows by s = r + g + b and b by 3 a_k + 3r + 2g + b.
+void adler_run(uint32_t& a, uint32_t& b, unsigned r, unsigned g, unsigned bl, uint64_t n) {
+  const uint64_t s = r + g + bl, t = 3 * r + 2 * g + bl;
+  const uint64_t nb = b + (3 * n % kAdlerBase) * a + 3 * s * ((n * (n - 1) / 2) % kAdlerBase) + (n % kAdlerBase) * t;
+  a = static_cast<uint32_t>((a + (n % kAdlerBase) * s) % kAdlerBase);
+  b = static_cast<uint32_t>(nb % kAdlerBase);
+}
+
+uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The first pixel from x on (x < n) that differs from pixel x - 1.
+template <int Bytes>
+size_t run_end(const uint8_t* row, size_t x, size_t n);
+
+template <>
+size_t run_end<3>(const uint8_t* row, size_t x, size_t n) {
+  // A run of one colour is a stretch where each byte equals the byte three
+  // before it: compared eight bytes at a time.
+  size_t q = 3 * x;
+  const size_t end = 3 * n;
+  while (q + 8 <= end) {
+    const uint64_t diff = load64(row + q) ^ load64(row + q - 3);
+    if (diff) return (q + static_cast<size_t>(__builtin_ctzll(diff)) / 8) / 3;
+    q += 8;
+  }
+  while (q < end && row[q] == row[q - 3]) ++q;
+  return q / 3;
+}
+
+template <>
+size_t run_end<4>(const uint8_t* row, size_t x, size_t n) {
+  const uint32_t v = load32(row + 4 * (x - 1)) & 0xFFFFFFu;
+  while (x < n && (load32(row + 4 * x) & 0xFFFFFFu) == v) ++x;
+  return x;
+}
+
 }  // namespace
 
 PageFlate::PageFlate(std::vector<uint8_t>& out, int width)
     : m_out(out),
       m_width(width > 0 ? width : 0),
       m_row_bytes(size_t(m_width) * 3),
-      m_rgb(m_row_bytes),
       m_row_reachable(m_row_bytes >= 3 && m_row_bytes <= kWindow) {
   // zlib header (deflate, 32K window, no dictionary), then one final block
   // of fixed codes.
@@ -71,7 +119,6 @@ PageFlate::PageFlate(std::vector<uint8_t>& out, int width)
   put(1, 2);
   distance_code(3, m_pixel_dist_bits, m_pixel_dist_count);
   if (m_row_reachable) distance_code(static_cast<unsigned>(m_row_bytes), m_row_dist_bits, m_row_dist_count);
-  m_previous.resize(size_t(m_width));
 }
 
 void PageFlate::distance_code(unsigned dist, uint32_t& bits, int& count) {
@@ -96,15 +143,17 @@ void PageFlate::put(uint32_t bits, int count) {
   }
 }
 
-void PageFlate::literal(unsigned byte) {
-  const Code& c = tables().literal[byte];
-  put(c.bits, c.count);
+void PageFlate::literal_pixel(unsigned r, unsigned g, unsigned b) {
+  const Tables& t = tables();
+  const Code &cr = t.literal[r], &cg = t.literal[g], &cb = t.literal[b];
+  // At most 27 bits: one put.
+  put(cr.bits | cg.bits << cr.count | cb.bits << (cr.count + cg.count), cr.count + cg.count + cb.count);
 }
 
 void PageFlate::match(unsigned length, uint32_t dist_bits, int dist_count) {
   const Code& c = tables().length[length];
-  put(c.bits, c.count);
-  put(dist_bits, dist_count);
+  // Length and distance codes together stay within 31 bits.
+  put(c.bits | dist_bits << c.count, c.count + dist_count);
 }
 
 void PageFlate::copy(size_t n, uint32_t dist_bits, int dist_count, unsigned max_length) {
@@ -120,44 +169,42 @@ void PageFlate::copy(size_t n, uint32_t dist_bits, int dist_count, unsigned max_
 void PageFlate::repeat_row() {
   if (m_width == 0 || !m_have_previous) return;
   if (!m_row_reachable) {
-    const std::vector<uint32_t> last = m_previous;
-    add_row(last.data());
+    const std::vector<uint8_t> last = m_last;
+    add_row(last.data(), m_last_bytes);
     return;
   }
   copy(m_row_bytes, m_row_dist_bits, m_row_dist_count, kMaxLength);
   m_adler = adler32_combine(m_adler, m_row_adler, static_cast<z_off_t>(m_row_bytes));
 }
 
-void PageFlate::add_row(const uint32_t* pixels) {
+void PageFlate::add_row(const uint8_t* pixels, int bytes_per_pixel) {
   if (m_width == 0) return;
-  const size_t n = size_t(m_width);
-  if (m_have_previous && m_row_reachable && std::memcmp(pixels, m_previous.data(), n * 4) == 0) {
-    copy(m_row_bytes, m_row_dist_bits, m_row_dist_count, kMaxLength);
-    m_adler = adler32_combine(m_adler, m_row_adler, static_cast<z_off_t>(m_row_bytes));
-    return;
+  if (bytes_per_pixel == 3)
+    encode_row<3>(pixels);
+  else
+    encode_row<4>(pixels);
+  if (!m_row_reachable) {
+    m_last.assign(pixels, pixels + size_t(m_width) * size_t(bytes_per_pixel));
+    m_last_bytes = bytes_per_pixel;
   }
-  uint8_t* rgb = m_rgb.data();
+  m_have_previous = true;
+}
+
+template <int Bytes>
+void PageFlate::encode_row(const uint8_t* pixels) {
+  const size_t n = size_t(m_width);
+  uint32_t a = 1, b = 0;
   size_t x = 0;
   while (x < n) {
-    const uint32_t v = pixels[x] & 0xFFFFFFu;
-    size_t end = x + 1;
-    while (end < n && (pixels[end] & 0xFFFFFFu) == v) ++end;
-    const uint8_t r = uint8_t(v >> 16), g = uint8_t(v >> 8), b = uint8_t(v);
-    literal(r);
-    literal(g);
-    literal(b);
+    const uint8_t* p = pixels + Bytes * x;
+    const size_t end = x + 1 < n ? run_end<Bytes>(pixels, x + 1, n) : n;
+    literal_pixel(p[2], p[1], p[0]);
     if (end - x > 1) copy((end - x - 1) * 3, m_pixel_dist_bits, m_pixel_dist_count, kMaxLength);
-    for (size_t i = x; i < end; ++i, rgb += 3) {
-      rgb[0] = r;
-      rgb[1] = g;
-      rgb[2] = b;
-    }
+    adler_run(a, b, p[2], p[1], p[0], end - x);
     x = end;
   }
-  m_row_adler = static_cast<uint32_t>(adler32(1, m_rgb.data(), static_cast<uInt>(m_row_bytes)));
+  m_row_adler = b << 16 | a;
   m_adler = static_cast<uint32_t>(adler32_combine(m_adler, m_row_adler, static_cast<z_off_t>(m_row_bytes)));
-  std::memcpy(m_previous.data(), pixels, n * 4);
-  m_have_previous = true;
 }
 
 void PageFlate::finish() {

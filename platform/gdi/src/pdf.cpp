@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "page_flate.h"
 
@@ -56,17 +57,27 @@ bool PdfWriter::add_page(const Surface& s, double width_pt, double height_pt) {
   out.reserve(size_t(s.height) * 96 + 4096);
   PageFlate flate(out, s.width);
   const bool direct = s.bpp == 32 && s.masks[0] == 0x00FF0000 && s.masks[1] == 0x0000FF00 && s.masks[2] == 0x000000FF;
-  std::vector<uint32_t> row(direct ? 0 : size_t(s.width));
+  // Two converted rows, this one and the one above.
+  std::vector<uint32_t> rows(direct ? 0 : 2 * size_t(s.width));
   for (int y = 0; y < s.height; ++y) {
     if (direct) {
-      flate.add_row(reinterpret_cast<const uint32_t*>(s.row(y)));
+      const size_t bytes = size_t(s.width) * 4;
+      if (y > 0 && std::memcmp(s.row(y), s.row(y - 1), bytes) == 0)
+        flate.repeat_row();
+      else
+        flate.add_row(s.row(y), 4);
       continue;
     }
+    uint32_t* row = rows.data() + size_t(y & 1) * size_t(s.width);
+    const uint32_t* above = rows.data() + size_t((y + 1) & 1) * size_t(s.width);
     for (int x = 0; x < s.width; ++x) {
       const COLORREF c = s.rgb_of_pixel(s.get(x, y));
       row[size_t(x)] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
     }
-    flate.add_row(row.data());
+    if (y > 0 && std::memcmp(row, above, size_t(s.width) * 4) == 0)
+      flate.repeat_row();
+    else
+      flate.add_row(row);
   }
   flate.finish();
 

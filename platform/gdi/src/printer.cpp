@@ -59,7 +59,7 @@ struct PrintJob {
   bool page_open = false;
   bool keeping = false;  // the open page is kept as drawn
   KeptPage kept;
-  std::vector<uint32_t> row;  // a picture row being encoded
+  std::vector<uint32_t> row;  // two converted picture rows
 };
 
 void set_printer_settings(const PrinterSettings& s) {
@@ -211,27 +211,35 @@ bool keep_picture(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
   p.width = sw;
   p.height = sh;
   p.offset = kept.data.size();
-  std::vector<uint32_t>& row = job->row;
-  row.resize(size_t(sw));
   const bool direct = (src.bpp == 24 || src.bpp == 32) && src.masks[0] == 0x00FF0000 && src.masks[1] == 0x0000FF00 &&
                       src.masks[2] == 0x000000FF;
   PageFlate flate(kept.data, sw);
-  const size_t left = size_t(sx) * size_t(src.bpp / 8), row_bytes = size_t(sw) * size_t(src.bpp / 8);
-  for (int y = sy; y < sy + sh; ++y) {
-    if (direct) {
-      // Most rows of a page repeat the one above.
-      if (y > sy && std::memcmp(src.row(y) + left, src.row(y - 1) + left, row_bytes) == 0) {
+  if (direct) {
+    // Encoded from the source rows themselves; most rows of a page repeat
+    // the one above.
+    const int bytes = src.bpp / 8;
+    const size_t left = size_t(sx) * size_t(bytes), row_bytes = size_t(sw) * size_t(bytes);
+    for (int y = sy; y < sy + sh; ++y) {
+      if (y > sy && std::memcmp(src.row(y) + left, src.row(y - 1) + left, row_bytes) == 0)
         flate.repeat_row();
-        continue;
-      }
-      load_row(src, sx, y, sw, row.data());
-    } else {
+      else
+        flate.add_row(src.row(y) + left, bytes);
+    }
+  } else {
+    std::vector<uint32_t>& rows = job->row;
+    rows.resize(2 * size_t(sw));
+    for (int y = sy; y < sy + sh; ++y) {
+      uint32_t* row = rows.data() + size_t(y & 1) * size_t(sw);
+      const uint32_t* above = rows.data() + size_t((y + 1) & 1) * size_t(sw);
       for (int x = 0; x < sw; ++x) {
         const COLORREF c = src.rgb_of_pixel(src.get(sx + x, y));
         row[size_t(x)] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
       }
+      if (y > sy && std::memcmp(row, above, size_t(sw) * 4) == 0)
+        flate.repeat_row();
+      else
+        flate.add_row(row);
     }
-    flate.add_row(row.data());
   }
   flate.finish();
   p.size = kept.data.size() - p.offset;

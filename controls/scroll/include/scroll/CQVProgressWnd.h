@@ -5,6 +5,8 @@
 // window and pump messages between their steps. Cancel sets the print
 // cancel flag (g_bCancelPrint) and closes the panel.
 
+#include <memory>
+
 #include "basic/QVBitmapButton.h"
 #include "dialogs/dialog.h"
 #include "skin/CQVSkinWnd.h"
@@ -41,6 +43,7 @@ class CQVProgressWnd : public CQVSkinWnd {
 
  private:
   QVBitmapButton m_btnCancel;
+  std::unique_ptr<CQVSkin> m_pDefaultSkin;  // painted with while no skin is given
   BOOL m_bFirstPaint = TRUE;
   int m_nStepWidth = 0;
   int m_nStepsDone = 0;
