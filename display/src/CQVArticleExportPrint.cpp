@@ -262,8 +262,11 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
     HGLOBAL dib = nullptr;
     WORD titleLines = 1;
     if (drawable) {
-      const RECT all = {0, 0, vw, vh};
-      FillRect(pageDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      // White where the content copy below leaves the page as it is: the
+      // copy replaces everything from (m, m) to (vw, vh - m), the content
+      // bitmap being vw - m wide.
+      const RECT strips[] = {{0, 0, vw, m}, {0, m, m, vh - m}, {0, vh - m, vw, vh}};
+      for (const RECT& strip : strips) FillRect(pageDC, &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
       headerRight.Draw(pageDC);
       footerLeft.Draw(pageDC);
       titleBand.Draw(pageDC);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +259,86 @@ TEST_F(KeptPageTest, EachPageStartsKept) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(Differences(pages[i], {}, static_cast<int>(i) + 1), 0);
   }
+}
+
+// A page as the print path makes it: drawn into a device bitmap, read back
+// as a 24-bit DIB and stretched onto the printer. Long runs of one colour,
+// single pixels, repeated rows and a width that is no multiple of the
+// conversion's pixel groups; the DIB holds the bitmap's pixels, the picture's
+// stream decodes (checksum included) to them, and the page shows them.
+TEST_F(KeptPageTest, PageSizedPictureKeepsItsPixels) {
+  if (!have_renderer()) GTEST_SKIP() << "pdftocairo missing";
+  constexpr int w = 197, h = 140;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);  // a device bitmap, as the screen's
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  const struct {
+    RECT r;
+    COLORREF c;
+  } blocks[] = {{{0, 0, w, h}, RGB(255, 255, 255)},
+                {{0, 10, w, 30}, RGB(10, 20, 30)},       // rows of one colour, longer than a match
+                {{5, 40, 150, 41}, RGB(255, 255, 254)},  // nearly white
+                {{0, 50, 3, 120}, RGB(0, 0, 0)},
+                {{190, 60, w, 70}, RGB(1, 2, 3)}};
+  for (const auto& b : blocks) {
+    HBRUSH brush = CreateSolidBrush(b.c);
+    HGDIOBJ previous = SelectObject(mem, brush);
+    PatBlt(mem, b.r.left, b.r.top, b.r.right - b.r.left, b.r.bottom - b.r.top, PATCOPY);
+    SelectObject(mem, previous);
+    DeleteObject(brush);
+  }
+  // Single pixels of changing colours, and rows that repeat in pairs.
+  for (int y = 80; y < 110; ++y)
+    for (int x = (y % 3); x < w; x += 1 + (x % 4))
+      SetPixel(mem, x, y, RGB((x * 7 + (y / 2) * 13) & 0xFF, (x * 3) & 0xFF, ((y / 2) * 11) & 0xFF));
+  SelectObject(mem, old);
+
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD unused[3];
+  } info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = w;
+  info.header.biHeight = h;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 24;
+  info.header.biCompression = BI_RGB;
+  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+  std::vector<unsigned char> bits(stride * h, 0xAA);
+  ASSERT_EQ(GetDIBits(mem, bitmap, 0, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), h);
+  // Every pixel of the bitmap, bottom-up, blue first.
+  SelectObject(mem, bitmap);
+  std::vector<unsigned char> top_down_rgb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = GetPixel(mem, x, y);
+      const unsigned char* p = &bits[size_t(h - 1 - y) * stride + size_t(x) * 3];
+      ASSERT_EQ(RGB(p[2], p[1], p[0]), c) << x << ", " << y;
+      top_down_rgb.insert(top_down_rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+    }
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+
+  const auto draw = [&](HDC dc) {
+    SetStretchBltMode(dc, COLORONCOLOR);
+    EXPECT_EQ(StretchDIBits(dc, 1, 5, w, h, 0, 0, w, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                            DIB_RGB_COLORS, SRCCOPY),
+              h);
+  };
+  const std::string pdf = Print("page", draw);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Width 197 /Height 140 [^>]*/Length (\\d+) >>\nstream\n")));
+  std::vector<unsigned char> decoded(top_down_rgb.size());
+  uLongf length = decoded.size();
+  const size_t at = size_t(m.position(0) + m.length(0));
+  ASSERT_EQ(uncompress(decoded.data(), &length, reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul(m[1])),
+            Z_OK);
+  EXPECT_EQ(length, top_down_rgb.size());
+  EXPECT_TRUE(decoded == top_down_rgb);
+  // Mostly runs and repeated rows: far smaller than the pixels.
+  EXPECT_LT(std::stoul(m[1]), top_down_rgb.size() / 4);
+  EXPECT_EQ(Differences(draw), 0);
 }
 
 }  // namespace
