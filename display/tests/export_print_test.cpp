@@ -4,6 +4,7 @@
 // page-count question, cancelling, and one job at a time.
 
 #include <cstdlib>
+#include <iterator>
 
 #include "dialogs/commdlg.h"
 #include "scroll/QVCancelPrint.h"
@@ -113,13 +114,16 @@ TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
     int dpi;
     bool landscape;
     int pages;
-  } cases[] = {{300, false, 3}, {300, true, 3}, {600, false, 2}, {600, true, 2}};
-  for (const auto& c : cases) {
+  } cases[] = {{300, false, 3}, {300, true, 3}, {600, false, 2}, {600, true, 2},
+               // Again at a size printed before: the export's bitmaps are reused.
+               {600, true, 3}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(std::to_string(c.dpi) + (c.landscape ? " landscape" : " portrait"));
     SetDpi(c.dpi);
     m_renderer.pages = c.pages;
     m_renderer.drawn.clear();
-    const std::string title = "Article " + std::to_string(c.dpi) + (c.landscape ? "L" : "P");
+    const std::string title = "Article " + std::to_string(c.dpi) + (c.landscape ? "L" : "P") + std::to_string(i);
     Answer({PageSetup(c.landscape)});
     ASSERT_TRUE(m_export->Print(QV_PRINT_DOCUMENT, "<B>" + CString(title.c_str()) + "</B>", &m_renderer,
                                 "Titre de l'article"));
@@ -151,6 +155,9 @@ TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
       EXPECT_GT(Ink(image, (vw - 280) * k, 0, vw * k, 100 * k), 0) << "right header, page " << page;
       EXPECT_GT(Ink(image, 10 * k, (vh - 20) * k, 200 * k, vh * k), 0) << "notice, page " << page;
       EXPECT_GT(Ink(image, (vw - 200) * k, (vh - 20) * k, vw * k, vh * k), 0) << "page footer, page " << page;
+      // The left margin, between the title and the notice and left of the
+      // rules, is white.
+      EXPECT_EQ(Ink(image, 0, 100 * k, 40, (vh - 20) * k), 0) << "left margin, page " << page;
     }
     std::vector<LONG> order;
     for (LONG page = 1; page <= c.pages; ++page) order.push_back(page);
