@@ -176,4 +176,35 @@ TEST(ProgressInPopup, CancelClosesThePanelAndLeavesThePopup) {
   g_bCancelPrint = 0;
 }
 
+// A panel given no skin paints in the default skin, read once for the
+// panel's life: a step does not read the skin's file again.
+TEST(ProgressWithoutSkin, PaintsInTheDefaultSkinReadOnce) {
+  qv::ScopedTestPrefix prefix;
+  VirtualClock clock;
+  const auto background = [&](int red) {
+    prefix.write("c:\\skins\\défaut\\color.txt", std::string("[Color]\r\n") +
+                                                     CQVSkin::s_colorKeys[SKIN_BKG_DIALOG_COLOR] + "=" +
+                                                     std::to_string(red) + ",100,200\r\n");
+  };
+  background(7);
+  // The cancel button says it has no skin.
+  on_modal_idle([] { press_key(VK_RETURN); });
+  SpyOwner host;
+  ASSERT_TRUE(host.CreateAt(120, 90, 300, 150));
+  CQVProgressWnd panel;
+  ASSERT_TRUE(panel.Create(nullptr, "ViewText", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 150), &host, 1));
+  run_until_idle();
+  EXPECT_EQ(RGB(7, 100, 200), client_pixel(host.m_hWnd, 10, 10));
+  background(9);
+  panel.SetTotal(3);
+  panel.StepIt();
+  panel.Invalidate();
+  run_until_idle();
+  EXPECT_EQ(66, panel.GetFilledWidth());
+  EXPECT_EQ(RGB(7, 100, 200), client_pixel(host.m_hWnd, 10, 10));
+  on_modal_idle(nullptr);
+  host.DestroyWindow();
+  run_until_idle();
+}
+
 }  // namespace
