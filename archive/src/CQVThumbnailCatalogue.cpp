@@ -16,12 +16,20 @@ void CQVThumbnailCatalogue::Close() {
 
 BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
   qv::prefix::file_identity identity;
-  if (!qv::prefix::identity_of(static_cast<LPCSTR>(path), identity)) {
+  // Still the same file where it was found: the open container serves.
+  if (!m_strPath.IsEmpty() && m_strPath == path && qv::prefix::identity_of_host(m_host, identity) &&
+      identity == m_identity)
+    return TRUE;
+  std::filesystem::path host;
+  if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host) || !qv::prefix::identity_of_host(host, identity)) {
     if (!m_strPath.IsEmpty()) m_file.CloseArchive();
     m_strPath.Empty();
     return FALSE;
   }
-  if (!m_strPath.IsEmpty() && m_strPath == path && identity == m_identity) return TRUE;
+  if (!m_strPath.IsEmpty() && m_strPath == path && identity == m_identity) {
+    m_host = std::move(host);
+    return TRUE;
+  }
   if (!m_strPath.IsEmpty()) m_file.CloseArchive();
   m_strPath.Empty();
   if (m_file.Open(path, QV_ARCHIVE_READ) != 1) {
@@ -30,7 +38,31 @@ BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
   }
   m_strPath = path;
   m_identity = identity;
+  m_host = std::move(host);
   return TRUE;
+}
+
+void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size) {
+  CString leaf;
+  leaf.Format("~vignette%ld.jpg", static_cast<long>(pictureId));
+  std::error_code ec;
+  // A file at the place the cache folder was found is the picture; anything
+  // else (no file there, another folder) takes the mapped path.
+  if (m_strCacheData == data && !m_cacheHost.empty() &&
+      std::filesystem::is_regular_file(m_cacheHost / static_cast<LPCSTR>(leaf), ec))
+    return;
+  const CString cached = data + "Cache\\" + leaf;
+  std::filesystem::path host;
+  if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host)) return;
+  m_strCacheData = data;
+  m_cacheHost = host.parent_path();
+  if (std::filesystem::exists(host, ec)) return;
+  std::filesystem::create_directories(host.parent_path(), ec);
+  CFile out;
+  if (out.Open(cached, CFile::modeCreate | CFile::modeWrite)) {
+    out.Write(picture, size);
+    out.Close();
+  }
 }
 
 BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString& answer) {
@@ -61,19 +93,7 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
     ar >> first >> second >> title >> path;
     ar.Close();
 
-    CString cached;
-    cached.Format("%sCache\\~vignette%ld.jpg", static_cast<LPCSTR>(data), static_cast<long>(pictureId));
-    std::filesystem::path host;
-    std::error_code ec;
-    if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host)) return FALSE;
-    if (!std::filesystem::exists(host, ec)) {
-      std::filesystem::create_directories(host.parent_path(), ec);
-      CFile out;
-      if (out.Open(cached, CFile::modeCreate | CFile::modeWrite)) {
-        out.Write(picture, pictureSize);
-        out.Close();
-      }
-    }
+    CachePicture(data, pictureId, picture, pictureSize);
     answer.Format("%s|%d|%d|%s", static_cast<LPCSTR>(title), first, second, static_cast<LPCSTR>(path));
     return TRUE;
   } catch (CException* e) {

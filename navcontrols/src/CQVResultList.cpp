@@ -5,7 +5,7 @@
 
 #include "basic/CQVToolTip.h"
 #include "mfc/CPaintDC.h"
-#include "mfc/MemoryDC.h"
+#include "mfc/SharedMemoryDC.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/common/QVConstants.h"
@@ -17,7 +17,7 @@ namespace {
 
 constexpr COLORREF kIconKey = 0xFF00FF;
 
-using qv::mfc::MemoryDC;
+using qv::mfc::SharedMemoryDC;
 
 CString ReadProductPath(LPCSTR value) {
   COXRegistry registry;
@@ -216,11 +216,16 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
     CalcLayout(pDC, client);
     if (m_rcContent.Height() > 0 && m_pScrollBar) LayoutItems(pDC, client);
   }
-  MemoryDC memory(pDC, client.Width(), client.Height());
-  if (!memory.ok()) return;
-  DrawHeader(memory.dc(), client);
-  DrawItems(memory.dc(), client);
+  // The header, scroll area and content cover the client, and each is
+  // filled before it is drawn on: the process's kept buffer serves.
+  SharedMemoryDC memory(pDC, client.Width(), client.Height());
+  CDC* back = memory.dc();
+  if (!back) return;
+  DrawHeader(back, client);
+  DrawItems(back, client);
   if (m_nVisibleHeight < m_nTotalHeight) {
+    // Under the bar, which the copy leaves out; beside it when it is missing.
+    DrawBackground(back, m_rcScroll, CPoint(0, 0), m_pBkBrush);
     ScrollBarTo(m_nScrollOffset);
     if (m_pScrollBar && m_pScrollBar->GetSafeHwnd()) {
       CRect bar;
@@ -231,10 +236,10 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
       pDC->ExcludeClipRect(&bar);
     }
   } else {
-    DrawScrollArea(memory.dc(), client);
+    DrawScrollArea(back, client);
     pDC->SelectClipRgn(nullptr);
   }
-  pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), memory.dc(), 0, 0, SRCCOPY);
+  pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), back, 0, 0, SRCCOPY);
 }
 
 void CQVResultList::DrawItems(CDC* pDC, CRect) {
@@ -251,20 +256,20 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }
   if (first < 0) return;
-  // One scratch bitmap as tall as the tallest entry drawn.
-  int scratchHeight = m_nMaxItemHeight;
-  for (int i = first; i < count; ++i) scratchHeight = std::max(scratchHeight, GetItem(i)->m_rcItem.Height());
-  MemoryDC scratch(pDC, m_rcContent.Width(), scratchHeight);
-  if (!scratch.ok()) return;
+  // Each entry draws in its own coordinates, moved to its place and kept
+  // inside its rectangle.
   for (int i = first; i < count; ++i) {
     CQVResultItem* item = GetItem(i);
     if (!item || (m_bGrouped && item->GetKind() == 4)) break;
     const CRect on = ScreenRect(item);
     CRect shown;
     if (!shown.IntersectRect(on, m_rcContent)) break;
-    DrawBackground(scratch.dc(), item->m_rcItem, item->m_ptPos, m_pBkBrush);
-    item->Draw(scratch.dc(), m_pImageList);
-    if (i == m_nHotItem) scratch.dc()->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
-    pDC->BitBlt(on.left, on.top, item->m_rcItem.Width(), item->m_rcItem.Height(), scratch.dc(), 0, 0, SRCCOPY);
+    const int saved = pDC->SaveDC();
+    pDC->SetViewportOrg(on.left, on.top);
+    pDC->IntersectClipRect(&item->m_rcItem);
+    DrawBackground(pDC, item->m_rcItem, item->m_ptPos, m_pBkBrush);
+    item->Draw(pDC, m_pImageList);
+    if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
+    pDC->RestoreDC(saved);
   }
 }
