@@ -223,6 +223,7 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
   if (!back) return;
   DrawHeader(back, client);
   DrawItems(back, client);
+  pDC->SelectClipRgn(nullptr);
   if (m_nVisibleHeight < m_nTotalHeight) {
     // Under the bar, which the copy leaves out; beside it when it is missing.
     DrawBackground(back, m_rcScroll, CPoint(0, 0), m_pBkBrush);
@@ -231,39 +232,53 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
       CRect bar;
       m_pScrollBar->GetWindowRect(&bar);
       ScreenToClient(&bar);
-      pDC->SelectClipRgn(nullptr);
       pDC->IntersectClipRect(&client);
       pDC->ExcludeClipRect(&bar);
     }
   } else {
     DrawScrollArea(back, client);
-    pDC->SelectClipRgn(nullptr);
+  }
+  // Visible children (the panel's media strip) are invalidated with this
+  // window and paint their own area after it: copying under them would only
+  // be covered again.
+  for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    if (!child->IsWindowVisible()) continue;
+    CRect r;
+    child->GetWindowRect(&r);
+    ScreenToClient(&r);
+    pDC->ExcludeClipRect(&r);
   }
   pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), back, 0, 0, SRCCOPY);
 }
 
 void CQVResultList::DrawItems(CDC* pDC, CRect) {
-  DrawBackground(pDC, m_rcContent, CPoint(0, 0), m_pBkBrush);
   const int count = GetItemCount();
-  if (count == 0 || m_rcContent.IsRectEmpty()) return;
   // The first displayed entry that shows in the content area.
   int group = -1;
   int first = -1;
-  for (int i = 0; i < count && first < 0; ++i) {
+  for (int i = 0; i < count && first < 0 && !m_rcContent.IsRectEmpty(); ++i) {
     CQVResultItem* item = GetItem(i);
     if (!IsDisplayed(item, group)) continue;
     CRect shown;
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }
-  if (first < 0) return;
+  // Each entry fills its own rectangle: the background goes where none is.
+  auto fill = [&](int top, int bottom) {
+    top = std::max(top, static_cast<int>(m_rcContent.top));
+    bottom = std::min(bottom, static_cast<int>(m_rcContent.bottom));
+    if (top < bottom)
+      DrawBackground(pDC, CRect(m_rcContent.left, top, m_rcContent.right, bottom), CPoint(0, 0), m_pBkBrush);
+  };
+  int filled = m_rcContent.top;
   // Each entry draws in its own coordinates, moved to its place and kept
   // inside its rectangle.
-  for (int i = first; i < count; ++i) {
+  for (int i = first; i >= 0 && i < count; ++i) {
     CQVResultItem* item = GetItem(i);
     if (!item || (m_bGrouped && item->GetKind() == 4)) break;
     const CRect on = ScreenRect(item);
     CRect shown;
     if (!shown.IntersectRect(on, m_rcContent)) break;
+    fill(filled, on.top);
     const int saved = pDC->SaveDC();
     pDC->SetViewportOrg(on.left, on.top);
     pDC->IntersectClipRect(&item->m_rcItem);
@@ -271,5 +286,10 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     item->Draw(pDC, m_pImageList);
     if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
     pDC->RestoreDC(saved);
+    // An entry narrower than the content leaves the rest of its band.
+    if (on.right < m_rcContent.right)
+      DrawBackground(pDC, CRect(on.right, on.top, m_rcContent.right, on.bottom), CPoint(0, 0), m_pBkBrush);
+    filled = std::max(filled, static_cast<int>(on.bottom));
   }
+  fill(filled, m_rcContent.bottom);
 }

@@ -46,6 +46,41 @@ TEST_F(ResultDrawTest, BackgroundAndScrollStripTakeTheSkinColour) {
   EXPECT_FALSE(list->GetScrollBar()->GetSafeHwnd() && list->GetScrollBar()->IsWindowVisible());
 }
 
+// A visible child (the panel's media strip) paints its own area: a paint of
+// the list alone leaves it as it stands, and the list's background goes
+// round it.
+TEST_F(ResultDrawTest, AVisibleChildKeepsItsPixelsWhenTheListPaints) {
+  class Green : public CWnd {
+   protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_ERASEBKGND) return 1;
+      if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      CRect r;
+      GetClientRect(&r);
+      CDC::FromHandle(dc)->FillSolidRect(&r, RGB(0, 200, 0));
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+  } child;
+  list->AddItem("un", 1, 2, -1, nullptr);
+  CreateList(*list, 200, 100);
+  ASSERT_TRUE(child.CreateEx(0, nullptr, "strip", WS_CHILD | WS_VISIBLE, 40, 50, 60, 30, list->GetSafeHwnd(), nullptr));
+  PaintNow(*list);
+  ASSERT_EQ(Pixel(*list, 70, 60), RGB(0, 200, 0));
+  list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+  EXPECT_EQ(Pixel(*list, 70, 60), RGB(0, 200, 0));
+  EXPECT_EQ(Pixel(*list, 30, 60), bk);
+  EXPECT_EQ(Pixel(*list, 110, 85), bk);
+  // Hidden, it no longer keeps its area (the windows below repaint first).
+  child.ShowWindow(SW_HIDE);
+  run_until_idle();
+  PaintNow(*list);
+  EXPECT_EQ(Pixel(*list, 70, 60), bk);
+  child.DestroyWindow();
+}
+
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {
   list->AddItem("puce", 1, 2, -1, nullptr);   // bullet inset 2 + 4 = 6
   list->AddItem("puce", 0, 1, -1, nullptr);   // bullet inset 5
