@@ -1,11 +1,14 @@
 #include "archive/CQVThumbnailCatalogue.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "kernel/prefix.h"
 #include "mfc/CArchive.h"
-#include "mfc/CFile.h"
 #include "mfc/CMemFile.h"
 
 void CQVThumbnailCatalogue::Close() {
@@ -56,13 +59,24 @@ void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, co
   if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host)) return;
   m_strCacheData = data;
   m_cacheHost = host.parent_path();
-  if (std::filesystem::exists(host, ec)) return;
-  std::filesystem::create_directories(host.parent_path(), ec);
-  CFile out;
-  if (out.Open(cached, CFile::modeCreate | CFile::modeWrite)) {
-    out.Write(picture, size);
-    out.Close();
+  // Made only when nothing is there (a link included), the folder with it.
+  auto create = [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+  int fd = create();
+  if (fd < 0 && errno == ENOENT) {
+    std::filesystem::create_directories(m_cacheHost, ec);
+    fd = create();
   }
+  if (fd < 0) return;
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, picture + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  ::close(fd);
+  // A picture cut short must not pass for the whole one next time.
+  if (done != size) std::filesystem::remove(host, ec);
 }
 
 BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString& answer) {

@@ -93,6 +93,36 @@ bool ReadSmallFile(const CString& path, std::string& out) {
   return ok;
 }
 
+// The picture of a DIB section as a bitmap of the screen's format, which
+// later copies take without converting each row; the section itself when
+// that cannot be made.
+HBITMAP ToScreenFormat(HBITMAP dib) {
+  BITMAP bm{};
+  if (!::GetObject(dib, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return dib;
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return dib;
+  HBITMAP ddb = ::CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
+  HDC from = ::CreateCompatibleDC(screen);
+  HDC to = ::CreateCompatibleDC(screen);
+  bool copied = false;
+  if (ddb && from && to) {
+    HGDIOBJ oldFrom = ::SelectObject(from, dib);
+    HGDIOBJ oldTo = ::SelectObject(to, ddb);
+    copied = ::BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY) != FALSE;
+    ::SelectObject(from, oldFrom);
+    ::SelectObject(to, oldTo);
+  }
+  if (from) ::DeleteDC(from);
+  if (to) ::DeleteDC(to);
+  ::ReleaseDC(nullptr, screen);
+  if (!copied) {
+    if (ddb) ::DeleteObject(ddb);
+    return dib;
+  }
+  ::DeleteObject(dib);
+  return ddb;
+}
+
 }  // namespace
 
 std::shared_ptr<CImage> SharedPicture(const CString& path, int type) {
@@ -144,6 +174,7 @@ SharedBitmapPtr SharedBitmap(const CString& file) {
   auto* handle =
       static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!handle) return nullptr;
+  handle = ToScreenFormat(handle);
   SharedBitmapPtr bitmap(handle, [](HBITMAP h) { ::DeleteObject(h); });
   if (it != t.bitmaps.end())
     *it = KeptBitmap{key, std::move(host), identity, bitmap, ++t.clock};
