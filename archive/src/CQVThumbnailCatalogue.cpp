@@ -19,8 +19,10 @@ void CQVThumbnailCatalogue::Close() {
 
 BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
   qv::prefix::file_identity identity;
-  // Still the same file where it was found: the open container serves.
-  if (!m_strPath.IsEmpty() && m_strPath == path && qv::prefix::identity_of_host(m_host, identity) &&
+  // Still the same file where it was found (under the same root): the open
+  // container serves.
+  const std::filesystem::path root = qv::prefix::root();
+  if (!m_strPath.IsEmpty() && m_strPath == path && root == m_root && qv::prefix::identity_of_host(m_host, identity) &&
       identity == m_identity)
     return TRUE;
   std::filesystem::path host;
@@ -29,6 +31,7 @@ BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
     m_strPath.Empty();
     return FALSE;
   }
+  m_root = root;
   if (!m_strPath.IsEmpty() && m_strPath == path && identity == m_identity) {
     m_host = std::move(host);
     return TRUE;
@@ -51,13 +54,14 @@ void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, co
   std::error_code ec;
   // A file at the place the cache folder was found is the picture; anything
   // else (no file there, another folder) takes the mapped path.
-  if (m_strCacheData == data && !m_cacheHost.empty() &&
+  if (m_strCacheData == data && !m_cacheHost.empty() && m_cacheRoot == qv::prefix::root() &&
       std::filesystem::is_regular_file(m_cacheHost / static_cast<LPCSTR>(leaf), ec))
     return;
   const CString cached = data + "Cache\\" + leaf;
   std::filesystem::path host;
   if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host)) return;
   m_strCacheData = data;
+  m_cacheRoot = qv::prefix::root();
   m_cacheHost = host.parent_path();
   // Made only when nothing is there (a link included), the folder with it.
   auto create = [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };

@@ -99,4 +99,25 @@ TEST(ThumbnailCatalogue, WritesTheCacheFileAgainWhereverItWasEmptied) {
   EXPECT_EQ(std::string(answer), "Rein|80|60|b");
 }
 
+// Another prefix root (the same Windows paths naming other files): its
+// catalogue and its cache folder, not the places found under the first.
+TEST(ThumbnailCatalogue, AnotherRootIsLookedUpAfresh) {
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  const std::string cached = std::string(kData) + "Cache\\~vignette7.jpg";
+  qv::ScopedTestPrefix first;
+  first.write(std::string(kData) + "vignette.cat", Catalogue({{"7", Entry("JPEG1", "Coeur", "a")}}));
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  {
+    qv::ScopedTestPrefix second;
+    second.write(std::string(kData) + "vignette.cat", Catalogue({{"7", Entry("OTHER", "Rate", "b")}}));
+    ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+    EXPECT_EQ(std::string(answer), "Rate|80|60|b");
+    EXPECT_EQ(second.read(cached), "OTHER");
+  }
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  EXPECT_EQ(std::string(answer), "Coeur|80|60|a");
+  EXPECT_EQ(first.read(cached), "JPEG1");
+}
+
 }  // namespace

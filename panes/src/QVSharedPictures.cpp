@@ -37,6 +37,7 @@ struct KeptPicture {
 
 struct KeptBitmap {
   std::string file;
+  std::filesystem::path root;  // the prefix root it was found under
   std::filesystem::path host;  // where the file was found
   qv::prefix::file_identity identity;
   SharedBitmapPtr bitmap;
@@ -154,7 +155,7 @@ SharedBitmapPtr SharedBitmap(const CString& file) {
     // Still the same file where it was found: no need to map the path again.
     std::lock_guard hold(t.lock);
     auto it = std::find_if(t.bitmaps.begin(), t.bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
-    if (it != t.bitmaps.end()) {
+    if (it != t.bitmaps.end() && it->root == qv::prefix::root()) {
       qv::prefix::file_identity now;
       if (qv::prefix::identity_of_host(it->host, now) && now == it->identity) {
         it->used = ++t.clock;
@@ -167,6 +168,7 @@ SharedBitmapPtr SharedBitmap(const CString& file) {
   std::lock_guard hold(t.lock);
   auto it = std::find_if(t.bitmaps.begin(), t.bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
   if (it != t.bitmaps.end() && it->identity == identity) {
+    it->root = qv::prefix::root();
     it->host = std::move(host);
     it->used = ++t.clock;
     return it->bitmap;
@@ -177,9 +179,9 @@ SharedBitmapPtr SharedBitmap(const CString& file) {
   handle = ToScreenFormat(handle);
   SharedBitmapPtr bitmap(handle, [](HBITMAP h) { ::DeleteObject(h); });
   if (it != t.bitmaps.end())
-    *it = KeptBitmap{key, std::move(host), identity, bitmap, ++t.clock};
+    *it = KeptBitmap{key, qv::prefix::root(), std::move(host), identity, bitmap, ++t.clock};
   else
-    Keep(t.bitmaps, KeptBitmap{key, std::move(host), identity, bitmap, ++t.clock});
+    Keep(t.bitmaps, KeptBitmap{key, qv::prefix::root(), std::move(host), identity, bitmap, ++t.clock});
   return bitmap;
 }
 

@@ -46,7 +46,9 @@ class CQVThumbnailCatalogue {
   // The open file's identity, to see it replaced.
   qv::prefix::file_identity m_identity;
   std::filesystem::path m_host;  // where the open container was found
+  std::filesystem::path m_root;  // the prefix root m_host was found under
   // The host folder the cache files of m_strCacheData were found in.
   CString m_strCacheData;
   std::filesystem::path m_cacheHost;
+  std::filesystem::path m_cacheRoot;
 };
