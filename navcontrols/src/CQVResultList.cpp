@@ -142,6 +142,8 @@ void CQVResultList::DeleteItem(int index) {
 void CQVResultList::DeleteAllItems() {
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) delete static_cast<CQVResultItem*>(m_arItems[i]);
   m_arItems.RemoveAll();
+  // An empty list holds no engine.
+  m_pLineEngine.reset();
   if (m_pScrollBar) m_pScrollBar->ScrollTo(0);
   m_nCurSel = -1;
   m_nHotItem = -1;
@@ -186,6 +188,14 @@ BOOL CQVResultList::IsDisplayed(const CQVResultItem* pItem, int& group) const {
     return FALSE;
   }
   return group == m_nOpenGroup;
+}
+
+CQVTextEngine* CQVResultList::LineEngine() {
+  // Made for the folder every entry is given (AddItem), at the first paint
+  // after the entries were replaced.
+  if (!m_pLineEngine && !m_strDataPath.IsEmpty())
+    m_pLineEngine = std::make_unique<CQVTextEngine>(nullptr, FALSE, m_strDataPath);
+  return m_pLineEngine.get();
 }
 
 // ---- Layout -----------------------------------------------------------------------------------
@@ -283,7 +293,7 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     pDC->SetViewportOrg(on.left, on.top);
     pDC->IntersectClipRect(&item->m_rcItem);
     DrawBackground(pDC, item->m_rcItem, item->m_ptPos, m_pBkBrush);
-    item->Draw(pDC, m_pImageList);
+    item->Draw(pDC, m_pImageList, item->GetKind() == 0 && !item->m_pEngine ? LineEngine() : nullptr);
     if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
     pDC->RestoreDC(saved);
     // An entry narrower than the content leaves the rest of its band.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "imaging/TransparentBitmap.h"
 #include "resultlist_fixture.h"
 #include "scroll/CQVSkinScrollBar.h"
@@ -79,6 +81,35 @@ TEST_F(ResultDrawTest, AVisibleChildKeepsItsPixelsWhenTheListPaints) {
   PaintNow(*list);
   EXPECT_EQ(Pixel(*list, 70, 60), bk);
   child.DestroyWindow();
+}
+
+// One-line entries are drawn with an engine the list keeps for them: the
+// same pixels, and the same cut flag, as with each entry's own engine.
+TEST_F(ResultDrawTest, OneLineEntriesDrawAsWithTheirOwnEngines) {
+  list->AddItem("court", 0, 2, -1, nullptr);
+  list->AddItem("<B>gras</B> et <I>italique</I>", 0, 1, 3, nullptr);
+  list->AddItem("une ligne bien trop longue pour tenir dans la largeur de la liste", 0, 2, -1, nullptr);
+  list->AddItem("choisie", 0, 2, -1, nullptr);
+  list->AddItem("enveloppe", 1, 2, -1, nullptr);
+  CreateList(*list, 200, 120);
+  ASSERT_TRUE(list->SetCurSel(3, FALSE));
+  PaintNow(*list);
+  EXPECT_EQ(list->GetItem(0)->m_pEngine, nullptr);
+  std::vector<COLORREF> shared;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) shared.push_back(Pixel(*list, x, y));
+  std::vector<BOOL> cut;
+  for (int i = 0; i < 4; ++i) cut.push_back(list->GetItem(i)->m_bTruncated);
+  EXPECT_TRUE(cut[2]);
+  EXPECT_FALSE(cut[0]);
+
+  for (int i = 0; i < list->GetItemCount(); ++i) ASSERT_NE(list->GetItem(i)->GetEngine(), nullptr);
+  PaintNow(*list);
+  int differ = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) differ += Pixel(*list, x, y) != shared[static_cast<size_t>(y * 200 + x)];
+  EXPECT_EQ(differ, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list->GetItem(i)->m_bTruncated, cut[static_cast<size_t>(i)]) << i;
 }
 
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {
