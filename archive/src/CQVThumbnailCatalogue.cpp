@@ -1,11 +1,14 @@
 #include "archive/CQVThumbnailCatalogue.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "kernel/prefix.h"
 #include "mfc/CArchive.h"
-#include "mfc/CFile.h"
 #include "mfc/CMemFile.h"
 
 void CQVThumbnailCatalogue::Close() {
@@ -16,12 +19,23 @@ void CQVThumbnailCatalogue::Close() {
 
 BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
   qv::prefix::file_identity identity;
-  if (!qv::prefix::identity_of(static_cast<LPCSTR>(path), identity)) {
+  // Still the same file where it was found (under the same root): the open
+  // container serves.
+  const std::filesystem::path root = qv::prefix::root();
+  if (!m_strPath.IsEmpty() && m_strPath == path && root == m_root && qv::prefix::identity_of_host(m_host, identity) &&
+      identity == m_identity)
+    return TRUE;
+  std::filesystem::path host;
+  if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host) || !qv::prefix::identity_of_host(host, identity)) {
     if (!m_strPath.IsEmpty()) m_file.CloseArchive();
     m_strPath.Empty();
     return FALSE;
   }
-  if (!m_strPath.IsEmpty() && m_strPath == path && identity == m_identity) return TRUE;
+  m_root = root;
+  if (!m_strPath.IsEmpty() && m_strPath == path && identity == m_identity) {
+    m_host = std::move(host);
+    return TRUE;
+  }
   if (!m_strPath.IsEmpty()) m_file.CloseArchive();
   m_strPath.Empty();
   if (m_file.Open(path, QV_ARCHIVE_READ) != 1) {
@@ -30,7 +44,43 @@ BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
   }
   m_strPath = path;
   m_identity = identity;
+  m_host = std::move(host);
   return TRUE;
+}
+
+void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size) {
+  CString leaf;
+  leaf.Format("~vignette%ld.jpg", static_cast<long>(pictureId));
+  std::error_code ec;
+  // A file at the place the cache folder was found is the picture; anything
+  // else (no file there, another folder) takes the mapped path.
+  if (m_strCacheData == data && !m_cacheHost.empty() && m_cacheRoot == qv::prefix::root() &&
+      std::filesystem::is_regular_file(m_cacheHost / static_cast<LPCSTR>(leaf), ec))
+    return;
+  const CString cached = data + "Cache\\" + leaf;
+  std::filesystem::path host;
+  if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host)) return;
+  m_strCacheData = data;
+  m_cacheRoot = qv::prefix::root();
+  m_cacheHost = host.parent_path();
+  // Made only when nothing is there (a link included), the folder with it.
+  auto create = [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+  int fd = create();
+  if (fd < 0 && errno == ENOENT) {
+    std::filesystem::create_directories(m_cacheHost, ec);
+    fd = create();
+  }
+  if (fd < 0) return;
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, picture + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  ::close(fd);
+  // A picture cut short must not pass for the whole one next time.
+  if (done != size) std::filesystem::remove(host, ec);
 }
 
 BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString& answer) {
@@ -61,19 +111,7 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
     ar >> first >> second >> title >> path;
     ar.Close();
 
-    CString cached;
-    cached.Format("%sCache\\~vignette%ld.jpg", static_cast<LPCSTR>(data), static_cast<long>(pictureId));
-    std::filesystem::path host;
-    std::error_code ec;
-    if (!qv::prefix::to_host(static_cast<LPCSTR>(cached), host)) return FALSE;
-    if (!std::filesystem::exists(host, ec)) {
-      std::filesystem::create_directories(host.parent_path(), ec);
-      CFile out;
-      if (out.Open(cached, CFile::modeCreate | CFile::modeWrite)) {
-        out.Write(picture, pictureSize);
-        out.Close();
-      }
-    }
+    CachePicture(data, pictureId, picture, pictureSize);
     answer.Format("%s|%d|%d|%s", static_cast<LPCSTR>(title), first, second, static_cast<LPCSTR>(path));
     return TRUE;
   } catch (CException* e) {

@@ -63,4 +63,61 @@ TEST(ThumbnailCatalogue, LooksUpThroughTheOpenContainerAndSeesItReplaced) {
   EXPECT_EQ(std::string(answer), "Autre|80|60|p");
 }
 
+TEST(ThumbnailCatalogue, WritesTheCacheFileAgainWhereverItWasEmptied) {
+  qv::ScopedTestPrefix prefix;
+  prefix.write(std::string(kData) + "vignette.cat",
+               Catalogue({{"7", Entry("JPEG1", "Coeur", "a")}, {"8", Entry("JPEG22", "Rein", "b")}}));
+  const std::string cached7 = std::string(kData) + "Cache\\~vignette7.jpg";
+  const std::filesystem::path folder = prefix.host(std::string(kData) + "Cache");
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  ASSERT_EQ(prefix.read(cached7), "JPEG1");
+
+  // The file removed from the folder found before: written again.
+  std::filesystem::remove(prefix.host(cached7));
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  EXPECT_EQ(prefix.read(cached7), "JPEG1");
+
+  // A file there under another case is the picture: left as it stands.
+  prefix.write(std::string(kData) + "Cache\\~VIGNETTE8.JPG", "KEPT");
+  ASSERT_TRUE(catalogue.Lookup(kData, 8, answer));
+  EXPECT_EQ(prefix.read(std::string(kData) + "Cache\\~vignette8.jpg"), "KEPT");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 2);
+
+  // The whole folder removed, then made again by someone else: written into
+  // the new one.
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  EXPECT_EQ(prefix.read(cached7), "JPEG1");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(catalogue.Lookup(kData, 8, answer));
+  EXPECT_EQ(prefix.read(std::string(kData) + "Cache\\~vignette8.jpg"), "JPEG22");
+  EXPECT_EQ(std::string(answer), "Rein|80|60|b");
+}
+
+// Another prefix root (the same Windows paths naming other files): its
+// catalogue and its cache folder, not the places found under the first.
+TEST(ThumbnailCatalogue, AnotherRootIsLookedUpAfresh) {
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  const std::string cached = std::string(kData) + "Cache\\~vignette7.jpg";
+  qv::ScopedTestPrefix first;
+  first.write(std::string(kData) + "vignette.cat", Catalogue({{"7", Entry("JPEG1", "Coeur", "a")}}));
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  {
+    qv::ScopedTestPrefix second;
+    second.write(std::string(kData) + "vignette.cat", Catalogue({{"7", Entry("OTHER", "Rate", "b")}}));
+    ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+    EXPECT_EQ(std::string(answer), "Rate|80|60|b");
+    EXPECT_EQ(second.read(cached), "OTHER");
+  }
+  ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+  EXPECT_EQ(std::string(answer), "Coeur|80|60|a");
+  EXPECT_EQ(first.read(cached), "JPEG1");
+}
+
 }  // namespace

@@ -125,7 +125,7 @@ void CQVResultItem::Measure(CDC* pDC, CRect& r) {
   r = CRect(m_ptPos, m_rcItem.Size());
 }
 
-void CQVResultItem::Draw(CDC* pDC, CImageList* pImages) {
+void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   if (m_nKind < 4 && m_bSelected) pDC->FillSolidRect(&m_rcItem, m_crSelBk);
   if (m_nKind <= 1) {
@@ -145,15 +145,28 @@ void CQVResultItem::Draw(CDC* pDC, CImageList* pImages) {
       if (bullet.Width() > 0 && bullet.Height() > 0) pDC->FillSolidRect(&bullet, m_bSelected ? m_crSelText : m_crText);
     }
   }
-  if (!GetEngine()) return;
   const HDC hdc = pDC->GetSafeHdc();
   if (m_nKind == 0) {
+    // The markup is drawn as it stands: any engine of the same data folder,
+    // font and colours draws it alike, unless it names pictures, which an
+    // engine loads with its own text.
+    CQVTextEngine* engine = m_pEngine;
+    if (!engine && pLines && m_bFont && !m_strMarkup.IsEmpty() && pLines->m_strDataPath == m_strDataFolder &&
+        m_strMarkup.Find("SRC=\"") < 0) {
+      engine = pLines;
+      QV_FONTDESC desc = QVFontDescFromLogFont(m_lfFont);
+      engine->SetFont(desc);
+      SysFreeString(desc.bstrFaceName);
+      engine->SetSelectionColors(m_crSelText, m_crSelBk);
+      PassColor(engine, m_bSelected ? m_crSelText : m_crText);
+    }
+    if (!engine) engine = GetEngine();
+    if (!engine) return;
     int left = m_rcItem.left + m_cxIcon + 4, top = m_rcItem.top, right = m_rcItem.right, bottom = m_rcItem.bottom;
-    BSTR markup = m_pEngine->GetText().AllocSysString();
-    if (m_pEngine->DrawMarkupInRect(hdc, markup, &left, &top, &right, &bottom) == 0)
-      m_bTruncated = right > m_rcItem.right;
+    BSTR markup = (engine == m_pEngine ? m_pEngine->GetText() : m_strMarkup).AllocSysString();
+    if (engine->DrawMarkupInRect(hdc, markup, &left, &top, &right, &bottom) == 0) m_bTruncated = right > m_rcItem.right;
     SysFreeString(markup);
-  } else {
+  } else if (GetEngine()) {
     m_pEngine->Draw(hdc);
   }
 }

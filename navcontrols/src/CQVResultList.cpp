@@ -5,7 +5,7 @@
 
 #include "basic/CQVToolTip.h"
 #include "mfc/CPaintDC.h"
-#include "mfc/MemoryDC.h"
+#include "mfc/SharedMemoryDC.h"
 #include "registry/COXRegistry.h"
 #include "scroll/CQVSkinScrollBar.h"
 #include "shell/common/QVConstants.h"
@@ -17,7 +17,7 @@ namespace {
 
 constexpr COLORREF kIconKey = 0xFF00FF;
 
-using qv::mfc::MemoryDC;
+using qv::mfc::SharedMemoryDC;
 
 CString ReadProductPath(LPCSTR value) {
   COXRegistry registry;
@@ -142,6 +142,8 @@ void CQVResultList::DeleteItem(int index) {
 void CQVResultList::DeleteAllItems() {
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) delete static_cast<CQVResultItem*>(m_arItems[i]);
   m_arItems.RemoveAll();
+  // An empty list holds no engine.
+  m_pLineEngine.reset();
   if (m_pScrollBar) m_pScrollBar->ScrollTo(0);
   m_nCurSel = -1;
   m_nHotItem = -1;
@@ -188,6 +190,14 @@ BOOL CQVResultList::IsDisplayed(const CQVResultItem* pItem, int& group) const {
   return group == m_nOpenGroup;
 }
 
+CQVTextEngine* CQVResultList::LineEngine() {
+  // Made for the folder every entry is given (AddItem), at the first paint
+  // after the entries were replaced.
+  if (!m_pLineEngine && !m_strDataPath.IsEmpty())
+    m_pLineEngine = std::make_unique<CQVTextEngine>(nullptr, FALSE, m_strDataPath);
+  return m_pLineEngine.get();
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 void CQVResultList::LayoutItems(CDC* pDC, CRect client) {
@@ -216,55 +226,80 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
     CalcLayout(pDC, client);
     if (m_rcContent.Height() > 0 && m_pScrollBar) LayoutItems(pDC, client);
   }
-  MemoryDC memory(pDC, client.Width(), client.Height());
-  if (!memory.ok()) return;
-  DrawHeader(memory.dc(), client);
-  DrawItems(memory.dc(), client);
+  // The header, scroll area and content cover the client, and each is
+  // filled before it is drawn on: the process's kept buffer serves.
+  SharedMemoryDC memory(pDC, client.Width(), client.Height());
+  CDC* back = memory.dc();
+  if (!back) return;
+  DrawHeader(back, client);
+  DrawItems(back, client);
+  pDC->SelectClipRgn(nullptr);
   if (m_nVisibleHeight < m_nTotalHeight) {
+    // Under the bar, which the copy leaves out; beside it when it is missing.
+    DrawBackground(back, m_rcScroll, CPoint(0, 0), m_pBkBrush);
     ScrollBarTo(m_nScrollOffset);
     if (m_pScrollBar && m_pScrollBar->GetSafeHwnd()) {
       CRect bar;
       m_pScrollBar->GetWindowRect(&bar);
       ScreenToClient(&bar);
-      pDC->SelectClipRgn(nullptr);
       pDC->IntersectClipRect(&client);
       pDC->ExcludeClipRect(&bar);
     }
   } else {
-    DrawScrollArea(memory.dc(), client);
-    pDC->SelectClipRgn(nullptr);
+    DrawScrollArea(back, client);
   }
-  pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), memory.dc(), 0, 0, SRCCOPY);
+  // Visible children (the panel's media strip) are invalidated with this
+  // window and paint their own area after it: copying under them would only
+  // be covered again.
+  for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    if (!child->IsWindowVisible()) continue;
+    CRect r;
+    child->GetWindowRect(&r);
+    ScreenToClient(&r);
+    pDC->ExcludeClipRect(&r);
+  }
+  pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), back, 0, 0, SRCCOPY);
 }
 
 void CQVResultList::DrawItems(CDC* pDC, CRect) {
-  DrawBackground(pDC, m_rcContent, CPoint(0, 0), m_pBkBrush);
   const int count = GetItemCount();
-  if (count == 0 || m_rcContent.IsRectEmpty()) return;
   // The first displayed entry that shows in the content area.
   int group = -1;
   int first = -1;
-  for (int i = 0; i < count && first < 0; ++i) {
+  for (int i = 0; i < count && first < 0 && !m_rcContent.IsRectEmpty(); ++i) {
     CQVResultItem* item = GetItem(i);
     if (!IsDisplayed(item, group)) continue;
     CRect shown;
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }
-  if (first < 0) return;
-  // One scratch bitmap as tall as the tallest entry drawn.
-  int scratchHeight = m_nMaxItemHeight;
-  for (int i = first; i < count; ++i) scratchHeight = std::max(scratchHeight, GetItem(i)->m_rcItem.Height());
-  MemoryDC scratch(pDC, m_rcContent.Width(), scratchHeight);
-  if (!scratch.ok()) return;
-  for (int i = first; i < count; ++i) {
+  // Each entry fills its own rectangle: the background goes where none is.
+  auto fill = [&](int top, int bottom) {
+    top = std::max(top, static_cast<int>(m_rcContent.top));
+    bottom = std::min(bottom, static_cast<int>(m_rcContent.bottom));
+    if (top < bottom)
+      DrawBackground(pDC, CRect(m_rcContent.left, top, m_rcContent.right, bottom), CPoint(0, 0), m_pBkBrush);
+  };
+  int filled = m_rcContent.top;
+  // Each entry draws in its own coordinates, moved to its place and kept
+  // inside its rectangle.
+  for (int i = first; i >= 0 && i < count; ++i) {
     CQVResultItem* item = GetItem(i);
     if (!item || (m_bGrouped && item->GetKind() == 4)) break;
     const CRect on = ScreenRect(item);
     CRect shown;
     if (!shown.IntersectRect(on, m_rcContent)) break;
-    DrawBackground(scratch.dc(), item->m_rcItem, item->m_ptPos, m_pBkBrush);
-    item->Draw(scratch.dc(), m_pImageList);
-    if (i == m_nHotItem) scratch.dc()->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
-    pDC->BitBlt(on.left, on.top, item->m_rcItem.Width(), item->m_rcItem.Height(), scratch.dc(), 0, 0, SRCCOPY);
+    fill(filled, on.top);
+    const int saved = pDC->SaveDC();
+    pDC->SetViewportOrg(on.left, on.top);
+    pDC->IntersectClipRect(&item->m_rcItem);
+    DrawBackground(pDC, item->m_rcItem, item->m_ptPos, m_pBkBrush);
+    item->Draw(pDC, m_pImageList, item->GetKind() == 0 && !item->m_pEngine ? LineEngine() : nullptr);
+    if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
+    pDC->RestoreDC(saved);
+    // An entry narrower than the content leaves the rest of its band.
+    if (on.right < m_rcContent.right)
+      DrawBackground(pDC, CRect(on.right, on.top, m_rcContent.right, on.bottom), CPoint(0, 0), m_pBkBrush);
+    filled = std::max(filled, static_cast<int>(on.bottom));
   }
+  fill(filled, m_rcContent.bottom);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "imaging/TransparentBitmap.h"
 #include "resultlist_fixture.h"
 #include "scroll/CQVSkinScrollBar.h"
@@ -44,6 +46,70 @@ TEST_F(ResultDrawTest, BackgroundAndScrollStripTakeTheSkinColour) {
   EXPECT_EQ(Pixel(*list, 199, 99), bk);
   ASSERT_NE(list->GetScrollBar(), nullptr);
   EXPECT_FALSE(list->GetScrollBar()->GetSafeHwnd() && list->GetScrollBar()->IsWindowVisible());
+}
+
+// A visible child (the panel's media strip) paints its own area: a paint of
+// the list alone leaves it as it stands, and the list's background goes
+// round it.
+TEST_F(ResultDrawTest, AVisibleChildKeepsItsPixelsWhenTheListPaints) {
+  class Green : public CWnd {
+   protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_ERASEBKGND) return 1;
+      if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      CRect r;
+      GetClientRect(&r);
+      CDC::FromHandle(dc)->FillSolidRect(&r, RGB(0, 200, 0));
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+  } child;
+  list->AddItem("un", 1, 2, -1, nullptr);
+  CreateList(*list, 200, 100);
+  ASSERT_TRUE(child.CreateEx(0, nullptr, "strip", WS_CHILD | WS_VISIBLE, 40, 50, 60, 30, list->GetSafeHwnd(), nullptr));
+  PaintNow(*list);
+  ASSERT_EQ(Pixel(*list, 70, 60), RGB(0, 200, 0));
+  list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+  EXPECT_EQ(Pixel(*list, 70, 60), RGB(0, 200, 0));
+  EXPECT_EQ(Pixel(*list, 30, 60), bk);
+  EXPECT_EQ(Pixel(*list, 110, 85), bk);
+  // Hidden, it no longer keeps its area (the windows below repaint first).
+  child.ShowWindow(SW_HIDE);
+  run_until_idle();
+  PaintNow(*list);
+  EXPECT_EQ(Pixel(*list, 70, 60), bk);
+  child.DestroyWindow();
+}
+
+// One-line entries are drawn with an engine the list keeps for them: the
+// same pixels, and the same cut flag, as with each entry's own engine.
+TEST_F(ResultDrawTest, OneLineEntriesDrawAsWithTheirOwnEngines) {
+  list->AddItem("court", 0, 2, -1, nullptr);
+  list->AddItem("<B>gras</B> et <I>italique</I>", 0, 1, 3, nullptr);
+  list->AddItem("une ligne bien trop longue pour tenir dans la largeur de la liste", 0, 2, -1, nullptr);
+  list->AddItem("choisie", 0, 2, -1, nullptr);
+  list->AddItem("enveloppe", 1, 2, -1, nullptr);
+  CreateList(*list, 200, 120);
+  ASSERT_TRUE(list->SetCurSel(3, FALSE));
+  PaintNow(*list);
+  EXPECT_EQ(list->GetItem(0)->m_pEngine, nullptr);
+  std::vector<COLORREF> shared;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) shared.push_back(Pixel(*list, x, y));
+  std::vector<BOOL> cut;
+  for (int i = 0; i < 4; ++i) cut.push_back(list->GetItem(i)->m_bTruncated);
+  EXPECT_TRUE(cut[2]);
+  EXPECT_FALSE(cut[0]);
+
+  for (int i = 0; i < list->GetItemCount(); ++i) ASSERT_NE(list->GetItem(i)->GetEngine(), nullptr);
+  PaintNow(*list);
+  int differ = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) differ += Pixel(*list, x, y) != shared[static_cast<size_t>(y * 200 + x)];
+  EXPECT_EQ(differ, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list->GetItem(i)->m_bTruncated, cut[static_cast<size_t>(i)]) << i;
 }
 
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {

@@ -10,22 +10,17 @@
 #include "imaging/CImagePalette.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CPaintDC.h"
-#include "mfc/MemoryDC.h"
+#include "mfc/SharedMemoryDC.h"
 
 namespace {
 
-using qv::mfc::MemoryDC;
+using qv::mfc::SharedMemoryDC;
 
 // The strip's pieces in the skin folder (a vertical strip's folder ends
 // with "V").
 constexpr const char* kDecorations[5] = {"mediabarg.bmp", "mediabarh.bmp", "mediabarb.bmp", "mediabard.bmp",
                                          "mediabarm.bmp"};
 enum { kTopCap, kRightRail, kLeftRail, kBottomCap, kSeparator };
-
-HBITMAP ReadBitmap(const CString& file) {
-  if (file.IsEmpty() || ::GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return nullptr;
-  return static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-}
 
 void Copy(CDC* pDC, HBITMAP bitmap, int x, int y, int w, int h) {
   if (!bitmap || w <= 0 || h <= 0) return;
@@ -84,8 +79,7 @@ void CQVMediaBar::SetPaths(const CString& dataFolder, const CString& interfaceFo
   m_strOwnSkinFolder = skinFolder;
   m_pOwnSkin.reset();
   if (m_bVertical) m_strSkinFolder += "V";
-  m_bmpFrame.DeleteObject();
-  if (HBITMAP frame = ReadBitmap(interfaceFolder + "\\me\\mecarre.bmp")) m_bmpFrame.Attach(frame);
+  m_bmpFrame = qv::panes::SharedBitmap(interfaceFolder + "\\me\\mecarre.bmp");
   for (int k = 0; k < 5; ++k) {
     m_decorations[k].reset();
     m_decorationRead[k] = FALSE;
@@ -242,8 +236,9 @@ void CQVMediaBar::OnPaint() {
   CRect client;
   GetClientRect(&client);
   Layout(client);
-  MemoryDC memory(&dc, client.Width(), client.Height());
-  if (!memory.ok()) return;
+  // Draw fills the whole client first: the process's kept buffer serves.
+  SharedMemoryDC memory(&dc, client.Width(), client.Height());
+  if (!memory.dc()) return;
   Draw(memory.dc(), client);
   dc.BitBlt(0, 0, client.Width(), client.Height(), memory.dc(), 0, 0, SRCCOPY);
 }
@@ -254,12 +249,12 @@ void CQVMediaBar::Draw(CDC* pDC, const CRect& client) {
   const CRect strip = StripRect();
   const int length = StripLength();
   const int c = m_nCentring;
-  if (m_bmpFrame.GetSafeHandle()) {
+  if (m_bmpFrame) {
     for (int k = 0; k < GetItemCount(); ++k) {
       const CRect& r = m_arRects[k];
       CRect shown;
       if (!shown.IntersectRect(r, strip)) continue;
-      Copy(pDC, static_cast<HBITMAP>(m_bmpFrame.GetSafeHandle()), r.left, r.top, kThumb, kThumb);
+      Copy(pDC, m_bmpFrame.get(), r.left, r.top, kThumb, kThumb);
       DrawThumbnail(pDC, GetItem(k), r);
     }
   }

@@ -2,10 +2,14 @@
 // decoded, with the bytes they were decoded from.
 #include "QVSharedPictures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +37,8 @@ struct KeptPicture {
 
 struct KeptBitmap {
   std::string file;
+  std::filesystem::path root;  // the prefix root it was found under
+  std::filesystem::path host;  // where the file was found
   qv::prefix::file_identity identity;
   SharedBitmapPtr bitmap;
   uint64_t used = 0;
@@ -69,14 +75,53 @@ void Keep(std::vector<Entry>& table, Entry entry) {
 bool ReadSmallFile(const CString& path, std::string& out) {
   std::filesystem::path host;
   if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host)) return false;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(host, error);
-  if (error || size > kMaxKeptBytes) return false;
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return false;
-  out.resize(static_cast<size_t>(size));
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  return static_cast<std::uintmax_t>(in.gcount()) == size;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= kMaxKeptBytes;
+  if (ok) {
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ok = done == out.size();
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The picture of a DIB section as a bitmap of the screen's format, which
+// later copies take without converting each row; the section itself when
+// that cannot be made.
+HBITMAP ToScreenFormat(HBITMAP dib) {
+  BITMAP bm{};
+  if (!::GetObject(dib, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return dib;
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return dib;
+  HBITMAP ddb = ::CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
+  HDC from = ::CreateCompatibleDC(screen);
+  HDC to = ::CreateCompatibleDC(screen);
+  bool copied = false;
+  if (ddb && from && to) {
+    HGDIOBJ oldFrom = ::SelectObject(from, dib);
+    HGDIOBJ oldTo = ::SelectObject(to, ddb);
+    copied = ::BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY) != FALSE;
+    ::SelectObject(from, oldFrom);
+    ::SelectObject(to, oldTo);
+  }
+  if (from) ::DeleteDC(from);
+  if (to) ::DeleteDC(to);
+  ::ReleaseDC(nullptr, screen);
+  if (!copied) {
+    if (ddb) ::DeleteObject(ddb);
+    return dib;
+  }
+  ::DeleteObject(dib);
+  return ddb;
 }
 
 }  // namespace
@@ -102,24 +147,41 @@ std::shared_ptr<CImage> SharedPicture(const CString& path, int type) {
 }
 
 SharedBitmapPtr SharedBitmap(const CString& file) {
-  qv::prefix::file_identity identity;
-  if (file.IsEmpty() || !qv::prefix::identity_of(static_cast<LPCSTR>(file), identity)) return nullptr;
+  if (file.IsEmpty()) return nullptr;
   const std::string key(static_cast<LPCSTR>(file));
   Tables& t = Held();
+  std::filesystem::path host;
+  {
+    // Still the same file where it was found: no need to map the path again.
+    std::lock_guard hold(t.lock);
+    auto it = std::find_if(t.bitmaps.begin(), t.bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
+    if (it != t.bitmaps.end() && it->root == qv::prefix::root()) {
+      qv::prefix::file_identity now;
+      if (qv::prefix::identity_of_host(it->host, now) && now == it->identity) {
+        it->used = ++t.clock;
+        return it->bitmap;
+      }
+    }
+  }
+  qv::prefix::file_identity identity;
+  if (!qv::prefix::to_host(key, host) || !qv::prefix::identity_of_host(host, identity)) return nullptr;
   std::lock_guard hold(t.lock);
   auto it = std::find_if(t.bitmaps.begin(), t.bitmaps.end(), [&](const KeptBitmap& k) { return k.file == key; });
   if (it != t.bitmaps.end() && it->identity == identity) {
+    it->root = qv::prefix::root();
+    it->host = std::move(host);
     it->used = ++t.clock;
     return it->bitmap;
   }
   auto* handle =
       static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!handle) return nullptr;
+  handle = ToScreenFormat(handle);
   SharedBitmapPtr bitmap(handle, [](HBITMAP h) { ::DeleteObject(h); });
   if (it != t.bitmaps.end())
-    *it = KeptBitmap{key, identity, bitmap, ++t.clock};
+    *it = KeptBitmap{key, qv::prefix::root(), std::move(host), identity, bitmap, ++t.clock};
   else
-    Keep(t.bitmaps, KeptBitmap{key, identity, bitmap, ++t.clock});
+    Keep(t.bitmaps, KeptBitmap{key, qv::prefix::root(), std::move(host), identity, bitmap, ++t.clock});
   return bitmap;
 }
 

@@ -22,7 +22,7 @@ namespace qv::panes {
 // of width 0, which is not kept.
 std::shared_ptr<CImage> SharedPicture(const CString& path, int type);
 
-// The bitmap of a BMP file as a DIB section, shared: the last holder
+// The bitmap of a BMP file in the screen's format, shared: the last holder
 // deletes it, and nobody may select it into a device context for longer
 // than one drawing. Null when the file is missing or cannot be read.
 using SharedBitmapPtr = std::shared_ptr<HBITMAP__>;

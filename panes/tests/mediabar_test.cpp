@@ -80,6 +80,27 @@ TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges)
   EXPECT_EQ(RGB(red, green, blue), kColours[1]);
 }
 
+// A strip made where another was destroyed draws the pictures the first one
+// shared with it and its own. The windows below repaint the uncovered area
+// first, as the panel's list does before it makes the next strip (a parent
+// without WS_CLIPCHILDREN that paints later covers any child).
+TEST_F(MediaBarScrollTest, AStripMadeWhereAnotherWasDestroyedDrawsItsPictures) {
+  const std::string path = std::string(kData) + "cache\\commune.bmp";
+  WriteBmp(path, 64, 64, kColours[0]);
+  const std::string other = std::string(kData) + "cache\\autre.bmp";
+  WriteBmp(other, 64, 64, kColours[2]);
+  auto first = MakeStrip({1, 2}, {"un", "deux"}, {path, path});
+  CreateStrip(*first, kWidth, kTwoSlots);
+  ASSERT_EQ(SlotColour(*first, 0), kColours[0]);
+  first.reset();
+  qv::testkit::run_until_idle();
+  auto second = MakeStrip({3, 4}, {"un", "deux"}, {path, other});
+  CreateStrip(*second, kWidth, kTwoSlots);
+  EXPECT_EQ(SlotColour(*second, 0), kColours[0]);
+  EXPECT_EQ(SlotColour(*second, 1), kColours[2]);
+  EXPECT_EQ(Pixel(*second, 5, 5), m_bk);
+}
+
 TEST_F(MediaBarScrollTest, FivePicturesTwoSlotsThreeNextPressesShowPictures4And5) {
   auto strip = FivePictures();
   CreateStrip(*strip, kWidth, kTwoSlots);

@@ -7,8 +7,12 @@
 //
 // The container stays open between look-ups (the strip asks for a picture at
 // a time, and opening reads the whole directory); it is opened again when
-// the folder changes or the file on disk is replaced. Thread-safe.
+// the folder changes or the file on disk is replaced. The places where the
+// container and the cache folder were found are remembered, so a look-up
+// checks them with a file status each instead of mapping both paths again.
+// Thread-safe.
 
+#include <filesystem>
 #include <mutex>
 
 #include "archive/CQVArchiveFile.h"
@@ -33,10 +37,18 @@ class CQVThumbnailCatalogue {
 
  private:
   BOOL EnsureOpen(const CString& path);
+  // Writes the picture to the cache unless its file is there.
+  void CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size);
 
   std::mutex m_mutex;
   CQVArchiveFile m_file;
   CString m_strPath;  // the open container's path; empty when closed
   // The open file's identity, to see it replaced.
   qv::prefix::file_identity m_identity;
+  std::filesystem::path m_host;  // where the open container was found
+  std::filesystem::path m_root;  // the prefix root m_host was found under
+  // The host folder the cache files of m_strCacheData were found in.
+  CString m_strCacheData;
+  std::filesystem::path m_cacheHost;
+  std::filesystem::path m_cacheRoot;
 };

@@ -8,6 +8,7 @@
 #include "gdi/font.h"
 #include "user/usergdi.h"
 #include "imaging/TransparentBitmap.h"
+#include "mfc/SharedMemoryDC.h"
 #include "skin/CQVSkin.h"
 
 using namespace qv::bars;
@@ -301,14 +302,13 @@ void CQVTabCtrl::OnPaint() {
   GetClientRect(&client);
   if (m_bLayoutDirty) Layout(dc);
   if (client.Width() > 0 && client.Height() > 0) {
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, client.Width(), client.Height());
-    HGDIOBJ old = SelectObject(mem, bmp);
-    PaintStrip(mem);
-    BitBlt(dc, 0, 0, client.Width(), client.Height(), mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    // PaintStrip fills the whole client first: the process's kept buffer
+    // serves.
+    qv::mfc::SharedMemoryDC memory(CDC::FromHandle(dc), client.Width(), client.Height());
+    if (CDC* mem = memory.dc()) {
+      PaintStrip(mem->GetSafeHdc());
+      BitBlt(dc, 0, 0, client.Width(), client.Height(), mem->GetSafeHdc(), 0, 0, SRCCOPY);
+    }
     // The base line under the tabs runs on to the strip's right end.
     HBITMAP tabBmp = static_cast<HBITMAP>(m_tabBitmap.GetSafeHandle());
     if (tabBmp && GetTabCount() > 0 && m_nPieceHeight > 19 && client.Height() > 19) {

@@ -57,8 +57,11 @@ class CQVResultItem {
   // Places the entry at r's top-left with r's width, lays its text out and
   // returns its rectangle in r.
   void Measure(CDC* pDC, CRect& r);
-  // Draws the entry with its top-left at (0, 0) of the device context.
-  void Draw(CDC* pDC, CImageList* pImages);
+  // Draws the entry with its top-left at (0, 0) of the device context. A
+  // one-line entry that has no engine yet is drawn with pLines when given:
+  // an engine its list keeps for them (made for the same data folder, never
+  // handed out), which takes the entry's font and colours for the drawing.
+  void Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines = nullptr);
 
   int GetKind() const { return m_nKind; }
   int GetLevel() const { return m_nLevel; }

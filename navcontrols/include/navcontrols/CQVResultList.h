@@ -16,6 +16,8 @@
 // kind-3 entry sends the registered WM_DOHYPERTEXT to the main window
 // (lParam = BSTR* holding the word, valid during the call).
 
+#include <memory>
+
 #include "mfc/CGdiObject.h"
 #include "mfc/CImageList.h"
 #include "mfc/CollectionArrays.h"
@@ -139,6 +141,9 @@ class CQVResultList : public CQVScrollList {
   void StopTipTimer();
   void ArmToolTip(CQVResultItem* pItem, const CRect& rcItem);
   void RecolorItem(CQVResultItem* pItem) const;
+  // The engine the one-line entries are drawn with (null without a data
+  // folder): making one per entry costs more than drawing its line.
+  CQVTextEngine* LineEngine();
 
   // ---- Fields of the list (CQVScrollList holds the entries, layout,
   // scrolling, selection, skin, press flag and pager) ----
@@ -166,4 +171,5 @@ class CQVResultList : public CQVScrollList {
   // m_font's description, which every entry takes.
   LOGFONT m_lfFont{};
   BOOL m_bFontKnown = FALSE;
+  std::unique_ptr<CQVTextEngine> m_pLineEngine;
 };

@@ -128,7 +128,7 @@ class CQVMediaBar : public CWnd {
  public:
   BOOL m_bCleaned = FALSE;
   BOOL m_bVertical;
-  CBitmap m_bmpFrame;
+  std::shared_ptr<HBITMAP__> m_bmpFrame;  // the thumbnails' frame, shared with the other strips
   int m_nScrollOffset = 0;
   int m_nSlots = 0;
   int m_nCentring = 0;

@@ -462,8 +462,12 @@ bool set_current_directory(std::string_view path) {
 
 bool identity_of(std::string_view path, file_identity& out) {
   fs::path host;
+  return to_host(path, host) && identity_of_host(host, out);
+}
+
+bool identity_of_host(const fs::path& host, file_identity& out) {
   struct stat st;
-  if (!to_host(path, host) || ::stat(host.c_str(), &st) != 0) return false;
+  if (::stat(host.c_str(), &st) != 0) return false;
   out.device = static_cast<uint64_t>(st.st_dev);
   out.inode = static_cast<uint64_t>(st.st_ino);
   out.size = static_cast<int64_t>(st.st_size);

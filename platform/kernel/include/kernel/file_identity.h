@@ -4,6 +4,7 @@
 // pictures): device, inode, size and modification time.
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 namespace qv::prefix {
@@ -19,5 +20,9 @@ struct file_identity {
 // The identity of the file a cp1252 path names (links followed); false when
 // the path cannot be mapped or names nothing.
 bool identity_of(std::string_view path, file_identity& out);
+// The identity of a host file (links followed), without mapping a path: for
+// readers that remember where a file was found and check it is still the
+// same one there. False when nothing is there.
+bool identity_of_host(const std::filesystem::path& host, file_identity& out);
 
 }  // namespace qv::prefix
