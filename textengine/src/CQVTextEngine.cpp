@@ -143,6 +143,9 @@ CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder
 CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) {
   InitMembers();
   CopyLook(parent);
+  // The base face is mostly the parent's: its string is shared, not made
+  // again for every cell (Reset keeps a face already there when equal).
+  if (parent.m_fmtBase.m_arrFace.GetSize() > 0) m_fmtBase.m_arrFace.Add(parent.m_fmtBase.m_arrFace[0]);
   ResetBaseFormat();
   if (Shared().living == 0) qv::textengine::LoadSharedData();
   ++Shared().living;
@@ -153,13 +156,8 @@ void CQVTextEngine::CopyLook(const CQVTextEngine& parent) {
   m_strThumbPrefix = parent.m_strThumbPrefix;
   m_bScrollByLine = parent.m_bScrollByLine;
   m_bNoThumbnails = parent.m_bNoThumbnails;
-  // A pooled cell mostly has its table's size tables already.
-  auto copy = [](CUIntArray& dst, const CUIntArray& src) {
-    const int n = src.GetSize();
-    if (dst.GetSize() != n || (n > 0 && std::memcmp(dst.GetData(), src.GetData(), n * sizeof(UINT)) != 0)) dst.Copy(src);
-  };
-  copy(m_arrSizes, parent.m_arrSizes);
-  copy(m_arrSizeBase, parent.m_arrSizeBase);
+  m_arrSizes.Copy(parent.m_arrSizes);
+  m_arrSizeBase.Copy(parent.m_arrSizeBase);
   m_lfBase = parent.m_lfBase;
   m_crText = parent.m_crText;
   m_crLink = parent.m_crLink;
@@ -182,7 +180,10 @@ void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   FreeZones();
   m_arrLights.RemoveAll();
   if (m_hbmBack) DeleteObject(m_hbmBack);
-  for (CDWordArray* a : {&m_arrX, &m_arrY, &m_arrVertX, &m_arrVertY}) a->RemoveAt(0, a->GetSize());
+  m_arrX.RemoveAll();
+  m_arrY.RemoveAll();
+  m_arrVertX.RemoveAll();
+  m_arrVertY.RemoveAll();
   // Emptied keeping its buffer, for the cell's next text.
   if (!m_strText.IsEmpty()) {
     m_strText.GetBuffer(0);
@@ -347,9 +348,9 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
   if (!bKeepStorage) m_rectBlocks.clear();
   auto empty = [bKeepStorage](auto& a) {
     if (bKeepStorage)
-      a.RemoveAt(0, a.GetSize());
-    else
       a.RemoveAll();
+    else
+      a.FreeExtra();
   };
   empty(m_arrLineRects);
   empty(m_arrLineStart);
@@ -360,7 +361,7 @@ void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
   empty(m_arrPageStarts);
   // Page formats are kept whole (their stacks' storage too) for the next
   // layout.
-  if (!bKeepStorage) m_arrPageFormats.RemoveAll();
+  if (!bKeepStorage) m_arrPageFormats.FreeExtra();
   m_nPageFormats = 0;
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();

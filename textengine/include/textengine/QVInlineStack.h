@@ -1,11 +1,13 @@
 #pragma once
 // A short array whose first N entries live inside it; more move it to the
-// heap. The stacks of a character format and the per-line measures hold a
-// few entries: every walk copies formats at line starts and breaks, and every
-// table cell holds several formats and measures, so that with heap storage a
-// long article of tables made and copied tens of thousands of small arrays
-// at each layout. The interface is the part of the class library's arrays
-// the walks use, and what a range loop needs.
+// heap. The stacks of a character format, the per-line measures and an
+// engine's lines, vertices and size steps hold a few entries: every walk
+// copies formats at line starts and breaks, and every table cell is an
+// engine with a line or two, so that with heap storage a long article of
+// tables made, copied and freed tens of thousands of small arrays at each
+// layout (and a fresh engine spent half its time in the allocator). The
+// interface is the part of the class library's arrays the engine and its
+// callers use, and what a range loop needs.
 
 #include <memory>
 #include <utility>
@@ -22,6 +24,7 @@ class QVInlineStack {
   ~QVInlineStack() = default;
 
   int GetSize() const { return m_nSize; }
+  int GetUpperBound() const { return m_nSize - 1; }
   T* GetData() { return m_pHeap ? m_pHeap.get() : m_inline; }
   const T* GetData() const { return m_pHeap ? m_pHeap.get() : m_inline; }
   T& operator[](int i) { return GetData()[i]; }
@@ -53,6 +56,27 @@ class QVInlineStack {
     m_nSize -= n;
   }
   void RemoveAll() { RemoveAt(0, m_nSize); }
+  // Empty, and back to the inline storage.
+  void FreeExtra() {
+    RemoveAll();
+    m_pHeap.reset();
+    m_nCapacity = N;
+  }
+  // n entries; new ones are value-initialised (removed entries were reset).
+  void SetSize(int n) {
+    if (n < 0) n = 0;
+    if (n < m_nSize) {
+      RemoveAt(n, m_nSize - n);
+      return;
+    }
+    while (m_nCapacity < n) Grow();
+    m_nSize = n;
+  }
+  void SetAtGrow(int i, const T& v) {
+    if (i < 0) return;
+    if (i >= m_nSize) SetSize(i + 1);
+    GetData()[i] = v;
+  }
   void Copy(const QVInlineStack& src) {
     if (this == &src) return;
     while (m_nCapacity < src.m_nSize) Grow();
