@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "QVTags.h"
@@ -267,13 +268,36 @@ CQVTextEngine* CQVTextEngine::MakeCell(LPCSTR pszText, int nLength) {
       cell->SetCellText(pszText, nLength);
     }
   } else {
-    cell = new CQVTextEngine(*this);
+    cell = new (NewCellSlot()) CQVTextEngine(*this);
     cell->SetCellText(pszText, nLength);
   }
   // The cell lives in this engine's table list and is walked only inside
   // this engine's walks: it uses the same fonts and measures.
   cell->m_pFonts = m_pFonts;
   return cell;
+}
+
+void* CQVTextEngine::NewCellSlot() {
+  static_assert(alignof(CQVTextEngine) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  constexpr size_t kFirstBlock = 8, kLargestBlock = 256;
+  if (!m_freeCellSlots.empty()) {
+    void* slot = m_freeCellSlots.back();
+    m_freeCellSlots.pop_back();
+    return slot;
+  }
+  if (m_cellBlocks.empty() || m_nCellSlotsUsed == m_cellBlocks.back().slots) {
+    const size_t slots = m_cellBlocks.empty() ? kFirstBlock : std::min(m_cellBlocks.back().slots * 2, kLargestBlock);
+    // Raw storage: each slot is constructed when it is handed out.
+    m_cellBlocks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[slots * sizeof(CQVTextEngine)]), slots});
+    m_nCellSlotsUsed = 0;
+  }
+  return m_cellBlocks.back().bytes.get() + m_nCellSlotsUsed++ * sizeof(CQVTextEngine);
+}
+
+void CQVTextEngine::EndCell(CQVTextEngine* pCell) {
+  if (!pCell) return;
+  pCell->~CQVTextEngine();
+  m_freeCellSlots.push_back(pCell);
 }
 
 void CQVTextEngine::FreeZones() {
@@ -411,7 +435,7 @@ CQVTextEngine::~CQVTextEngine() {
   }
   FreeLayoutResults();
   FreeTables();
-  for (CQVTextEngine* cell : m_cellPool) delete cell;
+  for (CQVTextEngine* cell : m_cellPool) EndCell(cell);
   m_cellPool.clear();
   FreePictures();
   FreeZones();

@@ -244,7 +244,7 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   // The cells the new text did not take back: a few wait for the next
   // layout, the others go.
   while (m_cellPool.size() > kCellPoolLimit) {
-    delete m_cellPool.back();
+    EndCell(m_cellPool.back());
     m_cellPool.pop_back();
   }
   TrimTablePool();

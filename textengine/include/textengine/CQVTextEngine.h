@@ -330,6 +330,21 @@ class CQVTextEngine {
   // one by ReuseAsCell before it is used.
   std::vector<CQVTextEngine*> m_cellPool;
   static constexpr size_t kCellPoolLimit = 2048;
+  // Where this engine's cells live: blocks of engine-sized slots, side by
+  // side in the order the cells were first made, and the slots of cells
+  // ended since. A long article has tens of thousands of cells; one heap
+  // block each kept the allocator busy sorting and merging large blocks, and
+  // scattered the cells a layout walks one after the other.
+  struct CellBlock {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t slots = 0;
+  };
+  std::vector<CellBlock> m_cellBlocks;
+  size_t m_nCellSlotsUsed = 0;  // handed out from the last block
+  std::vector<void*> m_freeCellSlots;
+  void* NewCellSlot();
+  // Ends a cell made by MakeCell.
+  void EndCell(CQVTextEngine* pCell);
   // Table records of the previous layout, emptied keeping their arrays'
   // storage, for the tables of the next one (as the cells are kept above);
   // bounded in RecycleTable (CQVTextEngineTable.cpp).
