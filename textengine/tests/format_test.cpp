@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "textengine/CQVFontCache.h"
 #include "textengine/CQVTextFormat.h"
+#include "textengine/QVInlineStack.h"
 
 namespace qv::textengine::test {
 namespace {
@@ -146,6 +147,41 @@ TEST_F(FormatTest, AssignmentReplacesEveryStackWhateverTheTargetHeld) {
       ASSERT_EQ(dst.m_arrFace.GetSize(), src.m_arrFace.GetSize());
       for (int i = 0; i < src.m_arrFace.GetSize(); ++i) EXPECT_EQ(dst.m_arrFace[i], src.m_arrFace[i]);
     }
+}
+
+TEST(InlineStackTest, ResizingPastTheInlineRoomKeepsEntriesAndClearsNewOnes) {
+  // The engine's lines, vertices and page starts: sized, grown one entry
+  // at a time, cut and grown again, emptied keeping or freeing storage.
+  QVInlineStack<DWORD, 2> a;
+  for (int round = 0; round < 2; ++round) {
+    a.SetSize(3);  // past the inline room
+    ASSERT_EQ(a.GetSize(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a[i], 0u) << round;
+    for (int i = 0; i < 3; ++i) a[i] = static_cast<DWORD>(10 + i);
+    a.SetAtGrow(6, 16);
+    ASSERT_EQ(a.GetSize(), 7);
+    EXPECT_EQ(a.GetUpperBound(), 6);
+    const DWORD want[] = {10, 11, 12, 0, 0, 0, 16};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(a[i], want[i]) << i;
+    a.SetSize(1);
+    a.SetSize(4);  // what was cut comes back cleared
+    const DWORD cut[] = {10, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], cut[i]) << i;
+    QVInlineStack<DWORD, 2> b;
+    b.Add(1);
+    b.Copy(a);
+    ASSERT_EQ(b.GetSize(), 4);
+    EXPECT_EQ(b[0], 10u);
+    if (round == 0) {
+      a.RemoveAll();
+    } else {
+      a.FreeExtra();
+      a.Add(5);
+      EXPECT_EQ(a.GetData()[0], 5u);
+    }
+    EXPECT_EQ(a.GetSize(), round == 0 ? 0 : 1);
+    a.RemoveAll();
+  }
 }
 
 TEST_F(FormatTest, FontCacheKeepsOneFontPerLogfontUpToItsLimit) {
