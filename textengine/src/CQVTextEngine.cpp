@@ -175,7 +175,7 @@ void CQVTextEngine::CopyLook(const CQVTextEngine& parent) {
 void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   // Everything a new cell engine does not have goes (storage is kept where
   // the next layout refills it), then the state of a new one is set.
-  FreeLayoutResults(true);
+  FreeLayoutResults();
   FreeTables();
   FreePictures();
   FreeZones();
@@ -362,30 +362,18 @@ void CQVTextEngine::FreePictures() {
   m_arrPictures.RemoveAll();
 }
 
-void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
+void CQVTextEngine::FreeLayoutResults() {
   m_pSlopes = m_pIntercepts = nullptr;
-  if (!bKeepStorage) {
-    m_edgeStore.clear();
-    m_edgeStore.shrink_to_fit();
-  }
   ReuseRects();
-  if (!bKeepStorage) m_rectBlocks.clear();
-  auto empty = [bKeepStorage](auto& a) {
-    if (bKeepStorage)
-      a.RemoveAll();
-    else
-      a.FreeExtra();
-  };
-  empty(m_arrLineRects);
-  empty(m_arrLineStart);
-  empty(m_arrLineEnd);
-  empty(m_arrLineTextHeight);
-  empty(m_arrLineDescent);
-  empty(m_arrLineObject);
-  empty(m_arrPageStarts);
+  m_arrLineRects.RemoveAll();
+  m_arrLineStart.RemoveAll();
+  m_arrLineEnd.RemoveAll();
+  m_arrLineTextHeight.RemoveAll();
+  m_arrLineDescent.RemoveAll();
+  m_arrLineObject.RemoveAll();
+  m_arrPageStarts.RemoveAll();
   // Page formats are kept whole (their stacks' storage too) for the next
   // layout.
-  if (!bKeepStorage) m_arrPageFormats.FreeExtra();
   m_nPageFormats = 0;
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();
@@ -433,7 +421,8 @@ CQVTextEngine::~CQVTextEngine() {
     Shared().living = 0;
     qv::textengine::FreeSharedData();
   }
-  FreeLayoutResults();
+  // The layout's arrays go with the members: emptying them first cost a
+  // long article of tables a tenth of its opening time.
   FreeTables();
   for (CQVTextEngine* cell : m_cellPool) EndCell(cell);
   m_cellPool.clear();

@@ -224,7 +224,7 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   // read or drawn as this one's.
   const bool noText = m_strText.IsEmpty();
   if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
-  FreeLayoutResults(true);
+  FreeLayoutResults();
   FreeTables();
   FreeZones();
   if (noText) return 1;

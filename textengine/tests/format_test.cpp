@@ -1,5 +1,6 @@
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "engine_fixture.h"
 #include "textengine/CQVFontCache.h"
@@ -151,7 +152,7 @@ TEST_F(FormatTest, AssignmentReplacesEveryStackWhateverTheTargetHeld) {
 
 TEST(InlineStackTest, ResizingPastTheInlineRoomKeepsEntriesAndClearsNewOnes) {
   // The engine's lines, vertices and page starts: sized, grown one entry
-  // at a time, cut and grown again, emptied keeping or freeing storage.
+  // at a time, cut and grown again, emptied, and the same again.
   QVInlineStack<DWORD, 2> a;
   for (int round = 0; round < 2; ++round) {
     a.SetSize(3);  // past the inline room
@@ -172,16 +173,43 @@ TEST(InlineStackTest, ResizingPastTheInlineRoomKeepsEntriesAndClearsNewOnes) {
     b.Copy(a);
     ASSERT_EQ(b.GetSize(), 4);
     EXPECT_EQ(b[0], 10u);
-    if (round == 0) {
-      a.RemoveAll();
-    } else {
-      a.FreeExtra();
-      a.Add(5);
-      EXPECT_EQ(a.GetData()[0], 5u);
-    }
-    EXPECT_EQ(a.GetSize(), round == 0 ? 0 : 1);
     a.RemoveAll();
+    EXPECT_EQ(a.GetSize(), 0);
   }
+}
+
+TEST(InlineStackTest, StringEntriesLiveOnlyWhileInUse) {
+  // Face stacks: strings are made when added and ended when removed, inline
+  // or on the heap (the sanitizers see any string lost or ended twice).
+  auto faces = [](const QVInlineStack<CString, 2>& a) {
+    std::string s;
+    for (const CString& f : a) s += std::string(static_cast<LPCSTR>(f)) + ",";
+    return s;
+  };
+  QVInlineStack<CString, 2> a;
+  a.Add("Arial");
+  a.Add(a[0]);  // its own entry, as the inline room fills
+  a.Add(a[1]);  // its own entry, while it moves to the heap
+  a.Add("Symbol");
+  a.Add(a[3]);  // its own entry, while the heap grows
+  EXPECT_EQ(faces(a), "Arial,Arial,Arial,Symbol,Symbol,");
+  a[1] = "Symbol";
+  a.RemoveAt(0);
+  a.RemoveAt(2, 5);
+  EXPECT_EQ(faces(a), "Symbol,Arial,");
+  QVInlineStack<CString, 2> b;
+  b.Add("Times New Roman");
+  const QVInlineStack<CString, 2> c(b);
+  b.Copy(a);
+  EXPECT_EQ(faces(b), "Symbol,Arial,");
+  b.Add("Courier New");
+  b = c;  // back from the heap's three to one
+  EXPECT_EQ(faces(b), "Times New Roman,");
+  b.SetSize(2);
+  EXPECT_TRUE(b[1].IsEmpty());
+  a.RemoveAll();
+  a.SetAtGrow(3, "Wingdings");
+  EXPECT_EQ(faces(a), ",,,Wingdings,");
 }
 
 TEST_F(FormatTest, FontCacheKeepsOneFontPerLogfontUpToItsLimit) {

@@ -461,10 +461,10 @@ class CQVTextEngine {
   void InitMembers();
   void ResetBaseFormat();
   void RefreshTextPointer();
-  // With bKeepStorage the line arrays are emptied but keep their storage, for
-  // the next layout: a long text's arrays would otherwise grow again from
-  // nothing, through many copies, at every layout.
-  void FreeLayoutResults(bool bKeepStorage = false);
+  // The line arrays are emptied but keep their storage, for the next layout:
+  // a long text's arrays would otherwise grow again from nothing, through
+  // many copies, at every layout.
+  void FreeLayoutResults();
   void FreeTables();
   void FreePictures();
   void FreeZones();
