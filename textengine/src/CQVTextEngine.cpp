@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "QVTags.h"
@@ -143,6 +144,9 @@ CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder
 CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) {
   InitMembers();
   CopyLook(parent);
+  // The base face is mostly the parent's: its string is shared, not made
+  // again for every cell (Reset keeps a face already there when equal).
+  if (parent.m_fmtBase.m_arrFace.GetSize() > 0) m_fmtBase.m_arrFace.Add(parent.m_fmtBase.m_arrFace[0]);
   ResetBaseFormat();
   if (Shared().living == 0) qv::textengine::LoadSharedData();
   ++Shared().living;
@@ -153,13 +157,8 @@ void CQVTextEngine::CopyLook(const CQVTextEngine& parent) {
   m_strThumbPrefix = parent.m_strThumbPrefix;
   m_bScrollByLine = parent.m_bScrollByLine;
   m_bNoThumbnails = parent.m_bNoThumbnails;
-  // A pooled cell mostly has its table's size tables already.
-  auto copy = [](CUIntArray& dst, const CUIntArray& src) {
-    const int n = src.GetSize();
-    if (dst.GetSize() != n || (n > 0 && std::memcmp(dst.GetData(), src.GetData(), n * sizeof(UINT)) != 0)) dst.Copy(src);
-  };
-  copy(m_arrSizes, parent.m_arrSizes);
-  copy(m_arrSizeBase, parent.m_arrSizeBase);
+  m_arrSizes.Copy(parent.m_arrSizes);
+  m_arrSizeBase.Copy(parent.m_arrSizeBase);
   m_lfBase = parent.m_lfBase;
   m_crText = parent.m_crText;
   m_crLink = parent.m_crLink;
@@ -176,13 +175,16 @@ void CQVTextEngine::CopyLook(const CQVTextEngine& parent) {
 void CQVTextEngine::ReuseAsCell(const CQVTextEngine& parent) {
   // Everything a new cell engine does not have goes (storage is kept where
   // the next layout refills it), then the state of a new one is set.
-  FreeLayoutResults(true);
+  FreeLayoutResults();
   FreeTables();
   FreePictures();
   FreeZones();
   m_arrLights.RemoveAll();
   if (m_hbmBack) DeleteObject(m_hbmBack);
-  for (CDWordArray* a : {&m_arrX, &m_arrY, &m_arrVertX, &m_arrVertY}) a->RemoveAt(0, a->GetSize());
+  m_arrX.RemoveAll();
+  m_arrY.RemoveAll();
+  m_arrVertX.RemoveAll();
+  m_arrVertY.RemoveAll();
   // Emptied keeping its buffer, for the cell's next text.
   if (!m_strText.IsEmpty()) {
     m_strText.GetBuffer(0);
@@ -266,13 +268,36 @@ CQVTextEngine* CQVTextEngine::MakeCell(LPCSTR pszText, int nLength) {
       cell->SetCellText(pszText, nLength);
     }
   } else {
-    cell = new CQVTextEngine(*this);
+    cell = new (NewCellSlot()) CQVTextEngine(*this);
     cell->SetCellText(pszText, nLength);
   }
   // The cell lives in this engine's table list and is walked only inside
   // this engine's walks: it uses the same fonts and measures.
   cell->m_pFonts = m_pFonts;
   return cell;
+}
+
+void* CQVTextEngine::NewCellSlot() {
+  static_assert(alignof(CQVTextEngine) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  constexpr size_t kFirstBlock = 8, kLargestBlock = 256;
+  if (!m_freeCellSlots.empty()) {
+    void* slot = m_freeCellSlots.back();
+    m_freeCellSlots.pop_back();
+    return slot;
+  }
+  if (m_cellBlocks.empty() || m_nCellSlotsUsed == m_cellBlocks.back().slots) {
+    const size_t slots = m_cellBlocks.empty() ? kFirstBlock : std::min(m_cellBlocks.back().slots * 2, kLargestBlock);
+    // Raw storage: each slot is constructed when it is handed out.
+    m_cellBlocks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[slots * sizeof(CQVTextEngine)]), slots});
+    m_nCellSlotsUsed = 0;
+  }
+  return m_cellBlocks.back().bytes.get() + m_nCellSlotsUsed++ * sizeof(CQVTextEngine);
+}
+
+void CQVTextEngine::EndCell(CQVTextEngine* pCell) {
+  if (!pCell) return;
+  pCell->~CQVTextEngine();
+  m_freeCellSlots.push_back(pCell);
 }
 
 void CQVTextEngine::FreeZones() {
@@ -337,30 +362,18 @@ void CQVTextEngine::FreePictures() {
   m_arrPictures.RemoveAll();
 }
 
-void CQVTextEngine::FreeLayoutResults(bool bKeepStorage) {
+void CQVTextEngine::FreeLayoutResults() {
   m_pSlopes = m_pIntercepts = nullptr;
-  if (!bKeepStorage) {
-    m_edgeStore.clear();
-    m_edgeStore.shrink_to_fit();
-  }
   ReuseRects();
-  if (!bKeepStorage) m_rectBlocks.clear();
-  auto empty = [bKeepStorage](auto& a) {
-    if (bKeepStorage)
-      a.RemoveAt(0, a.GetSize());
-    else
-      a.RemoveAll();
-  };
-  empty(m_arrLineRects);
-  empty(m_arrLineStart);
-  empty(m_arrLineEnd);
-  empty(m_arrLineTextHeight);
-  empty(m_arrLineDescent);
-  empty(m_arrLineObject);
-  empty(m_arrPageStarts);
+  m_arrLineRects.RemoveAll();
+  m_arrLineStart.RemoveAll();
+  m_arrLineEnd.RemoveAll();
+  m_arrLineTextHeight.RemoveAll();
+  m_arrLineDescent.RemoveAll();
+  m_arrLineObject.RemoveAll();
+  m_arrPageStarts.RemoveAll();
   // Page formats are kept whole (their stacks' storage too) for the next
   // layout.
-  if (!bKeepStorage) m_arrPageFormats.RemoveAll();
   m_nPageFormats = 0;
   m_arrCharHeight.clear();
   m_arrCharDescent.clear();
@@ -408,9 +421,10 @@ CQVTextEngine::~CQVTextEngine() {
     Shared().living = 0;
     qv::textengine::FreeSharedData();
   }
-  FreeLayoutResults();
+  // The layout's arrays go with the members: emptying them first cost a
+  // long article of tables a tenth of its opening time.
   FreeTables();
-  for (CQVTextEngine* cell : m_cellPool) delete cell;
+  for (CQVTextEngine* cell : m_cellPool) EndCell(cell);
   m_cellPool.clear();
   FreePictures();
   FreeZones();

@@ -13,7 +13,7 @@
 using qv::textengine::Shared;
 
 namespace {
-inline RECT* LineRect(const CPtrArray& a, int i) { return static_cast<RECT*>(a[i]); }
+inline RECT* LineRect(const CQVTextEngine::LineRectArray& a, int i) { return static_cast<RECT*>(a[i]); }
 }  // namespace
 
 int CQVTextEngine::SetRect(int left, int top, int right, int bottom) {

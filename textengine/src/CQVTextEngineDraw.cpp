@@ -42,7 +42,7 @@ namespace {
 // so in a polygon it can lie left of the line's start: runs are not clipped
 // to it.
 constexpr UINT kRunFormat = DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
-inline RECT* LineRect(const CPtrArray& a, int i) { return static_cast<RECT*>(a[i]); }
+inline RECT* LineRect(const CQVTextEngine::LineRectArray& a, int i) { return static_cast<RECT*>(a[i]); }
 }  // namespace
 
 RECT CQVTextEngine::CenterRectVertically(RECT rc, int nHeight) {

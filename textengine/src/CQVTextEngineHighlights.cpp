@@ -7,7 +7,7 @@
 #include "user/usergdi.h"
 
 namespace {
-inline const RECT& LineRectAt(const CPtrArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
+inline const RECT& LineRectAt(const CQVTextEngine::LineRectArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
 }  // namespace
 
 int CQVTextEngine::EnableHighlights(BOOL bEnable) {

@@ -57,7 +57,7 @@ struct CQVTextEngine::MeasureWalk {
 
 namespace {
 
-inline const RECT& LineRectAt(const CPtrArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
+inline const RECT& LineRectAt(const CQVTextEngine::LineRectArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
 
 }  // namespace
 

@@ -31,22 +31,15 @@ namespace {
 
 // Appends a page's starting format, copied into its place (no temporary
 // format): into a format kept from an earlier layout when there is one (its
-// storage is reused), else the array grows by doubling, since a format copy
-// costs several allocations and the array's own growth step would move every
-// format again every few pages. A short array grows by one: most engines are
-// table cells with one page (two formats), and the array's own step would
-// give each of them room for five, memory a long article of tables fills
-// with thousands of cells.
-void AddPageFormat(CArray<CQVTextFormat, const CQVTextFormat&>& formats, int& count, const CQVTextFormat& fmt) {
+// storage is reused), else the array grows (by doubling, from the two most
+// engines need: table cells have one page, two formats).
+void AddPageFormat(QVInlineStack<CQVTextFormat, 2>& formats, int& count, const CQVTextFormat& fmt) {
   if (count < formats.GetSize()) {
     formats.ElementAt(count++) = fmt;
     return;
   }
-  const int n = formats.GetSize();
-  formats.SetSize(n, n >= 8 ? n : 1);
-  formats.SetSize(n + 1);
-  formats.ElementAt(n) = fmt;
-  count = n + 1;
+  formats.Add(fmt);
+  count = formats.GetSize();
 }
 
 int Clamp(long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
@@ -231,7 +224,7 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   // read or drawn as this one's.
   const bool noText = m_strText.IsEmpty();
   if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
-  FreeLayoutResults(true);
+  FreeLayoutResults();
   FreeTables();
   FreeZones();
   if (noText) return 1;
@@ -251,7 +244,7 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   // The cells the new text did not take back: a few wait for the next
   // layout, the others go.
   while (m_cellPool.size() > kCellPoolLimit) {
-    delete m_cellPool.back();
+    EndCell(m_cellPool.back());
     m_cellPool.pop_back();
   }
   TrimTablePool();

@@ -11,7 +11,7 @@
 
 namespace {
 
-inline const RECT& LineRectAt(const CPtrArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
+inline const RECT& LineRectAt(const CQVTextEngine::LineRectArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
 
 // Moves every cell engine by dy and, for line scrolling, every table's
 // rectangle too.

@@ -82,8 +82,7 @@ int PercentOf(long long v, long long whole, int lo, int hi) {
   return ClampInt(v * whole / 100, lo, hi);
 }
 
-// Sizes an array emptied by QV_TABLE::Reset (SetSize(0) would give its
-// storage back).
+// Sizes an array emptied by QV_TABLE::Reset (a zero size leaves it empty).
 template <class A>
 void SizeTo(A& a, int n) {
   if (n > 0) a.SetSize(n);
@@ -93,10 +92,14 @@ void SizeTo(A& a, int n) {
 
 void QV_TABLE::Reset() {
   rcTable = RECT{};
-  for (CWordArray* a : {&arrOccupied, &arrColWidth, &arrColWidthSet, &arrCellSlot, &arrColSpan, &arrRowSpan})
-    a->RemoveAt(0, a->GetSize());
-  arrCells.RemoveAt(0, arrCells.GetSize());
-  arrSlotHeight.RemoveAt(0, arrSlotHeight.GetSize());
+  arrOccupied.RemoveAll();
+  arrColWidth.RemoveAll();
+  arrColWidthSet.RemoveAll();
+  arrCellSlot.RemoveAll();
+  arrColSpan.RemoveAll();
+  arrRowSpan.RemoveAll();
+  arrCells.RemoveAll();
+  arrSlotHeight.RemoveAll();
   nRows = nCols = nBorder = 0;
   nTextPos = -1;
   bFinished = bErrorShown = FALSE;

@@ -193,7 +193,7 @@ void CQVTextEngine::CheckCellLook() {
   // The look CopyLook gives a cell: callers may change it between walks,
   // also by writing the members.
   m_bLookChecked = true;
-  auto same = [](const std::vector<UINT>& v, const CUIntArray& a) {
+  auto same = [](const std::vector<UINT>& v, const auto& a) {
     return static_cast<int>(v.size()) == a.GetSize() &&
            (v.empty() || std::memcmp(v.data(), a.GetData(), v.size() * sizeof(UINT)) == 0);
   };

@@ -1,9 +1,11 @@
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "engine_fixture.h"
 #include "textengine/CQVFontCache.h"
 #include "textengine/CQVTextFormat.h"
+#include "textengine/QVInlineStack.h"
 
 namespace qv::textengine::test {
 namespace {
@@ -146,6 +148,68 @@ TEST_F(FormatTest, AssignmentReplacesEveryStackWhateverTheTargetHeld) {
       ASSERT_EQ(dst.m_arrFace.GetSize(), src.m_arrFace.GetSize());
       for (int i = 0; i < src.m_arrFace.GetSize(); ++i) EXPECT_EQ(dst.m_arrFace[i], src.m_arrFace[i]);
     }
+}
+
+TEST(InlineStackTest, ResizingPastTheInlineRoomKeepsEntriesAndClearsNewOnes) {
+  // The engine's lines, vertices and page starts: sized, grown one entry
+  // at a time, cut and grown again, emptied, and the same again.
+  QVInlineStack<DWORD, 2> a;
+  for (int round = 0; round < 2; ++round) {
+    a.SetSize(3);  // past the inline room
+    ASSERT_EQ(a.GetSize(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a[i], 0u) << round;
+    for (int i = 0; i < 3; ++i) a[i] = static_cast<DWORD>(10 + i);
+    a.SetAtGrow(6, 16);
+    ASSERT_EQ(a.GetSize(), 7);
+    EXPECT_EQ(a.GetUpperBound(), 6);
+    const DWORD want[] = {10, 11, 12, 0, 0, 0, 16};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(a[i], want[i]) << i;
+    a.SetSize(1);
+    a.SetSize(4);  // what was cut comes back cleared
+    const DWORD cut[] = {10, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], cut[i]) << i;
+    QVInlineStack<DWORD, 2> b;
+    b.Add(1);
+    b.Copy(a);
+    ASSERT_EQ(b.GetSize(), 4);
+    EXPECT_EQ(b[0], 10u);
+    a.RemoveAll();
+    EXPECT_EQ(a.GetSize(), 0);
+  }
+}
+
+TEST(InlineStackTest, StringEntriesLiveOnlyWhileInUse) {
+  // Face stacks: strings are made when added and ended when removed, inline
+  // or on the heap (the sanitizers see any string lost or ended twice).
+  auto faces = [](const QVInlineStack<CString, 2>& a) {
+    std::string s;
+    for (const CString& f : a) s += std::string(static_cast<LPCSTR>(f)) + ",";
+    return s;
+  };
+  QVInlineStack<CString, 2> a;
+  a.Add("Arial");
+  a.Add(a[0]);  // its own entry, as the inline room fills
+  a.Add(a[1]);  // its own entry, while it moves to the heap
+  a.Add("Symbol");
+  a.Add(a[3]);  // its own entry, while the heap grows
+  EXPECT_EQ(faces(a), "Arial,Arial,Arial,Symbol,Symbol,");
+  a[1] = "Symbol";
+  a.RemoveAt(0);
+  a.RemoveAt(2, 5);
+  EXPECT_EQ(faces(a), "Symbol,Arial,");
+  QVInlineStack<CString, 2> b;
+  b.Add("Times New Roman");
+  const QVInlineStack<CString, 2> c(b);
+  b.Copy(a);
+  EXPECT_EQ(faces(b), "Symbol,Arial,");
+  b.Add("Courier New");
+  b = c;  // back from the heap's three to one
+  EXPECT_EQ(faces(b), "Times New Roman,");
+  b.SetSize(2);
+  EXPECT_TRUE(b[1].IsEmpty());
+  a.RemoveAll();
+  a.SetAtGrow(3, "Wingdings");
+  EXPECT_EQ(faces(a), ",,,Wingdings,");
 }
 
 TEST_F(FormatTest, FontCacheKeepsOneFontPerLogfontUpToItsLimit) {

@@ -924,8 +924,16 @@ TEST_F(TableTest, EveryCellEngineOfTheLastLayoutIsReused) {
   for (int c = 0; c < cells; ++c) EXPECT_EQ(Cell(Table(*e, 0), c), order[static_cast<size_t>(c)]) << c;
   const RECT again = CellRect(Table(*e, 0), cells - 1);
   EXPECT_TRUE(EqualRect(&again, &last));
+  // The cells beyond what the pool keeps end; their places serve the cells
+  // of the next layout, which lays out as a new engine does.
+  const std::vector<long> fresh = Snapshot(*e);
   e->SetText("no table");
   EXPECT_EQ(e->Layout(m_mem->dc()), 0);
+  e->SetText(markup.c_str());
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  ASSERT_EQ(Table(*e, 0)->arrCells.GetSize(), cells);
+  EXPECT_EQ(Snapshot(*e), fresh);
+  EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut(markup)));
 }
 
 TEST_F(TableTest, TheTableArticleLaysOutToItsEndInAnAreaLowerThanItsTables) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const RECT& LineRect(const CPtrArray& lines, int i) { return *static_cast<const RECT*>(lines[i]); }
+const RECT& LineRect(const CQVTextEngine::LineRectArray& lines, int i) { return *static_cast<const RECT*>(lines[i]); }
 
 }  // namespace
 

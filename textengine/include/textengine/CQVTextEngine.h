@@ -245,10 +245,13 @@ class CQVTextEngine {
   int m_nRow, m_nCol;
   BOOL m_bUnderlineLinks;
   CPtrArray m_arrPictures;  // QV_PICTURE_ENTRY*
-  CDWordArray m_arrX, m_arrY;
-  CDWordArray m_arrVertX, m_arrVertY;
-  CUIntArray m_arrSizes;
-  CUIntArray m_arrSizeBase;
+  // The engine's small arrays keep their first entries inside it: most
+  // engines are table cells, with four vertices, a line or two and one page
+  // (QVInlineStack.h).
+  QVInlineStack<DWORD, 5> m_arrX, m_arrY;
+  QVInlineStack<DWORD, 4> m_arrVertX, m_arrVertY;
+  QVInlineStack<UINT, 8> m_arrSizes;
+  QVInlineStack<UINT, 8> m_arrSizeBase;
   CString m_strThumbPrefix;
   CString m_strDataPath;
   double* m_pSlopes;
@@ -257,17 +260,18 @@ class CQVTextEngine {
   // reused table cell lays out again at every layout of its table).
   std::vector<double> m_edgeStore;
   LOGFONT m_lfBase;
-  CWordArray m_arrPageStarts;
-  CArray<CQVTextFormat, const CQVTextFormat&> m_arrPageFormats;
+  QVInlineStack<WORD, 2> m_arrPageStarts;
+  QVInlineStack<CQVTextFormat, 2> m_arrPageFormats;
   // The formats of the current layout's pages: the first ones of
   // m_arrPageFormats; those after them wait, with their storage, for the
   // next layout (a reused table cell lays out again at every layout).
   int m_nPageFormats = 0;
-  CPtrArray m_arrLineRects;  // RECT*
-  CDWordArray m_arrLineTextHeight;
+  using LineRectArray = QVInlineStack<void*, 2>;
+  LineRectArray m_arrLineRects;  // RECT*
+  QVInlineStack<DWORD, 2> m_arrLineTextHeight;
   // Per character of the line being laid out.
   QVValueRuns m_arrCharHeight;
-  CDWordArray m_arrLineStart, m_arrLineEnd;
+  QVInlineStack<DWORD, 2> m_arrLineStart, m_arrLineEnd;
   int m_nCurPage;
   int m_nMaxY, m_nMinY, m_nMaxX, m_nMinX;
   COLORREF m_crText;
@@ -308,7 +312,7 @@ class CQVTextEngine {
   BOOL m_bHighlights;
   QVValueRuns m_arrCharDescent, m_arrCharObject;
   CQVFontCache m_fontCache;
-  CDWordArray m_arrLineDescent, m_arrLineObject;
+  QVInlineStack<DWORD, 2> m_arrLineDescent, m_arrLineObject;
 
  protected:
   // A walk (layout, drawing) is running: a paint that re-enters the engine
@@ -326,6 +330,21 @@ class CQVTextEngine {
   // one by ReuseAsCell before it is used.
   std::vector<CQVTextEngine*> m_cellPool;
   static constexpr size_t kCellPoolLimit = 2048;
+  // Where this engine's cells live: blocks of engine-sized slots, side by
+  // side in the order the cells were first made, and the slots of cells
+  // ended since. A long article has tens of thousands of cells; one heap
+  // block each kept the allocator busy sorting and merging large blocks, and
+  // scattered the cells a layout walks one after the other.
+  struct CellBlock {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t slots = 0;
+  };
+  std::vector<CellBlock> m_cellBlocks;
+  size_t m_nCellSlotsUsed = 0;  // handed out from the last block
+  std::vector<void*> m_freeCellSlots;
+  void* NewCellSlot();
+  // Ends a cell made by MakeCell.
+  void EndCell(CQVTextEngine* pCell);
   // Table records of the previous layout, emptied keeping their arrays'
   // storage, for the tables of the next one (as the cells are kept above);
   // bounded in RecycleTable (CQVTextEngineTable.cpp).
@@ -442,10 +461,10 @@ class CQVTextEngine {
   void InitMembers();
   void ResetBaseFormat();
   void RefreshTextPointer();
-  // With bKeepStorage the line arrays are emptied but keep their storage, for
-  // the next layout: a long text's arrays would otherwise grow again from
-  // nothing, through many copies, at every layout.
-  void FreeLayoutResults(bool bKeepStorage = false);
+  // The line arrays are emptied but keep their storage, for the next layout:
+  // a long text's arrays would otherwise grow again from nothing, through
+  // many copies, at every layout.
+  void FreeLayoutResults();
   void FreeTables();
   void FreePictures();
   void FreeZones();

@@ -9,6 +9,7 @@
 #include "gdi/wingdi.h"
 #include "imaging/CImage.h"
 #include "mfc/afxcoll.h"
+#include "textengine/QVInlineStack.h"
 #include "mfc/CString.h"
 
 class CQVTextEngine;
@@ -62,19 +63,21 @@ inline QV_FONTDESC QVFontDescFromLogFont(const LOGFONT& lf) {
 #define QV_TABLE_NO_SLOT 0xFFFF
 struct QV_TABLE {
   RECT rcTable{};
-  CPtrArray arrCells;  // CQVTextEngine*, owned, in the order of their "</TD"
-  CWordArray arrOccupied;
+  // A record's arrays hold a small table's entries inside it (an article
+  // of tables made a dozen heap blocks per table).
+  QVInlineStack<void*, 16> arrCells;  // CQVTextEngine*, owned, in the order of their "</TD"
+  QVInlineStack<WORD, 16> arrOccupied;
   int nRows = 0;
   int nCols = 0;
   // Row height of each slot; during layout also the bottom edge of a
   // row-spanning cell (an absolute position, hence 32 bits).
-  CDWordArray arrSlotHeight;
-  CWordArray arrColWidth;
+  QVInlineStack<DWORD, 16> arrSlotHeight;
+  QVInlineStack<WORD, 4> arrColWidth;
   int nBorder = 0;
-  CWordArray arrColWidthSet;
-  CWordArray arrCellSlot;
-  CWordArray arrColSpan;
-  CWordArray arrRowSpan;
+  QVInlineStack<WORD, 4> arrColWidthSet;
+  QVInlineStack<WORD, 16> arrCellSlot;
+  QVInlineStack<WORD, 16> arrColSpan;
+  QVInlineStack<WORD, 16> arrRowSpan;
   int nTextPos = -1;      // position of the table's "<TABLE" in the engine's text
   BOOL bFinished = FALSE;  // its "</TABLE>" was laid out
   BOOL bErrorShown = FALSE;  // the table error was reported (once a table)
