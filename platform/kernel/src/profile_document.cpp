@@ -92,7 +92,11 @@ Document Document::parse(std::string_view bytes) {
 }
 
 std::string Document::serialize() const {
+  // Sized first: a file of many lines would otherwise be copied as it grows.
+  size_t size = 0;
+  for (const auto& line : m_lines) size += line.raw.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const auto& line : m_lines) {
     text += line.raw;
     text += "\r\n";
