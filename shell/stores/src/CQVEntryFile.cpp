@@ -116,7 +116,7 @@ CString CQVEntryFile::OneLine(const CString& text) {
   return out;
 }
 
-BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* pDoc) {
+BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* pDoc, std::string* pBytes) {
   HANDLE file = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
@@ -129,7 +129,9 @@ BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* p
     ok = size == 0 || (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size);
   }
   CloseHandle(file);
-  return ok && Parse(bytes, entry, pDoc);
+  if (!ok || !Parse(bytes, entry, pDoc)) return FALSE;
+  if (pBytes) *pBytes = std::move(bytes);
+  return TRUE;
 }
 
 BOOL CQVEntryFile::Parse(std::string_view bytes, QVEntry& entry, qv::profile::Document* pDoc) {

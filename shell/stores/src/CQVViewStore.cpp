@@ -40,6 +40,7 @@ CString WithSeparator(const CString& folder) {
 struct CQVViewStore::Kept {
   CString path;
   qv::profile::Document doc;
+  std::string bytes;
   qv::prefix::file_identity identity;
 };
 
@@ -93,18 +94,22 @@ CString CQVViewStore::MakeFileName(const CString& strText) {
   return out.Left(kMaxNameLength);
 }
 
-void CQVViewStore::Keep(LPCSTR pszPath, qv::profile::Document&& doc) {
+void CQVViewStore::Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string&& bytes) {
   auto kept = std::make_unique<Kept>();
   if (!qv::prefix::identity_of(pszPath, kept->identity)) return;
   kept->path = pszPath;
   kept->doc = std::move(doc);
+  kept->bytes = std::move(bytes);
   m_pKept = std::move(kept);
 }
 
-BOOL CQVViewStore::WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc) {
+BOOL CQVViewStore::WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk) {
+  std::string bytes = doc.serialize();
+  // A state saved again unchanged: the file holds these bytes already.
+  const BOOL same = pOnDisk && *pOnDisk == bytes;
   m_pKept.reset();
-  if (!CQVEntryFile::Write(pszPath, doc.serialize())) return FALSE;
-  Keep(pszPath, std::move(doc));
+  if (!same && !CQVEntryFile::Write(pszPath, bytes)) return FALSE;
+  Keep(pszPath, std::move(doc), std::move(bytes));
   return TRUE;
 }
 
@@ -173,7 +178,7 @@ int CQVViewStore::SaveRendererState() {
       now == m_pKept->identity && !(GetFileAttributesA(m_strPath) & FILE_ATTRIBUTE_READONLY)) {
     std::unique_ptr<Kept> kept = std::move(m_pKept);
     CQVEntryFile::SetRendererState(kept->doc, state);
-    return WriteEntry(m_strPath, std::move(kept->doc));
+    return WriteEntry(m_strPath, std::move(kept->doc), &kept->bytes);
   }
   // A file the store did not write or read last, or one changed since.
   m_pKept.reset();
@@ -186,9 +191,11 @@ int CQVViewStore::RestoreViewState(LPCSTR pszPath, BOOL bFromFavorite) {
   QVEntry entry;
   qv::prefix::file_identity before, after;
   qv::profile::Document doc;
-  if (!m_pHost || !qv::prefix::identity_of(pszPath, before) || !CQVEntryFile::Read(pszPath, entry, &doc)) return -1;
+  std::string bytes;
+  if (!m_pHost || !qv::prefix::identity_of(pszPath, before) || !CQVEntryFile::Read(pszPath, entry, &doc, &bytes))
+    return -1;
   // Kept only when nobody wrote the file while it was read.
-  if (qv::prefix::identity_of(pszPath, after) && after == before) Keep(pszPath, std::move(doc));
+  if (qv::prefix::identity_of(pszPath, after) && after == before) Keep(pszPath, std::move(doc), std::move(bytes));
   if (entry.bHome) {
     if (entry.world) m_pHost->ShowWorldHome(*entry.world);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog.h"
 #include "dialogs/menu.h"
+#include "kernel/file_identity.h"
 #include "kernel/winbase.h"
 #include "registry/winreg.h"
 #include "shell/common/QVConstants.h"
@@ -202,6 +203,18 @@ TEST_F(HistoryTest, TheRendererStateIsWrittenAsTheProfileCallWritesIt) {
   EXPECT_NE(m_host.m_calls.back().find(" [page=7] "), std::string::npos) << m_host.m_calls.back();
   m_history.Navigate(-1, FALSE);
   EXPECT_NE(m_host.m_calls.back().find(" [page=9] "), std::string::npos) << m_host.m_calls.back();
+
+  // Saved again unchanged, the file is left as it is; a replayed file whose
+  // lines end otherwise is written as the profile call writes it.
+  qv::prefix::file_identity first, again;
+  ASSERT_TRUE(qv::prefix::identity_of(coeur, first));
+  save("page=9");
+  ASSERT_TRUE(qv::prefix::identity_of(coeur, again));
+  EXPECT_EQ(first, again);
+  m_prefix->write(coeur, "[DOCUMENT]\nTYPE=Article\n[HAB]\nDATA=page=13\n");
+  m_history.Navigate(0, TRUE);
+  save("page=13");
+  EXPECT_EQ(m_prefix->read(coeur), "[DOCUMENT]\r\nTYPE=Article\r\n[HAB]\r\nDATA=page=13\r\n");
 
   // Rewritten by someone else, then removed: the state goes to the file as
   // it is on disk.

@@ -50,8 +50,9 @@ class CQVEntryFile {
 
   // Reads and checks the file; FALSE when it cannot be read, is too large,
   // or names a world outside -1..7 (such an entry is not replayed at all).
-  // pDoc, when given, gets the file as read.
-  static BOOL Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* pDoc = nullptr);
+  // pDoc and pBytes, when given, get the file as read.
+  static BOOL Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* pDoc = nullptr,
+                   std::string* pBytes = nullptr);
   // The same on a file's bytes. Out-of-range selections and tabs read as
   // missing; the results stop at the first section without any.
   static BOOL Parse(std::string_view bytes, QVEntry& entry, qv::profile::Document* pDoc = nullptr);

@@ -11,6 +11,7 @@
 // (a search entry holds every result).
 
 #include <memory>
+#include <string>
 
 #include "shell/profile/CProfileData.h"
 
@@ -68,8 +69,9 @@ class CQVViewStore : public CProfileData {
 
  private:
   struct Kept;
-  // Writes the entry to path and keeps it when written.
-  BOOL WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc);
-  void Keep(LPCSTR pszPath, qv::profile::Document&& doc);
+  // Writes the entry to path and keeps it when written; pOnDisk, when given,
+  // is what the file holds now: the same bytes are not written again.
+  BOOL WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk = nullptr);
+  void Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string&& bytes);
   std::unique_ptr<Kept> m_pKept;
 };
