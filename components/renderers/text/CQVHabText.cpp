@@ -126,8 +126,9 @@ void CQVHabText::Show() {
 void CQVHabText::EnsureLayout() {
   CQVHabTextWnd* view = TextWindow();
   if (!view || !view->GetSafeHwnd() || !view->m_bLayoutPending) return;
+  // Laid out only: the text is painted once, after the caller scrolled.
+  view->LayoutNow();
   view->Invalidate(FALSE);
-  view->UpdateWindow();
 }
 
 void CQVHabText::ScrollToPosition(int pos) {

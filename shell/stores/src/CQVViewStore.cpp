@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "docref/QVDocRef.h"
 #include "kernel/file_identity.h"
@@ -42,6 +43,8 @@ struct CQVViewStore::Kept {
   qv::profile::Document doc;
   std::string bytes;
   qv::prefix::file_identity identity;
+  // The renderer's state this store set last in doc, if it did.
+  std::optional<CString> state;
 };
 
 CQVViewStore::CQVViewStore() : m_pEngine(new CQVTextEngine(nullptr, FALSE)) {}
@@ -176,9 +179,13 @@ int CQVViewStore::SaveRendererState() {
   // A read-only file is refused by the profile call below, as before.
   if (m_pKept && m_pKept->path == m_strPath && qv::prefix::identity_of(static_cast<LPCSTR>(m_strPath), now) &&
       now == m_pKept->identity && !(GetFileAttributesA(m_strPath) & FILE_ATTRIBUTE_READONLY)) {
+    // The same state set again gives the same file: nothing to do.
+    if (m_pKept->state && *m_pKept->state == state) return TRUE;
     std::unique_ptr<Kept> kept = std::move(m_pKept);
     CQVEntryFile::SetRendererState(kept->doc, state);
-    return WriteEntry(m_strPath, std::move(kept->doc), &kept->bytes);
+    const BOOL written = WriteEntry(m_strPath, std::move(kept->doc), &kept->bytes);
+    if (written && m_pKept) m_pKept->state = state;
+    return written;
   }
   // A file the store did not write or read last, or one changed since.
   m_pKept.reset();
