@@ -209,6 +209,7 @@ TEST_F(HistoryTest, TheRendererStateIsWrittenAsTheProfileCallWritesIt) {
   qv::prefix::file_identity first, again;
   ASSERT_TRUE(qv::prefix::identity_of(coeur, first));
   save("page=9");
+  save("page=9");
   ASSERT_TRUE(qv::prefix::identity_of(coeur, again));
   EXPECT_EQ(first, again);
   m_prefix->write(coeur, "[DOCUMENT]\nTYPE=Article\n[HAB]\nDATA=page=13\n");
