@@ -21,26 +21,36 @@ void CQVTextView::SetAreas(CDC*, int l, int t, int r, int b) {
   m_rcText.SetRect(m_rcScroll.right, t, r, b);
 }
 
+void CQVTextView::LayOutPending(CDC* dc, int l, int t, int r, int b) {
+  if (!m_bLayoutPending) return;
+  SetAreas(dc, l, t, r, b);
+  // Without a height there is nothing to lay out in: the layout stays
+  // pending until a size gives the text area one.
+  if (m_rcText.Height() <= 0) return;
+  m_bLayoutPending = FALSE;
+  // A view narrower than its scroll column has no room for text: the
+  // engine is never handed a reversed rectangle.
+  if (m_rcText.Width() > 0 && m_rcText.Width() >= m_nMinLayoutWidth) {
+    SetRect(m_rcText.left, m_rcText.top, m_rcText.right - 1, m_rcText.bottom);
+    Layout(dc->GetSafeHdc());
+  }
+  BuildLinkRegions();
+  UpdateScrollBar();
+  m_nScrollPos = 0;
+  TileBackgroundPicture();
+}
+
+void CQVTextView::LayoutNow() {
+  if (!m_bLayoutPending || !GetSafeHwnd()) return;
+  CClientDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  LayOutPending(&dc, client.left, client.top, client.right, client.bottom);
+}
+
 void CQVTextView::Draw(CDC* dc, int l, int t, int r, int b) {
   if (!dc) return;
-  if (m_bLayoutPending) {
-    SetAreas(dc, l, t, r, b);
-    // Without a height there is nothing to lay out in: the layout stays
-    // pending until a size gives the text area one.
-    if (m_rcText.Height() > 0) {
-      m_bLayoutPending = FALSE;
-      // A view narrower than its scroll column has no room for text: the
-      // engine is never handed a reversed rectangle.
-      if (m_rcText.Width() > 0 && m_rcText.Width() >= m_nMinLayoutWidth) {
-        SetRect(m_rcText.left, m_rcText.top, m_rcText.right - 1, m_rcText.bottom);
-        Layout(dc->GetSafeHdc());
-      }
-      BuildLinkRegions();
-      UpdateScrollBar();
-      m_nScrollPos = 0;
-      TileBackgroundPicture();
-    }
-  }
+  LayOutPending(dc, l, t, r, b);
 
   CRect whole = m_rcWhole;
   if (whole.IsRectEmpty()) whole.SetRect(l, t, r, b);

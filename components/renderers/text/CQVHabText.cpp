@@ -101,10 +101,13 @@ void CQVHabText::Show() {
   view->m_bLayoutPending = TRUE;
   view->Invalidate(TRUE);
   view->EnableHighlights(TRUE);
+  // Each through the engine: the view's AddHighlight paints the window
+  // there and then, once per word. The layout pending above places them all
+  // and the text is painted once, below.
   for (const auto& [start, end] : m_highlights) {
     view->SetSelectionStart(start);
     view->SetSelectionEnd(end);
-    view->AddHighlight(kHighlight);
+    view->CQVTextEngine::AddHighlight(kHighlight);
   }
   view->SetSelectionStart(-1);
   view->SetSelectionEnd(-1);
@@ -123,8 +126,9 @@ void CQVHabText::Show() {
 void CQVHabText::EnsureLayout() {
   CQVHabTextWnd* view = TextWindow();
   if (!view || !view->GetSafeHwnd() || !view->m_bLayoutPending) return;
+  // Laid out only: the text is painted once, after the caller scrolled.
+  view->LayoutNow();
   view->Invalidate(FALSE);
-  view->UpdateWindow();
 }
 
 void CQVHabText::ScrollToPosition(int pos) {

@@ -33,6 +33,7 @@ struct Registration {
 };
 
 struct Library {
+  std::string path;  // as the registry named it when it was loaded
   HMODULE module;
   LPFNGETCLASSOBJECT getClassObject;
   LPFNCANUNLOADNOW canUnloadNow;  // may be null: the library then stays
@@ -113,7 +114,20 @@ HRESULT from_registered(REFCLSID clsid, DWORD context, REFIID riid, void** ppv) 
 }
 
 // Finds the loaded library or loads it; marks it busy until release_library.
+// A library the table holds is found by the path that loaded it, as COM's
+// own list of servers does: creating an object does not load it again.
 HRESULT acquire_library(const std::string& path, HMODULE* module, LPFNGETCLASSOBJECT* getClassObject) {
+  State& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    for (Library& l : s.libraries)
+      if (l.path == path) {
+        ++l.busy;
+        *module = l.module;
+        *getClassObject = l.getClassObject;
+        return S_OK;
+      }
+  }
   HMODULE loaded = LoadLibraryA(path.c_str());
   if (!loaded) return GetLastError() == ERROR_MOD_NOT_FOUND ? CO_E_DLLNOTFOUND : CO_E_ERRORINDLL;
   auto entry = proc_as<LPFNGETCLASSOBJECT>(GetProcAddress(loaded, "DllGetClassObject"));
@@ -122,13 +136,12 @@ HRESULT acquire_library(const std::string& path, HMODULE* module, LPFNGETCLASSOB
     return CO_E_ERRORINDLL;
   }
   auto canUnloadNow = proc_as<LPFNCANUNLOADNOW>(GetProcAddress(loaded, "DllCanUnloadNow"));
-  State& s = state();
   bool known = false;
   {
     std::lock_guard lock(s.mutex);
     auto it = std::find_if(s.libraries.begin(), s.libraries.end(), [&](const Library& l) { return l.module == loaded; });
     if (it == s.libraries.end()) {
-      s.libraries.push_back({loaded, entry, canUnloadNow});
+      s.libraries.push_back({path, loaded, entry, canUnloadNow});
       it = s.libraries.end() - 1;
     } else {
       known = true;

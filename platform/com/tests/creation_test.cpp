@@ -301,6 +301,29 @@ TEST_F(ComponentInPrefix, UnusedLibraryIsFreed) {
   });
 }
 
+// A loaded server is found in the table, not loaded again: its file may
+// even be gone (Windows would not let it go). Once freed, it must be there.
+TEST_F(ComponentInPrefix, ALoadedServerIsNotLoadedAgain) {
+  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  InApartment([&] {
+    ComPtr<ITestCounter> counter;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_ITestCounter, counter.put_void()),
+              S_OK);
+    const fs::path file = prefix_.host("C:\\Components\\qvtestcomp.so");
+    const fs::path aside = file.string() + ".aside";
+    fs::rename(file, aside);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Create(CLSID_TestCounter, CLSCTX_INPROC_SERVER), S_OK) << i;
+    counter.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(Loaded());
+    EXPECT_EQ(Create(CLSID_TestCounter, CLSCTX_INPROC_SERVER), CO_E_DLLNOTFOUND);
+    fs::rename(aside, file);
+    EXPECT_EQ(Create(CLSID_TestCounter, CLSCTX_INPROC_SERVER), S_OK);
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(Loaded());
+  });
+}
+
 TEST_F(ComponentInPrefix, FreeingWaitsForTheDelay) {
   ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
   qv::clock::use_virtual(true);

@@ -81,7 +81,11 @@ class WriteLock {
   int m_fd = -1;
 };
 
-// Writes the file through a temporary file renamed over it.
+// Writes the file through a temporary file renamed over it: a reader, or a
+// process that dies meanwhile, sees the old file or the new one, never half.
+// Not synced: the profile calls leave the data to the system's cache, as
+// Windows does; a settings write per click must not wait for the disk.
+// (ext4, by default, writes a file renamed over another out with the rename.)
 bool save(const fs::path& host, const Document& doc) {
   struct stat st;
   bool existed = ::stat(host.c_str(), &st) == 0;
@@ -106,7 +110,6 @@ bool save(const fs::path& host, const Document& doc) {
   }
   int e = errno;
   if (ok && existed) ::fchmod(fd, st.st_mode & 07777);
-  ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(tmp.c_str(), host.c_str()) != 0) {
     if (ok) e = errno;

@@ -92,7 +92,11 @@ Document Document::parse(std::string_view bytes) {
 }
 
 std::string Document::serialize() const {
+  // Sized first: a file of many lines would otherwise be copied as it grows.
+  size_t size = 0;
+  for (const auto& line : m_lines) size += line.raw.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const auto& line : m_lines) {
     text += line.raw;
     text += "\r\n";
@@ -186,6 +190,26 @@ void Document::append_section(std::string_view section, const std::vector<std::s
   header += ']';
   m_lines.push_back(classify(header));
   for (const auto& l : lines) m_lines.push_back(classify(l));
+}
+
+void Document::for_each_entry(
+    const std::function<void(std::string_view, std::string_view, std::string_view)>& visit) const {
+  // Sections are few beside their entries: a list of the names met is enough.
+  std::vector<std::string_view> seen;
+  const Line* header = nullptr;
+  for (const auto& line : m_lines) {
+    if (line.kind == Kind::Section) {
+      header = &line;
+      for (std::string_view name : seen)
+        if (cp1252_iequals(name, line.name)) {
+          header = nullptr;
+          break;
+        }
+      if (header) seen.push_back(line.name);
+    } else if (line.kind == Kind::Entry && header) {
+      visit(header->name, line.name, strip_quotes(line.value));
+    }
+  }
 }
 
 void Document::set(std::string_view section, std::string_view key, std::string_view value) {

@@ -1,10 +1,13 @@
 #include "shell/stores/CQVEntryFile.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
 #include "kernel/profile_document.h"
 #include "kernel/winbase.h"
 
@@ -38,6 +41,55 @@ std::optional<int> Number(const qv::profile::Document& doc, const char* section,
 
 bool IsWorld(int w) { return w >= kQVEntryMinWorld && w <= kQVEntryMaxWorld; }
 
+// The number a name spells after `prefix` (letters compared as the file's
+// lookups compare them), as std::to_string writes it; -1 otherwise.
+int NameNumber(std::string_view name, std::string_view prefix, int max) {
+  if (name.size() <= prefix.size() || !qv::cp1252_iequals(name.substr(0, prefix.size()), prefix)) return -1;
+  const std::string_view digits = name.substr(prefix.size());
+  if (digits.size() > 1 && digits[0] == '0') return -1;
+  int n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+    if (n > max) return -1;
+  }
+  return n;
+}
+
+// RESULTAT0 .. RESULTAT<sections>, each RES1 .. RES100 up to the first
+// missing or empty one, the results ending with the first section without
+// any. Each section's lines are read once: a look-up per result would
+// search the file from its first line.
+void ReadResults(const qv::profile::Document& doc, int sections, std::vector<std::pair<CString, CString>>& results) {
+  using Slot = std::optional<std::string_view>;
+  // Only sections the file has can hold results, whatever the count says.
+  sections = static_cast<int>(std::min<size_t>(static_cast<size_t>(sections), doc.section_names().size()));
+  std::vector<std::array<Slot, kQVEntryResultsPerSection>> found(static_cast<size_t>(sections) + 1);
+  doc.for_each_entry([&](std::string_view section, std::string_view key, std::string_view value) {
+    const int s = NameNumber(section, "RESULTAT", sections);
+    const int n = s < 0 ? -1 : NameNumber(key, "RES", kQVEntryResultsPerSection);
+    if (n < 1) return;
+    Slot& slot = found[static_cast<size_t>(s)][static_cast<size_t>(n - 1)];
+    // The first line of a key is the one a look-up finds.
+    if (!slot) slot = value;
+  });
+  for (const auto& section : found) {
+    const size_t before = results.size();
+    for (const Slot& value : section) {
+      if (!value || value->empty()) break;
+      // Title, then the reference text after the first "|".
+      const size_t bar = value->find('|');
+      if (bar == std::string_view::npos)
+        results.emplace_back(CString(), CString(value->data(), static_cast<int>(value->size())));
+      else
+        results.emplace_back(CString(value->data(), static_cast<int>(bar)),
+                             CString(value->data() + bar + 1, static_cast<int>(value->size() - bar - 1)));
+    }
+    // A count far beyond what the file holds ends with the results.
+    if (results.size() == before) break;
+  }
+}
+
 }  // namespace
 
 std::optional<int> CQVEntryFile::ParseInt(std::string_view text) {
@@ -64,7 +116,7 @@ CString CQVEntryFile::OneLine(const CString& text) {
   return out;
 }
 
-BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry) {
+BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* pDoc, std::string* pBytes) {
   HANDLE file = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
@@ -77,14 +129,21 @@ BOOL CQVEntryFile::Read(LPCSTR pszPath, QVEntry& entry) {
     ok = size == 0 || (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size);
   }
   CloseHandle(file);
-  return ok && Parse(bytes, entry);
+  if (!ok || !Parse(bytes, entry, pDoc)) return FALSE;
+  if (pBytes) *pBytes = std::move(bytes);
+  return TRUE;
 }
 
-BOOL CQVEntryFile::Parse(std::string_view bytes, QVEntry& entry) {
+BOOL CQVEntryFile::Parse(std::string_view bytes, QVEntry& entry, qv::profile::Document* pDoc) {
   entry = QVEntry{};
   if (bytes.size() > kMaxBytes) return FALSE;
-  const qv::profile::Document doc = qv::profile::Document::parse(bytes);
+  qv::profile::Document parsed = qv::profile::Document::parse(bytes);
+  const BOOL ok = Interpret(parsed, entry);
+  if (pDoc) *pDoc = std::move(parsed);
+  return ok;
+}
 
+BOOL CQVEntryFile::Interpret(const qv::profile::Document& doc, QVEntry& entry) {
   entry.type = Text(doc, kDocument, "TYPE");
   if (entry.type && *entry.type == kHome) {
     entry.bHome = TRUE;
@@ -118,31 +177,20 @@ BOOL CQVEntryFile::Parse(std::string_view bytes, QVEntry& entry) {
   entry.rechExt = Number(doc, kSearch, "RECH_EXT");
   entry.count = Number(doc, kSearch, "NB_RESULTATS");
   if (entry.count && *entry.count < 0) entry.count = std::nullopt;
-  if (entry.count) {
-    const int sections = *entry.count / kQVEntryResultsPerSection;
-    for (int s = 0; s <= sections; ++s) {
-      const std::string section = ResultSection(s);
-      size_t before = entry.results.size();
-      for (int n = 1; n <= kQVEntryResultsPerSection; ++n) {
-        auto value = doc.value(section, ResultKey(n));
-        if (!value || value->empty()) break;
-        // Title, then the reference text after the first "|".
-        const size_t bar = value->find('|');
-        if (bar == std::string::npos)
-          entry.results.emplace_back(CString(), Cs(*value));
-        else
-          entry.results.emplace_back(Cs(value->substr(0, bar)), Cs(value->substr(bar + 1)));
-      }
-      // A count far beyond what the file holds ends with the results.
-      if (entry.results.size() == before) break;
-    }
-  }
+  if (entry.count) ReadResults(doc, *entry.count / kQVEntryResultsPerSection, entry.results);
   if (entry.select && (*entry.select < -1 || *entry.select >= static_cast<int>(entry.results.size())))
     entry.select = -1;
   return TRUE;
 }
 
-std::string CQVEntryFile::Serialize(const QVEntry& entry) {
+std::string CQVEntryFile::Serialize(const QVEntry& entry) { return Build(entry).serialize(); }
+
+void CQVEntryFile::SetRendererState(qv::profile::Document& doc, const CString& strState) {
+  // As a C string, as the profile call takes it.
+  doc.set(kRenderer, "DATA", static_cast<LPCSTR>(OneLine(strState)));
+}
+
+qv::profile::Document CQVEntryFile::Build(const QVEntry& entry) {
   qv::profile::Document doc;
   auto set = [&doc](const char* section, const std::string& key, const CString& value) {
     doc.set(section, key, Std(OneLine(value)));
@@ -190,7 +238,7 @@ std::string CQVEntryFile::Serialize(const QVEntry& entry) {
     }
   }
   if (entry.rendererState) set(kRenderer, "DATA", *entry.rendererState);
-  return doc.serialize();
+  return doc;
 }
 
 BOOL CQVEntryFile::Write(LPCSTR pszPath, const std::string& bytes) {

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "docref/QVDocRef.h"
+#include "kernel/file_identity.h"
+#include "kernel/profile_document.h"
+#include "kernel/winbase.h"
 #include "docref/QVDocRefArray.h"
 #include "registry/COXRegistry.h"
 #include "search/CQVSearchClient.h"
@@ -31,6 +35,17 @@ CString WithSeparator(const CString& folder) {
 }
 
 }  // namespace
+
+// The entry file as the store last wrote or read it, and the identity the
+// file had then: another identity means someone else changed the file.
+struct CQVViewStore::Kept {
+  CString path;
+  qv::profile::Document doc;
+  std::string bytes;
+  qv::prefix::file_identity identity;
+  // The renderer's state this store set last in doc, if it did.
+  std::optional<CString> state;
+};
 
 CQVViewStore::CQVViewStore() : m_pEngine(new CQVTextEngine(nullptr, FALSE)) {}
 
@@ -82,14 +97,34 @@ CString CQVViewStore::MakeFileName(const CString& strText) {
   return out.Left(kMaxNameLength);
 }
 
+void CQVViewStore::Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string&& bytes) {
+  auto kept = std::make_unique<Kept>();
+  if (!qv::prefix::identity_of(pszPath, kept->identity)) return;
+  kept->path = pszPath;
+  kept->doc = std::move(doc);
+  kept->bytes = std::move(bytes);
+  m_pKept = std::move(kept);
+}
+
+BOOL CQVViewStore::WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk) {
+  std::string bytes = doc.serialize();
+  // A state saved again unchanged: the file holds these bytes already.
+  const BOOL same = pOnDisk && *pOnDisk == bytes;
+  m_pKept.reset();
+  if (!same && !CQVEntryFile::Write(pszPath, bytes)) return FALSE;
+  Keep(pszPath, std::move(doc), std::move(bytes));
+  return TRUE;
+}
+
 int CQVViewStore::SaveViewState(LPCSTR pszPath, const CQVDocRef& ref) {
   SetFile(pszPath);
+  m_pKept.reset();
   if (!m_pHost) return 0;
   QVEntry entry;
   if (ref.m_nIdArticle == 0) {
     entry.bHome = TRUE;
     entry.world = m_pHost->GetModeBarWorld();
-    CQVEntryFile::Write(pszPath, CQVEntryFile::Serialize(entry));
+    WriteEntry(pszPath, CQVEntryFile::Build(entry));
     return 0;
   }
 
@@ -129,7 +164,7 @@ int CQVViewStore::SaveViewState(LPCSTR pszPath, const CQVDocRef& ref) {
       }
     }
   }
-  CQVEntryFile::Write(pszPath, CQVEntryFile::Serialize(entry));
+  WriteEntry(pszPath, CQVEntryFile::Build(entry));
   m_nIDL = ref.m_nIDL;
   m_nIdArticle = ref.m_nIdArticle;
   m_nBase = ref.m_nBase;
@@ -140,13 +175,34 @@ int CQVViewStore::SaveRendererState() {
   if (m_strPath.IsEmpty() || !m_pHost) return 0;
   CString state;
   if (!m_pHost->GetRendererState(state) || state.IsEmpty()) return 0;
+  qv::prefix::file_identity now;
+  // A read-only file is refused by the profile call below, as before.
+  if (m_pKept && m_pKept->path == m_strPath && qv::prefix::identity_of(static_cast<LPCSTR>(m_strPath), now) &&
+      now == m_pKept->identity && !(GetFileAttributesA(m_strPath) & FILE_ATTRIBUTE_READONLY)) {
+    // The same state set again gives the same file: nothing to do.
+    if (m_pKept->state && *m_pKept->state == state) return TRUE;
+    std::unique_ptr<Kept> kept = std::move(m_pKept);
+    CQVEntryFile::SetRendererState(kept->doc, state);
+    const BOOL written = WriteEntry(m_strPath, std::move(kept->doc), &kept->bytes);
+    if (written && m_pKept) m_pKept->state = state;
+    return written;
+  }
+  // A file the store did not write or read last, or one changed since.
+  m_pKept.reset();
   return SetString(kRendererSection, kRendererKey, CQVEntryFile::OneLine(state));
 }
 
 int CQVViewStore::RestoreViewState(LPCSTR pszPath, BOOL bFromFavorite) {
   SetFile(pszPath);
+  m_pKept.reset();
   QVEntry entry;
-  if (!m_pHost || !CQVEntryFile::Read(pszPath, entry)) return -1;
+  qv::prefix::file_identity before, after;
+  qv::profile::Document doc;
+  std::string bytes;
+  if (!m_pHost || !qv::prefix::identity_of(pszPath, before) || !CQVEntryFile::Read(pszPath, entry, &doc, &bytes))
+    return -1;
+  // Kept only when nobody wrote the file while it was read.
+  if (qv::prefix::identity_of(pszPath, after) && after == before) Keep(pszPath, std::move(doc), std::move(bytes));
   if (entry.bHome) {
     if (entry.world) m_pHost->ShowWorldHome(*entry.world);
     return 0;

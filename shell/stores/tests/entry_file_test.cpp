@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/test_prefix.h"
 #include "shell/profile/CProfileData.h"
@@ -238,6 +240,105 @@ TEST(EntryFile, ParseIntIsStrict) {
       EXPECT_FALSE(v) << c.text;
     else
       EXPECT_EQ(v.value_or(0), c.value) << c.text;
+  }
+}
+
+// The result sections as a look-up per key reads them: sections and keys in
+// any order and case, the first of a repeated name, canonical numbers only.
+std::vector<std::pair<std::string, std::string>> ResultsByLookUp(const std::string& bytes, int count) {
+  const qv::profile::Document doc = qv::profile::Document::parse(bytes);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int s = 0; s <= count / 100; ++s) {
+    const size_t before = out.size();
+    for (int n = 1; n <= 100; ++n) {
+      auto v = doc.value("RESULTAT" + std::to_string(s), "RES" + std::to_string(n));
+      if (!v || v->empty()) break;
+      const size_t bar = v->find('|');
+      out.emplace_back(bar == std::string::npos ? "" : v->substr(0, bar),
+                       bar == std::string::npos ? *v : v->substr(bar + 1));
+    }
+    if (out.size() == before) break;
+  }
+  return out;
+}
+
+TEST(EntryFile, ResultsReadInOnePassAsALookUpPerKeyReadsThem) {
+  const std::string head = "[DOCUMENT]\r\nID=x|1|2|0|0|0|0\r\n[RECHERCHE]\r\nMODE=0\r\nSELECT=-1\r\nMONDE=0\r\n";
+  struct Case {
+    const char* name;
+    int count;
+    std::string sections;
+  } cases[] = {
+      {"in order", 3, "[RESULTAT0]\r\nRES1=a|1\r\nRES2=b|2\r\nRES3=c|3\r\n"},
+      {"keys out of order and in other cases", 3, "[resultat0]\r\nres3=c|3\r\nRes1=a|1\r\nRES2=b|2\r\n"},
+      {"a repeated key: the first", 2, "[RESULTAT0]\r\nRES1=a|1\r\nRES1=z|9\r\nRES2=b|2\r\n"},
+      {"a repeated section: the first", 2,
+       "[RESULTAT0]\r\nRES1=a|1\r\n[RESULTAT0]\r\nRES1=z|9\r\nRES2=y|8\r\n"},
+      {"numbers spelt otherwise are other keys", 3, "[RESULTAT0]\r\nRES01=z|9\r\nRES1=a|1\r\nRES+2=y\r\nRES2=b\r\n"},
+      {"a gap ends the section", 3, "[RESULTAT0]\r\nRES1=a|1\r\nRES3=c|3\r\n"},
+      {"an empty value ends it", 3, "[RESULTAT0]\r\nRES1=a|1\r\nRES2=\r\nRES3=c|3\r\n"},
+      {"a key without '=' ends it", 3, "[RESULTAT0]\r\nRES1=a|1\r\nRES2\r\nRES3=c|3\r\n"},
+      {"quotes and blanks", 2, "[RESULTAT0]\r\n  RES1 =  \"a|1\"  \r\nRES2='b'\r\n"},
+      {"sections out of order", 102,
+       "[RESULTAT1]\r\nRES1=k|100\r\nRES2=l|101\r\n[RESULTAT0]\r\n" + [] {
+         std::string s;
+         for (int n = 1; n <= 100; ++n) s += "RES" + std::to_string(n) + "=t" + std::to_string(n) + "|" + "\r\n";
+         return s;
+       }()},
+      {"a missing first section ends the results", 150, "[RESULTAT1]\r\nRES1=k|100\r\n"},
+      {"a count far beyond the sections", 2000000000, "[RESULTAT0]\r\nRES1=a|1\r\n[RESULTAT9]\r\nRES1=z\r\n"},
+      {"other sections between", 2, "[RESULTAT0]\r\nRES1=a|1\r\n[HAB]\r\nRES2=z\r\n[RESULTAT00]\r\nRES2=y\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = head + "NB_RESULTATS=" + std::to_string(c.count) + "\r\n" + c.sections;
+    const auto expected = ResultsByLookUp(bytes, c.count);
+    const QVEntry read = Parsed(bytes);
+    ASSERT_EQ(read.results.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(Str(read.results[i].first), expected[i].first) << i;
+      EXPECT_EQ(Str(read.results[i].second), expected[i].second) << i;
+    }
+  }
+}
+
+// The renderer's state set into an entry held in memory gives the bytes the
+// profile call gives when it adds the key to the file.
+TEST(EntryFile, TheRendererStateInMemoryGivesTheProfileCallsBytes) {
+  qv::ScopedTestPrefix prefix;
+  const char* path = "C:\\h\\e.vnx";
+  prefix.write(path, "");
+  QVEntry home;
+  home.bHome = TRUE;
+  home.world = 2;
+  QVEntry tree;
+  tree.type = "Article";
+  tree.title = "<B>C\x9C" "ur</B>";
+  tree.id = "x|1|2|0|0|0|0";
+  tree.mode = 1;
+  tree.select = 4;
+  tree.parent = 2;
+  QVEntry search = tree;
+  search.mode = 0;
+  search.expression = "coeur";
+  for (int i = 0; i < 250; ++i) search.results.emplace_back("T", "r|1|2|0|7|0|0|0");
+  QVEntry kept = search;
+  kept.rendererState = "page=1";
+  QVEntry bare;
+  for (const QVEntry* entry : {&home, &tree, &search, &kept, &bare}) {
+    for (const char* state : {"page=3", "  page=4\r\nDATA=x ", "\"q\"", "a$b;c"}) {
+      SCOPED_TRACE(state);
+      ASSERT_TRUE(CQVEntryFile::Write(path, CQVEntryFile::Serialize(*entry)));
+      CProfileData profile;
+      profile.SetFile(path);
+      ASSERT_TRUE(profile.SetString("HAB", "DATA", CQVEntryFile::OneLine(state)));
+      // A second state replaces the first.
+      ASSERT_TRUE(profile.SetString("HAB", "DATA", CQVEntryFile::OneLine(CString(state) + "2")));
+      qv::profile::Document doc = CQVEntryFile::Build(*entry);
+      CQVEntryFile::SetRendererState(doc, state);
+      CQVEntryFile::SetRendererState(doc, CString(state) + "2");
+      EXPECT_EQ(doc.serialize(), prefix.read(path));
+    }
   }
 }
 

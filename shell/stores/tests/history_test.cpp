@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dialogs/dialog.h"
 #include "dialogs/menu.h"
+#include "kernel/file_identity.h"
 #include "kernel/winbase.h"
 #include "registry/winreg.h"
 #include "shell/common/QVConstants.h"
 #include "mfc/CMenu.h"
+#include "shell/profile/CProfileData.h"
 #include "shell/stores/CQVEntryFile.h"
 #include "shell/stores/CQVFavorites.h"
 #include "shell/stores/CQVHistory.h"
@@ -151,6 +155,84 @@ TEST_F(HistoryTest, TheRendererStateGoesToTheEntryWrittenLast) {
   m_host.m_strRendererState = "page=4\r\nDATA=x";
   EXPECT_EQ(m_history.SaveRendererState(), 1);
   EXPECT_NE(m_prefix->read(Str(g_strLastHistoryFile)).find("[HAB]\r\nDATA=page=4  DATA=x\r\n"), std::string::npos);
+}
+
+// The store keeps the entry it wrote or replayed last and adds the
+// renderer's state to it in memory: the file must come out as the profile
+// call that adds the key to the file on disk makes it, and a file changed
+// behind the store's back still gets the profile call.
+TEST_F(HistoryTest, TheRendererStateIsWrittenAsTheProfileCallWritesIt) {
+  // The profile call's result, on a copy of the file as it is now.
+  auto byProfileCall = [this](const std::string& path, const char* state) {
+    const std::string copy = "C:\\Documents\\copy.vnx";
+    m_prefix->write(copy, std::filesystem::exists(m_prefix->host(path)) ? m_prefix->read(path) : "");
+    CProfileData profile;
+    profile.SetFile(copy.c_str());
+    EXPECT_TRUE(profile.SetString("HAB", "DATA", CQVEntryFile::OneLine(state)));
+    return m_prefix->read(copy);
+  };
+  auto save = [this, &byProfileCall](const char* state) {
+    SCOPED_TRACE(state);
+    const std::string path = Str(m_history.GetFile());
+    const std::string expected = byProfileCall(path, state);
+    m_host.m_strRendererState = state;
+    EXPECT_EQ(m_history.SaveRendererState(), 1);
+    EXPECT_EQ(m_prefix->read(path), expected);
+  };
+  m_host.m_nMode = 0;
+  m_host.m_strSearch = "coeur";
+  m_host.SetResults(250);
+  Show("Coeur", 7);
+  const std::string coeur = Str(g_strLastHistoryFile);
+  save("page=3");
+  save("page=5\r\nDATA=x");  // replaces the first
+  m_host.m_nMode = 1;
+  Show("Deux", 20);
+  const std::string deux = Str(g_strLastHistoryFile);
+  save("  page=7 ");
+
+  // Back and forward replay what was written; the replayed entry takes the
+  // next state.
+  m_host.m_calls.clear();
+  m_history.Navigate(-1, FALSE);
+  ASSERT_FALSE(m_host.m_calls.empty());
+  EXPECT_NE(m_host.m_calls.back().find(" [page=5  DATA=x] "), std::string::npos) << m_host.m_calls.back();
+  EXPECT_EQ(m_host.m_client.GetResultArray().GetSize(), 250);
+  save("page=9");
+  m_history.Navigate(+1, FALSE);
+  EXPECT_NE(m_host.m_calls.back().find(" [page=7] "), std::string::npos) << m_host.m_calls.back();
+  m_history.Navigate(-1, FALSE);
+  EXPECT_NE(m_host.m_calls.back().find(" [page=9] "), std::string::npos) << m_host.m_calls.back();
+
+  // Saved again unchanged, the file is left as it is; a replayed file whose
+  // lines end otherwise is written as the profile call writes it.
+  qv::prefix::file_identity first, again;
+  ASSERT_TRUE(qv::prefix::identity_of(coeur, first));
+  save("page=9");
+  save("page=9");
+  ASSERT_TRUE(qv::prefix::identity_of(coeur, again));
+  EXPECT_EQ(first, again);
+  m_prefix->write(coeur, "[DOCUMENT]\nTYPE=Article\n[HAB]\nDATA=page=13\n");
+  m_history.Navigate(0, TRUE);
+  save("page=13");
+  EXPECT_EQ(m_prefix->read(coeur), "[DOCUMENT]\r\nTYPE=Article\r\n[HAB]\r\nDATA=page=13\r\n");
+
+  // Rewritten by someone else, then removed: the state goes to the file as
+  // it is on disk.
+  m_prefix->write(coeur, "[DOCUMENT]\r\nTYPE=Other\r\n");
+  save("page=10");
+  EXPECT_TRUE(DeleteFileA(coeur.c_str()));
+  save("page=11");
+  EXPECT_EQ(m_prefix->read(coeur), "[HAB]\r\nDATA=page=11\r\n");
+
+  // A read-only entry is left as it is.
+  m_history.Navigate(+1, FALSE);
+  const std::string before = m_prefix->read(deux);
+  ASSERT_TRUE(SetFileAttributesA(deux.c_str(), FILE_ATTRIBUTE_READONLY));
+  m_host.m_strRendererState = "page=12";
+  EXPECT_EQ(m_history.SaveRendererState(), 0);
+  EXPECT_EQ(m_prefix->read(deux), before);
+  ASSERT_TRUE(SetFileAttributesA(deux.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 TEST_F(HistoryTest, ASearchEntryReplaysItsResultsAndSelection) {

@@ -81,6 +81,9 @@ class CQVTextView : public CQVSkinWnd, public CQVTextEngine {
   // The whole paint: layout when pending, then the four areas through a
   // memory bitmap.
   virtual void Draw(CDC* dc, int l, int t, int r, int b);
+  // The pending layout done now in the client area, without painting: for
+  // callers that need the lines (to scroll to a place) before the paint.
+  void LayoutNow();
   // The engine's SetTextW, layout pending, full repaint.
   virtual int SetText(BSTR text);
   virtual void GetTextAreaSize(int* cx, int* cy);
@@ -170,6 +173,8 @@ class CQVTextView : public CQVSkinWnd, public CQVTextEngine {
   void TileBackgroundPicture();
 
  private:
+  // Draw's layout step: SetAreas, then the layout when there is room.
+  void LayOutPending(CDC* dc, int l, int t, int r, int b);
   void Init(const CString& key);
 
  public:

@@ -4,6 +4,7 @@
 // compared case-insensitively. The parser accepts any bytes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ class Document {
   // The value of a key, trimmed, with one pair of surrounding quotes removed;
   // "" for a key line without '='. nullopt when the key is missing.
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
+  // Every entry of the first section of each name, in file order, in one
+  // pass: visit(section, key, value), the value as value() gives it. For
+  // readers of many sections, which a lookup each would scan from the top.
+  void for_each_entry(
+      const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& visit) const;
 
   // Sets key=value, adding the section (at the end) or the key (after the
   // section's last entry) when missing.

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/profile_document.h"
 #include "mfc/CString.h"
 
 // Result lines of one section.
@@ -49,14 +50,21 @@ class CQVEntryFile {
 
   // Reads and checks the file; FALSE when it cannot be read, is too large,
   // or names a world outside -1..7 (such an entry is not replayed at all).
-  static BOOL Read(LPCSTR pszPath, QVEntry& entry);
+  // pDoc and pBytes, when given, get the file as read.
+  static BOOL Read(LPCSTR pszPath, QVEntry& entry, qv::profile::Document* pDoc = nullptr,
+                   std::string* pBytes = nullptr);
   // The same on a file's bytes. Out-of-range selections and tabs read as
   // missing; the results stop at the first section without any.
-  static BOOL Parse(std::string_view bytes, QVEntry& entry);
+  static BOOL Parse(std::string_view bytes, QVEntry& entry, qv::profile::Document* pDoc = nullptr);
 
   // The file's bytes: every value written under its own key, so "$" needs
   // no care, with carriage returns and line feeds turned into blanks.
   static std::string Serialize(const QVEntry& entry);
+  // The same as a document, for a writer that changes it again later.
+  static qv::profile::Document Build(const QVEntry& entry);
+  // The renderer's state set into an entry held as a document, as the
+  // profile call that writes one value would set it in the file.
+  static void SetRendererState(qv::profile::Document& doc, const CString& strState);
   // Writes the bytes to a temporary file beside path, flushed, then renamed
   // over path: a reader sees the old entry or the new one, never half of
   // one. FALSE (nothing left behind) when any step fails.
@@ -67,4 +75,7 @@ class CQVEntryFile {
   // Strict decimal integer (blanks already trimmed): sign, digits, within
   // int; nullopt otherwise.
   static std::optional<int> ParseInt(std::string_view text);
+
+ private:
+  static BOOL Interpret(const qv::profile::Document& doc, QVEntry& entry);
 };

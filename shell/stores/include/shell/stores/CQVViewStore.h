@@ -5,9 +5,19 @@
 //
 // The store reaches the frame only through IQVViewStoreHost, given by
 // Attach. Its path (CProfileData's) is the file written or replayed last;
-// SaveRendererState writes the renderer's state into that file.
+// SaveRendererState writes the renderer's state into that file. The store
+// keeps that file's lines while the file on disk is the one it wrote or
+// read, so that adding the state neither reads nor parses the file again
+// (a search entry holds every result).
+
+#include <memory>
+#include <string>
 
 #include "shell/profile/CProfileData.h"
+
+namespace qv::profile {
+class Document;
+}
 
 class CQVDocRef;
 class CQVTextEngine;
@@ -56,4 +66,12 @@ class CQVViewStore : public CProfileData {
   LONG m_nBase = 0;
   CQVTextEngine* m_pEngine = nullptr;  // owned; converts titles only
   IQVViewStoreHost* m_pHost = nullptr;
+
+ private:
+  struct Kept;
+  // Writes the entry to path and keeps it when written; pOnDisk, when given,
+  // is what the file holds now: the same bytes are not written again.
+  BOOL WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk = nullptr);
+  void Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string&& bytes);
+  std::unique_ptr<Kept> m_pKept;
 };
