@@ -33,6 +33,15 @@ constexpr POINT kForward{453, 33};
 // link "poumons" of the first paragraph; the table's second column.
 constexpr POINT kLink{412, 155};
 constexpr RECT kTableCells{256, 440, 460, 600};
+// The full-text scope of the mode bar; the search field's text; the
+// spelling list's header (white while it is shown over the results panel),
+// its first suggestion and its "Fermer"; the first result row.
+constexpr POINT kFullTextScope{123, 52};
+constexpr RECT kSearchText{5, 62, 205, 82};
+constexpr POINT kSpellingHeader{80, 100};
+constexpr POINT kFirstSuggestion{70, 130};
+constexpr POINT kSpellingClose{49, 210};
+constexpr POINT kFirstFullTextResult{80, 152};
 // The light viewer's "Fermer" (it opens in the middle of the view), and the
 // word "entre" of the first paragraph.
 constexpr POINT kLightViewerClose{560, 521};
@@ -56,14 +65,17 @@ double Alike(const Shot& a, const Shot& b) {
 
 class ReadingRun : public RunScript {
  protected:
-  // Types text as a keyboard would (UTF-8), then presses a key.
+  // Types text as a keyboard would (UTF-8), then presses a key (none when
+  // null).
   bool Type(const std::string& utf8, const char* key) {
     // "type" takes every argument after it as text: the key is a command
     // of its own.
     const std::string display = "DISPLAY=" + x.display();
-    const std::string type = display + " xdotool type --delay 150 '" + utf8 + "' && " + display + " xdotool key " + key;
+    std::string type = display + " xdotool type --delay 150 '" + utf8 + "'";
+    if (key) type += " && " + display + " xdotool key " + key;
     return std::system(type.c_str()) == 0;
   }
+  bool Key(const char* key) { return std::system(("DISPLAY=" + x.display() + " xdotool key " + key).c_str()) == 0; }
   // The highlighted pixels of an area now.
   long Highlighted(const RECT& area = kViewArea) {
     const std::vector<COLORREF> pixels = Pixels(area);
@@ -74,18 +86,23 @@ class ReadingRun : public RunScript {
   // when the time is up.
   template <class Pred>
   Shot WaitForView(int seconds, Pred done) {
-    Shot seen = Pixels(kViewArea);
+    return WaitForArea(kViewArea, seconds, done);
+  }
+  template <class Pred>
+  Shot WaitForArea(const RECT& area, int seconds, Pred done) {
+    Shot seen = Pixels(area);
     for (const auto until = Clock::now() + std::chrono::seconds(seconds); !done(seen) && Clock::now() < until;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      seen = Pixels(kViewArea);
+      seen = Pixels(area);
     }
     return seen;
   }
   // The view area once two shots half a second apart are equal (what
   // follows a display, the associated documents' strip, has come).
-  Shot SettledView(int seconds) {
-    Shot last = Pixels(kViewArea);
-    return WaitForView(seconds, [&](const Shot& now) {
+  Shot SettledView(int seconds) { return SettledArea(kViewArea, seconds); }
+  Shot SettledArea(const RECT& area, int seconds) {
+    Shot last = Pixels(area);
+    return WaitForArea(area, seconds, [&](const Shot& now) {
       if (now.empty() || now != last) {
         last = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -158,6 +175,48 @@ TEST_F(ReadingRun, SearchReadGoBackAndForwardFollowALinkAndLookUpAWord) {
   // A double-click on "entre" looks it up: the pop-up with its results.
   ASSERT_TRUE(DoubleClick(kWordEntre));
   EXPECT_TRUE(framed(WaitForView(30, framed))) << "the double-click looked nothing up; " << Tail(log);
+
+  ASSERT_TRUE(Click(CloseCentre(window)));
+  EXPECT_EQ(0, WaitExit(60)) << Tail(log);
+}
+
+// In the full text, "alzeimer" finds nothing: the spelling list offers
+// "alzheimer". Closing it keeps the query; choosing it corrects the query
+// and searches, and the first result opens.
+TEST_F(ReadingRun, AMisspelledQueryOffersTheSpellingList) {
+  RECT window{};
+  ASSERT_TRUE(Start(&window)) << "the viewer ended or showed no window; " << Tail(log);
+  ASSERT_TRUE(Whiteish(WaitForPixel(kHomeProbe, 90, Whiteish))) << "the home page did not show; " << Tail(log);
+  const Shot home = Pixels(kViewArea);
+  const auto white = [](COLORREF c) { return c == RGB(255, 255, 255); };
+  const auto notWhite = [](COLORREF c) { return c != CLR_INVALID && c != RGB(255, 255, 255); };
+
+  ASSERT_TRUE(Click(kFullTextScope));
+  ASSERT_TRUE(Click(kSearchField));
+  ASSERT_TRUE(Type("alzeimer", nullptr));
+  const Shot typed = SettledArea(kSearchText, 10);
+  ASSERT_TRUE(Key("Return"));
+  ASSERT_TRUE(white(WaitForPixel(kSpellingHeader, 60, white))) << "no spelling list; " << Tail(log);
+
+  // Closed: the query stays as typed (a caret aside).
+  ASSERT_TRUE(Click(kSpellingClose));
+  ASSERT_TRUE(notWhite(WaitForPixel(kSpellingHeader, 30, notWhite))) << "the list stayed";
+  const Shot kept = WaitForArea(kSearchText, 10, [&](const Shot& v) { return Alike(typed, v) > 0.99; });
+  EXPECT_GT(Alike(typed, kept), 0.99) << "closing the list changed the query";
+
+  // Again, and the suggestion chosen: another text in the field, and
+  // results.
+  ASSERT_TRUE(Click(kSearchField));
+  ASSERT_TRUE(Key("Return"));
+  ASSERT_TRUE(white(WaitForPixel(kSpellingHeader, 60, white))) << "no spelling list the second time; " << Tail(log);
+  ASSERT_TRUE(Click(kFirstSuggestion));
+  ASSERT_TRUE(notWhite(WaitForPixel(kSpellingHeader, 30, notWhite))) << "the list stayed";
+  const Shot corrected = WaitForArea(kSearchText, 30, [&](const Shot& v) { return Alike(typed, v) < 0.99; });
+  EXPECT_LT(Alike(typed, corrected), 0.99) << "the field still holds the misspelled query";
+  SettledArea(RECT{5, 110, 248, 200}, 30);
+  ASSERT_TRUE(Click(kFirstFullTextResult));
+  EXPECT_LT(Alike(home, WaitForView(30, [&](const Shot& v) { return Alike(home, v) < 0.9; })), 0.9)
+      << "the corrected search gave no document to open; " << Tail(log);
 
   ASSERT_TRUE(Click(CloseCentre(window)));
   EXPECT_EQ(0, WaitExit(60)) << Tail(log);
