@@ -103,6 +103,8 @@ BOOL CQVMainFrame::IsQuizShown() {
 BOOL CQVMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   if (m_pIBrowser) m_pIBrowser->Release();
   m_pIBrowser = nullptr;
+  // The automation object takes the host's main frame as it is made.
+  SetDisplayHost(this);
   if (FAILED(CoCreateInstance(CLSID_QVViewerAutomation, nullptr,
                               CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
                               IID_IQVViewerAutomation, reinterpret_cast<void**>(&m_pIBrowser))) ||
@@ -113,7 +115,6 @@ BOOL CQVMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
   }
   // The libraries below reach the frame through their hosts from the
   // first message on.
-  SetDisplayHost(this);
   QVSetSearchHost(this);
   QVSetPanesHost(this);
   return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);

@@ -33,6 +33,7 @@
 #include "shell/common/QVConstants.h"
 #include "startup_fixture.h"
 #include "testkit/testkit.h"
+#include "textview/CQVTextView.h"
 
 namespace fs = std::filesystem;
 using namespace qv::app::test;
@@ -391,6 +392,71 @@ TEST_F(ReadingTest, LightViewerByIdAndOpenInView) {
   // GetDef asks the definition of a document that exists only.
   EXPECT_TRUE(frame->GetDef(first.m_nIDL, 0, FALSE));
   EXPECT_FALSE(frame->GetDef(-5, 0, FALSE));
+}
+
+// The article's text view (the word renderer's window in the view).
+CQVTextView* ArticleText(CWnd* view) {
+  CQVTextView* found = nullptr;
+  ::EnumChildWindows(
+      view->GetSafeHwnd(),
+      [](HWND h, LPARAM out) -> BOOL {
+        auto* text = dynamic_cast<CQVTextView*>(CWnd::FromHandlePermanent(h));
+        if (text && ::IsWindowVisible(h)) *reinterpret_cast<CQVTextView**>(out) = text;
+        return text ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The first point of the text view's client area over an object of that
+// kind (3 a word, 4 a link) whose text is the given one.
+bool FindObject(CQVTextView* text, int kind, const char* object, POINT* at) {
+  RECT rc{};
+  text->GetClientRect(&rc);
+  HDC dc = ::GetDC(nullptr);
+  bool found = false;
+  for (int y = rc.top + 2; y < rc.bottom && !found; y += 4) {
+    for (int x = rc.left + 2; x < rc.right && !found; x += 4) {
+      BSTR got = nullptr;
+      int k = 0, pos = 0;
+      if (text->GetObjectAt(dc, x, y, &got, &k, &pos) == 0 && k == kind && CString(got) == object) {
+        *at = POINT{x + 2, y + 2};
+        found = true;
+      }
+      ::SysFreeString(got);
+    }
+  }
+  ::ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// In the article, a click on the link "poumons" shows its document in the
+// light viewer; a double-click on a word looks it up in the pop-up.
+TEST_F(ReadingTest, ALinkOpensTheLightViewerAndADoubleClickedWordThePopup) {
+  ASSERT_TRUE(Start());
+  CQVMainFrame* frame = Frame();
+  Search(kHeart);
+  Open(FirstDocument());
+  CQVTextView* text = ArticleText(frame->GetViewContainer()->GetHabView());
+  ASSERT_NE(nullptr, text);
+  POINT link{};
+  ASSERT_TRUE(FindObject(text, 4, "1012", &link)) << "the link of the first paragraph";
+  const POINT linkOnScreen = qv::testkit::client_point(text->GetSafeHwnd(), link.x, link.y);
+  qv::testkit::click(linkOnScreen.x, linkOnScreen.y);
+  qv::testkit::run_until_idle();
+  CQVHabLight* light = frame->GetLightViewer();
+  ASSERT_NE(nullptr, light);
+  EXPECT_TRUE(light->IsWindowVisible());
+
+  POINT word{};
+  ASSERT_TRUE(FindObject(text, 3, "thorax", &word));
+  const POINT wordOnScreen = qv::testkit::client_point(text->GetSafeHwnd(), word.x, word.y);
+  qv::testkit::double_click(wordOnScreen.x, wordOnScreen.y);
+  qv::testkit::run_until_idle();
+  CQVPopupFrame* popup = frame->GetPopupFrame();
+  ASSERT_NE(nullptr, popup);
+  EXPECT_TRUE(popup->IsWindowVisible());
+  EXPECT_EQ(CString("thorax"), popup->GetContent()->GetWord());
 }
 
 }  // namespace

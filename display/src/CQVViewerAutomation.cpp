@@ -31,14 +31,22 @@ BOOL DocumentIdOf(const CString& reference, LONG& id) {
 HRESULT CQVViewerAutomation::FinalConstruct() {
   IQVDisplayHost* host = GetDisplayHost();
   CWnd* frame = host ? host->GetMainFrame() : nullptr;
-  m_hFrame = frame ? frame->GetSafeHwnd() : nullptr;
+  m_pFrame = frame;
   return S_OK;
 }
 
-BOOL CQVViewerAutomation::FrameExists() const { return m_hFrame && ::IsWindow(m_hFrame); }
+HWND CQVViewerAutomation::GetFrameWindow() const {
+  IQVDisplayHost* host = GetDisplayHost();
+  return m_pFrame && host && host->GetMainFrame() == m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
+}
+
+BOOL CQVViewerAutomation::FrameExists() const {
+  const HWND frame = GetFrameWindow();
+  return frame && ::IsWindow(frame);
+}
 
 void CQVViewerAutomation::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-  ::PostMessageA(m_hFrame, message, wParam, lParam);
+  ::PostMessageA(GetFrameWindow(), message, wParam, lParam);
 }
 
 BOOL CQVViewerAutomation::MedicalId(LONG id, LONG& out, LONG& flag) const {
@@ -54,7 +62,7 @@ BOOL CQVViewerAutomation::MedicalId(LONG id, LONG& out, LONG& flag) const {
 }
 
 STDMETHODIMP CQVViewerAutomation::PopupWithIdl(LONG id, LONG) {
-  if (!m_hFrame) return S_OK;
+  if (!GetFrameWindow()) return S_OK;
   LONG sent = 0, flag = 0;
   if (!MedicalId(id, sent, flag)) return E_INVALIDARG;
   Post(WM_POPUPWITHIDL, static_cast<WPARAM>(static_cast<ULONG>(sent)), flag);
@@ -63,7 +71,7 @@ STDMETHODIMP CQVViewerAutomation::PopupWithIdl(LONG id, LONG) {
 
 STDMETHODIMP CQVViewerAutomation::GetDef(LONG id, LONG target) {
   IQVDisplayHost* host = GetDisplayHost();
-  if (!m_hFrame || !host) return S_OK;
+  if (!GetFrameWindow() || !host) return S_OK;
   LONG sent = 0, flag = 0;
   if (!MedicalId(id, sent, flag)) return E_INVALIDARG;
   host->GetDef(sent, target, flag);
@@ -72,7 +80,7 @@ STDMETHODIMP CQVViewerAutomation::GetDef(LONG id, LONG target) {
 
 STDMETHODIMP CQVViewerAutomation::SearchFull(BSTR text) {
   IQVDisplayHost* host = GetDisplayHost();
-  if (!m_hFrame || !host) return S_OK;
+  if (!GetFrameWindow() || !host) return S_OK;
   host->SetFullTextRequest(Ansi(text));
   Post(WM_SEARCHFULL_FROMHAB, 0, 0);
   return S_OK;
@@ -80,7 +88,7 @@ STDMETHODIMP CQVViewerAutomation::SearchFull(BSTR text) {
 
 STDMETHODIMP CQVViewerAutomation::OpenBranch(LONG message, LONG wParam, BSTR key) {
   IQVDisplayHost* host = GetDisplayHost();
-  if (!m_hFrame || !host || static_cast<UINT>(message) != WM_OPENBRANCHE || !WM_OPENBRANCHE) return S_OK;
+  if (!GetFrameWindow() || !host || static_cast<UINT>(message) != WM_OPENBRANCHE || !WM_OPENBRANCHE) return S_OK;
   host->SetBranchRequest(Ansi(key));
   Post(WM_OPENBRANCHE, static_cast<WPARAM>(static_cast<ULONG>(wParam)), 0);
   return S_OK;
@@ -88,21 +96,21 @@ STDMETHODIMP CQVViewerAutomation::OpenBranch(LONG message, LONG wParam, BSTR key
 
 STDMETHODIMP CQVViewerAutomation::SetServerParamB(LONG value) {
   IQVDisplayHost* host = GetDisplayHost();
-  IQVContentServer* server = m_hFrame && host ? host->GetContentServer() : nullptr;
+  IQVContentServer* server = GetFrameWindow() && host ? host->GetContentServer() : nullptr;
   if (server) server->SetParamB(value);
   return S_OK;
 }
 
 STDMETHODIMP CQVViewerAutomation::SetServerParamA(LONG value) {
   IQVDisplayHost* host = GetDisplayHost();
-  IQVContentServer* server = m_hFrame && host ? host->GetContentServer() : nullptr;
+  IQVContentServer* server = GetFrameWindow() && host ? host->GetContentServer() : nullptr;
   if (server && value != 0) server->SetParamA(value);
   return S_OK;
 }
 
 STDMETHODIMP CQVViewerAutomation::DoHypertext(BSTR reference, LONG a, LONG b) {
   IQVDisplayHost* host = GetDisplayHost();
-  if (!m_hFrame || !host) return S_OK;
+  if (!GetFrameWindow() || !host) return S_OK;
   host->SetPendingHypertext(Ansi(reference), a, b);
   Post(WM_DOHYPERTEXT, 0, 0);
   return S_OK;
@@ -112,7 +120,7 @@ STDMETHODIMP CQVViewerAutomation::GetThumbnail(LONG pictureId, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
   IQVDisplayHost* host = GetDisplayHost();
-  if (!m_hFrame || !host) return S_FALSE;
+  if (!GetFrameWindow() || !host) return S_FALSE;
   // Nothing of a damaged catalogue may cross the interface: every failure,
   // thrown or not, is "not found".
   try {
@@ -156,7 +164,7 @@ STDMETHODIMP CQVViewerAutomation::SetBaseType(BSTR text) {
 STDMETHODIMP CQVViewerAutomation::ExecuteCommand(BSTR command) {
   AFX_MANAGE_STATE(AfxGetAppModuleState());
   IQVDisplayHost* host = GetDisplayHost();
-  if (m_hFrame && host && Ansi(command) == "InitSound") host->InitSound();
+  if (GetFrameWindow() && host && Ansi(command) == "InitSound") host->InitSound();
   return S_OK;
 }
 
@@ -186,7 +194,7 @@ STDMETHODIMP CQVViewerAutomation::SetAssociatedDocuments(LONG id, IQVResultSet* 
 STDMETHODIMP CQVViewerAutomation::SetLoadLegend(BSTR target, BSTR legend) {
   AFX_MANAGE_STATE(AfxGetAppModuleState());
   IQVDisplayHost* host = GetDisplayHost();
-  if (!m_hFrame || !host) return S_FALSE;
+  if (!GetFrameWindow() || !host) return S_FALSE;
   const CString t = Ansi(target), l = Ansi(legend);
   CWnd* light = t.Left(5) == "popup" ? host->SetLightViewerLegend(t, l) : nullptr;
   if (light && light->GetSafeHwnd()) {
@@ -206,6 +214,6 @@ STDMETHODIMP CQVViewerAutomation::PopupContextMenu(LONG a, LONG b, BSTR referenc
   if (!FrameExists() || !host) return S_OK;
   host->SetPendingHypertext(Ansi(reference), a, b);
   *command = static_cast<LONG>(
-      ::SendMessageA(m_hFrame, WM_POPUPCONTEXTMENU, static_cast<WPARAM>(static_cast<ULONG>(menu)), 0));
+      ::SendMessageA(GetFrameWindow(), WM_POPUPCONTEXTMENU, static_cast<WPARAM>(static_cast<ULONG>(menu)), 0));
   return S_OK;
 }

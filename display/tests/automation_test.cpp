@@ -252,6 +252,37 @@ TEST_F(AutomationTest, ADamagedCatalogueGivesNoThumbnail) {
   prefix.write(catalogue, original);
 }
 
+// The main frame makes the object while it loads, before its window exists:
+// requests reach the window once it is there, and nothing once the frame
+// has left the host.
+TEST_F(AutomationTest, AFrameWhoseWindowComesAfterTheObjectGetsTheRequests) {
+  TestFrame late;
+  SetDisplayHost(&late);
+  CComObject<CQVViewerAutomation>* early = nullptr;
+  ASSERT_EQ(CComObject<CQVViewerAutomation>::CreateInstance(&early), S_OK);
+  early->AddRef();
+  EXPECT_EQ(early->GetFrameWindow(), nullptr);
+  EXPECT_EQ(early->PopupWithIdl(3, 0), S_OK);
+  ASSERT_TRUE(late.Make(200, 100));
+  EXPECT_EQ(early->GetFrameWindow(), late.GetSafeHwnd());
+  late.received.clear();
+  qv::testkit::run_until_idle();
+  EXPECT_TRUE(late.received.empty()) << "nothing was posted before the window";
+  EXPECT_EQ(early->PopupWithIdl(3, 0), S_OK);
+  EXPECT_EQ(early->DoHypertext(Bstr("valve"), 1, 2), S_OK);
+  qv::testkit::run_until_idle();
+  ASSERT_EQ(late.received.size(), 2u);
+  EXPECT_EQ(late.received[0].message, WM_POPUPWITHIDL);
+  EXPECT_EQ(late.received[1].message, WM_DOHYPERTEXT);
+  SetDisplayHost(&m_frame);
+  EXPECT_EQ(early->GetFrameWindow(), nullptr);
+  late.received.clear();
+  EXPECT_EQ(early->PopupWithIdl(3, 0), S_OK);
+  qv::testkit::run_until_idle();
+  EXPECT_TRUE(late.received.empty());
+  early->Release();
+}
+
 TEST_F(AutomationTest, WithoutAMainFrameEveryMethodOnlyReturns) {
   SetDisplayHost(nullptr);
   CComObject<CQVViewerAutomation>* orphan = nullptr;

@@ -48,6 +48,10 @@ TEST_F(RendererTest, TheWordRendererTakesEveryDocumentForm) {
   // The query words, highlighted without regard to case.
   EXPECT_EQ(Load("Mot:C\x9CUR/ventricules/"), S_OK);
   EXPECT_GT(CountPixels(Window(), kYellow), 100);
+  // A word the markup writes only with an entity ("n&oelig;ud sinusal").
+  EXPECT_EQ(Load("Mot:n\x9Cud/"), S_OK);
+  EXPECT_GT(CountPixels(Window(), kYellow), 50);
+  EXPECT_EQ(Load("Mot:C\x9CUR/ventricules/"), S_OK);
   // An anchor brings its heading into view.
   EXPECT_EQ(State(), "ligne=0");
   EXPECT_EQ(Load("s1001_3"), S_OK);

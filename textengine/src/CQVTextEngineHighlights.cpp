@@ -2,6 +2,8 @@
 // split by removal, stored in an archive, and painted under the text from
 // regions built from their ranges after every layout.
 
+#include <algorithm>
+
 #include "mfc/CArchive.h"
 #include "textengine/CQVTextEngine.h"
 #include "user/usergdi.h"
@@ -26,8 +28,32 @@ int CQVTextEngine::AddHighlight(COLORREF cr) {
     DeleteObject(rgn);
   }
   m_arrLights.Add(light);
+  HandLightToCells(light);
   m_nSelAnchor = m_nSelEnd = -1;
   return 0;
+}
+
+void CQVTextEngine::HandLightToCells(const CQVLight& light) {
+  for (int t = 0; t < m_arrTables.GetSize(); ++t) {
+    const auto* table = static_cast<const QV_TABLE*>(m_arrTables[t]);
+    for (int i = 0; i < table->arrCells.GetSize(); ++i) {
+      CQVTextEngine* cell = GetTableCell(table, i);
+      if (!cell || cell->m_nTextLen == 0) continue;
+      // The cell's layout trimmed its text: its position 0 is the first
+      // character that is not white space after the cell's start.
+      int from = cell->m_startPosForTable;
+      for (char c; from < m_nTextLen && ((c = m_pszText[from]) == ' ' || (c >= '\t' && c <= '\r'));) ++from;
+      const int lo = std::max(light.m_nStart, from) - from;
+      const int hi = std::min(light.m_nEnd, from + cell->m_nTextLen) - from;
+      if (lo >= hi) continue;
+      CQVLight part(lo, hi, light.m_crColor);
+      HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+      if (rgn && cell->GetRangeRegion(lo, hi, rgn) == 1) part.SetRegion(rgn);
+      if (rgn) DeleteObject(rgn);
+      cell->m_arrLights.Add(part);
+      cell->HandLightToCells(part);
+    }
+  }
 }
 
 int CQVTextEngine::RemoveHighlight() {
@@ -140,6 +166,8 @@ void CQVTextEngine::RebuildHighlightRegions() {
     else
       l.SetRegion(nullptr);
     if (rgn) DeleteObject(rgn);
+    // The cells were laid out afresh, without lights.
+    if (m_bHighlights) HandLightToCells(l);
   }
 }
 

@@ -2,6 +2,7 @@
 // deletes, the archive form, regions built after layout, and painting.
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -227,6 +228,57 @@ TEST_F(HighlightsTest, ALightOnTheNextPageIsNotPaintedBelowThisPage) {
   m_mem->Clear();
   ASSERT_EQ(e->Draw(m_mem->dc()), 0);
   EXPECT_EQ(m_mem->Pixel(20, 8), 0x0000FFu);
+}
+
+TEST_F(HighlightsTest, WordsInTableCellsAreHighlightedLikeRunningText) {
+  // "a   b" in the running text and twice in cells (one with white space
+  // the cell's layout trims): each range goes to the engine that draws it.
+  const std::string markup = "a   b<BR><TABLE BORDER=2><TR><TD>a   b</TD><TD>  \r\n a   b</TD></TR></TABLE>";
+  auto e = MakeEngine(markup.c_str(), 0, 0, 300, 200, true);
+  std::vector<std::pair<int, int>> words;
+  for (size_t at = markup.find("a   b"); at != std::string::npos; at = markup.find("a   b", at + 1))
+    words.emplace_back(static_cast<int>(at), static_cast<int>(at + 5));
+  ASSERT_EQ(words.size(), 3u);
+  const auto cellsOf = [](const CQVTextEngine& en) {
+    const auto* t = static_cast<const QV_TABLE*>(en.m_arrTables[0]);
+    return std::pair{CQVTextEngine::GetTableCell(t, 0), CQVTextEngine::GetTableCell(t, 1)};
+  };
+  const auto expectPainted = [&](const char* when) {
+    m_mem->Clear();
+    ASSERT_EQ(e->Draw(m_mem->dc()), 0) << when;
+    EXPECT_EQ(m_mem->Pixel(12, 8), 0x0000FFu) << when;  // between "a" and "b"
+    const auto [c0, c1] = cellsOf(*e);
+    for (const CQVTextEngine* c : {c0, c1}) {
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(LightRanges(*c), (Ranges{{0, 5}})) << when;
+      RECT rc{};
+      c->GetRect(&rc.left, &rc.top, &rc.right, &rc.bottom);
+      EXPECT_EQ(m_mem->Pixel(rc.left + 12, rc.top + 8), 0x0000FFu) << when;
+      EXPECT_EQ(m_mem->Pixel(rc.left + 60, rc.top + 8), 0xFFFFFFu) << when;  // past the word
+    }
+  };
+  // Highlighted before the layout (as a viewer does with a new text), then
+  // laid out: the cells made by the layout get their part.
+  for (auto [s, t] : words) {
+    Select(*e, s, t);
+    ASSERT_EQ(e->AddHighlight(0x0000FF), 0);
+  }
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  expectPainted("highlighted before the layout");
+  // Laid out again (cells taken back from the previous layout).
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  expectPainted("laid out again");
+  // Highlighted after the layout: the cells get it at once. A range over
+  // the end of the running text and into a cell gives the cell its start.
+  auto f = MakeEngine(markup.c_str(), 0, 0, 300, 200, true);
+  ASSERT_EQ(f->Layout(m_mem->dc()), 0);
+  Select(*f, words[1].first - 12, words[1].first + 1);
+  ASSERT_EQ(f->AddHighlight(0x00FF00), 0);
+  EXPECT_EQ(LightRanges(*cellsOf(*f).first), (Ranges{{0, 1}}));
+  EXPECT_TRUE(LightRanges(*cellsOf(*f).second).empty());
+  Select(*f, words[2].first + 4, words[2].first + 5);
+  ASSERT_EQ(f->AddHighlight(0x00FF00), 0);
+  EXPECT_EQ(LightRanges(*cellsOf(*f).second), (Ranges{{4, 5}}));
 }
 
 }  // namespace

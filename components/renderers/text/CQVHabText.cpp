@@ -7,6 +7,7 @@
 #include "scroll/CQVSkinScrollBar.h"
 #include "skin/CQVSkin.h"
 #include "textengine/CQVHtmlPager.h"
+#include "textengine/QVTagCatalogues.h"
 
 namespace {
 
@@ -26,8 +27,37 @@ std::vector<bool> TagMask(const CString& markup) {
   return inTag;
 }
 
+// The word (lower case) as the markup writes it with entities: each
+// character from 0x80 that a text entity of the catalogues gives ("cœur" is
+// "c&oelig;ur" in the base) written as that entity; empty when the word has
+// no such character.
+CString EntityForm(const CString& word) {
+  const qv::textengine::SharedData& d = qv::textengine::Shared();
+  const int n = d.CharCount();
+  CString form;
+  bool any = false;
+  for (int i = 0; i < word.GetLength(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    int entry = -1;
+    for (int k = 0; c >= 0x80 && k < n && entry < 0; ++k) {
+      const auto* lf = static_cast<const LOGFONT*>(d.charFonts[k]);
+      if ((d.charCodes[k] & 0xFF) == c && lf && lf->lfCharSet != SYMBOL_CHARSET) entry = k;
+    }
+    if (entry < 0) {
+      form += static_cast<char>(c);
+      continue;
+    }
+    CString name = d.charNames[entry];
+    name.MakeLower();
+    form += name;
+    any = true;
+  }
+  return any ? form : CString();
+}
+
 // Every whole-word place of the words in the markup's text (tags left
-// out), compared without regard to case, in text order.
+// out), compared without regard to case, written with their characters or
+// with entities, in text order.
 std::vector<std::pair<int, int>> FindWords(const CString& markup, const std::vector<CString>& words) {
   std::vector<std::pair<int, int>> found;
   if (markup.IsEmpty() || words.empty()) return found;
@@ -36,11 +66,14 @@ std::vector<std::pair<int, int>> FindWords(const CString& markup, const std::vec
   const std::vector<bool> inTag = TagMask(markup);
   for (CString word : words) {
     word.MakeLower();
-    CDWordArray positions;
-    CQVTextEngine::FindWordPositions(lower, word, &positions);
-    for (int i = 0; i < positions.GetSize(); ++i) {
-      const int at = static_cast<int>(positions[i]);
-      if (!inTag[static_cast<size_t>(at)]) found.emplace_back(at, at + word.GetLength());
+    for (const CString& form : {word, EntityForm(word)}) {
+      if (form.IsEmpty()) continue;
+      CDWordArray positions;
+      CQVTextEngine::FindWordPositions(lower, form, &positions);
+      for (int i = 0; i < positions.GetSize(); ++i) {
+        const int at = static_cast<int>(positions[i]);
+        if (!inTag[static_cast<size_t>(at)]) found.emplace_back(at, at + form.GetLength());
+      }
     }
   }
   std::sort(found.begin(), found.end());

@@ -5,7 +5,8 @@
 // takes the request's texts from the setters the object calls just before
 // (all through the display host, IQVDisplayHost.h). The main frame is the
 // host's main frame at the object's construction; without it every method
-// only returns.
+// only returns. The frame makes this object while it loads, before it has a
+// window: its window is read when a request comes.
 //
 // Medical ids: while the base type is "VADOVUR", a document id sent to the
 // frame is increased by 10000000 and goes with the flag 1; an id that would
@@ -19,6 +20,8 @@
 // atlcom.h reads the module declared above.
 #include "atl/atlcom.h"
 #include "interfaces/IQVViewerAutomation.h"
+
+class CWnd;
 
 class CQVViewerAutomation : public CComObjectRootEx<CComMultiThreadModel>,
                             public CComCoClass<CQVViewerAutomation, &CLSID_QVViewerAutomation>,
@@ -70,7 +73,9 @@ class CQVViewerAutomation : public CComObjectRootEx<CComMultiThreadModel>,
   STDMETHODIMP PopupContextMenu(LONG a, LONG b, BSTR reference, LONG menu, LONG* command) override;
 
   const CString& GetBaseType() const { return m_strBaseType; }
-  HWND GetFrameWindow() const { return m_hFrame; }
+  // The main frame's window now: null before it has one, and once the frame
+  // has left the display host (as it does when it is destroyed).
+  HWND GetFrameWindow() const;
 
  private:
   // The id the frame receives and its medical flag; FALSE when the id
@@ -80,7 +85,7 @@ class CQVViewerAutomation : public CComObjectRootEx<CComMultiThreadModel>,
   void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
   CString m_strBaseType;
-  HWND m_hFrame = nullptr;
+  CWnd* m_pFrame = nullptr;  // not owned
   // Kept open between the strip's look-ups.
   CQVThumbnailCatalogue m_thumbnails;
 };

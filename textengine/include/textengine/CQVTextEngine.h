@@ -208,6 +208,9 @@ class CQVTextEngine {
   int GetRangeRegion(int nStart, int nEnd, HRGN hRgn);
   // Gives every highlight the region of its range (after each layout).
   void RebuildHighlightRegions();
+  // Gives each table cell the part of the light that falls in its text, in
+  // the cell's own positions, with its region (cells draw their own text).
+  void HandLightToCells(const CQVLight& light);
   // Fills the highlights' regions moved by (dx, dy), inside rcClip only.
   void PaintHighlights(HDC hdc, int dx, int dy, const RECT& rcClip);
 
