@@ -717,12 +717,10 @@ bool act(HWND hwnd, Action action, int arg, LRESULT* result) {
 
 void note_change() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 
-void refresh_if_changed() {
-  uint64_t now = g_changes.load(std::memory_order_relaxed);
-  if (t_seen == now) return;
-  t_seen = now;
-  auto d = current_dir();
-  if (!d) return;
+namespace {
+
+// The calling thread's top-level windows that carry the given slot.
+std::vector<Entry> thread_entries(uint32_t slot) {
   DWORD me = current_thread_id();
   std::vector<Entry> mine;
   for (HWND h : top_level_windows()) {
@@ -731,7 +729,7 @@ void refresh_if_changed() {
     Entry e;
     e.hwnd = qv::handle_value(h);
     // Made before this process joined this directory: nobody can reach it.
-    if (slot_of(e.hwnd) != d->slot) continue;
+    if (slot_of(e.hwnd) != slot) continue;
     e.tid = me;
     auto popup = get_window(w->last_active_popup);
     e.popup = popup ? qv::handle_value(popup->hwnd) : 0;
@@ -741,16 +739,44 @@ void refresh_if_changed() {
     e.title = w->text;
     mine.push_back(std::move(e));
   }
-  std::lock_guard lock(g_m);
-  if (d != g_dir) return;
-  auto& slot = g_published[me];
+  return mine;
+}
+
+bool same_as_published_locked(DWORD tid, const std::vector<Entry>& mine) {
+  auto it = g_published.find(tid);
+  const size_t n = it == g_published.end() ? 0 : it->second.size();
+  if (n != mine.size()) return false;
+  if (n == 0) return true;
   auto same = [](const Entry& a, const Entry& b) {
     return a.hwnd == b.hwnd && a.popup == b.popup && a.visible == b.visible && a.iconic == b.iconic &&
            a.cls == b.cls && a.title == b.title;
   };
-  if (slot.size() == mine.size() && std::equal(slot.begin(), slot.end(), mine.begin(), same)) return;
+  return std::equal(it->second.begin(), it->second.end(), mine.begin(), same);
+}
+
+}  // namespace
+
+void refresh_if_changed() {
+  uint64_t now = g_changes.load(std::memory_order_relaxed);
+  if (t_seen == now) return;
+  t_seen = now;
+  DWORD me = current_thread_id();
+  // Most changes (child windows, moves, activation) leave what other
+  // processes see as it is: those need not look at the directory at all.
+  const uint32_t joined = g_my_slot.load();
+  if (joined) {
+    auto mine = thread_entries(joined);
+    const fs::path root = qv::prefix::root();
+    std::lock_guard lock(g_m);
+    if (g_dir && g_dir->slot == joined && g_dir->root == root && same_as_published_locked(me, mine)) return;
+  }
+  auto d = current_dir();
+  if (!d) return;
+  auto mine = thread_entries(d->slot);
+  std::lock_guard lock(g_m);
+  if (d != g_dir || same_as_published_locked(me, mine)) return;
   if (mine.empty()) g_published.erase(me);
-  else slot = std::move(mine);
+  else g_published[me] = std::move(mine);
   write_table_locked(*d);
 }
 
