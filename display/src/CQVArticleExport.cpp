@@ -77,7 +77,6 @@ CQVArticleExport::~CQVArticleExport() {
   DeleteProgress();
   if (m_hPrinterDC) DeleteDC(m_hPrinterDC);
   if (m_hPrintPage) DeleteObject(m_hPrintPage);
-  if (m_hPrintContent) DeleteObject(m_hPrintContent);
   if (m_psd.hDevMode) GlobalFree(m_psd.hDevMode);
   if (m_psd.hDevNames) GlobalFree(m_psd.hDevNames);
 }

@@ -223,28 +223,23 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
   const CString footerFormat = LoadText(kPageFooter);
 
   BOOL ok = TRUE;
-  // The page and content bitmaps serve every page, and the next print of
-  // the same size: each page paints them white first, and making ten
-  // megabytes of bitmaps per page cost more than drawing it.
+  // The page bitmap serves every page, and the next print of the same size:
+  // each page paints it white first, and making megabytes of bitmap per
+  // page cost more than drawing it. The content is drawn straight into it
+  // through a DC of its own, whose state the renderer keeps from page to
+  // page.
   HDC screen = GetDC(nullptr);
   HDC pageDC = CreateCompatibleDC(screen);
   HDC contentDC = CreateCompatibleDC(screen);
-  const SIZE pageSize = {vw, vh}, contentSize = {vw - m, vh - m};
-  if (m_sizePrintPage.cx != pageSize.cx || m_sizePrintPage.cy != pageSize.cy || m_sizePrintContent.cx != contentSize.cx ||
-      m_sizePrintContent.cy != contentSize.cy || !m_hPrintPage || !m_hPrintContent) {
+  if (m_sizePrintPage.cx != vw || m_sizePrintPage.cy != vh || !m_hPrintPage) {
     if (m_hPrintPage) DeleteObject(m_hPrintPage);
-    if (m_hPrintContent) DeleteObject(m_hPrintContent);
     m_hPrintPage = CreateCompatibleBitmap(screen, vw, vh);
-    m_hPrintContent = CreateCompatibleBitmap(screen, vw - m, vh - m);
-    m_sizePrintPage = pageSize;
-    m_sizePrintContent = contentSize;
+    m_sizePrintPage = {vw, vh};
   }
   HBITMAP pageBitmap = m_hPrintPage;
-  HBITMAP contentBitmap = m_hPrintContent;
   ReleaseDC(nullptr, screen);
-  const BOOL drawable = pageDC && contentDC && pageBitmap && contentBitmap;
+  const BOOL drawable = pageDC && contentDC && pageBitmap;
   HGDIOBJ oldPage = drawable ? SelectObject(pageDC, pageBitmap) : nullptr;
-  HGDIOBJ oldContent = drawable ? SelectObject(contentDC, contentBitmap) : nullptr;
   for (int page = 1; page <= pages && ok; ++page) {
     if (!DrainMessages() || g_bCancelPrint) {
       ok = FALSE;
@@ -262,24 +257,30 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
     HGLOBAL dib = nullptr;
     WORD titleLines = 1;
     if (drawable) {
-      // White where the content copy below leaves the page as it is: the
-      // copy replaces everything from (m, m) to (vw, vh - m), the content
-      // bitmap being vw - m wide.
+      const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      // The content covers (m, m) to (vw, vh - m), over whatever the bands
+      // drew there; the rest of the page is white under the bands.
       const RECT strips[] = {{0, 0, vw, m}, {0, m, m, vh - m}, {0, vh - m, vw, vh}};
-      for (const RECT& strip : strips) FillRect(pageDC, &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      for (const RECT& strip : strips) FillRect(pageDC, &strip, white);
       headerRight.Draw(pageDC);
       footerLeft.Draw(pageDC);
       titleBand.Draw(pageDC);
       titleBand.engine.GetLineCount(&titleLines);
       if (titleLines == 0) titleLines = 1;
       footerPage.Draw(pageDC);
-      const RECT content = {0, 0, vw - m, vh - m};
-      FillRect(contentDC, &content, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SelectObject(pageDC, oldPage);
+      HGDIOBJ oldContent = SelectObject(contentDC, pageBitmap);
+      const RECT area = {m, m, vw, vh - m};
+      FillRect(contentDC, &area, white);
+      // The renderer sees its page at the origin, clipped to its area.
+      IntersectClipRect(contentDC, area.left, area.top, area.right, area.bottom);
+      SetViewportOrgEx(contentDC, m, m, nullptr);
       if (kind == QV_PRINT_DOCUMENT) renderer->DrawPage(contentDC, page, vw - m, vh - 2 * m);
       else list->DrawPrintPage(contentDC, page, vw - m, vh - 2 * m);
-      BitBlt(pageDC, m, m, vw, vh - 2 * m, contentDC, 0, 0, SRCCOPY);
+      SetViewportOrgEx(contentDC, 0, 0, nullptr);
+      SelectClipRgn(contentDC, nullptr);
       // The DIB is read from the bitmap while no DC holds it.
-      SelectObject(pageDC, oldPage);
+      SelectObject(contentDC, oldContent);
       dib = CreateDibFromBitmap(pageBitmap, BI_RGB, 24, nullptr);
       SelectObject(pageDC, pageBitmap);
     }
@@ -296,7 +297,6 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
     if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->StepIt();
     if (EndPage(dc) <= 0) ok = FALSE;
   }
-  if (oldContent) SelectObject(contentDC, oldContent);
   if (oldPage) SelectObject(pageDC, oldPage);
   if (contentDC) DeleteDC(contentDC);
   if (pageDC) DeleteDC(pageDC);

@@ -76,6 +76,15 @@ HRESULT PageRenderer::DrawPage(HDC dc, LONG page, LONG width, LONG height) {
   const RECT bottom = {0, height - 4, width, height};
   FillRect(dc, &bottom, band);
   DeleteObject(band);
+  if (spill) {
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT outside[] = {{-400, -400, width + 400, 0},
+                            {-400, height, width + 400, height + 400},
+                            {-400, 0, 0, height},
+                            {width, 0, width + 400, height}};
+    for (const RECT& r : outside) FillRect(dc, &r, green);
+    DeleteObject(green);
+  }
   return S_OK;
 }
 

@@ -66,6 +66,7 @@ class PageRenderer : public IQVHabilleur {
   HRESULT drawResult = S_OK;
   LONG pages = 1;
   std::function<void(LONG page)> onDraw;  // called as a page is drawn
+  bool spill = false;  // also paints green outside its page, on every side
   // What it was asked.
   std::vector<LONG> drawn;
   int living = 1;

@@ -105,11 +105,22 @@ class PrintTest : public ExportTest {
     return n;
   }
 
+  static int Green(const Image& image, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, image.width); ++x) {
+        const unsigned char* p = image.At(x, y);
+        n += p[1] > 200 && p[0] < 100 && p[2] < 100;
+      }
+    return n;
+  }
+
   qv::gdi::PrinterSettings m_saved;
 };
 
 TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
   if (!HaveProgram("pdfinfo") || !HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+  m_renderer.spill = true;
   const struct {
     int dpi;
     bool landscape;
@@ -158,6 +169,9 @@ TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
       // The left margin, between the title and the notice and left of the
       // rules, is white.
       EXPECT_EQ(Ink(image, 0, 100 * k, 40, (vh - 20) * k), 0) << "left margin, page " << page;
+      // What the renderer paints outside its page stays off the printed one.
+      EXPECT_EQ(Green(image, 0, 0, W, m * k) + Green(image, 0, (vh - m) * k, W, H) + Green(image, 0, 0, m * k, H), 0)
+          << "page " << page;
     }
     std::vector<LONG> order;
     for (LONG page = 1; page <= c.pages; ++page) order.push_back(page);

@@ -99,12 +99,11 @@ class CQVArticleExport {
   int m_bPageSetupStored = 0;
   BOOL m_bBusy = FALSE;
   BOOL m_bQuitSeen = FALSE;
-  // The print's page and content bitmaps, kept for the next print of the
-  // same page size: made afresh, their tens of megabytes cost each print
-  // more than drawing a page.
+  // The print's page bitmap, kept for the next print of the same page
+  // size: made afresh, its megabytes cost each print more than drawing a
+  // page.
   HBITMAP m_hPrintPage = nullptr;
-  HBITMAP m_hPrintContent = nullptr;
-  SIZE m_sizePrintPage{}, m_sizePrintContent{};
+  SIZE m_sizePrintPage{};
 };
 
 // Markup to RTF through the hidden rich-text control; rtf stays empty when

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -122,6 +123,14 @@ bool unescape(std::string_view s, std::string& out) {
   return true;
 }
 
+// FNV-1a: catches a table read while torn, which the sequence numbers alone
+// might miss when a number's bytes are read half old, half new.
+uint32_t table_sum(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
 struct Pending {
   bool done = false;
   Packet answer;
@@ -135,6 +144,8 @@ struct Dir {
   int dirfd = -1;
   int lockfd = -1;
   int sock = -1;
+  int tabfd = -1;     // our table, rewritten in place
+  uint32_t seq = 0;  // its sequence number, under g_m
   uint32_t slot = 0;
   uint32_t pid = 0;
   uint64_t start = 0;
@@ -322,6 +333,7 @@ void reader(std::shared_ptr<Dir> d) {
 void retire(const std::shared_ptr<Dir>& d) {
   if (!d) return;
   unlinkat(d->dirfd, slot_name(d->slot, "tab").c_str(), 0);
+  close(d->tabfd);
   close(d->lockfd);  // frees the slot
   d->stop = true;    // the reader closes the socket and the directory
 }
@@ -349,15 +361,21 @@ std::shared_ptr<Dir> join_locked(const fs::path& root) {
     close(d->dirfd);
     return nullptr;
   }
+  // A table left by an earlier holder of the slot goes; ours stays for our
+  // life and is rewritten in place.
   unlinkat(d->dirfd, slot_name(d->slot, "tab").c_str(), 0);
+  d->tabfd = openat(d->dirfd, slot_name(d->slot, "tab").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   d->pid = static_cast<uint32_t>(getpid());
   d->start = start_time_of(d->pid);
   d->sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_un sa;
   socklen_t len;
   unlinkat(d->dirfd, slot_name(d->slot, "sock").c_str(), 0);
-  if (d->sock < 0 || !address(*d, d->slot, sa, len) || bind(d->sock, reinterpret_cast<sockaddr*>(&sa), len) != 0) {
+  if (d->tabfd < 0 || d->sock < 0 || !address(*d, d->slot, sa, len) ||
+      bind(d->sock, reinterpret_cast<sockaddr*>(&sa), len) != 0) {
     if (d->sock >= 0) close(d->sock);
+    if (d->tabfd >= 0) close(d->tabfd);
+    unlinkat(d->dirfd, slot_name(d->slot, "tab").c_str(), 0);
     close(d->lockfd);
     close(d->dirfd);
     return nullptr;
@@ -387,7 +405,16 @@ std::shared_ptr<Dir> current_dir() {
   return g_dir;
 }
 
-void write_table_locked(const Dir& d) {
+bool put(int fd, const void* p, size_t n, off_t at) {
+  return pwrite(fd, p, n, at) == static_cast<ssize_t>(n);
+}
+
+// Rewrites our table in place, framed by a sequence number that is odd
+// while the frame is being written: a reader that sees the same even number
+// before and after reading the text has a whole table. Replacing the file
+// by rename instead costs a data flush and a block discard on some file
+// systems at every change of our windows.
+void write_table_locked(Dir& d) {
   std::string text;
   char head[96];
   snprintf(head, sizeof head, "QVWINDOWS\t%u\t%llu\n", d.pid, static_cast<unsigned long long>(d.start));
@@ -402,12 +429,18 @@ void write_table_locked(const Dir& d) {
       text += escape(e.title);
       text += '\n';
     }
-  std::string tmp = slot_name(d.slot, "tmp");
-  int fd = openat(d.dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (ok) renameat(d.dirfd, tmp.c_str(), d.dirfd, slot_name(d.slot, "tab").c_str());
+  if (text.size() > kMaxTable) text = head;  // never a table nobody can read
+  TableHead h{kTableMagic, d.seq + 1, 0, 0};
+  if (!put(d.tabfd, &h, sizeof h, 0)) return;
+  d.seq += 2;
+  h.seq = d.seq;
+  if (put(d.tabfd, text.data(), text.size(), sizeof h)) {
+    h.length = static_cast<uint32_t>(text.size());
+    h.sum = table_sum(text);
+  } else {
+    h.sum = table_sum({});  // an empty table rather than one readers wait on
+  }
+  put(d.tabfd, &h, sizeof h, 0);
 }
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
@@ -440,6 +473,29 @@ std::vector<Entry> parse_table(std::string_view text, uint32_t slot);
 
 namespace {
 
+// The text of a slot's table, read between two equal even sequence numbers;
+// empty when there is no whole table. A writer is inside its frame for a few
+// microseconds: the reader looks again until it is out, 200 ms at most (a
+// writer stopped inside it).
+std::string read_table(int fd) {
+  for (int attempt = 0; attempt < 220; ++attempt) {
+    if (attempt >= 20) usleep(1000);
+    else if (attempt > 0) sched_yield();
+    TableHead a, b;
+    if (pread(fd, &a, sizeof a, 0) != static_cast<ssize_t>(sizeof a)) return {};  // none yet
+    if (a.magic != kTableMagic || a.length > kMaxTable) return {};
+    if (a.seq & 1) continue;
+    std::string file(sizeof a + a.length, '\0');
+    memcpy(file.data(), &a, sizeof a);
+    if (pread(fd, file.data() + sizeof a, a.length, sizeof a) != static_cast<ssize_t>(a.length)) continue;
+    if (pread(fd, &b, sizeof b, 0) != static_cast<ssize_t>(sizeof b) || b.seq != a.seq) continue;
+    auto text = table_text(file);
+    if (!text) continue;
+    return std::string(*text);
+  }
+  return {};
+}
+
 std::vector<Entry> read_slot(int dirfd, uint32_t slot) {
   std::vector<Entry> out;
   int lfd = openat(dirfd, slot_name(slot, "lock").c_str(), O_RDWR | O_CLOEXEC);
@@ -449,13 +505,7 @@ std::vector<Entry> read_slot(int dirfd, uint32_t slot) {
   if (free_slot) return out;
   int fd = openat(dirfd, slot_name(slot, "tab").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return out;
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0 || text.size() + static_cast<size_t>(n) > kMaxTable) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
+  std::string text = read_table(fd);
   close(fd);
   out = parse_table(text, slot);
   if (out.empty()) return out;
@@ -489,6 +539,15 @@ std::vector<Entry> parse_table(std::string_view text, uint32_t slot) {
     out.push_back(std::move(e));
   }
   return out;
+}
+
+std::optional<std::string_view> table_text(std::string_view file) {
+  TableHead h;
+  if (file.size() < sizeof h) return std::nullopt;
+  memcpy(&h, file.data(), sizeof h);
+  std::string_view text = file.substr(sizeof h);
+  if (h.magic != kTableMagic || (h.seq & 1) || h.length != text.size() || h.sum != table_sum(text)) return std::nullopt;
+  return text;
 }
 
 uint32_t tag_for_new_window() {
@@ -658,12 +717,10 @@ bool act(HWND hwnd, Action action, int arg, LRESULT* result) {
 
 void note_change() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 
-void refresh_if_changed() {
-  uint64_t now = g_changes.load(std::memory_order_relaxed);
-  if (t_seen == now) return;
-  t_seen = now;
-  auto d = current_dir();
-  if (!d) return;
+namespace {
+
+// The calling thread's top-level windows that carry the given slot.
+std::vector<Entry> thread_entries(uint32_t slot) {
   DWORD me = current_thread_id();
   std::vector<Entry> mine;
   for (HWND h : top_level_windows()) {
@@ -672,7 +729,7 @@ void refresh_if_changed() {
     Entry e;
     e.hwnd = qv::handle_value(h);
     // Made before this process joined this directory: nobody can reach it.
-    if (slot_of(e.hwnd) != d->slot) continue;
+    if (slot_of(e.hwnd) != slot) continue;
     e.tid = me;
     auto popup = get_window(w->last_active_popup);
     e.popup = popup ? qv::handle_value(popup->hwnd) : 0;
@@ -682,16 +739,44 @@ void refresh_if_changed() {
     e.title = w->text;
     mine.push_back(std::move(e));
   }
-  std::lock_guard lock(g_m);
-  if (d != g_dir) return;
-  auto& slot = g_published[me];
+  return mine;
+}
+
+bool same_as_published_locked(DWORD tid, const std::vector<Entry>& mine) {
+  auto it = g_published.find(tid);
+  const size_t n = it == g_published.end() ? 0 : it->second.size();
+  if (n != mine.size()) return false;
+  if (n == 0) return true;
   auto same = [](const Entry& a, const Entry& b) {
     return a.hwnd == b.hwnd && a.popup == b.popup && a.visible == b.visible && a.iconic == b.iconic &&
            a.cls == b.cls && a.title == b.title;
   };
-  if (slot.size() == mine.size() && std::equal(slot.begin(), slot.end(), mine.begin(), same)) return;
+  return std::equal(it->second.begin(), it->second.end(), mine.begin(), same);
+}
+
+}  // namespace
+
+void refresh_if_changed() {
+  uint64_t now = g_changes.load(std::memory_order_relaxed);
+  if (t_seen == now) return;
+  t_seen = now;
+  DWORD me = current_thread_id();
+  // Most changes (child windows, moves, activation) leave what other
+  // processes see as it is: those need not look at the directory at all.
+  const uint32_t joined = g_my_slot.load();
+  if (joined) {
+    auto mine = thread_entries(joined);
+    const fs::path root = qv::prefix::root();
+    std::lock_guard lock(g_m);
+    if (g_dir && g_dir->slot == joined && g_dir->root == root && same_as_published_locked(me, mine)) return;
+  }
+  auto d = current_dir();
+  if (!d) return;
+  auto mine = thread_entries(d->slot);
+  std::lock_guard lock(g_m);
+  if (d != g_dir || same_as_published_locked(me, mine)) return;
   if (mine.empty()) g_published.erase(me);
-  else slot = std::move(mine);
+  else g_published[me] = std::move(mine);
   write_table_locked(*d);
 }
 

@@ -4,7 +4,7 @@
 // Each process that makes top-level windows (or talks to another's) takes a
 // slot in "<prefix>/windows": it holds "slot-NN.lock" under flock for its
 // whole life (the kernel lets go when the process dies, even killed),
-// publishes its top-level windows in "slot-NN.tab" (replaced by rename) and
+// publishes its top-level windows in "slot-NN.tab" (rewritten in place) and
 // reads "slot-NN.sock", a datagram socket, on a thread of its own. Window
 // handles made after joining carry the slot, so handles of two live
 // processes never coincide. A table counts only while its slot is locked and
@@ -40,7 +40,22 @@ struct Entry {
 // when needed (0 when it cannot be joined).
 uint32_t tag_for_new_window();
 
-// The entries of a table file of the given slot; empty when the text is not
+// A table file: this frame, then the table's text. The writer makes the
+// sequence number odd, writes the text, then writes the frame again with the
+// next even number, the text's length and its FNV-1a sum (native order).
+struct TableHead {
+  uint32_t magic = 0;  // "QVWT"
+  uint32_t seq = 0;
+  uint32_t length = 0;
+  uint32_t sum = 0;
+};
+constexpr uint32_t kTableMagic = 0x54575651;
+
+// The text a table file holds; nullopt unless the frame is whole (even
+// sequence number, the length and the sum of the text that follows).
+std::optional<std::string_view> table_text(std::string_view file);
+
+// The entries of a table text of the given slot; empty when the text is not
 // a well-formed table of that slot.
 std::vector<Entry> parse_table(std::string_view text, uint32_t slot);
 

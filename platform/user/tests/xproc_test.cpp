@@ -205,6 +205,33 @@ TEST(CrossProcessWindows, HungOwnerIsPassedOver) {
 
 namespace {
 
+// The other process rewrites its table as fast as it can: every look finds
+// its window with a whole title, never a torn table or none.
+TEST(CrossProcessWindows, ATableBeingRewrittenIsReadWhole) {
+  qv::ScopedTestPrefix prefix;
+  Child child(prefix.path().string(), "churn");
+  ASSERT_NE(child.pid(), 0);
+  ASSERT_TRUE(eventually([&] { return FindWindowA("QVXprocTest", nullptr) != nullptr; }));
+  std::string previous;
+  int changes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    HWND h = FindWindowA("QVXprocTest", nullptr);
+    ASSERT_NE(h, nullptr) << "look " << i;
+    char buf[128] = {};
+    GetWindowTextA(h, buf, sizeof buf);
+    std::string title = buf;
+    if (title == "child window") continue;  // before its first retitling
+    unsigned n = 0;
+    int used = 0;
+    ASSERT_EQ(std::sscanf(buf, "churn %u %n", &n, &used), 1) << title;
+    ASSERT_GT(used, 0) << title;
+    EXPECT_EQ(title.substr(static_cast<size_t>(used)), std::string(n % 60, '.')) << title;
+    if (title != previous) ++changes;
+    previous = title;
+  }
+  EXPECT_GT(changes, 1);  // the table did change while it was read
+}
+
 // Field 22 of /proc/<pid>/stat, read plainly: the process's start time.
 unsigned long long proc_start_time(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -231,6 +258,7 @@ TEST(CrossProcessWindows, TheTableNamesItsProcessByStartTime) {
   for (const auto& entry : std::filesystem::directory_iterator(prefix.path() / "windows")) {
     if (entry.path().extension() != ".tab") continue;
     std::ifstream in(entry.path());
+    in.seekg(16);  // the frame: magic, sequence number, length, sum
     std::string head;
     std::getline(in, head);
     unsigned pid = 0;

@@ -2,6 +2,8 @@
 // window in the prefix given and serves it.
 //   xprocchild <prefix> serve   answers sends, shows posts in its title
 //   xprocchild <prefix> hang    as serve, until WM_USER+3 stops it reading
+//   xprocchild <prefix> churn   as serve, retitling its window without pause
+//                               to "churn <n> " and n dots
 // WM_USER+1 answers wp + lp; the registered "QVXprocPing" answers 42; a
 // posted WM_USER+2 sets the title to "got <wp>"; WM_CLOSE ends the process.
 
@@ -56,6 +58,21 @@ int main(int argc, char** argv) {
                            nullptr, nullptr, nullptr, nullptr);
   if (!h) return 4;
   MSG m;
+  if (strcmp(argv[2], "churn") == 0) {
+    // Titles of every length from 8 to 70 characters, so that a table read
+    // half old, half new shows.
+    for (unsigned n = 0;; ++n) {
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) return 0;
+        DispatchMessageA(&m);
+      }
+      char t[96];
+      int len = snprintf(t, sizeof t, "churn %u ", n);
+      for (unsigned i = 0; i < n % 60 && len < 94; ++i) t[len++] = '.';
+      t[len] = 0;
+      SetWindowTextA(h, t);
+    }
+  }
   while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
   return 0;
 }
