@@ -182,15 +182,18 @@ LRESULT CQVMapDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Tabs ------------------------------------------------------------------------------
 
 void CQVMapDocView::OnTabChanged(int tab) {
-  CWnd* const children[] = {m_pAssocList, m_pPathList, m_pOutline};
-  for (CWnd* child : children)
-    if (child && child->GetSafeHwnd()) child->ShowWindow(SW_HIDE);
   CWnd* shown = nullptr;
   if (tab == 0) {
     shown = m_pAssocList;
   } else if (tab == 1) {
     shown = m_strTarget == QV_TAG_PLAN ? static_cast<CWnd*>(m_pOutline) : static_cast<CWnd*>(m_pPathList);
   }
+  // The list that stays is not hidden on the way: every display selects
+  // the first tab again, and a hide exposes the panel and the frame to a
+  // repaint.
+  CWnd* const children[] = {m_pAssocList, m_pPathList, m_pOutline};
+  for (CWnd* child : children)
+    if (child && child != shown && child->GetSafeHwnd()) child->ShowWindow(SW_HIDE);
   if (shown && shown->GetSafeHwnd()) shown->ShowWindow(SW_SHOW);
 }
 

@@ -231,5 +231,30 @@ TEST_F(MapDocViewTest, TabsFollowTheListAndTheMap) {
   EXPECT_EQ(list->GetItemCount(), 0);
 }
 
+TEST_F(MapDocViewTest, ClearingKeepsTheShownListWithoutARepaint) {
+  m_records.Add(Record("Article", 1001, 1001, kArticle, 0));
+  Show();
+  view->SetDocumentText(CString("Images"), CString());
+  view->BuildDocumentMap();
+  view->SelectTab(1);
+  ASSERT_TRUE(list->IsWindowVisible());
+  view->ClearAssociatedDocuments();
+  Pump();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  // Cleared again, as at every display: the list stays up and nothing
+  // around it is to be painted again.
+  view->ClearAssociatedDocuments();
+  EXPECT_TRUE(list->IsWindowVisible());
+  EXPECT_FALSE(view->GetPathList()->IsWindowVisible());
+  EXPECT_FALSE(::GetUpdateRect(view->GetSafeHwnd(), nullptr, FALSE));
+  EXPECT_FALSE(::GetUpdateRect(list->GetSafeHwnd(), nullptr, FALSE));
+  // From the other tab the list comes back in place of the path list.
+  view->BuildDocumentMap();
+  ASSERT_TRUE(view->GetPathList()->IsWindowVisible());
+  view->ClearAssociatedDocuments();
+  EXPECT_TRUE(list->IsWindowVisible());
+  EXPECT_FALSE(view->GetPathList()->IsWindowVisible());
+}
+
 }  // namespace
 }  // namespace qv::panes::test

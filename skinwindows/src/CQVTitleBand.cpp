@@ -46,7 +46,12 @@ void CQVTitleBand::SetSkin(CQVSkin* skin) {
 }
 
 void CQVTitleBand::SetTitle(const CString& title) {
-  m_strTitle = title.Find("pas de Libell") >= 0 ? CString(" ") : title;
+  const CString shown = title.Find("pas de Libell") >= 0 ? CString(" ") : title;
+  // The frame sets the title at every display; the same title keeps its
+  // layout (the engine and its font never change) and its pixels.
+  if (m_bTitleSet && shown == m_strTitle) return;
+  m_bTitleSet = TRUE;
+  m_strTitle = shown;
   if (m_pEngine) {
     m_pEngine->SetText(m_strTitle);
     LOGFONT lf{};
@@ -66,6 +71,9 @@ void CQVTitleBand::SetTitle(const CString& title) {
 }
 
 void CQVTitleBand::SetText(const CString& text) {
+  // Set at every display, mostly to what is shown already: no repaint then.
+  if (m_bTextSet && text == m_strText) return;
+  m_bTextSet = TRUE;
   m_strText = text;
   if (m_hWnd) {
     Invalidate(TRUE);

@@ -19,6 +19,13 @@ class CProbeTitleBand : public CQVTitleBand {
  public:
   int Relayout() const { return m_bRelayout; }
   CQVSkin* Skin() const { return m_pSkin; }
+  int m_nPaints = 0;
+
+ protected:
+  void OnPaint() override {
+    ++m_nPaints;
+    CQVTitleBand::OnPaint();
+  }
 };
 
 class CTestFrame : public CFrameWnd {
@@ -143,6 +150,43 @@ TEST_F(TitleBandTest, ResizingLaysOutAgainAndSetTextDoesNot) {
   EXPECT_EQ(frame->m_wndTitleBand.Relayout(), 1);
   qv::testkit::run_until_idle();
   EXPECT_EQ(frame->m_wndTitleBand.Relayout(), 0);
+  frame->DestroyWindow();
+}
+
+TEST_F(TitleBandTest, TheSameTitleOrTextAgainIsNotPaintedAgain) {
+  CTestFrame* frame = Open();
+  CProbeTitleBand& band = frame->m_wndTitleBand;
+  band.SetText("Monde");
+  band.SetTitle("Titre");
+  qv::testkit::run_until_idle();
+  const Ink title = InkOf(Band(frame), SkinColor(36));
+  const Ink plain = InkOf(Band(frame), SkinColor(37));
+  ASSERT_TRUE(title.found());
+  ASSERT_TRUE(plain.found());
+  const int paints = band.m_nPaints;
+  band.SetText("Monde");
+  band.SetTitle("Titre");
+  qv::testkit::run_until_idle();
+  EXPECT_EQ(band.m_nPaints, paints);
+  EXPECT_EQ(band.Relayout(), 0);
+  // A label-less title shows as the space it is already.
+  band.SetTitle("Article (pas de Libellé)");
+  qv::testkit::run_until_idle();
+  const int blank = band.m_nPaints;
+  EXPECT_GT(blank, paints);
+  EXPECT_FALSE(InkOf(Band(frame), SkinColor(36)).found());
+  band.SetTitle("Autre (pas de Libellé)");
+  qv::testkit::run_until_idle();
+  EXPECT_EQ(band.m_nPaints, blank);
+  // Anything new is painted at once and laid out again, as before.
+  band.SetText("Autre monde");
+  EXPECT_EQ(band.m_nPaints, blank + 1);
+  EXPECT_EQ(band.GetText(), "Autre monde");
+  band.SetTitle("Titre");
+  EXPECT_EQ(band.m_nPaints, blank + 2);
+  EXPECT_EQ(band.Relayout(), 0);
+  EXPECT_EQ(InkOf(Band(frame), SkinColor(36)).left, title.left);
+  EXPECT_LT(InkOf(Band(frame), SkinColor(37)).left, plain.left);
   frame->DestroyWindow();
 }
 

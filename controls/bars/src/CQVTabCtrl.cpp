@@ -126,6 +126,9 @@ CString CQVTabCtrl::Trimmed(int index) const {
 
 void CQVTabCtrl::EnableTab(int index, WORD enabled, BOOL redraw) {
   if (index < 0 || index >= GetTabCount()) return;
+  // A tab left as it was needs no paint (the panels set their tabs again at
+  // every display).
+  if (m_enabled[static_cast<size_t>(index)] == enabled) return;
   m_enabled[static_cast<size_t>(index)] = enabled;
   if (redraw && m_hWnd) {
     Invalidate(FALSE);
@@ -135,9 +138,12 @@ void CQVTabCtrl::EnableTab(int index, WORD enabled, BOOL redraw) {
 
 void CQVTabCtrl::SetCurSel(int index) {
   if (index < 0 || index >= GetTabCount()) return;
+  const BOOL changed = index != m_nSel;
   m_nSel = index;
   if (!m_hWnd) return;
+  // The parent is told even of the same tab: it shows that tab's pane again.
   if (CWnd* parent = GetParent()) parent->SendMessage(QV_WM_TABSELECTED, static_cast<WPARAM>(index), 0);
+  if (!changed) return;
   m_bLayoutDirty = 1;
   Invalidate(FALSE);
 }

@@ -246,6 +246,39 @@ TEST_F(TabCtrlTest, TextObjectMeasuresAndDrawsTheCaptions) {
   EXPECT_EQ(text.refs, 1u);
 }
 
+TEST_F(TabCtrlTest, TheSameSelectionOrStateAgainIsNotPaintedAgain) {
+  WritePictures();
+  FakeText text;
+  {
+    auto tabs = Make(300, &text);
+    tabs->AddTab("a", "");
+    tabs->AddTab("b", "");
+    tabs->SetSkin(skin.get());
+    tabs->UpdateWindow();
+    const int drawn = text.drawn;
+    ASSERT_GT(drawn, 0);
+    // Set again as they are: the parent still hears of the tab, nothing is
+    // painted.
+    tabs->SetCurSel(0);
+    tabs->EnableTab(0, 1, TRUE);
+    EXPECT_FALSE(::GetUpdateRect(tabs->GetSafeHwnd(), nullptr, FALSE));
+    EXPECT_EQ(text.drawn, drawn);
+    EXPECT_EQ(parent.Count(QV_WM_TABSELECTED), 1);
+    EXPECT_EQ(parent.notes.back().wParam, 0u);
+    // A change paints at once (state) or at the next paint (selection).
+    tabs->EnableTab(1, 0, TRUE);
+    EXPECT_FALSE(tabs->IsTabEnabled(1));
+    EXPECT_EQ(text.drawn, drawn + 2);
+    tabs->SetCurSel(1);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_TRUE(::GetUpdateRect(tabs->GetSafeHwnd(), nullptr, FALSE));
+    EXPECT_EQ(parent.Count(QV_WM_TABSELECTED), 2);
+    tabs->UpdateWindow();
+    EXPECT_EQ(text.drawn, drawn + 4);
+    EXPECT_GE(tabs->GetTabRect(1).Width(), tabs->GetTabRect(0).Width());
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -24,8 +24,7 @@ namespace {
 // would share its lock too.
 class FileLock {
  public:
-  FileLock(const fs::path& dir, bool exclusive) {
-    fs::path path = dir / "registry.lock";
+  FileLock(const std::string& path, bool exclusive) {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0 && !exclusive) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) return;
@@ -70,6 +69,8 @@ bool write_all(int fd, const std::string& text) {
 struct Store::State {
   std::mutex mutex;
   fs::path dir;
+  std::string file;  // dir/registry.reg
+  std::string lock;  // dir/registry.lock
   Tree tree;
   bool loaded = false;   // tree holds the file identified below
   bool exists = false;   // registry.reg exists (else the tree is empty)
@@ -88,8 +89,10 @@ struct Store::State {
 
   void follow_prefix() {
     fs::path root = qv::prefix::root();
-    if (root != dir) {
+    if (root != dir || file.empty()) {
       dir = root;
+      file = (dir / "registry.reg").string();
+      lock = (dir / "registry.lock").string();
       loaded = false;
       unpin();
     }
@@ -108,7 +111,12 @@ struct Store::State {
 
   // Brings the tree up to the committed file. Caller holds a lock.
   LONG load() {
-    fs::path file = dir / "registry.reg";
+    // Most reads find the file they read last: a stat tells that without
+    // opening it (the pinned descriptor keeps its inode from being reused).
+    struct stat st;
+    if (loaded && exists && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev &&
+        st.st_ino == ino && st.st_size == size && mtime_ns(st) == mtime)
+      return ERROR_SUCCESS;
     // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -122,7 +130,6 @@ struct Store::State {
       loaded = false;
       return ERROR_CANTREAD;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       loaded = false;
@@ -163,7 +170,6 @@ struct Store::State {
   }
 
   LONG commit() {
-    fs::path file = dir / "registry.reg";
     fs::path tmp = dir / "registry.reg.tmp";
     std::string text = write_regfile(tree);
     if (exists && damaged) {
@@ -210,7 +216,7 @@ LONG Store::read(const std::function<LONG(const Tree&)>& fn) {
   {
     // Without a lock file (a read-only prefix) reading is still safe: the
     // file is only ever replaced whole.
-    FileLock lock(s.dir, false);
+    FileLock lock(s.lock, false);
     if (LONG rc = s.load(); rc != ERROR_SUCCESS) return rc;
   }
   return fn(s.tree);
@@ -222,7 +228,7 @@ LONG Store::write(const std::function<LONG(Tree&, bool&)>& fn) {
   s.follow_prefix();
   std::error_code ec;
   fs::create_directories(s.dir, ec);
-  FileLock lock(s.dir, true);
+  FileLock lock(s.lock, true);
   if (!lock.held()) return ERROR_CANTWRITE;
   if (LONG rc = s.load(); rc != ERROR_SUCCESS) return rc;
   bool changed = false;
@@ -240,7 +246,7 @@ FILETIME Store::last_write_time() {
   std::lock_guard guard(s.mutex);
   s.follow_prefix();
   {
-    FileLock lock(s.dir, false);
+    FileLock lock(s.lock, false);
     s.load();
   }
   FILETIME ft{0, 0};

@@ -203,6 +203,40 @@ TEST_F(RegStore, AFileThatIsNotAFileIsNotOverwritten) {
   EXPECT_TRUE(fs::is_directory(file()));
 }
 
+TEST_F(RegStore, AReadFollowsEveryReplacementOfTheFile) {
+  ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\R", "v", 1), ERROR_SUCCESS);
+  DWORD v = 0;
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 1u);
+  // Removed: an empty registry.
+  fs::remove(file());
+  EXPECT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_FILE_NOT_FOUND);
+  // A FIFO in its place is refused at once, not waited on.
+  ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+  EXPECT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_CANTREAD);
+  fs::remove(file());
+  // Another file of the same size, put there by a rename.
+  const fs::path other = file().string() + ".new";
+  {
+    std::ofstream out(other, std::ios::binary);
+    out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\R]\n\"v\"=dword:00000002\n";
+  }
+  fs::rename(other, file());
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 2u);
+  {
+    std::ofstream out(other, std::ios::binary);
+    out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\R]\n\"v\"=dword:00000003\n";
+  }
+  fs::rename(other, file());
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 3u);
+  // And this process's own change is read back.
+  ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\R", "v", 4), ERROR_SUCCESS);
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 4u);
+}
+
 TEST_F(RegStore, FollowsThePrefix) {
   ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\P", "outer", 1), ERROR_SUCCESS);
   {

@@ -22,7 +22,8 @@ class CQVTitleBand : public CQVDialogBar {
   void SetSkin(CQVSkin* skin);
   // A title containing "pas de Libell" (no label) shows as one space.
   void SetTitle(const CString& title);
-  // Repaints at once; the title is not laid out again.
+  // Repaints at once; the title is not laid out again. Either call with
+  // what is shown already does nothing.
   void SetText(const CString& text);
   // The title as shown (the frame copies and prints it).
   CString GetTitle() const { return m_strTitle; }
@@ -36,6 +37,8 @@ class CQVTitleBand : public CQVDialogBar {
   CString m_strText;
   CQVTextEngine* m_pEngine = nullptr;
   int m_bRelayout = 1;
+  BOOL m_bTitleSet = FALSE;
+  BOOL m_bTextSet = FALSE;
   CFont m_fontSkin;
   CFont m_fontTitle;
   HBITMAP m_hBackground = nullptr;
