@@ -225,13 +225,23 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   const bool noText = m_strText.IsEmpty();
   if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
   FreeLayoutResults();
-  FreeTables();
   FreeZones();
-  if (noText) return 1;
+  if (noText) {
+    FreeTables();
+    return 1;
+  }
 
   m_strText.TrimRight();
   m_strText.TrimLeft();
   RefreshTextPointer();
+  const bool sameText = !m_bIsCell && m_laidText.size() == static_cast<size_t>(m_nTextLen) &&
+                        std::memcmp(m_laidText.data(), m_pszText, m_laidText.size()) == 0;
+  if (sameText && m_arrTables.GetSize() > 0) {
+    KeepTables();
+  } else {
+    FreeTables();
+    if (!m_bIsCell && !sameText) m_laidText.assign(m_pszText, static_cast<size_t>(m_nTextLen));
+  }
 
   PrepareArea();
 
@@ -241,6 +251,8 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
     m_hbmBack = nullptr;
     st = LayoutText(hdc);
   }
+  DropClaim();
+  ReleaseKeptTables(0x7FFFFFFF);
   // The cells the new text did not take back: a few wait for the next
   // layout, the others go.
   while (m_cellPool.size() > kCellPoolLimit) {
@@ -254,11 +266,12 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
 void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
   // Tables read past the place the walk goes back to are read again from
   // there: each "<TABLE" is read once a layout, in text order.
+  if (m_arrTables.GetSize() > nKeep) DropClaim();
   while (m_arrTables.GetSize() > nKeep) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
     m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
     for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
-      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells.Held(c));
       // Back to the pool: taken again, it is looked at again.
       if (cell->m_bCellPending) {
         cell->m_bCellPending = false;
@@ -549,6 +562,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       }
       RECT rc = w.span ? *w.span : RECT{};
       if (ReadTableTag(rc) != 0) return plain(true);
+      ClaimKeptTable(hdc, *static_cast<const QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]));
       w.tableOpen = true;
       SkipToRow();
       return 0;

@@ -39,11 +39,33 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     const int slot = tb.arrCellSlot[i];
     if (slot == QV_TABLE_NO_SLOT || slot >= nSlots) return nullptr;
     *pSlot = slot;
-    return static_cast<CQVTextEngine*>(tb.arrCells[i]);
+    return static_cast<CQVTextEngine*>(tb.arrCells.Held(i));
   };
+
+  if (QV_TABLE* kept = m_pClaimedTable) {
+    // Every cell came from the same table of the previous layout, in place:
+    // its cells, row heights and rectangle stand as they are.
+    const bool whole = m_nClaimedCell == kept->arrCells.GetSize() && tb.arrCells.GetSize() == m_nClaimedCell &&
+                       tb.arrSlotHeight.GetSize() == kept->arrSlotHeight.GetSize();
+    if (whole) {
+      std::memcpy(tb.arrSlotHeight.GetData(), kept->arrSlotHeight.GetData(),
+                  static_cast<size_t>(tb.arrSlotHeight.GetSize()) * sizeof(DWORD));
+      tb.rcTable.bottom = kept->rcTable.bottom;
+      tb.rcTable.right = kept->rcTable.right;
+      tb.bKeepable = TRUE;
+      tb.nHeight = kept->nHeight;
+    }
+    DropClaim();
+    if (whole) {
+      NoteTableLayout(hdc, tb);
+      return tb.nHeight;
+    }
+  }
 
   long long H = 0, T = tb.rcTable.top, L = tb.rcTable.left;
   int curRow = 0;
+  // Whether every cell keeps its layout (RecordCellLayout) or is empty.
+  bool keepable = !tb.bErrorShown;
   // Rows no cell reaches are not stored (QV_TABLE::StoredRows) and keep no height.
   const int storedRows = tb.StoredRows();
   auto closeRow = [&](int row) {
@@ -56,7 +78,7 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     CQVTextEngine* cell = cellAt(i, &slot);
     if (!cell) {
       // Outside the grid: never laid out, made as a new cell would be.
-      auto* out = static_cast<CQVTextEngine*>(tb.arrCells[i]);
+      auto* out = static_cast<CQVTextEngine*>(tb.arrCells.Held(i));
       if (out->m_bCellPending) {
         --m_nPendingCells;
         out->ResolvePendingCell(*this);
@@ -98,6 +120,8 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     }
     L += spanW;
 
+    // A cell without text after trimming has nothing a caller changes either.
+    if (cell->m_cellMemo.parent != this && cell->m_nTextLen != 0) keepable = false;
     int el = rc.left, et = rc.top, er = rc.right, eb = cell->m_cellMemo.extentBottom;
     if (!reused) cell->GetTextExtent(&el, &et, &er, &eb);
     if (c == 0) el -= p;
@@ -142,7 +166,96 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
   tb.rcTable.bottom = Saturate(static_cast<long long>(tb.rcTable.top) + p + B + tableH + 2);
   tb.rcTable.right = Saturate(R + 2 + (nCols == 1 ? p : 0));
   tb.bFinished = TRUE;
+  tb.bKeepable = keepable ? TRUE : FALSE;
+  tb.nHeight = tableH;
+  NoteTableLayout(hdc, tb);
   return tableH;
+}
+
+void CQVTextEngine::NoteTableLayout(HDC hdc, QV_TABLE& tb) const {
+  tb.bFinished = TRUE;
+  tb.hdcLaid = hdc;
+  tb.nLookVersion = m_nLookVersion;
+  tb.nFontGeneration = m_pFonts ? m_pFonts->Generation() : 0;
+  // Reaching the cells afterwards (drawing, hit testing, selection) marks it again.
+  tb.arrCells.Settle();
+}
+
+void CQVTextEngine::KeepTables() {
+  // Taken in text order by ClaimKeptTable, or given to the pool as the walk
+  // passes them (ReleaseKeptTables).
+  m_keptTables.clear();
+  m_nKeptNext = 0;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) m_keptTables.push_back(static_cast<QV_TABLE*>(m_arrTables[i]));
+  m_arrTables.RemoveAt(0, m_arrTables.GetSize());
+}
+
+void CQVTextEngine::ReleaseTable(QV_TABLE* pTable, int nFrom) {
+  // Last cell first, as FreeTables does: the pool hands them out in text order.
+  for (int c = pTable->arrCells.GetSize() - 1; c >= nFrom; --c)
+    m_cellPool.push_back(static_cast<CQVTextEngine*>(pTable->arrCells.Held(c)));
+  RecycleTable(pTable);
+}
+
+void CQVTextEngine::ReleaseKeptTables(int nBefore) {
+  // The walk is past them (or done): their cells serve the tables read next.
+  // Released from the far end first, so that the nearest ones come out of
+  // the pool first.
+  size_t end = m_nKeptNext;
+  while (end < m_keptTables.size() && m_keptTables[end]->nTextPos < nBefore) ++end;
+  for (size_t k = end; k-- > m_nKeptNext;) ReleaseTable(m_keptTables[k], 0);
+  m_nKeptNext = end;
+  if (m_nKeptNext == m_keptTables.size()) {
+    m_keptTables.clear();
+    m_nKeptNext = 0;
+  }
+}
+
+void CQVTextEngine::ClaimKeptTable(HDC hdc, const QV_TABLE& table) {
+  DropClaim();
+  if (m_nKeptNext >= m_keptTables.size()) return;
+  ReleaseKeptTables(table.nTextPos);
+  if (m_nKeptNext >= m_keptTables.size() || m_keptTables[m_nKeptNext]->nTextPos != table.nTextPos) return;
+  QV_TABLE* kept = m_keptTables[m_nKeptNext++];
+  if (!m_bLookChecked) CheckCellLook();
+  // The same text (LayoutArea keeps tables only then) read at the same place,
+  // in the same rectangle, with the same look, device context and fonts;
+  // and no caller reached its cells since.
+  const RECT &a = kept->rcPlaced, &b = table.rcPlaced;
+  const bool same = kept->bFinished && kept->bKeepable && !kept->arrCells.Reached() && kept->hdcLaid == hdc &&
+                    kept->nLookVersion == m_nLookVersion && m_pFonts &&
+                    kept->nFontGeneration == m_pFonts->Generation() && a.left == b.left && a.top == b.top &&
+                    a.right == b.right && a.bottom == b.bottom && kept->nRows == table.nRows &&
+                    kept->nCols == table.nCols && kept->nBorder == table.nBorder;
+  if (!same) {
+    ReleaseTable(kept, 0);
+    return;
+  }
+  m_pClaimedTable = kept;
+  m_nClaimedCell = 0;
+}
+
+CQVTextEngine* CQVTextEngine::TakeClaimedCell(int nStart, int nLength) {
+  QV_TABLE* kept = m_pClaimedTable;
+  if (!kept) return nullptr;
+  const int k = m_nClaimedCell;
+  if (k < kept->arrCells.GetSize() && 2 * k + 1 < kept->arrCellText.GetSize() && kept->arrCellText[2 * k] == nStart &&
+      kept->arrCellText[2 * k + 1] == nLength) {
+    ++m_nClaimedCell;
+    return static_cast<CQVTextEngine*>(kept->arrCells.Held(k));
+  }
+  // Read otherwise this time: the rest of its cells go to the pool.
+  DropClaim();
+  return nullptr;
+}
+
+void CQVTextEngine::DropClaim() {
+  if (!m_pClaimedTable) return;
+  QV_TABLE* kept = m_pClaimedTable;
+  m_pClaimedTable = nullptr;
+  // The cells taken belong to the table being read.
+  ReleaseTable(kept, m_nClaimedCell);
+  m_nClaimedCell = 0;
 }
 
 int CQVTextEngine::LayoutCell(HDC hdc, int nOriginX, int nOriginY) {
@@ -297,7 +410,7 @@ void CQVTextEngine::ResolvePendingCells() {
   for (int i = 0; i < m_arrTables.GetSize(); ++i) {
     const auto* t = static_cast<const QV_TABLE*>(m_arrTables[i]);
     for (int c = 0; c < t->arrCells.GetSize(); ++c) {
-      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells.Held(c));
       if (cell->m_bCellPending) cell->ResolvePendingCell(*this);
     }
   }

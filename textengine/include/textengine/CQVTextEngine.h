@@ -9,6 +9,7 @@
 // of range, 13 markup that cannot be read.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/bstr.h"
@@ -447,6 +448,26 @@ class CQVTextEngine {
   void ResolvePendingCell(const CQVTextEngine& parent);
   void RecordCellLayout(const CQVTextEngine& parent, HDC hdc, const RECT& rc, int nOriginX, int nOriginY);
   void ResolvePendingCells();
+  // A layout of the same text keeps the tables of the previous one aside
+  // (KeepTables); a table read again at the same place, in the same
+  // rectangle, with the same look and fonts and cells no caller reached
+  // since, takes back its cells as they stand (ClaimKeptTable,
+  // TakeClaimedCell, FinishTable) without touching them: a long article has
+  // tens of thousands of cells, and bringing each into the caches again
+  // cost most of a layout of unchanged text. The others go to the pool as
+  // the walk passes them.
+  std::string m_laidText;  // the text of the last layout (not kept by cells)
+  std::vector<QV_TABLE*> m_keptTables;
+  size_t m_nKeptNext = 0;
+  QV_TABLE* m_pClaimedTable = nullptr;
+  int m_nClaimedCell = 0;  // cells taken from it so far
+  void KeepTables();
+  void ReleaseTable(QV_TABLE* pTable, int nFrom);
+  void ReleaseKeptTables(int nBefore);
+  void ClaimKeptTable(HDC hdc, const QV_TABLE& table);
+  CQVTextEngine* TakeClaimedCell(int nStart, int nLength);
+  void DropClaim();
+  void NoteTableLayout(HDC hdc, QV_TABLE& tb) const;
   // The bounds of the area and its working vertices, from the vertices.
   void PrepareArea();
   void PrefetchPooledCells() const;
