@@ -423,6 +423,8 @@ CQVTextEngine::~CQVTextEngine() {
   }
   // The layout's arrays go with the members: emptying them first cost a
   // long article of tables a tenth of its opening time.
+  DropClaim();
+  ReleaseKeptTables(0x7FFFFFFF);
   FreeTables();
   for (CQVTextEngine* cell : m_cellPool) EndCell(cell);
   m_cellPool.clear();

@@ -226,6 +226,9 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
   FreeLayoutResults();
   FreeZones();
+  // Left by a layout of the text alone (LayoutText).
+  DropClaim();
+  ReleaseKeptTables(0x7FFFFFFF);
   if (noText) {
     FreeTables();
     return 1;
@@ -270,6 +273,17 @@ void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
   while (m_arrTables.GetSize() > nKeep) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
     m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
+    if (!m_bIsCell && t->bFinished && t->bKeepable) {
+      // Laid out whole (a line grows to a table's height and starts again):
+      // read again at the same place, it takes its cells back as they stand.
+      if (m_nKeptNext > 0)
+        m_keptTables[--m_nKeptNext] = t;
+      else
+        m_keptTables.insert(m_keptTables.begin(), t);
+      w.tableOpen = false;
+      m_nRow = m_nCol = 0;
+      continue;
+    }
     for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
       auto* cell = static_cast<CQVTextEngine*>(t->arrCells.Held(c));
       // Back to the pool: taken again, it is looked at again.

@@ -105,7 +105,7 @@ void QV_TABLE::Reset() {
   bFinished = bErrorShown = FALSE;
   rcPlaced = RECT{};
   arrCellText.RemoveAll();
-  bKeepable = FALSE;
+  bKeepable = bNestedTables = FALSE;
   hdcLaid = nullptr;
   nLookVersion = nFontGeneration = 0;
   nHeight = 0;

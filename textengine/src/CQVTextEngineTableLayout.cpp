@@ -53,6 +53,7 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
       tb.rcTable.bottom = kept->rcTable.bottom;
       tb.rcTable.right = kept->rcTable.right;
       tb.bKeepable = TRUE;
+      tb.bNestedTables = kept->bNestedTables;
       tb.nHeight = kept->nHeight;
     }
     DropClaim();
@@ -120,8 +121,14 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     }
     L += spanW;
 
-    // A cell without text after trimming has nothing a caller changes either.
-    if (cell->m_cellMemo.parent != this && cell->m_nTextLen != 0) keepable = false;
+    // A cell without text after trimming has nothing a caller changes
+    // either; one holding tables is kept with them when they are kept alike.
+    if (cell->m_cellMemo.parent != this && cell->m_nTextLen != 0) {
+      if (cell->HoldsOnlyKeptTables())
+        tb.bNestedTables = TRUE;
+      else
+        keepable = false;
+    }
     int el = rc.left, et = rc.top, er = rc.right, eb = cell->m_cellMemo.extentBottom;
     if (!reused) cell->GetTextExtent(&el, &et, &er, &eb);
     if (c == 0) el -= p;
@@ -181,6 +188,31 @@ void CQVTextEngine::NoteTableLayout(HDC hdc, QV_TABLE& tb) const {
   tb.arrCells.Settle();
 }
 
+bool CQVTextEngine::HoldsOnlyKeptTables() const {
+  // Nothing but text and tables whose cells are kept: no picture, link or
+  // bubble zone, highlight, nor a cell that is not kept.
+  if (m_arrTables.GetSize() == 0 || m_arrPictures.GetSize() != 0 || m_arrLinkZones.GetSize() != 0 ||
+      m_arrBubbleZones.GetSize() != 0 || m_pCurLink || m_pCurBubble || m_arrLights.GetSize() != 0)
+    return false;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+    const auto* t = static_cast<const QV_TABLE*>(m_arrTables[i]);
+    if (!t->bFinished || !t->bKeepable) return false;
+  }
+  return true;
+}
+
+bool CQVTextEngine::NestedTablesUnreached(const QV_TABLE& table) {
+  // Only the cells that hold tables are looked at.
+  for (int c = 0; c < table.arrCells.GetSize(); ++c) {
+    const auto* cell = static_cast<const CQVTextEngine*>(table.arrCells.Held(c));
+    for (int i = 0; i < cell->m_arrTables.GetSize(); ++i) {
+      const auto* t = static_cast<const QV_TABLE*>(cell->m_arrTables[i]);
+      if (t->arrCells.Reached() || (t->bNestedTables && !NestedTablesUnreached(*t))) return false;
+    }
+  }
+  return true;
+}
+
 void CQVTextEngine::KeepTables() {
   // Taken in text order by ClaimKeptTable, or given to the pool as the walk
   // passes them (ReleaseKeptTables).
@@ -219,14 +251,15 @@ void CQVTextEngine::ClaimKeptTable(HDC hdc, const QV_TABLE& table) {
   QV_TABLE* kept = m_keptTables[m_nKeptNext++];
   if (!m_bLookChecked) CheckCellLook();
   // The same text (LayoutArea keeps tables only then) read at the same place,
-  // in the same rectangle, with the same look, device context and fonts;
+  // at the same top and width (the line's bottom is not read), with the same look, device context and fonts;
   // and no caller reached its cells since.
   const RECT &a = kept->rcPlaced, &b = table.rcPlaced;
   const bool same = kept->bFinished && kept->bKeepable && !kept->arrCells.Reached() && kept->hdcLaid == hdc &&
                     kept->nLookVersion == m_nLookVersion && m_pFonts &&
                     kept->nFontGeneration == m_pFonts->Generation() && a.left == b.left && a.top == b.top &&
-                    a.right == b.right && a.bottom == b.bottom && kept->nRows == table.nRows &&
-                    kept->nCols == table.nCols && kept->nBorder == table.nBorder;
+                    a.right == b.right && kept->nRows == table.nRows &&
+                    kept->nCols == table.nCols && kept->nBorder == table.nBorder &&
+                    (!kept->bNestedTables || NestedTablesUnreached(*kept));
   if (!same) {
     ReleaseTable(kept, 0);
     return;

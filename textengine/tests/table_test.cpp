@@ -611,6 +611,34 @@ TEST_F(TableTest, AnUnchangedTableKeepsItsCellsAsTheyStand) {
     EXPECT_EQ(CellState(*e), first) << other;
   }
 
+  // A table whose cell holds a table is kept with it, unless a cell of the
+  // inner table is reached.
+  const std::string nested =
+      "x<TABLE WIDTH=400><TR><TD>outer</TD><TD><TABLE BORDER=1><TR><TD>in a</TD><TD>in b</TD></TR>"
+      "<TR><TD>1</TD><TD>2</TD></TR></TABLE></TD></TR></TABLE>y";
+  auto n = LaidOut(nested);
+  const std::vector<long> nestedFirst = CellState(*n);
+  const std::string nestedTables = DescribeTables(*n);
+  const auto* holder = static_cast<const CQVTextEngine*>(Table(*n, 0)->arrCells.Peek(1));
+  ASSERT_EQ(holder->m_arrTables.GetSize(), 1);
+  const QV_TABLE* inner = static_cast<const QV_TABLE*>(holder->m_arrTables[0]);
+  mark(inner, 0) = 77;
+  ASSERT_EQ(n->Layout(dc), 0);
+  EXPECT_EQ(mark(inner, 0), 77);
+  EXPECT_EQ(DescribeTables(*n), nestedTables);
+  mark(inner, 0) = 0;
+  EXPECT_EQ(CellState(*n), nestedFirst);
+  static_cast<CQVTextEngine*>(inner->arrCells[1])->SetSelectionStart(1);
+  mark(inner, 0) = 77;
+  ASSERT_EQ(n->Layout(dc), 0);
+  holder = static_cast<const CQVTextEngine*>(Table(*n, 0)->arrCells.Peek(1));
+  ASSERT_EQ(holder->m_arrTables.GetSize(), 1);
+  inner = static_cast<const QV_TABLE*>(holder->m_arrTables[0]);
+  EXPECT_NE(mark(inner, 0), 77);
+  EXPECT_EQ(static_cast<const CQVTextEngine*>(inner->arrCells.Peek(1))->m_nSelAnchor, -1);
+  EXPECT_EQ(CellState(*n), nestedFirst);
+  EXPECT_EQ(DescribeTables(*n), nestedTables);
+
   // Another place (width, offset), look, size step: laid out again.
   for (int step = 0; step < 3; ++step) {
     mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 77;

@@ -468,6 +468,9 @@ class CQVTextEngine {
   CQVTextEngine* TakeClaimedCell(int nStart, int nLength);
   void DropClaim();
   void NoteTableLayout(HDC hdc, QV_TABLE& tb) const;
+  // A cell whose layout made tables, all kept, and nothing callers change.
+  bool HoldsOnlyKeptTables() const;
+  static bool NestedTablesUnreached(const QV_TABLE& table);
   // The bounds of the area and its working vertices, from the vertices.
   void PrepareArea();
   void PrefetchPooledCells() const;

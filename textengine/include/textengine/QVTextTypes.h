@@ -115,6 +115,7 @@ struct QV_TABLE {
   RECT rcPlaced{};
   QVInlineStack<int, 32> arrCellText;
   BOOL bKeepable = FALSE;  // every cell kept its layout (nothing callers change)
+  BOOL bNestedTables = FALSE;  // some cells hold tables of their own (kept alike)
   HDC hdcLaid = nullptr;
   unsigned nLookVersion = 0;
   unsigned nFontGeneration = 0;
