@@ -237,13 +237,14 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   m_strText.TrimRight();
   m_strText.TrimLeft();
   RefreshTextPointer();
-  const bool sameText = !m_bIsCell && m_laidText.size() == static_cast<size_t>(m_nTextLen) &&
-                        std::memcmp(m_laidText.data(), m_pszText, m_laidText.size()) == 0;
+  if (!m_bIsCell && !m_pKept) m_pKept = std::make_unique<KeptTables>();
+  const bool sameText = m_pKept && m_pKept->laidText.size() == static_cast<size_t>(m_nTextLen) &&
+                        std::memcmp(m_pKept->laidText.data(), m_pszText, m_pKept->laidText.size()) == 0;
   if (sameText && m_arrTables.GetSize() > 0) {
     KeepTables();
   } else {
     FreeTables();
-    if (!m_bIsCell && !sameText) m_laidText.assign(m_pszText, static_cast<size_t>(m_nTextLen));
+    if (m_pKept && !sameText) m_pKept->laidText.assign(m_pszText, static_cast<size_t>(m_nTextLen));
   }
 
   PrepareArea();
@@ -273,13 +274,13 @@ void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
   while (m_arrTables.GetSize() > nKeep) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
     m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
-    if (!m_bIsCell && t->bFinished && t->bKeepable) {
+    if (m_pKept && t->bFinished && t->bKeepable) {
       // Laid out whole (a line grows to a table's height and starts again):
       // read again at the same place, it takes its cells back as they stand.
-      if (m_nKeptNext > 0)
-        m_keptTables[--m_nKeptNext] = t;
+      if (m_pKept->next > 0)
+        m_pKept->tables[--m_pKept->next] = t;
       else
-        m_keptTables.insert(m_keptTables.begin(), t);
+        m_pKept->tables.insert(m_pKept->tables.begin(), t);
       w.tableOpen = false;
       m_nRow = m_nCol = 0;
       continue;

@@ -42,10 +42,11 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     return static_cast<CQVTextEngine*>(tb.arrCells.Held(i));
   };
 
-  if (QV_TABLE* kept = m_pClaimedTable) {
+  if (QV_TABLE* kept = m_pKept ? m_pKept->claimed : nullptr) {
     // Every cell came from the same table of the previous layout, in place:
     // its cells, row heights and rectangle stand as they are.
-    const bool whole = m_nClaimedCell == kept->arrCells.GetSize() && tb.arrCells.GetSize() == m_nClaimedCell &&
+    const int taken = m_pKept->claimedCell;
+    const bool whole = taken == kept->arrCells.GetSize() && tb.arrCells.GetSize() == taken &&
                        tb.arrSlotHeight.GetSize() == kept->arrSlotHeight.GetSize();
     if (whole) {
       std::memcpy(tb.arrSlotHeight.GetData(), kept->arrSlotHeight.GetData(),
@@ -216,9 +217,9 @@ bool CQVTextEngine::NestedTablesUnreached(const QV_TABLE& table) {
 void CQVTextEngine::KeepTables() {
   // Taken in text order by ClaimKeptTable, or given to the pool as the walk
   // passes them (ReleaseKeptTables).
-  m_keptTables.clear();
-  m_nKeptNext = 0;
-  for (int i = 0; i < m_arrTables.GetSize(); ++i) m_keptTables.push_back(static_cast<QV_TABLE*>(m_arrTables[i]));
+  m_pKept->tables.clear();
+  m_pKept->next = 0;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) m_pKept->tables.push_back(static_cast<QV_TABLE*>(m_arrTables[i]));
   m_arrTables.RemoveAt(0, m_arrTables.GetSize());
 }
 
@@ -233,22 +234,23 @@ void CQVTextEngine::ReleaseKeptTables(int nBefore) {
   // The walk is past them (or done): their cells serve the tables read next.
   // Released from the far end first, so that the nearest ones come out of
   // the pool first.
-  size_t end = m_nKeptNext;
-  while (end < m_keptTables.size() && m_keptTables[end]->nTextPos < nBefore) ++end;
-  for (size_t k = end; k-- > m_nKeptNext;) ReleaseTable(m_keptTables[k], 0);
-  m_nKeptNext = end;
-  if (m_nKeptNext == m_keptTables.size()) {
-    m_keptTables.clear();
-    m_nKeptNext = 0;
+  if (!m_pKept) return;
+  size_t end = m_pKept->next;
+  while (end < m_pKept->tables.size() && m_pKept->tables[end]->nTextPos < nBefore) ++end;
+  for (size_t k = end; k-- > m_pKept->next;) ReleaseTable(m_pKept->tables[k], 0);
+  m_pKept->next = end;
+  if (m_pKept->next == m_pKept->tables.size()) {
+    m_pKept->tables.clear();
+    m_pKept->next = 0;
   }
 }
 
 void CQVTextEngine::ClaimKeptTable(HDC hdc, const QV_TABLE& table) {
   DropClaim();
-  if (m_nKeptNext >= m_keptTables.size()) return;
+  if (!m_pKept || m_pKept->next >= m_pKept->tables.size()) return;
   ReleaseKeptTables(table.nTextPos);
-  if (m_nKeptNext >= m_keptTables.size() || m_keptTables[m_nKeptNext]->nTextPos != table.nTextPos) return;
-  QV_TABLE* kept = m_keptTables[m_nKeptNext++];
+  if (m_pKept->next >= m_pKept->tables.size() || m_pKept->tables[m_pKept->next]->nTextPos != table.nTextPos) return;
+  QV_TABLE* kept = m_pKept->tables[m_pKept->next++];
   if (!m_bLookChecked) CheckCellLook();
   // The same text (LayoutArea keeps tables only then) read at the same place,
   // at the same top and width (the line's bottom is not read), with the same look, device context and fonts;
@@ -264,17 +266,17 @@ void CQVTextEngine::ClaimKeptTable(HDC hdc, const QV_TABLE& table) {
     ReleaseTable(kept, 0);
     return;
   }
-  m_pClaimedTable = kept;
-  m_nClaimedCell = 0;
+  m_pKept->claimed = kept;
+  m_pKept->claimedCell = 0;
 }
 
 CQVTextEngine* CQVTextEngine::TakeClaimedCell(int nStart, int nLength) {
-  QV_TABLE* kept = m_pClaimedTable;
+  QV_TABLE* kept = m_pKept ? m_pKept->claimed : nullptr;
   if (!kept) return nullptr;
-  const int k = m_nClaimedCell;
+  const int k = m_pKept->claimedCell;
   if (k < kept->arrCells.GetSize() && 2 * k + 1 < kept->arrCellText.GetSize() && kept->arrCellText[2 * k] == nStart &&
       kept->arrCellText[2 * k + 1] == nLength) {
-    ++m_nClaimedCell;
+    ++m_pKept->claimedCell;
     return static_cast<CQVTextEngine*>(kept->arrCells.Held(k));
   }
   // Read otherwise this time: the rest of its cells go to the pool.
@@ -283,12 +285,12 @@ CQVTextEngine* CQVTextEngine::TakeClaimedCell(int nStart, int nLength) {
 }
 
 void CQVTextEngine::DropClaim() {
-  if (!m_pClaimedTable) return;
-  QV_TABLE* kept = m_pClaimedTable;
-  m_pClaimedTable = nullptr;
+  if (!m_pKept || !m_pKept->claimed) return;
+  QV_TABLE* kept = m_pKept->claimed;
+  m_pKept->claimed = nullptr;
   // The cells taken belong to the table being read.
-  ReleaseTable(kept, m_nClaimedCell);
-  m_nClaimedCell = 0;
+  ReleaseTable(kept, m_pKept->claimedCell);
+  m_pKept->claimedCell = 0;
 }
 
 int CQVTextEngine::LayoutCell(HDC hdc, int nOriginX, int nOriginY) {

@@ -456,11 +456,16 @@ class CQVTextEngine {
   // tens of thousands of cells, and bringing each into the caches again
   // cost most of a layout of unchanged text. The others go to the pool as
   // the walk passes them.
-  std::string m_laidText;  // the text of the last layout (not kept by cells)
-  std::vector<QV_TABLE*> m_keptTables;
-  size_t m_nKeptNext = 0;
-  QV_TABLE* m_pClaimedTable = nullptr;
-  int m_nClaimedCell = 0;  // cells taken from it so far
+  // Made at the first layout of an engine that is not a cell (cells, most
+  // engines by far, stay as small as they were).
+  struct KeptTables {
+    std::string laidText;  // the text of the last layout
+    std::vector<QV_TABLE*> tables;
+    size_t next = 0;
+    QV_TABLE* claimed = nullptr;
+    int claimedCell = 0;  // cells taken from it so far
+  };
+  std::unique_ptr<KeptTables> m_pKept;
   void KeepTables();
   void ReleaseTable(QV_TABLE* pTable, int nFrom);
   void ReleaseKeptTables(int nBefore);
