@@ -340,7 +340,7 @@ void CQVTextEngine::FreeTables() {
   for (int i = m_arrTables.GetSize() - 1; i >= 0; --i) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
     for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
-      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells.Held(c));
       // All of them: they were all alive a moment ago, and the next layout
       // of a long article takes them all back (LayoutArea trims what it
       // left over).
@@ -423,6 +423,8 @@ CQVTextEngine::~CQVTextEngine() {
   }
   // The layout's arrays go with the members: emptying them first cost a
   // long article of tables a tenth of its opening time.
+  DropClaim();
+  ReleaseKeptTables(0x7FFFFFFF);
   FreeTables();
   for (CQVTextEngine* cell : m_cellPool) EndCell(cell);
   m_cellPool.clear();

@@ -225,13 +225,27 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   const bool noText = m_strText.IsEmpty();
   if (!noText && (m_arrVertX.GetSize() == 0 || m_arrVertY.GetSize() == 0)) return 1;
   FreeLayoutResults();
-  FreeTables();
   FreeZones();
-  if (noText) return 1;
+  // Left by a layout of the text alone (LayoutText).
+  DropClaim();
+  ReleaseKeptTables(0x7FFFFFFF);
+  if (noText) {
+    FreeTables();
+    return 1;
+  }
 
   m_strText.TrimRight();
   m_strText.TrimLeft();
   RefreshTextPointer();
+  if (!m_bIsCell && !m_pKept) m_pKept = std::make_unique<KeptTables>();
+  const bool sameText = m_pKept && m_pKept->laidText.size() == static_cast<size_t>(m_nTextLen) &&
+                        std::memcmp(m_pKept->laidText.data(), m_pszText, m_pKept->laidText.size()) == 0;
+  if (sameText && m_arrTables.GetSize() > 0) {
+    KeepTables();
+  } else {
+    FreeTables();
+    if (m_pKept && !sameText) m_pKept->laidText.assign(m_pszText, static_cast<size_t>(m_nTextLen));
+  }
 
   PrepareArea();
 
@@ -241,6 +255,8 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
     m_hbmBack = nullptr;
     st = LayoutText(hdc);
   }
+  DropClaim();
+  ReleaseKeptTables(0x7FFFFFFF);
   // The cells the new text did not take back: a few wait for the next
   // layout, the others go.
   while (m_cellPool.size() > kCellPoolLimit) {
@@ -254,11 +270,23 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
 void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
   // Tables read past the place the walk goes back to are read again from
   // there: each "<TABLE" is read once a layout, in text order.
+  if (m_arrTables.GetSize() > nKeep) DropClaim();
   while (m_arrTables.GetSize() > nKeep) {
     auto* t = static_cast<QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]);
     m_arrTables.RemoveAt(m_arrTables.GetSize() - 1);
+    if (m_pKept && t->bFinished && t->bKeepable) {
+      // Laid out whole (a line grows to a table's height and starts again):
+      // read again at the same place, it takes its cells back as they stand.
+      if (m_pKept->next > 0)
+        m_pKept->tables[--m_pKept->next] = t;
+      else
+        m_pKept->tables.insert(m_pKept->tables.begin(), t);
+      w.tableOpen = false;
+      m_nRow = m_nCol = 0;
+      continue;
+    }
     for (int c = t->arrCells.GetSize() - 1; c >= 0; --c) {
-      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells.Held(c));
       // Back to the pool: taken again, it is looked at again.
       if (cell->m_bCellPending) {
         cell->m_bCellPending = false;
@@ -549,6 +577,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       }
       RECT rc = w.span ? *w.span : RECT{};
       if (ReadTableTag(rc) != 0) return plain(true);
+      ClaimKeptTable(hdc, *static_cast<const QV_TABLE*>(m_arrTables[m_arrTables.GetSize() - 1]));
       w.tableOpen = true;
       SkipToRow();
       return 0;

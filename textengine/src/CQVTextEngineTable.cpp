@@ -103,6 +103,12 @@ void QV_TABLE::Reset() {
   nRows = nCols = nBorder = 0;
   nTextPos = -1;
   bFinished = bErrorShown = FALSE;
+  rcPlaced = RECT{};
+  arrCellText.RemoveAll();
+  bKeepable = bNestedTables = FALSE;
+  hdcLaid = nullptr;
+  nLookVersion = nFontGeneration = 0;
+  nHeight = 0;
 }
 
 void QV_TABLE::CoverRows(int rows) {
@@ -346,6 +352,7 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
       m_nPageShift;
   const int dy = ClampInt(pageOffset + m_nOffsetY, -0x3FFFFFFF, 0x3FFFFFFF);
   table->rcTable = RECT{rcLine.left + m_nOffsetX, rcLine.top + dy, rcLine.left + width + m_nOffsetX, rcLine.bottom + dy};
+  table->rcPlaced = table->rcTable;
   m_nPos += qv::textengine::kBareTagLength<QVTAG_TABLE>;
   return 0;
 }
@@ -454,9 +461,14 @@ int CQVTextEngine::ReadCellEnd(int nCellStart, int nCellEnd) {
   }
 
   const int textStart = gt < nCellEnd ? gt + 1 : nCellEnd;
-  CQVTextEngine* cell = MakeCell(t + textStart, nCellEnd - textStart);
-  cell->m_startPosForTable = textStart;
+  CQVTextEngine* cell = TakeClaimedCell(textStart, nCellEnd - textStart);
+  if (!cell) {
+    cell = MakeCell(t + textStart, nCellEnd - textStart);
+    cell->m_startPosForTable = textStart;
+  }
   table->arrCells.Add(cell);
+  table->arrCellText.Add(textStart);
+  table->arrCellText.Add(nCellEnd - textStart);
   table->arrCellSlot.Add(static_cast<WORD>(inGrid ? slot : QV_TABLE_NO_SLOT));
 
   if (!inGrid) {

@@ -39,11 +39,35 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     const int slot = tb.arrCellSlot[i];
     if (slot == QV_TABLE_NO_SLOT || slot >= nSlots) return nullptr;
     *pSlot = slot;
-    return static_cast<CQVTextEngine*>(tb.arrCells[i]);
+    return static_cast<CQVTextEngine*>(tb.arrCells.Held(i));
   };
+
+  if (QV_TABLE* kept = m_pKept ? m_pKept->claimed : nullptr) {
+    // Every cell came from the same table of the previous layout, in place:
+    // its cells, row heights and rectangle stand as they are.
+    const int taken = m_pKept->claimedCell;
+    const bool whole = taken == kept->arrCells.GetSize() && tb.arrCells.GetSize() == taken &&
+                       tb.arrSlotHeight.GetSize() == kept->arrSlotHeight.GetSize();
+    if (whole) {
+      std::memcpy(tb.arrSlotHeight.GetData(), kept->arrSlotHeight.GetData(),
+                  static_cast<size_t>(tb.arrSlotHeight.GetSize()) * sizeof(DWORD));
+      tb.rcTable.bottom = kept->rcTable.bottom;
+      tb.rcTable.right = kept->rcTable.right;
+      tb.bKeepable = TRUE;
+      tb.bNestedTables = kept->bNestedTables;
+      tb.nHeight = kept->nHeight;
+    }
+    DropClaim();
+    if (whole) {
+      NoteTableLayout(hdc, tb);
+      return tb.nHeight;
+    }
+  }
 
   long long H = 0, T = tb.rcTable.top, L = tb.rcTable.left;
   int curRow = 0;
+  // Whether every cell keeps its layout (RecordCellLayout) or is empty.
+  bool keepable = !tb.bErrorShown;
   // Rows no cell reaches are not stored (QV_TABLE::StoredRows) and keep no height.
   const int storedRows = tb.StoredRows();
   auto closeRow = [&](int row) {
@@ -56,7 +80,7 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     CQVTextEngine* cell = cellAt(i, &slot);
     if (!cell) {
       // Outside the grid: never laid out, made as a new cell would be.
-      auto* out = static_cast<CQVTextEngine*>(tb.arrCells[i]);
+      auto* out = static_cast<CQVTextEngine*>(tb.arrCells.Held(i));
       if (out->m_bCellPending) {
         --m_nPendingCells;
         out->ResolvePendingCell(*this);
@@ -98,6 +122,14 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
     }
     L += spanW;
 
+    // A cell without text after trimming has nothing a caller changes
+    // either; one holding tables is kept with them when they are kept alike.
+    if (cell->m_cellMemo.parent != this && cell->m_nTextLen != 0) {
+      if (cell->HoldsOnlyKeptTables())
+        tb.bNestedTables = TRUE;
+      else
+        keepable = false;
+    }
     int el = rc.left, et = rc.top, er = rc.right, eb = cell->m_cellMemo.extentBottom;
     if (!reused) cell->GetTextExtent(&el, &et, &er, &eb);
     if (c == 0) el -= p;
@@ -142,7 +174,123 @@ int CQVTextEngine::FinishTable(HDC hdc, QV_TABLE* pTable) {
   tb.rcTable.bottom = Saturate(static_cast<long long>(tb.rcTable.top) + p + B + tableH + 2);
   tb.rcTable.right = Saturate(R + 2 + (nCols == 1 ? p : 0));
   tb.bFinished = TRUE;
+  tb.bKeepable = keepable ? TRUE : FALSE;
+  tb.nHeight = tableH;
+  NoteTableLayout(hdc, tb);
   return tableH;
+}
+
+void CQVTextEngine::NoteTableLayout(HDC hdc, QV_TABLE& tb) const {
+  tb.bFinished = TRUE;
+  tb.hdcLaid = hdc;
+  tb.nLookVersion = m_nLookVersion;
+  tb.nFontGeneration = m_pFonts ? m_pFonts->Generation() : 0;
+  // Reaching the cells afterwards (drawing, hit testing, selection) marks it again.
+  tb.arrCells.Settle();
+}
+
+bool CQVTextEngine::HoldsOnlyKeptTables() const {
+  // Nothing but text and tables whose cells are kept: no picture, link or
+  // bubble zone, highlight, nor a cell that is not kept.
+  if (m_arrTables.GetSize() == 0 || m_arrPictures.GetSize() != 0 || m_arrLinkZones.GetSize() != 0 ||
+      m_arrBubbleZones.GetSize() != 0 || m_pCurLink || m_pCurBubble || m_arrLights.GetSize() != 0)
+    return false;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) {
+    const auto* t = static_cast<const QV_TABLE*>(m_arrTables[i]);
+    if (!t->bFinished || !t->bKeepable) return false;
+  }
+  return true;
+}
+
+bool CQVTextEngine::NestedTablesUnreached(const QV_TABLE& table) {
+  // Only the cells that hold tables are looked at.
+  for (int c = 0; c < table.arrCells.GetSize(); ++c) {
+    const auto* cell = static_cast<const CQVTextEngine*>(table.arrCells.Held(c));
+    for (int i = 0; i < cell->m_arrTables.GetSize(); ++i) {
+      const auto* t = static_cast<const QV_TABLE*>(cell->m_arrTables[i]);
+      if (t->arrCells.Reached() || (t->bNestedTables && !NestedTablesUnreached(*t))) return false;
+    }
+  }
+  return true;
+}
+
+void CQVTextEngine::KeepTables() {
+  // Taken in text order by ClaimKeptTable, or given to the pool as the walk
+  // passes them (ReleaseKeptTables).
+  m_pKept->tables.clear();
+  m_pKept->next = 0;
+  for (int i = 0; i < m_arrTables.GetSize(); ++i) m_pKept->tables.push_back(static_cast<QV_TABLE*>(m_arrTables[i]));
+  m_arrTables.RemoveAt(0, m_arrTables.GetSize());
+}
+
+void CQVTextEngine::ReleaseTable(QV_TABLE* pTable, int nFrom) {
+  // Last cell first, as FreeTables does: the pool hands them out in text order.
+  for (int c = pTable->arrCells.GetSize() - 1; c >= nFrom; --c)
+    m_cellPool.push_back(static_cast<CQVTextEngine*>(pTable->arrCells.Held(c)));
+  RecycleTable(pTable);
+}
+
+void CQVTextEngine::ReleaseKeptTables(int nBefore) {
+  // The walk is past them (or done): their cells serve the tables read next.
+  // Released from the far end first, so that the nearest ones come out of
+  // the pool first.
+  if (!m_pKept) return;
+  size_t end = m_pKept->next;
+  while (end < m_pKept->tables.size() && m_pKept->tables[end]->nTextPos < nBefore) ++end;
+  for (size_t k = end; k-- > m_pKept->next;) ReleaseTable(m_pKept->tables[k], 0);
+  m_pKept->next = end;
+  if (m_pKept->next == m_pKept->tables.size()) {
+    m_pKept->tables.clear();
+    m_pKept->next = 0;
+  }
+}
+
+void CQVTextEngine::ClaimKeptTable(HDC hdc, const QV_TABLE& table) {
+  DropClaim();
+  if (!m_pKept || m_pKept->next >= m_pKept->tables.size()) return;
+  ReleaseKeptTables(table.nTextPos);
+  if (m_pKept->next >= m_pKept->tables.size() || m_pKept->tables[m_pKept->next]->nTextPos != table.nTextPos) return;
+  QV_TABLE* kept = m_pKept->tables[m_pKept->next++];
+  if (!m_bLookChecked) CheckCellLook();
+  // The same text (LayoutArea keeps tables only then) read at the same place,
+  // at the same top and width (the line's bottom is not read), with the same look, device context and fonts;
+  // and no caller reached its cells since.
+  const RECT &a = kept->rcPlaced, &b = table.rcPlaced;
+  const bool same = kept->bFinished && kept->bKeepable && !kept->arrCells.Reached() && kept->hdcLaid == hdc &&
+                    kept->nLookVersion == m_nLookVersion && m_pFonts &&
+                    kept->nFontGeneration == m_pFonts->Generation() && a.left == b.left && a.top == b.top &&
+                    a.right == b.right && kept->nRows == table.nRows &&
+                    kept->nCols == table.nCols && kept->nBorder == table.nBorder &&
+                    (!kept->bNestedTables || NestedTablesUnreached(*kept));
+  if (!same) {
+    ReleaseTable(kept, 0);
+    return;
+  }
+  m_pKept->claimed = kept;
+  m_pKept->claimedCell = 0;
+}
+
+CQVTextEngine* CQVTextEngine::TakeClaimedCell(int nStart, int nLength) {
+  QV_TABLE* kept = m_pKept ? m_pKept->claimed : nullptr;
+  if (!kept) return nullptr;
+  const int k = m_pKept->claimedCell;
+  if (k < kept->arrCells.GetSize() && 2 * k + 1 < kept->arrCellText.GetSize() && kept->arrCellText[2 * k] == nStart &&
+      kept->arrCellText[2 * k + 1] == nLength) {
+    ++m_pKept->claimedCell;
+    return static_cast<CQVTextEngine*>(kept->arrCells.Held(k));
+  }
+  // Read otherwise this time: the rest of its cells go to the pool.
+  DropClaim();
+  return nullptr;
+}
+
+void CQVTextEngine::DropClaim() {
+  if (!m_pKept || !m_pKept->claimed) return;
+  QV_TABLE* kept = m_pKept->claimed;
+  m_pKept->claimed = nullptr;
+  // The cells taken belong to the table being read.
+  ReleaseTable(kept, m_pKept->claimedCell);
+  m_pKept->claimedCell = 0;
 }
 
 int CQVTextEngine::LayoutCell(HDC hdc, int nOriginX, int nOriginY) {
@@ -297,7 +445,7 @@ void CQVTextEngine::ResolvePendingCells() {
   for (int i = 0; i < m_arrTables.GetSize(); ++i) {
     const auto* t = static_cast<const QV_TABLE*>(m_arrTables[i]);
     for (int c = 0; c < t->arrCells.GetSize(); ++c) {
-      auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c]);
+      auto* cell = static_cast<CQVTextEngine*>(t->arrCells.Held(c));
       if (cell->m_bCellPending) cell->ResolvePendingCell(*this);
     }
   }

@@ -399,7 +399,7 @@ std::vector<long> Snapshot(const CQVTextEngine& e) {
     const auto* table = static_cast<const QV_TABLE*>(e.m_arrTables[t]);
     s.insert(s.end(), {-1, table->rcTable.left, table->rcTable.top, table->rcTable.right, table->rcTable.bottom});
     for (int c = 0; c < table->arrCells.GetSize(); ++c) {
-      const auto* cell = static_cast<const CQVTextEngine*>(table->arrCells[c]);
+      const auto* cell = static_cast<const CQVTextEngine*>(table->arrCells.Peek(c));
       RECT rc{};
       cell->GetRect(&rc.left, &rc.top, &rc.right, &rc.bottom);
       s.insert(s.end(), {-2, rc.left, rc.top, rc.right, rc.bottom, cell->m_nTextLen, cell->m_bTableText});
@@ -440,7 +440,7 @@ std::vector<long> CellState(const CQVTextEngine& e) {
   for (int t = 0; t < e.m_arrTables.GetSize(); ++t) {
     const auto* table = static_cast<const QV_TABLE*>(e.m_arrTables[t]);
     for (int c = 0; c < table->arrCells.GetSize(); ++c) {
-      const auto* cell = static_cast<const CQVTextEngine*>(table->arrCells[c]);
+      const auto* cell = static_cast<const CQVTextEngine*>(table->arrCells.Peek(c));
       s.insert(s.end(), {-3, cell->m_nMinX, cell->m_nMaxX, cell->m_nMinY, cell->m_nMaxY, cell->m_nOffsetX,
                          cell->m_nOffsetY, cell->m_nSelAnchor, cell->m_nSelEnd, cell->m_arrLights.GetSize(),
                          cell->m_nScrollY, cell->m_nTopLine, cell->m_startPosForTable, cell->m_strText.GetLength()});
@@ -527,6 +527,134 @@ TEST_F(TableTest, ALayoutAgainGivesEveryCellWhatANewLayoutWould) {
     EXPECT_EQ(Cell(Table(*e, 0), c)->m_crText, RGB(10, 20, 30)) << c;
 }
 
+std::string DescribeTables(const CQVTextEngine& e);
+
+TEST_F(TableTest, AnUnchangedTableKeepsItsCellsAsTheyStand) {
+  // A layout of the same text keeps a table whose place, look and cells are
+  // unchanged as it stands, its cells untouched; whatever reaches a cell, or
+  // moves or changes its table, lays the table out again.
+  const std::string markup =
+      "intro<TABLE BORDER=1 WIDTH=\"90%\"><TR><TD>a</TD><TD>  spaced  </TD><TD></TD><TD> </TD></TR>"
+      "<TR><TD>a</TD><TD>a longer text that wraps over lines</TD><TD><B>b</B></TD><TD>c</TD></TR></TABLE>"
+      "between<TABLE BORDER=2><TR><TD ROWSPAN=2>a</TD><TD>x</TD></TR><TR><TD>y</TD></TR></TABLE>end";
+  HDC dc = m_mem->dc();
+  auto e = MakeEngine(markup.c_str(), 0, 0, 400, 300, true);
+  ASSERT_EQ(e->Layout(dc), 0);
+  const std::vector<long> first = CellState(*e);
+  EXPECT_EQ(first, CellState(*LaidOut(markup)));
+  EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut(markup)));
+  ASSERT_EQ(e->m_arrTables.GetSize(), 2);
+  const auto* kept = static_cast<const CQVTextEngine*>(Table(*e, 1)->arrCells.Peek(2));
+  // A mark no layout of the cell leaves: gone only if the cell is laid out
+  // again or reset.
+  const auto mark = [&](const QV_TABLE* t, int c) -> int& {
+    return const_cast<CQVTextEngine*>(static_cast<const CQVTextEngine*>(t->arrCells.Peek(c)))->m_nTopLine;
+  };
+  for (int t = 0; t < 2; ++t) mark(Table(*e, t), 1) = 77;
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(Table(*e, 1)->arrCells.Peek(2), kept);
+  EXPECT_EQ(mark(Table(*e, 0), 1), 77);
+  EXPECT_EQ(mark(Table(*e, 1), 1), 77);
+  EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut(markup)));
+  mark(Table(*e, 0), 1) = 0;
+  mark(Table(*e, 1), 1) = 77;
+
+  // Reached through the table (selected, highlighted here): laid out again,
+  // the other table kept.
+  auto* reached = Cell(Table(*e, 0), 5);
+  reached->SetSelectionStart(0);
+  reached->SetSelectionEnd(4);
+  EXPECT_EQ(reached->AddHighlight(0x00FF00), 0);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_EQ(mark(Table(*e, 1), 1), 77);
+  mark(Table(*e, 1), 1) = 0;
+  EXPECT_EQ(CellState(*e), first);
+  // Reached by the engine's own walks over every cell: scrolling, selecting,
+  // paging.
+  for (int step = 0; step < 3; ++step) {
+    mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 77;
+    if (step == 0) e->OffsetVertical(-37);
+    if (step == 1) e->OnSelectionChange(2, CQVTextEngine::QV_HIT_START, -1);
+    if (step == 2) e->NextPage();
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(CellState(*e), first) << step;
+    EXPECT_NE(mark(Table(*e, 0), 1), 77) << step;
+    EXPECT_NE(mark(Table(*e, 1), 1), 77) << step;
+  }
+  // Drawn: laid out again.
+  mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 77;
+  EXPECT_EQ(e->Draw(dc), 0);
+  ASSERT_EQ(e->Layout(dc), 0);
+  EXPECT_NE(mark(Table(*e, 0), 1), 77);
+  mark(Table(*e, 1), 1) = 0;
+  EXPECT_EQ(CellState(*e), first);
+
+  // A paragraph before the tables changes: the tables move down, and a table
+  // whose text changes takes the cells it had as any changed table does.
+  const std::vector<std::string> others = {
+      "intro that is now a much longer paragraph, wrapping over two lines or more of the area" + markup.substr(5),
+      [&] {
+        std::string o = markup;
+        o.replace(o.find("<TD>y</TD>"), 10, "<TD>yy yy yy yy yy yy yy yy yy yy yy yy yy</TD>");
+        return o;
+      }(),
+      "<B>" + markup + "</B>"};
+  for (const std::string& other : others) {
+    e->SetText(other.c_str());
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(CellState(*e), CellState(*LaidOut(other))) << other;
+    EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut(other))) << other;
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(CellState(*e), CellState(*LaidOut(other))) << other;
+    e->SetText(markup.c_str());
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(CellState(*e), first) << other;
+  }
+
+  // A table whose cell holds a table is kept with it, unless a cell of the
+  // inner table is reached.
+  const std::string nested =
+      "x<TABLE WIDTH=400><TR><TD>outer</TD><TD><TABLE BORDER=1><TR><TD>in a</TD><TD>in b</TD></TR>"
+      "<TR><TD>1</TD><TD>2</TD></TR></TABLE></TD></TR></TABLE>y";
+  auto n = LaidOut(nested);
+  const std::vector<long> nestedFirst = CellState(*n);
+  const std::string nestedTables = DescribeTables(*n);
+  const auto* holder = static_cast<const CQVTextEngine*>(Table(*n, 0)->arrCells.Peek(1));
+  ASSERT_EQ(holder->m_arrTables.GetSize(), 1);
+  const QV_TABLE* inner = static_cast<const QV_TABLE*>(holder->m_arrTables[0]);
+  mark(inner, 0) = 77;
+  ASSERT_EQ(n->Layout(dc), 0);
+  EXPECT_EQ(mark(inner, 0), 77);
+  EXPECT_EQ(DescribeTables(*n), nestedTables);
+  mark(inner, 0) = 0;
+  EXPECT_EQ(CellState(*n), nestedFirst);
+  static_cast<CQVTextEngine*>(inner->arrCells[1])->SetSelectionStart(1);
+  mark(inner, 0) = 77;
+  ASSERT_EQ(n->Layout(dc), 0);
+  holder = static_cast<const CQVTextEngine*>(Table(*n, 0)->arrCells.Peek(1));
+  ASSERT_EQ(holder->m_arrTables.GetSize(), 1);
+  inner = static_cast<const QV_TABLE*>(holder->m_arrTables[0]);
+  EXPECT_NE(mark(inner, 0), 77);
+  EXPECT_EQ(static_cast<const CQVTextEngine*>(inner->arrCells.Peek(1))->m_nSelAnchor, -1);
+  EXPECT_EQ(CellState(*n), nestedFirst);
+  EXPECT_EQ(DescribeTables(*n), nestedTables);
+
+  // Another place (width, offset), look, size step: laid out again.
+  for (int step = 0; step < 3; ++step) {
+    mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 77;
+    if (step == 0) e->SetRect(0, 0, 600, 300);
+    if (step == 1) e->SetRect(0, 10, 400, 300);
+    if (step == 2) e->SetTextColor(10, 20, 30);
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_NE(mark(Table(*e, 1), 1), 77) << step;
+    auto fresh = MakeEngine(markup.c_str(), 0, step == 1 ? 10 : 0, step == 0 ? 600 : 400, 300, true);
+    if (step == 2) fresh->SetTextColor(10, 20, 30);
+    ASSERT_EQ(fresh->Layout(dc), 0);
+    EXPECT_EQ(CellState(*e), CellState(*fresh)) << step;
+    e->SetRect(0, 0, 400, 300);
+  }
+}
+
 TEST_F(TableTest, LayoutLeavesTheDeviceContextFontAsItWas) {
   // Cells measure from the fonts their table's walk resolved; whatever each
   // walk selects, the DC ends with the font it had, layout after layout.
@@ -577,7 +705,7 @@ std::string DescribeTables(const CQVTextEngine& e) {
     const auto* t = static_cast<const QV_TABLE*>(e.m_arrTables[i]);
     s += (s.empty() ? "" : " | ") + Describe(*t);
     for (int c = 0; c < t->arrCells.GetSize(); ++c) {
-      const std::string inner = DescribeTables(*static_cast<const CQVTextEngine*>(t->arrCells[c]));
+      const std::string inner = DescribeTables(*static_cast<const CQVTextEngine*>(t->arrCells.Peek(c)));
       if (!inner.empty()) s += " {" + inner + "}";
     }
   }

@@ -9,6 +9,7 @@
 // of range, 13 markup that cannot be read.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/bstr.h"
@@ -450,6 +451,34 @@ class CQVTextEngine {
   void ResolvePendingCell(const CQVTextEngine& parent);
   void RecordCellLayout(const CQVTextEngine& parent, HDC hdc, const RECT& rc, int nOriginX, int nOriginY);
   void ResolvePendingCells();
+  // A layout of the same text keeps the tables of the previous one aside
+  // (KeepTables); a table read again at the same place, in the same
+  // rectangle, with the same look and fonts and cells no caller reached
+  // since, takes back its cells as they stand (ClaimKeptTable,
+  // TakeClaimedCell, FinishTable) without touching them: a long article has
+  // tens of thousands of cells, and bringing each into the caches again
+  // cost most of a layout of unchanged text. The others go to the pool as
+  // the walk passes them.
+  // Made at the first layout of an engine that is not a cell (cells, most
+  // engines by far, stay as small as they were).
+  struct KeptTables {
+    std::string laidText;  // the text of the last layout
+    std::vector<QV_TABLE*> tables;
+    size_t next = 0;
+    QV_TABLE* claimed = nullptr;
+    int claimedCell = 0;  // cells taken from it so far
+  };
+  std::unique_ptr<KeptTables> m_pKept;
+  void KeepTables();
+  void ReleaseTable(QV_TABLE* pTable, int nFrom);
+  void ReleaseKeptTables(int nBefore);
+  void ClaimKeptTable(HDC hdc, const QV_TABLE& table);
+  CQVTextEngine* TakeClaimedCell(int nStart, int nLength);
+  void DropClaim();
+  void NoteTableLayout(HDC hdc, QV_TABLE& tb) const;
+  // A cell whose layout made tables, all kept, and nothing callers change.
+  bool HoldsOnlyKeptTables() const;
+  static bool NestedTablesUnreached(const QV_TABLE& table);
   // The bounds of the area and its working vertices, from the vertices.
   void PrepareArea();
   void PrefetchPooledCells() const;

@@ -61,11 +61,39 @@ inline QV_FONTDESC QVFontDescFromLogFont(const LOGFONT& lf) {
 #define QV_TABLE_MAX_SLOTS 65535
 // arrCellSlot value of a cell that lies outside the grid.
 #define QV_TABLE_NO_SLOT 0xFFFF
+// The cell engines of a table (CQVTextEngine*, owned by the engine holding
+// the table), in the order of their "</TD". Handing a cell out marks the
+// table as reached: the caller may change the cell, and the next layout then
+// lays the table out again instead of keeping its cells as they stand.
+class QVTableCells {
+ public:
+  int GetSize() const { return m_cells.GetSize(); }
+  void* operator[](int i) const {
+    m_bReached = true;
+    return m_cells[i];
+  }
+  // For readers that leave the cell as it is.
+  const void* Peek(int i) const { return m_cells[i]; }
+  // For the engine holding the table, which makes, lays out and ends cells.
+  void* Held(int i) const { return m_cells[i]; }
+  void Add(void* pCell) { m_cells.Add(pCell); }
+  void RemoveAll() {
+    m_cells.RemoveAll();
+    m_bReached = false;
+  }
+  bool Reached() const { return m_bReached; }
+  void Settle() { m_bReached = false; }
+
+ private:
+  QVInlineStack<void*, 16> m_cells;
+  mutable bool m_bReached = false;
+};
+
 struct QV_TABLE {
   RECT rcTable{};
   // A record's arrays hold a small table's entries inside it (an article
   // of tables made a dozen heap blocks per table).
-  QVInlineStack<void*, 16> arrCells;  // CQVTextEngine*, owned, in the order of their "</TD"
+  QVTableCells arrCells;
   QVInlineStack<WORD, 16> arrOccupied;
   int nRows = 0;
   int nCols = 0;
@@ -81,6 +109,17 @@ struct QV_TABLE {
   int nTextPos = -1;      // position of the table's "<TABLE" in the engine's text
   BOOL bFinished = FALSE;  // its "</TABLE>" was laid out
   BOOL bErrorShown = FALSE;  // the table error was reported (once a table)
+  // What the next layout compares to keep this table's cells as they stand:
+  // the rectangle the table was placed in, each cell's text (start and
+  // length in the engine's text), and what its last layout depended on.
+  RECT rcPlaced{};
+  QVInlineStack<int, 32> arrCellText;
+  BOOL bKeepable = FALSE;  // every cell kept its layout (nothing callers change)
+  BOOL bNestedTables = FALSE;  // some cells hold tables of their own (kept alike)
+  HDC hdcLaid = nullptr;
+  unsigned nLookVersion = 0;
+  unsigned nFontGeneration = 0;
+  int nHeight = 0;  // what FinishTable gave
 
   // Makes the record equal to a new one, its arrays emptied keeping their
   // storage (records are reused from one layout to the next).
