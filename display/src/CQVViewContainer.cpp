@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "imaging/TransparentBitmap.h"
-#include "layout/sidepanel/CQVFileBitmap.h"
 #include "layout/sidepanel/CQVSidePanel.h"
 #include "layout/base/CWndEx.h"
 #include "navcontrols/CQVResultList.h"
@@ -226,10 +225,10 @@ void CQVViewContainer::SetSkin(CQVSkin* pSkin) {
   LoadPanelSkin(m_pRightPanel, FALSE, folder);
   m_pLeftPanel->SetButtonPlacement(CRect(-1, 3, 22, -1), FALSE);
   m_pRightPanel->SetButtonPlacement(CRect(1, 29, -1, -1), FALSE);
-  // The right panel opens by the width of its top border.
-  CQVFileBitmap border;
-  border.LoadFile(folder + "RightPanel_Top_Border.bmp");
-  m_pRightPanel->SetOpenRect(CRect(-border.Width(), 0, 0, 0), FALSE);
+  // The right panel's open rectangle stays empty, as the left one's: a
+  // negative gap towards the central view (the width of its top border)
+  // made the view run under the panel's opaque frame, so the strip of a
+  // closed panel, or the frame of a pinned one, hid the ends of the lines.
   if (m_hWnd) {
     CRect client;
     GetClientRect(&client);

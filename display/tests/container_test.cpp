@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "com/objbase.h"
+#include "display/CQVHabView.h"
 #include "display/CQVViewContainer.h"
 #include "gdi/font.h"
 #include "kernel/test_prefix.h"
@@ -200,6 +201,52 @@ TEST_F(ContainerTest, SidePanelsShownTwiceRedrawOnce) {
   container.SetSidePanelsShown(TRUE, FALSE);
   EXPECT_TRUE(container.GetRightPanel()->IsFlushRetract());
   EXPECT_FALSE(container.GetLeftPanel()->IsFlushRetract());
+}
+
+// The central view (and so the renderer it sizes) never runs under a
+// panel: beside the closed strips, the pinned right panel and, once the
+// strips are hidden again, to the container's edges.
+TEST_F(ContainerTest, CentralViewStaysBesideThePanels) {
+  Create(1000, 500);
+  CQVHabView* view = container.GetHabView();
+  CQVSidePanel* left = container.GetLeftPanel();
+  CQVSidePanel* right = container.GetRightPanel();
+  auto inContainer = [&](CWnd* wnd) {
+    CRect r;
+    wnd->GetWindowRect(&r);
+    container.ScreenToClient(&r);
+    return r;
+  };
+  CRect client;
+  container.GetClientRect(&client);
+  auto expectBeside = [&](const char* step, int leftEdge, int rightEdge) {
+    const CRect r = inContainer(view);
+    EXPECT_EQ(r.left, leftEdge) << step;
+    EXPECT_EQ(r.right, rightEdge) << step;
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), rightEdge - leftEdge) << step;
+  };
+  expectBeside("hidden", client.left, client.right);
+
+  container.SetSidePanelsShown(TRUE, TRUE);
+  qv::testkit::run_until_idle();
+  ASSERT_GT(right->GetFrameThickness().left, 0);
+  EXPECT_EQ(inContainer(right).left, client.right - right->GetFrameThickness().left);
+  expectBeside("strips", inContainer(left).right, inContainer(right).left);
+
+  right->SetPinned(TRUE, TRUE);
+  qv::testkit::run_until_idle();
+  expectBeside("pinned", inContainer(left).right, inContainer(right).left);
+  EXPECT_LT(inContainer(right).left, client.right - right->GetFrameThickness().left);
+
+  container.UnpinSidePanels();
+  qv::testkit::run_until_idle();
+  expectBeside("unpinned", inContainer(left).right, inContainer(right).left);
+
+  container.SetSidePanelsShown(FALSE, FALSE);
+  qv::testkit::run_until_idle();
+  expectBeside("hidden again", client.left, client.right);
 }
 
 // The client area lies 4 pixels inside the window at the top and the
