@@ -454,15 +454,19 @@ std::vector<long> CellState(const CQVTextEngine& e) {
   return s;
 }
 
+// Two tables between running text: spaced, empty and blank cells, a wrapped
+// cell, bold, a row span.
+constexpr const char* kTwoTables =
+    "intro<TABLE BORDER=1 WIDTH=\"90%\"><TR><TD>a</TD><TD>  spaced  </TD><TD></TD><TD> </TD></TR>"
+    "<TR><TD>a</TD><TD>a longer text that wraps over lines</TD><TD><B>b</B></TD><TD>c</TD></TR></TABLE>"
+    "between<TABLE BORDER=2><TR><TD ROWSPAN=2>a</TD><TD>x</TD></TR><TR><TD>y</TD></TR></TABLE>end";
+
 TEST_F(TableTest, ALayoutAgainGivesEveryCellWhatANewLayoutWould) {
   // Cells whose text, look and place stay the same keep their layout from
   // one layout to the next; whatever was done to them in between (scrolled,
   // selected, highlighted), and whatever changed around them (text, width,
   // size step, font), the result is that of a new engine.
-  const std::string markup =
-      "intro<TABLE BORDER=1 WIDTH=\"90%\"><TR><TD>a</TD><TD>  spaced  </TD><TD></TD><TD> </TD></TR>"
-      "<TR><TD>a</TD><TD>a longer text that wraps over lines</TD><TD><B>b</B></TD><TD>c</TD></TR></TABLE>"
-      "between<TABLE BORDER=2><TR><TD ROWSPAN=2>a</TD><TD>x</TD></TR><TR><TD>y</TD></TR></TABLE>end";
+  const std::string markup = kTwoTables;
   HDC dc = m_mem->dc();
   auto fresh = [&](const std::string& text, int width, WORD step) {
     auto e = MakeEngine(text.c_str(), 0, 0, width, 300, true);
@@ -533,10 +537,7 @@ TEST_F(TableTest, AnUnchangedTableKeepsItsCellsAsTheyStand) {
   // A layout of the same text keeps a table whose place, look and cells are
   // unchanged as it stands, its cells untouched; whatever reaches a cell, or
   // moves or changes its table, lays the table out again.
-  const std::string markup =
-      "intro<TABLE BORDER=1 WIDTH=\"90%\"><TR><TD>a</TD><TD>  spaced  </TD><TD></TD><TD> </TD></TR>"
-      "<TR><TD>a</TD><TD>a longer text that wraps over lines</TD><TD><B>b</B></TD><TD>c</TD></TR></TABLE>"
-      "between<TABLE BORDER=2><TR><TD ROWSPAN=2>a</TD><TD>x</TD></TR><TR><TD>y</TD></TR></TABLE>end";
+  const std::string markup = kTwoTables;
   HDC dc = m_mem->dc();
   auto e = MakeEngine(markup.c_str(), 0, 0, 400, 300, true);
   ASSERT_EQ(e->Layout(dc), 0);
