@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "QVSharedPictures.h"
 #include "basic/CQVTextLabel.h"
 #include "imaging/CImage.h"
 #include "imaging/CImagePalette.h"
+#include "imaging/QVSharedPictures.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CPaintDC.h"
 #include "mfc/SharedMemoryDC.h"
@@ -79,7 +79,7 @@ void CQVMediaBar::SetPaths(const CString& dataFolder, const CString& interfaceFo
   m_strOwnSkinFolder = skinFolder;
   m_pOwnSkin.reset();
   if (m_bVertical) m_strSkinFolder += "V";
-  m_bmpFrame = qv::panes::SharedBitmap(interfaceFolder + "\\me\\mecarre.bmp");
+  m_bmpFrame = qv::imaging::SharedBitmap(interfaceFolder + "\\me\\mecarre.bmp");
   for (int k = 0; k < 5; ++k) {
     m_decorations[k].reset();
     m_decorationRead[k] = FALSE;
@@ -98,7 +98,7 @@ CQVSkin& CQVMediaBar::GetOwnSkin() {
 
 HBITMAP CQVMediaBar::Decoration(int k) {
   if (!m_decorationRead[k]) {
-    m_decorations[k] = qv::panes::SharedBitmap(m_strSkinFolder + kDecorations[k]);
+    m_decorations[k] = qv::imaging::SharedBitmap(m_strSkinFolder + kDecorations[k]);
     m_decorationRead[k] = TRUE;
   }
   return m_decorations[k].get();

@@ -1,8 +1,8 @@
 // CQVMediaItem: one thumbnail of the media strip.
 #include "panes/CQVMediaItem.h"
 
-#include "QVSharedPictures.h"
 #include "imaging/CImage.h"
+#include "imaging/QVSharedPictures.h"
 
 CQVMediaItem::CQVMediaItem(int id) : m_nId(id) {}
 
@@ -16,7 +16,7 @@ void CQVMediaItem::Set(const CString& path, const CString& caption, int type) {
 
 void CQVMediaItem::LoadPicture() {
   if (m_pPicture || m_strPath.IsEmpty()) return;
-  m_picture = qv::panes::SharedPicture(m_strPath, m_nType);
+  m_picture = qv::imaging::SharedPicture(m_strPath, m_nType);
   m_pPicture = m_picture.get();
 }
 

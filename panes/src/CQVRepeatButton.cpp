@@ -1,7 +1,7 @@
 // CQVRepeatButton: the media strip's arrow button that repeats while held.
 #include "panes/CQVRepeatButton.h"
 
-#include "QVSharedPictures.h"
+#include "imaging/QVSharedPictures.h"
 #include "mfc/CPaintDC.h"
 
 namespace {
@@ -32,7 +32,7 @@ HBITMAP CQVRepeatButton::Look(int state) {
   // The strip names the files at every layout: each is read once.
   if (!m_lookRead[state]) {
     const CString* names[4] = {&m_strNormal, &m_strDisabled, &m_strHot, &m_strPressed};
-    m_looks[state] = qv::panes::SharedBitmap(*names[state]);
+    m_looks[state] = qv::imaging::SharedBitmap(*names[state]);
     m_lookRead[state] = TRUE;
   }
   return m_looks[state].get();

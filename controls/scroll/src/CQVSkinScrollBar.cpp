@@ -18,17 +18,17 @@ BOOL CQVSkinScrollBar::Create(CWnd* parent, int x, int y, int length, UINT id, B
                       "qvscrollbar2");
   // The pictures are read when the skin is set; read again only what a skin
   // now in another folder, or a picture missing then, asks for.
-  if (m_pSkin && (m_strFolder != m_pSkin->GetFolder() || !m_pArrows || !m_hThumb || !m_hTrack)) SetSkin(m_pSkin);
+  if (m_pSkin && (m_strFolder != m_pSkin->GetFolder() || !m_pArrows || !m_spThumb || !m_spTrack)) SetSkin(m_pSkin);
   return ok;
 }
 
 void CQVSkinScrollBar::FreeBitmaps() {
   delete m_pArrows;
   m_pArrows = nullptr;
-  for (HBITMAP* h : {&m_hTrack, &m_hTrackCache, &m_hThumb}) {
-    if (*h) ::DeleteObject(*h);
-    *h = nullptr;
-  }
+  if (m_hTrackCache) ::DeleteObject(m_hTrackCache);
+  m_hTrackCache = nullptr;
+  m_spTrack.reset();
+  m_spThumb.reset();
 }
 
 void CQVSkinScrollBar::SetSkin(CQVSkin* skin) {
@@ -42,18 +42,23 @@ void CQVSkinScrollBar::SetSkin(CQVSkin* skin) {
   }
   FreeBitmaps();
   m_strFolder = use->GetFolder();
-  CString path;
-  path.Format("%sfleche2.bmp", static_cast<LPCSTR>(m_strFolder));
-  HIMAGELIST strip = ImageList_LoadImage(nullptr, path, kArrowLength, 1, kMagenta, IMAGE_BITMAP,
-                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-  if (strip) {
-    m_pArrows = new CImageList;
-    m_pArrows->Attach(strip);
+  // The arrow strip is cut into the bar's own list, which copies its pixels.
+  if (qv::imaging::SharedBitmapPtr strip = qv::imaging::SharedBitmap(m_strFolder + "fleche2.bmp")) {
+    const SIZE size = BitmapSize(strip.get());
+    HIMAGELIST list = size.cx >= kArrowLength && size.cy > 0
+                          ? ImageList_Create(kArrowLength, size.cy, ILC_MASK | ILC_COLOR24, size.cx / kArrowLength, 1)
+                          : nullptr;
+    if (list && ImageList_AddMasked(list, strip.get(), kMagenta) < 0) {
+      ImageList_Destroy(list);
+      list = nullptr;
+    }
+    if (list) {
+      m_pArrows = new CImageList;
+      m_pArrows->Attach(list);
+    }
   }
-  path.Format("%sbouton.bmp", static_cast<LPCSTR>(m_strFolder));
-  m_hThumb = static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-  path.Format("%sscrollfond2.bmp", static_cast<LPCSTR>(m_strFolder));
-  m_hTrack = static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  m_spThumb = qv::imaging::SharedBitmap(m_strFolder + "bouton.bmp");
+  m_spTrack = qv::imaging::SharedBitmap(m_strFolder + "scrollfond2.bmp");
 }
 
 void CQVSkinScrollBar::TileBitmap(CDC* dc, const CRect* rect, HBITMAP bitmap) {
@@ -93,12 +98,12 @@ void CQVSkinScrollBar::DrawTrack(CBitmap* picture, CDC* dc) {
   mem.FillSolidRect(0, 0, size.cx, size.cy, 0x000000);
   DrawTransparentBitmap(mem.GetSafeHdc(), 0, 0, size.cx, size.cy, source, 0, 0, kMagenta, nullptr);
   // The track tile over it, its magenta letting the picture show through.
-  SIZE tile = BitmapSize(m_hTrack);
+  SIZE tile = BitmapSize(m_spTrack.get());
   if (tile.cx > 0 && tile.cy > 0) {
     for (int y = 0; y < size.cy; y += tile.cy)
       for (int x = 0; x < size.cx; x += tile.cx)
         DrawTransparentBitmap(mem.GetSafeHdc(), x, y, std::min(tile.cx, size.cx - x), std::min(tile.cy, size.cy - y),
-                              m_hTrack, 0, 0, kMagenta, nullptr);
+                              m_spTrack.get(), 0, 0, kMagenta, nullptr);
   }
   mem.SelectObject(old);
   m_hTrackCache = static_cast<HBITMAP>(cache.Detach());
@@ -109,7 +114,7 @@ int CQVSkinScrollBar::Draw(CDC* dc) {
     SIZE size = BitmapSize(m_hTrackCache);
     DrawTransparentBitmap(dc->GetSafeHdc(), 0, 0, size.cx, size.cy, m_hTrackCache, 0, 0, kMagenta, nullptr);
   } else {
-    TileBitmap(dc, &m_rcClient, m_hTrack);
+    TileBitmap(dc, &m_rcClient, m_spTrack.get());
   }
   int offset = PlaceThumb();
   DrawArrowsAndThumb(dc);
@@ -135,7 +140,8 @@ void CQVSkinScrollBar::DrawHArrow(CDC* dc, CRect rect, BOOL start) {
 }
 
 void CQVSkinScrollBar::DrawThumb(CDC* dc, CRect rect) {
-  if (!m_hThumb) {
+  HBITMAP thumb = m_spThumb.get();
+  if (!thumb) {
     std::unique_ptr<CQVSkin> fallback;
     const CQVSkin* skin = m_pSkin;
     if (!skin) {
@@ -145,7 +151,7 @@ void CQVSkinScrollBar::DrawThumb(CDC* dc, CRect rect) {
     dc->FillSolidRect(&rect, skin->GetColor(SKIN_BKG_SCROLL_COLOR));
     return;
   }
-  SIZE bmp = BitmapSize(m_hThumb);
+  SIZE bmp = BitmapSize(thumb);
   if (bmp.cx <= 0 || bmp.cy <= 0) return;
   HDC hdc = dc->GetSafeHdc();
   // Slices along the bar: the first half of the picture, its middle line
@@ -166,19 +172,19 @@ void CQVSkinScrollBar::DrawThumb(CDC* dc, CRect rect) {
   int lastFrom = picture - half;
   if (m_bVertical) {
     int w = rect.Width();
-    StretchTransparentBitmap(hdc, rect.left, rect.top, w, first, m_hThumb, 0, 0, bmp.cx, half, kMagenta, nullptr);
+    StretchTransparentBitmap(hdc, rect.left, rect.top, w, first, thumb, 0, 0, bmp.cx, half, kMagenta, nullptr);
     if (middle > 0)
-      StretchTransparentBitmap(hdc, rect.left, rect.top + first, w, middle, m_hThumb, 0, mid, bmp.cx, 1, kMagenta,
+      StretchTransparentBitmap(hdc, rect.left, rect.top + first, w, middle, thumb, 0, mid, bmp.cx, 1, kMagenta,
                                nullptr);
-    StretchTransparentBitmap(hdc, rect.left, rect.top + first + middle, w, last, m_hThumb, 0, lastFrom, bmp.cx, half,
+    StretchTransparentBitmap(hdc, rect.left, rect.top + first + middle, w, last, thumb, 0, lastFrom, bmp.cx, half,
                              kMagenta, nullptr);
   } else {
     int h = rect.Height();
-    StretchTransparentBitmap(hdc, rect.left, rect.top, first, h, m_hThumb, 0, 0, half, bmp.cy, kMagenta, nullptr);
+    StretchTransparentBitmap(hdc, rect.left, rect.top, first, h, thumb, 0, 0, half, bmp.cy, kMagenta, nullptr);
     if (middle > 0)
-      StretchTransparentBitmap(hdc, rect.left + first, rect.top, middle, h, m_hThumb, mid, 0, 1, bmp.cy, kMagenta,
+      StretchTransparentBitmap(hdc, rect.left + first, rect.top, middle, h, thumb, mid, 0, 1, bmp.cy, kMagenta,
                                nullptr);
-    StretchTransparentBitmap(hdc, rect.left + first + middle, rect.top, last, h, m_hThumb, lastFrom, 0, half, bmp.cy,
+    StretchTransparentBitmap(hdc, rect.left + first + middle, rect.top, last, h, thumb, lastFrom, 0, half, bmp.cy,
                              kMagenta, nullptr);
   }
 }

@@ -177,18 +177,46 @@ TEST_F(SkinScrollBarTest, NullSkinLoadsTheDefaultFolderAndKeepsNoSkin) {
   EXPECT_NE(nullptr, bar.GetTrackBitmap());
 }
 
-TEST_F(SkinScrollBarTest, SettingTheSkinAgainFreesTheFirstBitmaps) {
+// A bar is made for each text view: bars of one skin share its pictures, a
+// bar that lets them go leaves them to the others, and a picture file
+// written again is read again by the next SetSkin.
+TEST_F(SkinScrollBarTest, BarsOfOneSkinShareItsPicturesUntilAFileChanges) {
   skin = std::make_unique<CQVSkin>(CString(kSkin));
-  bar.SetSkin(skin.get());
-  HBITMAP thumb = bar.GetThumbBitmap();
-  HBITMAP track = bar.GetTrackBitmap();
+  CreateBar(skin.get());
+  bar.SetRange(6, 11);  // thumb 15..107
+  const HBITMAP thumb = bar.GetThumbBitmap();
+  const HBITMAP track = bar.GetTrackBitmap();
   ASSERT_NE(nullptr, thumb);
-  bare = std::make_unique<CQVSkin>(CString(kBare));
-  bar.SetSkin(bare.get());
+  ASSERT_NE(nullptr, track);
+  {
+    CQVSkinScrollBar other;
+    other.SetSkin(skin.get());
+    EXPECT_EQ(thumb, other.GetThumbBitmap());
+    EXPECT_EQ(track, other.GetTrackBitmap());
+    EXPECT_TRUE(other.HasArrows());
+    bare = std::make_unique<CQVSkin>(CString(kBare));
+    other.SetSkin(bare.get());
+    EXPECT_EQ(nullptr, other.GetThumbBitmap());
+  }
   BITMAP bm{};
-  EXPECT_EQ(0, ::GetObject(thumb, sizeof(bm), &bm));
-  EXPECT_EQ(0, ::GetObject(track, sizeof(bm), &bm));
-  EXPECT_EQ(nullptr, bar.GetThumbBitmap());
+  EXPECT_NE(0, ::GetObject(thumb, sizeof(bm), &bm));
+  bar.Invalidate();
+  run_until_idle();
+  EXPECT_EQ(kThumbTop, At(7, 20));
+  EXPECT_EQ(kArrow[0], At(7, 7));
+  // Another picture of another size, so the file differs whatever the grain
+  // of its modification time.
+  constexpr COLORREF kNewThumb = 0xA00000;
+  prefix.write(std::string(kSkin) + "\\bouton.bmp", MakeBmp(15, 26, [](int, int) { return kNewThumb; }));
+  bar.SetSkin(skin.get());
+  EXPECT_NE(thumb, bar.GetThumbBitmap());
+  EXPECT_EQ(track, bar.GetTrackBitmap());
+  ASSERT_TRUE(::GetObject(bar.GetThumbBitmap(), sizeof(bm), &bm));
+  EXPECT_EQ(26, bm.bmHeight);
+  bar.Invalidate();
+  run_until_idle();
+  EXPECT_EQ(kNewThumb, At(7, 20));
+  EXPECT_EQ(kArrow[0], At(7, 7));
 }
 
 TEST_F(SkinScrollBarTest, CreateKeepsThePicturesOfTheSkinsFolderAndFollowsAMove) {

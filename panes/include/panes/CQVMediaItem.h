@@ -3,7 +3,7 @@
 // the code of the notification a click sends), the picture file, its type
 // and the caption the tooltip shows. The picture is read when the strip
 // first draws it and kept; items showing the same picture share it, and it
-// outlives the strip (see src/QVSharedPictures.h). Created, owned and
+// outlives the strip (see imaging/QVSharedPictures.h). Created, owned and
 // deleted by CQVMediaBar.
 
 #include <memory>

@@ -6,7 +6,10 @@
 // (thumb, drawn in three slices). Magenta is transparent in all of them. A
 // missing bitmap is no error: the part is left out (arrows), or painted in
 // skin colour 19 (thumb). Behaviour and notifications are CQVScrollBar's.
+// The bitmaps are the process's shared ones (a bar is made for each text
+// view), read again when their file changes; the bar only draws from them.
 
+#include "imaging/QVSharedPictures.h"
 #include "mfc/CImageList.h"
 #include "scroll/CQVScrollBar.h"
 
@@ -38,8 +41,8 @@ class CQVSkinScrollBar : public CQVScrollBar {
   CQVSkin* GetSkin() const { return m_pSkin; }
   CString GetSkinFolder() const { return m_strFolder; }
   BOOL HasArrows() const { return m_pArrows != nullptr; }
-  HBITMAP GetTrackBitmap() const { return m_hTrack; }
-  HBITMAP GetThumbBitmap() const { return m_hThumb; }
+  HBITMAP GetTrackBitmap() const { return m_spTrack.get(); }
+  HBITMAP GetThumbBitmap() const { return m_spThumb.get(); }
 
  private:
   void FreeBitmaps();
@@ -49,7 +52,7 @@ class CQVSkinScrollBar : public CQVScrollBar {
   CQVSkin* m_pSkin = nullptr;
   CString m_strFolder;
   CImageList* m_pArrows = nullptr;
-  HBITMAP m_hTrack = nullptr;
-  HBITMAP m_hTrackCache = nullptr;
-  HBITMAP m_hThumb = nullptr;
+  qv::imaging::SharedBitmapPtr m_spTrack;
+  HBITMAP m_hTrackCache = nullptr;  // the bar's own
+  qv::imaging::SharedBitmapPtr m_spThumb;
 };

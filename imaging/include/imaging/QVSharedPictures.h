@@ -1,12 +1,14 @@
 #pragma once
-// What the media strip draws, kept for the process and shared by every
-// strip (the panel makes a strip for each article):
+// Pictures kept for the process and shared by every window that draws them
+// (the panels and the text view's scroll bars are made again for each
+// article):
 // - decoded thumbnails: decoding a JPEG costs far more than reading it, and
 //   an article's pictures come back often, each time written again into the
 //   cache folder. A picture is known by its type and its file's bytes, so a
 //   file rewritten with other bytes is decoded again whatever its name;
-// - the skin's pictures of the strip and its buttons, read again when their
-//   file is replaced or rewritten.
+// - skin bitmaps (the media strip's, the skinned scroll bar's), read again
+//   when their file is replaced or rewritten (device, inode, size and
+//   modification time, checked with one status at the place it was found).
 
 #include <memory>
 
@@ -15,7 +17,7 @@
 
 class CImage;
 
-namespace qv::panes {
+namespace qv::imaging {
 
 // The picture of the file (type as CImage takes it): the one kept for the
 // same bytes, else decoded now. A file that cannot be read gives a picture
@@ -23,9 +25,9 @@ namespace qv::panes {
 std::shared_ptr<CImage> SharedPicture(const CString& path, int type);
 
 // The bitmap of a BMP file in the screen's format, shared: the last holder
-// deletes it, and nobody may select it into a device context for longer
-// than one drawing. Null when the file is missing or cannot be read.
+// deletes it; nobody may draw into it or select it into a device context
+// for longer than one drawing. Null when the file is missing or cannot be read.
 using SharedBitmapPtr = std::shared_ptr<HBITMAP__>;
 SharedBitmapPtr SharedBitmap(const CString& file);
 
-}  // namespace qv::panes
+}  // namespace qv::imaging

@@ -1,6 +1,7 @@
-// The media strip's kept pictures: a small table of the last pictures
-// decoded, with the bytes they were decoded from.
-#include "QVSharedPictures.h"
+// The process's kept pictures: a small table of the last pictures decoded,
+// with the bytes they were decoded from, and one of the skin bitmaps read,
+// with the identity of their file.
+#include "imaging/QVSharedPictures.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,11 @@
 #include "kernel/prefix.h"
 #include "user/usergdi.h"
 
-namespace qv::panes {
+namespace qv::imaging {
 
 namespace {
 
-// A few strips' worth: each is a thumbnail of some kilobytes.
+// A few strips' worth of thumbnails of some kilobytes, and of skin bitmaps.
 constexpr size_t kKept = 64;
 // Larger files are decoded without being kept.
 constexpr std::uintmax_t kMaxKeptBytes = 1 << 20;
@@ -185,4 +186,4 @@ SharedBitmapPtr SharedBitmap(const CString& file) {
   return bitmap;
 }
 
-}  // namespace qv::panes
+}  // namespace qv::imaging
