@@ -76,6 +76,7 @@ void CQVTextEngine::InitMembers() {
   m_crSelBack = 0xFA0C0C;
   m_bRectMode = 0;
   m_nScrollY = 0;
+  m_nTablesDy = m_nCellsDy = 0;
   m_hbmBack = nullptr;
   m_nTableIndex = 0;
   m_nOffsetX = m_nOffsetY = 0;
@@ -351,6 +352,8 @@ void CQVTextEngine::FreeTables() {
   // Emptied keeping its storage: a long article's next layout reads as many
   // tables again.
   m_arrTables.RemoveAt(0, m_arrTables.GetSize());
+  // The next tables are laid out where the engine stands.
+  m_nTablesDy = m_nCellsDy = 0;
 }
 
 void CQVTextEngine::FreePictures() {

@@ -35,7 +35,8 @@ int CQVTextEngine::AddHighlight(COLORREF cr) {
 
 void CQVTextEngine::HandLightToCells(const CQVLight& light) {
   for (int t = 0; t < m_arrTables.GetSize(); ++t) {
-    const auto* table = static_cast<const QV_TABLE*>(m_arrTables[t]);
+    auto* table = static_cast<QV_TABLE*>(m_arrTables[t]);
+    AlignTable(*table);
     for (int i = 0; i < table->arrCells.GetSize(); ++i) {
       CQVTextEngine* cell = GetTableCell(table, i);
       if (!cell || cell->m_nTextLen == 0) continue;

@@ -359,7 +359,8 @@ bool MatchNoCase(const char* t, int len, int p, const char* lit) {
 static int HitTestCells(CQVTextEngine& e, HDC hdc, int table, int x, int y, int* pnPos, int nLineEnd) {
   *pnPos = -1;
   if (table < 0 || table >= e.m_arrTables.GetSize()) return 1;
-  const auto* t = static_cast<const QV_TABLE*>(e.m_arrTables[table]);
+  auto* t = static_cast<QV_TABLE*>(e.m_arrTables[table]);
+  e.AlignTable(*t);
   const char* text = e.m_pszText;
   const int len = e.m_nTextLen;
   const int end = nLineEnd < len ? nLineEnd : len;
@@ -703,6 +704,7 @@ int CQVTextEngine::GetBubbleAt(POINT pt, CString& strText, int* pnIndex, RECT* p
   POINT c = cellOrigin ? POINT{a.x + m_nMinX, a.y + m_nMinY - m_nScrollY} : POINT{a.x, a.y - m_nScrollY};
   for (int t = 0; t < m_arrTables.GetSize(); ++t) {
     auto* tab = static_cast<QV_TABLE*>(m_arrTables[t]);
+    AlignTable(*tab);
     for (int k = 0; k < tab->arrCells.GetSize(); ++k) {
       auto* cell = static_cast<CQVTextEngine*>(tab->arrCells[k]);
       if (cell && cell->GetBubbleAt(c, strText, pnIndex, prc) == 0) return 0;

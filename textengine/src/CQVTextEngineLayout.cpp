@@ -241,6 +241,10 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   const bool sameText = m_pKept && m_pKept->laidText.size() == static_cast<size_t>(m_nTextLen) &&
                         std::memcmp(m_pKept->laidText.data(), m_pszText, m_pKept->laidText.size()) == 0;
   if (sameText && m_arrTables.GetSize() > 0) {
+    // Kept tables go back to where layout placed them: the new layout
+    // starts unscrolled.
+    m_nTablesDy = m_nCellsDy = 0;
+    AlignTables();
     KeepTables();
   } else {
     FreeTables();

@@ -1,6 +1,6 @@
 // Scrolling in rectangle mode (by pixels, by lines, to a line, a position or
 // a y) and the next page break of printing. Scrolling moves numbers only:
-// the scroll offset, the tables' rectangles and the cell engines' areas.
+// the scroll offset and the offsets the tables and cells take when reached.
 
 #include <string>
 
@@ -14,18 +14,12 @@ namespace {
 inline const RECT& LineRectAt(const CQVTextEngine::LineRectArray& a, int i) { return *static_cast<const RECT*>(a[i]); }
 
 // Moves every cell engine by dy and, for line scrolling, every table's
-// rectangle too.
+// rectangle too: in the engine's numbers only, each table follows when it
+// is reached (AlignTable). A print scrolls once a page, and moving every
+// cell of a long article at each scroll was a tenth of the print.
 void OffsetTables(CQVTextEngine& e, int dy, bool moveTables) {
-  for (int i = 0; i < e.m_arrTables.GetSize(); ++i) {
-    auto* t = static_cast<QV_TABLE*>(e.m_arrTables[i]);
-    if (!t) continue;
-    if (moveTables) {
-      t->rcTable.top += dy;
-      t->rcTable.bottom += dy;
-    }
-    for (int c = 0; c < t->arrCells.GetSize(); ++c)
-      if (auto* cell = static_cast<CQVTextEngine*>(t->arrCells[c])) cell->OffsetVertical(dy);
-  }
+  if (moveTables) e.m_nTablesDy += dy;
+  e.m_nCellsDy += dy;
 }
 
 int LineCount(const CQVTextEngine& e) { return e.m_arrLineRects.GetSize(); }
@@ -53,6 +47,26 @@ int CQVTextEngine::OffsetVertical(int dy) {
     m_arrVertY[i] = static_cast<DWORD>(static_cast<int>(m_arrVertY[i]) + dy);
   OffsetTables(*this, dy, true);
   return 0;
+}
+
+void CQVTextEngine::AlignTable(QV_TABLE& table) {
+  const int rectDy = m_nTablesDy - table.nRectDy, cellsDy = m_nCellsDy - table.nCellsDy;
+  if (rectDy != 0) {
+    table.rcTable.top += rectDy;
+    table.rcTable.bottom += rectDy;
+    table.nRectDy = m_nTablesDy;
+  }
+  if (cellsDy != 0) {
+    // Moving a cell is no change a layout must see (its table is not reached).
+    for (int c = 0; c < table.arrCells.GetSize(); ++c)
+      if (auto* cell = static_cast<CQVTextEngine*>(table.arrCells.Held(c))) cell->OffsetVertical(cellsDy);
+    table.nCellsDy = m_nCellsDy;
+  }
+}
+
+void CQVTextEngine::AlignTables() {
+  for (int i = 0; i < m_arrTables.GetSize(); ++i)
+    if (auto* t = static_cast<QV_TABLE*>(m_arrTables[i])) AlignTable(*t);
 }
 
 int CQVTextEngine::SetScrollByLine(BOOL bByLine) {

@@ -108,6 +108,7 @@ void QV_TABLE::Reset() {
   bKeepable = bNestedTables = FALSE;
   hdcLaid = nullptr;
   nLookVersion = nFontGeneration = 0;
+  nRectDy = nCellsDy = 0;
   nHeight = 0;
 }
 
@@ -353,6 +354,9 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   const int dy = ClampInt(pageOffset + m_nOffsetY, -0x3FFFFFFF, 0x3FFFFFFF);
   table->rcTable = RECT{rcLine.left + m_nOffsetX, rcLine.top + dy, rcLine.left + width + m_nOffsetX, rcLine.bottom + dy};
   table->rcPlaced = table->rcTable;
+  // Laid out where the engine stands now.
+  table->nRectDy = m_nTablesDy;
+  table->nCellsDy = m_nCellsDy;
   m_nPos += qv::textengine::kBareTagLength<QVTAG_TABLE>;
   return 0;
 }

@@ -7,7 +7,8 @@
 void CQVTextEngine::FillTable(HDC hdc, int nTable) {
   if (nTable < 0 || nTable >= m_arrTables.GetSize()) return;
   if (m_bIsCell || m_bTableText || !m_bFillTables) return;
-  const auto* table = static_cast<const QV_TABLE*>(m_arrTables[nTable]);
+  auto* table = static_cast<QV_TABLE*>(m_arrTables[nTable]);
+  AlignTable(*table);
   HBRUSH br = CreateSolidBrush(m_crGrid);
   FillRect(hdc, &table->rcTable, br);
   DeleteObject(br);
@@ -15,7 +16,8 @@ void CQVTextEngine::FillTable(HDC hdc, int nTable) {
 
 int CQVTextEngine::DrawTableCell(HDC hdc, int nTable, int nCell) {
   if (nTable < 0 || nTable >= m_arrTables.GetSize()) return 1;
-  const auto* table = static_cast<const QV_TABLE*>(m_arrTables[nTable]);
+  auto* table = static_cast<QV_TABLE*>(m_arrTables[nTable]);
+  AlignTable(*table);
   CQVTextEngine* cell = GetTableCell(table, nCell);
   // A cell outside the grid draws nothing. An empty cell (or one whose text
   // could not be laid out) has no text to draw, since its own Draw would lay

@@ -143,6 +143,146 @@ TEST_F(ScrollTest, OffsetVerticalMovesTheArea) {
   EXPECT_EQ(static_cast<int>(e->m_arrVertY[0]), 15);
 }
 
+// An article of tables (bordered, filled, nested) between paragraphs.
+std::string TableArticle() {
+  std::string s;
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    s += "para " + n + " with a few words to wrap over the width<BR>";
+    s += "<TABLE BORDER=1><TR><TD>cell a" + n + "</TD><TD>b" + n + " a longer text that wraps in its cell</TD></TR>"
+         "<TR><TD><TABLE BORDER=1><TR><TD>in" + n + "</TD><TD>x</TD></TR></TABLE></TD><TD><B>d" + n +
+         "</B></TD></TR></TABLE>";
+  }
+  return s + "end";
+}
+
+TEST_F(ScrollTest, ScrollingThroughTablesDrawsAndHitsAsScrollingStraightThere) {
+  // Tables and cells take the scroll when drawing, hit testing or a
+  // highlight reaches them: wherever an engine went before, it draws and
+  // hits what an engine scrolled straight to the same place does. Line
+  // scrolling moves the table rectangles as well, the other scrolls only the
+  // cells: each path is repeated with the same kinds of moves.
+  HDC dc = m_mem->dc();
+  const std::string text = TableArticle();
+  auto make = [&](BOOL byLine) {
+    auto e = MakeEngine(text.c_str(), 0, 10, 300, 130, true);
+    e->m_bFillTables = TRUE;
+    e->SetScrollByLine(byLine);
+    EXPECT_EQ(e->Layout(dc), 0);
+    return e;
+  };
+  auto look = [&](CQVTextEngine& e) {
+    m_mem->Clear();
+    EXPECT_EQ(e.Draw(dc), 0);
+    std::vector<uint32_t> s = m_mem->Snapshot();
+    for (int y = 12; y < 130; y += 5)
+      for (int x = 3; x < 300; x += 9) {
+        int pos = -2;
+        e.HitTest(dc, x, y, &pos, CQVTextEngine::QV_HIT_ASK);
+        s.push_back(static_cast<uint32_t>(pos));
+      }
+    return s;
+  };
+  auto pageDown = [&](CQVTextEngine& e) {
+    int next = e.m_nScrollY;
+    e.GetNextPageBreak(e.m_nScrollY, &next);
+    e.ScrollToY(next > e.m_nScrollY ? next : e.m_nScrollY + 120);
+  };
+  std::vector<std::vector<uint32_t>> seen;
+  for (BOOL byLine : {FALSE, TRUE}) {
+    auto e = make(byLine);
+    ASSERT_GE(e->m_arrTables.GetSize(), 6);
+    // Line steps, some drawn on the way (the tables drawn take the scroll
+    // then, the others later).
+    for (int i = 0; i < 9; ++i) {
+      e->ScrollLineDown();
+      if (i % 4 == 0) look(*e);
+    }
+    for (int i = 0; i < 3; ++i) e->ScrollLineUp();
+    const int lineY = e->m_nScrollY;
+    auto straight = make(byLine);
+    while (straight->m_nScrollY < lineY) straight->ScrollLineDown();
+    ASSERT_EQ(straight->m_nScrollY, lineY);
+    const std::vector<uint32_t> atLine = look(*straight);
+    EXPECT_EQ(look(*e), atLine) << byLine;
+    seen.push_back(atLine);
+
+    // Then by pages down and back up, to a y, a line and a position, with
+    // the line steps above behind both engines.
+    for (int i = 0; i < 4; ++i) {
+      pageDown(*e);
+      if (i == 1) look(*e);
+    }
+    e->ScrollToY(lineY + 40);
+    look(*e);
+    e->ScrollToY(lineY / 2);
+    e->ScrollToLine(e->m_nTopLine + 3);
+    e->ScrollToCharPos(static_cast<int>(text.find("b3 a longer")), nullptr);
+    e->ScrollToY(e->m_nScrollY + 30);
+    const int y = e->m_nScrollY;
+    const int top = e->m_nTopLine;
+    straight->ScrollToY(y);
+    straight->m_nTopLine = top;
+    ASSERT_EQ(straight->m_nScrollY, y);
+    const std::vector<uint32_t> there = look(*straight);
+    EXPECT_EQ(look(*e), there) << byLine;
+    EXPECT_NE(there, atLine);
+    seen.push_back(there);
+
+    // A highlight over a table made after scrolling lands where the fresh
+    // engine's does.
+    const int from = static_cast<int>(text.find("cell a3")), to = static_cast<int>(text.find("end"));
+    for (CQVTextEngine* x : {e.get(), straight.get()}) {
+      x->SetSelectionStart(from);
+      x->SetSelectionEnd(to);
+      EXPECT_EQ(x->AddHighlight(0x00FF00), 0);
+    }
+    EXPECT_EQ(look(*e), look(*straight)) << byLine;
+
+    // Laid out again where they stand: both start over from the top alike.
+    ASSERT_EQ(e->Layout(dc), 0);
+    ASSERT_EQ(straight->Layout(dc), 0);
+    EXPECT_EQ(look(*e), look(*straight)) << byLine;
+  }
+  // The places compared differ from one another.
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[2], seen[3]);
+}
+
+TEST_F(ScrollTest, ScrolledTablesMoveWithTheText) {
+  // What a scrolled engine shows is what the unscrolled one shows that much
+  // further down, cells and frames included.
+  HDC dc = m_mem->dc();
+  const std::string text = TableArticle();
+  for (int kind = 0; kind < 2; ++kind) {
+    auto still = MakeEngine(text.c_str(), 0, 10, 300, 230, true);
+    auto moved = MakeEngine(text.c_str(), 0, 10, 300, 230, true);
+    ASSERT_EQ(still->Layout(dc), 0);
+    ASSERT_EQ(moved->Layout(dc), 0);
+    if (kind == 0)
+      moved->ScrollToY(50);
+    else
+      for (int i = 0; i < 5; ++i) moved->ScrollLineDown();
+    ASSERT_EQ(moved->m_nScrollY, 50);
+    m_mem->Clear();
+    ASSERT_EQ(still->Draw(dc), 0);
+    const std::vector<uint32_t> a = m_mem->Snapshot();
+    m_mem->Clear();
+    ASSERT_EQ(moved->Draw(dc), 0);
+    const std::vector<uint32_t> b = m_mem->Snapshot();
+    const int w = m_mem->width();
+    int ink = 0, differ = 0;
+    for (int y = 10; y + 50 < 230; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const uint32_t pb = b[static_cast<size_t>(y * w + x)], pa = a[static_cast<size_t>((y + 50) * w + x)];
+        ink += pb != 0xFFFFFFu;
+        differ += pb != pa;
+      }
+    EXPECT_GT(ink, 1000) << kind;
+    EXPECT_EQ(differ, 0) << kind;
+  }
+}
+
 class MarkupTest : public ScrollTest {};
 
 TEST_F(MarkupTest, MeasureDrawAndDrawInRect) {

@@ -487,6 +487,7 @@ TEST_F(TableTest, ALayoutAgainGivesEveryCellWhatANewLayoutWould) {
   cell->SetSelectionEnd(4);
   EXPECT_EQ(cell->AddHighlight(0x00FF00), 0);
   e->OffsetVertical(-37);
+  e->AlignTables();
   e->NextPage();
   e->OnSelectionChange(2, CQVTextEngine::QV_HIT_START, -1);
   e->OnSelectionChange(40, CQVTextEngine::QV_HIT_EXTEND, -1);
@@ -570,11 +571,23 @@ TEST_F(TableTest, AnUnchangedTableKeepsItsCellsAsTheyStand) {
   EXPECT_EQ(mark(Table(*e, 1), 1), 77);
   mark(Table(*e, 1), 1) = 0;
   EXPECT_EQ(CellState(*e), first);
-  // Reached by the engine's own walks over every cell: scrolling, selecting,
-  // paging.
-  for (int step = 0; step < 3; ++step) {
+  // Scrolled: the cells are not reached (they take the scroll when the
+  // walks come to them), and the layout puts them back where it placed them.
+  for (int step = 0; step < 2; ++step) {
     mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 77;
-    if (step == 0) e->OffsetVertical(-37);
+    e->OffsetVertical(-37);
+    e->ScrollToY(25);
+    if (step == 1) e->AlignTables();
+    EXPECT_EQ(mark(Table(*e, 0), 1), 77) << step;
+    ASSERT_EQ(e->Layout(dc), 0);
+    EXPECT_EQ(mark(Table(*e, 0), 1), 77) << step;
+    EXPECT_EQ(mark(Table(*e, 1), 1), 77) << step;
+    mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 0;
+    EXPECT_EQ(CellState(*e), first) << step;
+  }
+  // Reached by the engine's own walks over every cell: selecting, paging.
+  for (int step = 1; step < 3; ++step) {
+    mark(Table(*e, 0), 1) = mark(Table(*e, 1), 1) = 77;
     if (step == 1) e->OnSelectionChange(2, CQVTextEngine::QV_HIT_START, -1);
     if (step == 2) e->NextPage();
     ASSERT_EQ(e->Layout(dc), 0);

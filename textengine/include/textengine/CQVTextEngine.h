@@ -221,7 +221,14 @@ class CQVTextEngine {
   int GetSelectedText(BSTR* pbstr, int bPlain);
 
   // ---- Scrolling and paging measures (CQVTextEngineScroll.cpp) ----
+  // Scrolling moves the tables and cells by a number kept in the engine
+  // (m_nTablesDy, m_nCellsDy); a table takes it when the walks reach it
+  // (AlignTable), so a scroll costs the same whatever the number of cells.
+  // Readers of the tables' rectangles and cells outside the walks call
+  // AlignTables first.
   int OffsetVertical(int dy);
+  void AlignTable(QV_TABLE& table);
+  void AlignTables();
   int ScrollLineDown();
   int ScrollLineUp();
   int SetScrollByLine(BOOL bByLine);
@@ -288,6 +295,10 @@ class CQVTextEngine {
   int m_nScrollY;
   HBITMAP m_hbmBack;
   CPtrArray m_arrTables;  // QV_TABLE*
+  // What scrolling moved the table rectangles and the cells by since the
+  // layout (AlignTable).
+  int m_nTablesDy = 0;
+  int m_nCellsDy = 0;
   int m_nTableIndex;
   int m_nOffsetX, m_nOffsetY;
   BOOL m_bTableText;

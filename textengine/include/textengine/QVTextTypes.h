@@ -120,6 +120,10 @@ struct QV_TABLE {
   unsigned nLookVersion = 0;
   unsigned nFontGeneration = 0;
   int nHeight = 0;  // what FinishTable gave
+  // How much of the engine's scrolling (CQVTextEngine::AlignTable) the
+  // rectangle and the cells have taken.
+  int nRectDy = 0;
+  int nCellsDy = 0;
 
   // Makes the record equal to a new one, its arrays emptied keeping their
   // storage (records are reused from one layout to the next).
