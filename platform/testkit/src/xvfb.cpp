@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace qv::testkit {
@@ -25,7 +27,31 @@ bool on_path(const char* program) {
   return system(cmd.c_str()) == 0;
 }
 
+// True once a client can open the display: a server that has just said it
+// is ready can still lose its socket to another server on the same number
+// that is ending at that moment (it removes the socket as it goes).
+bool accepts_clients(const std::string& display) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    if (Display* d = XOpenDisplay(display.c_str())) {
+      XCloseDisplay(d);
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 bool Xvfb::start() {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!launch()) return false;
+    if (accepts_clients(m_display)) return true;
+    stop();
+  }
+  return false;
+}
+
+bool Xvfb::launch() {
   // The server picks a free display itself and writes its number to a pipe
   // once it accepts connections: tests running at the same time never end up
   // sharing one server (probing for a free number raced between them).

@@ -33,6 +33,7 @@ class Xvfb {
   const std::string& display() const { return m_display; }
 
  private:
+  bool launch();
   std::string m_display;
   pid_t m_pid = 0;
 };
