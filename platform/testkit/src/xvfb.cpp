@@ -27,9 +27,7 @@ bool on_path(const char* program) {
   return system(cmd.c_str()) == 0;
 }
 
-// True once a client can open the display: a server that has just said it
-// is ready can still lose its socket to another server on the same number
-// that is ending at that moment (it removes the socket as it goes).
+// True once a client can open the display.
 bool accepts_clients(const std::string& display) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   for (;;) {
@@ -43,21 +41,27 @@ bool accepts_clients(const std::string& display) {
 }
 
 bool Xvfb::start() {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!launch()) return false;
+  // Each try asks for its own display number, spread by process id: tests
+  // running at the same time, and a server another test is just ending,
+  // then never meet on one number (the server ending removes the socket a
+  // new server on its number has just made). A number in use makes the
+  // server end at once, and the next try takes another.
+  const unsigned spread = static_cast<unsigned>(getpid());
+  for (unsigned attempt = 0; attempt < 8; ++attempt) {
+    if (!launch(100 + (spread + attempt * 97) % 800)) continue;
     if (accepts_clients(m_display)) return true;
     stop();
   }
   return false;
 }
 
-bool Xvfb::launch() {
-  // The server picks a free display itself and writes its number to a pipe
-  // once it accepts connections: tests running at the same time never end up
-  // sharing one server (probing for a free number raced between them).
+bool Xvfb::launch(unsigned display) {
+  // The server writes its number to a pipe once it accepts connections; it
+  // ends at once when the number is taken.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<std::string> args = {"Xvfb",   ":" + std::to_string(display), "-displayfd", "3", "-screen", "0",
+                                   "1024x768x24", "-nolisten", "tcp"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

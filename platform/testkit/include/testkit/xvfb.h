@@ -1,6 +1,6 @@
 #pragma once
-// A private X server (Xvfb) for tests of the x11 presenter, on a free
-// display number the server chooses. Tests skip when Xvfb is not installed.
+// A private X server (Xvfb) for tests of the x11 presenter, on a display
+// number of its own. Tests skip when Xvfb is not installed.
 
 #include <sys/types.h>
 
@@ -33,7 +33,7 @@ class Xvfb {
   const std::string& display() const { return m_display; }
 
  private:
-  bool launch();
+  bool launch(unsigned display);
   std::string m_display;
   pid_t m_pid = 0;
 };
