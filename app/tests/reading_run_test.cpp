@@ -68,6 +68,9 @@ class ReadingRun : public RunScript {
   // Types text as a keyboard would (UTF-8), then presses a key (none when
   // null).
   bool Type(const std::string& utf8, const char* key) {
+    // The layout types the search's letters with keys of its own, as a
+    // French keyboard would (see Xvfb::bind_keys).
+    if (!x.bind_keys({0x13BD /* oe */})) return false;
     // "type" takes every argument after it as text: the key is a command
     // of its own.
     const std::string display = "DISPLAY=" + x.display();

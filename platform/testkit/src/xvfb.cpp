@@ -107,6 +107,41 @@ void Xvfb::stop() {
   }
 }
 
+bool Xvfb::bind_keys(const std::vector<unsigned long>& keysyms) {
+  Display* d = XOpenDisplay(m_display.c_str());
+  if (!d) return false;
+  int low = 0, high = 0, per = 0;
+  XDisplayKeycodes(d, &low, &high);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
+  bool ok = map != nullptr;
+  int next = low;
+  for (unsigned long sym : keysyms) {
+    if (!ok || XKeysymToKeycode(d, sym) != 0) continue;
+    // The next key code that types nothing at any level.
+    auto unused = [&](int code) {
+      for (int i = 0; i < per; ++i)
+        if (map[(code - low) * per + i] != NoSymbol) return false;
+      return true;
+    };
+    while (next <= high && !unused(next)) ++next;
+    if (next > high) {
+      ok = false;
+      break;
+    }
+    // The same symbol with and without Shift.
+    std::vector<KeySym> syms(static_cast<size_t>(per), NoSymbol);
+    syms[0] = sym;
+    if (per > 1) syms[1] = sym;
+    XChangeKeyboardMapping(d, next, per, syms.data(), 1);
+    map[(next - low) * per] = sym;
+    ++next;
+  }
+  if (map) XFree(map);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok;
+}
+
 bool xwd_pixels(const std::string& path, const RECT& area, std::vector<COLORREF>* out) {
   std::ifstream f(path, std::ios::binary);
   std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -1,7 +1,7 @@
 // The x11 presenter under Xvfb: a shown window appears in an X screenshot,
 // a click sent with xdotool reaches its WM_LBUTTONDOWN handler, and text
 // typed with xdotool reaches its WM_CHAR handler in the code page, letters
-// that no key of the server's layout types included.
+// bound to keys while it runs included.
 
 #include <unistd.h>
 
@@ -162,9 +162,9 @@ TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
   DestroyWindow(h);
 }
 
-// Text typed as a person would with xdotool: "\x9C" (oe) has no key in the
-// server's layout, so xdotool binds it to a spare key for the moment of the
-// press; the presenter reads the changed map and posts the character.
+// Text typed as a person would with xdotool, with letters from beyond
+// ASCII: the server's layout gets keys for them once the presenter runs, so
+// the presenter types them only if it reads the changed map.
 TEST(X11Presenter, TypedTextReachesTheFocusInItsCodePage) {
   if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
   ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed next to Xvfb";
@@ -182,12 +182,11 @@ TEST(X11Presenter, TypedTextReachesTheFocusInItsCodePage) {
   ASSERT_TRUE(h);
   SetFocus(h);
   qv::testkit::run_until_idle();
+  ASSERT_TRUE(screen.x.bind_keys({0x13BD /* oe */, 0xE9 /* e acute */}));
 
   // The pointer over the presenter's window: with no window manager the
-  // keyboard follows it. The spare key is bound only while its key is down
-  // (half the delay), so the queue is read while xdotool types, as a
-  // program waiting for input does.
-  FILE* xdotool = popen("xdotool mousemove 150 160 type --delay 150 'c\xC5\x93ur \xC3\xA9t\xC3\xA9'", "r");
+  // keyboard follows it.
+  FILE* xdotool = popen("xdotool mousemove 150 160 type --delay 20 'c\xC5\x93ur \xC3\xA9t\xC3\xA9'", "r");
   ASSERT_NE(nullptr, xdotool);
   const std::string expected = "c\x9Cur \xE9t\xE9";
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -31,6 +31,11 @@ class Xvfb {
   bool start();
   void stop();
   const std::string& display() const { return m_display; }
+  // Binds each key symbol no key of the layout types to a spare key code,
+  // as a keyboard whose layout has them would. A typing tool (xdotool)
+  // otherwise binds a spare key only for the moment of the press, and a
+  // client slow to read the press can find it unbound again.
+  bool bind_keys(const std::vector<unsigned long>& keysyms);
 
  private:
   bool launch(unsigned display);
