@@ -91,10 +91,17 @@ short CQVArticleExport::PrintDib(HGLOBAL dib, int mode, double xScale, double yS
   if (!GetDibHeader(dib, &header)) return -1;
   const BYTE* block = static_cast<const BYTE*>(GlobalLock(dib));
   if (!block) return -1;
-  const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(block);
   const DWORD colours = header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? (1u << header.biBitCount) : 0;
   const BYTE* bits = block + header.biSize + colours * sizeof(RGBQUAD);
-  const int width = header.biWidth, height = std::abs(header.biHeight);
+  const short result =
+      StretchDib(reinterpret_cast<const BITMAPINFO*>(block), bits, mode, xScale, yScale, printer, x, y);
+  GlobalUnlock(dib);
+  return result;
+}
+
+short CQVArticleExport::StretchDib(const BITMAPINFO* info, const BYTE* bits, int mode, double xScale, double yScale,
+                                   HDC printer, WORD x, WORD y) {
+  const int width = info->bmiHeader.biWidth, height = std::abs(info->bmiHeader.biHeight);
   int outWidth, outHeight;
   if (mode == 1) {
     outWidth = GetDeviceCaps(printer, HORZRES);
@@ -108,7 +115,6 @@ short CQVArticleExport::PrintDib(HGLOBAL dib, int mode, double xScale, double yS
   SetStretchBltMode(printer, COLORONCOLOR);
   const int lines = StretchDIBits(printer, x, y, outWidth, outHeight, 0, 0, width, height, bits, info, DIB_RGB_COLORS,
                                   SRCCOPY);
-  GlobalUnlock(dib);
   return lines == 0 || lines == static_cast<int>(GDI_ERROR) ? -1 : 0;
 }
 
@@ -227,18 +233,28 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
   // each page paints it white first, and making megabytes of bitmap per
   // page cost more than drawing it. The content is drawn straight into it
   // through a DC of its own, whose state the renderer keeps from page to
-  // page.
+  // page. It is a DIB section in the screen's pixel format: the printer
+  // reads the page from the bits drawn, with no copy into a packed DIB.
   HDC screen = GetDC(nullptr);
   HDC pageDC = CreateCompatibleDC(screen);
   HDC contentDC = CreateCompatibleDC(screen);
+  BITMAPINFO pageInfo{};
+  pageInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  pageInfo.bmiHeader.biWidth = vw;
+  pageInfo.bmiHeader.biHeight = -vh;
+  pageInfo.bmiHeader.biPlanes = 1;
+  pageInfo.bmiHeader.biBitCount = 32;
+  pageInfo.bmiHeader.biCompression = BI_RGB;
   if (m_sizePrintPage.cx != vw || m_sizePrintPage.cy != vh || !m_hPrintPage) {
     if (m_hPrintPage) DeleteObject(m_hPrintPage);
-    m_hPrintPage = CreateCompatibleBitmap(screen, vw, vh);
+    void* bits = nullptr;
+    m_hPrintPage = CreateDIBSection(screen, &pageInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_pPrintBits = m_hPrintPage ? static_cast<BYTE*>(bits) : nullptr;
     m_sizePrintPage = {vw, vh};
   }
   HBITMAP pageBitmap = m_hPrintPage;
   ReleaseDC(nullptr, screen);
-  const BOOL drawable = pageDC && contentDC && pageBitmap;
+  const BOOL drawable = pageDC && contentDC && pageBitmap && m_pPrintBits;
   HGDIOBJ oldPage = drawable ? SelectObject(pageDC, pageBitmap) : nullptr;
   for (int page = 1; page <= pages && ok; ++page) {
     if (!DrainMessages() || g_bCancelPrint) {
@@ -254,7 +270,6 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
     footerPage.Set(footer, g.landscape ? CRect(vw - 200, Hk - 20, vw, Hk) : CRect(Wk - 180, vh - 20, Wk, H),
                    CRect(vw - 200, vh - 20, vw, vh), vw, vh);
 
-    HGLOBAL dib = nullptr;
     WORD titleLines = 1;
     if (drawable) {
       const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -279,14 +294,12 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
       else list->DrawPrintPage(contentDC, page, vw - m, vh - 2 * m);
       SetViewportOrgEx(contentDC, 0, 0, nullptr);
       SelectClipRgn(contentDC, nullptr);
-      // The DIB is read from the bitmap while no DC holds it.
       SelectObject(contentDC, oldContent);
-      dib = CreateDibFromBitmap(pageBitmap, BI_RGB, 24, nullptr);
       SelectObject(pageDC, pageBitmap);
+      GdiFlush();
     }
     if (page == 1 && m_pPopup && m_pPopup->GetSafeHwnd()) m_pPopup->ShowWindow(SW_SHOW);
-    if (!dib || PrintDib(dib, 3, k, k, dc, 0, 0) != 0) ok = FALSE;
-    if (dib) GlobalFree(dib);
+    if (!drawable || StretchDib(&pageInfo, m_pPrintBits, 3, k, k, dc, 0, 0) != 0) ok = FALSE;
     if (ok) {
       MoveToEx(dc, 50, 130 * titleLines, nullptr);
       LineTo(dc, W - 50, 130 * titleLines);

@@ -179,6 +179,67 @@ TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
   }
 }
 
+// A packed DIB put on the printer: scaled by the two factors and moved
+// (mode 3), or across the printer's width keeping its aspect (mode 1); no
+// DIB gives -1.
+TEST_F(PrintTest, PrintDibStretchesAPackedDib) {
+  if (!HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+  SetDpi(300);
+  // 4 x 2 pixels, bottom-up, 24 bits, each pixel its own colour.
+  const auto colour = [](int x, int y) { return RGB(40 * x + 20, 200 - 100 * y, 60 * x + 100 * y); };
+  const DWORD stride = 12;
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + stride * 2);
+  ASSERT_NE(dib, nullptr);
+  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = 4;
+  header->biHeight = 2;
+  header->biPlanes = 1;
+  header->biBitCount = 24;
+  header->biCompression = BI_RGB;
+  auto* bits = reinterpret_cast<BYTE*>(header + 1);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      BYTE* p = bits + (1 - y) * stride + 3 * x;
+      p[0] = GetBValue(colour(x, y));
+      p[1] = GetGValue(colour(x, y));
+      p[2] = GetRValue(colour(x, y));
+    }
+  GlobalUnlock(dib);
+
+  HDC dc = CreateDC("WINSPOOL", "QV PDF Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const int W = GetDeviceCaps(dc, HORZRES);
+  DOCINFO info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = "Dib";
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(m_export->PrintDib(nullptr, 3, 2, 2, dc, 0, 0), -1);
+  EXPECT_EQ(m_export->PrintDib(dib, 3, 50, 50, dc, 100, 300), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(m_export->PrintDib(dib, 1, 0, 0, dc, 0, 0), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  GlobalFree(dib);
+
+  const std::vector<Image> pages = Pages(PdfOf("Dib"), 300);
+  ASSERT_EQ(pages.size(), 2u);
+  const auto expect = [&](const Image& page, int left, int top, int cell, const char* what) {
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const unsigned char* p = page.At(left + cell * x + cell / 2, top + cell * y + cell / 2);
+        const COLORREF c = colour(x, y);
+        EXPECT_EQ(RGB(p[0], p[1], p[2]), c) << what << " (" << x << ", " << y << ")";
+      }
+  };
+  expect(pages[0], 100, 300, 50, "mode 3");
+  EXPECT_EQ(pages[0].At(100 + 4 * 50 + 5, 300 + 10)[0], 255) << "right of the picture";
+  expect(pages[1], 0, 0, W / 4, "mode 1");
+}
+
 TEST_F(PrintTest, ListsGetTheirTitleBlock) {
   if (!HaveProgram("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
   SetDpi(300);

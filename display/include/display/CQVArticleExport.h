@@ -87,6 +87,9 @@ class CQVArticleExport {
 
  private:
   BOOL PrintJob(BYTE kind, const CString& title, IQVHabilleur* renderer, const CString& text);
+  // PrintDib's stretch, from a DIB's header and bits wherever they lie.
+  static short StretchDib(const BITMAPINFO* info, const BYTE* bits, int mode, double xScale, double yScale,
+                          HDC printer, WORD x, WORD y);
 
   CQVSkin* m_pSkin = nullptr;
   IQVExportOwner* m_pOwner;
@@ -99,10 +102,11 @@ class CQVArticleExport {
   int m_bPageSetupStored = 0;
   BOOL m_bBusy = FALSE;
   BOOL m_bQuitSeen = FALSE;
-  // The print's page bitmap, kept for the next print of the same page
-  // size: made afresh, its megabytes cost each print more than drawing a
-  // page.
+  // The print's page, a DIB section kept for the next print of the same
+  // page size: made afresh, its megabytes cost each print more than drawing
+  // a page. The renderer draws into its bits and the printer reads them.
   HBITMAP m_hPrintPage = nullptr;
+  BYTE* m_pPrintBits = nullptr;
   SIZE m_sizePrintPage{};
 };
 

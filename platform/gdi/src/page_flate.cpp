@@ -57,13 +57,15 @@ const Tables& tables() {
 
 constexpr uint32_t kAdlerBase = 65521;
 
-// Adds n copies of the bytes r, g, b to the Adler-32 sums a and b: per copy
-// k (from 0), a grows by s = r + g + b and b by 3 a_k + 3r + 2g + b.
-void adler_run(uint32_t& a, uint32_t& b, unsigned r, unsigned g, unsigned bl, uint64_t n) {
+// Adds n copies of the bytes r, g, b to the Adler-32 sums a and b, left
+// unreduced: per copy k (from 0), a grows by s = r + g + b and b by
+// 3 a_k + 3r + 2g + b. With a and b under 2^32 and n under 2^20 nothing
+// overflows; the caller reduces when b reaches 2^32 (b >= a - 1 bounds a).
+constexpr uint64_t kMaxAdlerRun = uint64_t(1) << 20;
+void adler_run(uint64_t& a, uint64_t& b, unsigned r, unsigned g, unsigned bl, uint64_t n) {
   const uint64_t s = r + g + bl, t = 3 * r + 2 * g + bl;
-  const uint64_t nb = b + (3 * n % kAdlerBase) * a + 3 * s * ((n * (n - 1) / 2) % kAdlerBase) + (n % kAdlerBase) * t;
-  a = static_cast<uint32_t>((a + (n % kAdlerBase) * s) % kAdlerBase);
-  b = static_cast<uint32_t>(nb % kAdlerBase);
+  b += 3 * n * a + 3 * s * (n * (n - 1) / 2) + n * t;
+  a += n * s;
 }
 
 uint64_t load64(const uint8_t* p) {
@@ -100,6 +102,22 @@ size_t run_end<3>(const uint8_t* row, size_t x, size_t n) {
 template <>
 size_t run_end<4>(const uint8_t* row, size_t x, size_t n) {
   const uint32_t v = load32(row + 4 * (x - 1)) & 0xFFFFFFu;
+  // Two pixels a word, the fourth bytes masked off: a page's white runs
+  // span most of a row.
+  const uint64_t vv = uint64_t(v) << 32 | v, mask = 0x00FFFFFF00FFFFFFull;
+  while (x + 4 <= n) {
+    const uint64_t d0 = (load64(row + 4 * x) & mask) ^ vv, d1 = (load64(row + 4 * x + 8) & mask) ^ vv;
+    if (d0 | d1) {
+      if (d0) return x + (__builtin_ctzll(d0) >= 32 ? 1 : 0);
+      return x + 2 + (__builtin_ctzll(d1) >= 32 ? 1 : 0);
+    }
+    x += 4;
+  }
+  while (x + 2 <= n) {
+    const uint64_t diff = (load64(row + 4 * x) & mask) ^ vv;
+    if (diff) return x + (__builtin_ctzll(diff) >= 32 ? 1 : 0);
+    x += 2;
+  }
   while (x < n && (load32(row + 4 * x) & 0xFFFFFFu) == v) ++x;
   return x;
 }
@@ -193,17 +211,25 @@ void PageFlate::add_row(const uint8_t* pixels, int bytes_per_pixel) {
 template <int Bytes>
 void PageFlate::encode_row(const uint8_t* pixels) {
   const size_t n = size_t(m_width);
-  uint32_t a = 1, b = 0;
+  uint64_t a = 1, b = 0;
   size_t x = 0;
   while (x < n) {
     const uint8_t* p = pixels + Bytes * x;
     const size_t end = x + 1 < n ? run_end<Bytes>(pixels, x + 1, n) : n;
     literal_pixel(p[2], p[1], p[0]);
     if (end - x > 1) copy((end - x - 1) * 3, m_pixel_dist_bits, m_pixel_dist_count, kMaxLength);
-    adler_run(a, b, p[2], p[1], p[0], end - x);
+    for (uint64_t left = end - x; left > 0;) {
+      const uint64_t part = left < kMaxAdlerRun ? left : kMaxAdlerRun;
+      adler_run(a, b, p[2], p[1], p[0], part);
+      left -= part;
+      if (b >> 32) {
+        a %= kAdlerBase;
+        b %= kAdlerBase;
+      }
+    }
     x = end;
   }
-  m_row_adler = b << 16 | a;
+  m_row_adler = static_cast<uint32_t>(b % kAdlerBase) << 16 | static_cast<uint32_t>(a % kAdlerBase);
   m_adler = static_cast<uint32_t>(adler32_combine(m_adler, m_row_adler, static_cast<z_off_t>(m_row_bytes)));
 }
 

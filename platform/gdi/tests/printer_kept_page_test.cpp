@@ -8,6 +8,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -262,10 +263,11 @@ TEST_F(KeptPageTest, EachPageStartsKept) {
 }
 
 // A page as the print path makes it: drawn into a device bitmap, read back
-// as a 24-bit DIB and stretched onto the printer. Long runs of one colour,
-// single pixels, repeated rows and a width that is no multiple of the
-// conversion's pixel groups; the DIB holds the bitmap's pixels, the picture's
-// stream decodes (checksum included) to them, and the page shows them.
+// as a 24- or 32-bit DIB and stretched onto the printer. Long runs of one
+// colour, single pixels, repeated rows and a width that is no multiple of
+// the conversion's pixel groups; the DIB holds the bitmap's pixels, the
+// picture's stream decodes (checksum included) to them, whatever a 32-bit
+// pixel's fourth byte holds, and the page shows them.
 TEST_F(KeptPageTest, PageSizedPictureKeepsItsPixels) {
   if (!have_renderer()) GTEST_SKIP() << "pdftocairo missing";
   constexpr int w = 197, h = 140;
@@ -293,52 +295,110 @@ TEST_F(KeptPageTest, PageSizedPictureKeepsItsPixels) {
       SetPixel(mem, x, y, RGB((x * 7 + (y / 2) * 13) & 0xFF, (x * 3) & 0xFF, ((y / 2) * 11) & 0xFF));
   SelectObject(mem, old);
 
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD unused[3];
-  } info{};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = w;
-  info.header.biHeight = h;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 24;
-  info.header.biCompression = BI_RGB;
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  std::vector<unsigned char> bits(stride * h, 0xAA);
-  ASSERT_EQ(GetDIBits(mem, bitmap, 0, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), h);
-  // Every pixel of the bitmap, bottom-up, blue first.
-  SelectObject(mem, bitmap);
-  std::vector<unsigned char> top_down_rgb;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = GetPixel(mem, x, y);
-      const unsigned char* p = &bits[size_t(h - 1 - y) * stride + size_t(x) * 3];
-      ASSERT_EQ(RGB(p[2], p[1], p[0]), c) << x << ", " << y;
-      top_down_rgb.insert(top_down_rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-    }
-  SelectObject(mem, old);
+  for (const WORD bpp : {WORD(24), WORD(32)}) {
+    SCOPED_TRACE(bpp);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD unused[3];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = w;
+    info.header.biHeight = h;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = bpp;
+    info.header.biCompression = BI_RGB;
+    const size_t bytes = bpp / 8, stride = (size_t(w) * bytes + 3) & ~size_t(3);
+    std::vector<unsigned char> bits(stride * h, 0xAA);
+    ASSERT_EQ(GetDIBits(mem, bitmap, 0, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), h);
+    // Every pixel of the bitmap, bottom-up, blue first.
+    SelectObject(mem, bitmap);
+    std::vector<unsigned char> top_down_rgb;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF c = GetPixel(mem, x, y);
+        unsigned char* p = &bits[size_t(h - 1 - y) * stride + size_t(x) * bytes];
+        ASSERT_EQ(RGB(p[2], p[1], p[0]), c) << x << ", " << y;
+        // The fourth byte is no part of the colour.
+        if (bytes == 4) p[3] = static_cast<unsigned char>(x * 5 + y);
+        top_down_rgb.insert(top_down_rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+      }
+    SelectObject(mem, old);
+
+    const auto draw = [&](HDC dc) {
+      SetStretchBltMode(dc, COLORONCOLOR);
+      EXPECT_EQ(StretchDIBits(dc, 1, 5, w, h, 0, 0, w, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                              DIB_RGB_COLORS, SRCCOPY),
+                h);
+    };
+    const std::string pdf = Print(bpp == 24 ? "page24" : "page32", draw);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Width 197 /Height 140 [^>]*/Length (\\d+) >>\nstream\n")));
+    std::vector<unsigned char> decoded(top_down_rgb.size());
+    uLongf length = decoded.size();
+    const size_t at = size_t(m.position(0) + m.length(0));
+    ASSERT_EQ(uncompress(decoded.data(), &length, reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul(m[1])),
+              Z_OK);
+    EXPECT_EQ(length, top_down_rgb.size());
+    EXPECT_TRUE(decoded == top_down_rgb);
+    // Mostly runs and repeated rows: far smaller than the pixels.
+    EXPECT_LT(std::stoul(m[1]), top_down_rgb.size() / 4);
+    EXPECT_EQ(Differences(draw), 0);
+  }
   DeleteObject(bitmap);
   DeleteDC(mem);
+}
 
-  const auto draw = [&](HDC dc) {
-    SetStretchBltMode(dc, COLORONCOLOR);
-    EXPECT_EQ(StretchDIBits(dc, 1, 5, w, h, 0, 0, w, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                            DIB_RGB_COLORS, SRCCOPY),
-              h);
-  };
-  const std::string pdf = Print("page", draw);
+// Rows thousands of pixels wide, where a row's checksum sums pass 2^32
+// before they are reduced: a 4000-pixel picture on a printer page wider
+// still decodes, checksum included, to its pixels.
+TEST_F(KeptPageTest, WideRowsKeepTheirChecksum) {
+  qv::gdi::PrinterSettings s;
+  s.dpi_x = s.dpi_y = 600;
+  s.paper_width_mm10 = 2100;
+  s.paper_length_mm10 = 2970;
+  qv::gdi::set_printer_settings(s);
+  constexpr int w = 4000, h = 5;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> bits(size_t(w) * h);
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // White; one long run of a colour; single pixels; white again.
+      uint32_t v = y == 1 && x >= 100 && x < 3900 ? 0x00FEFDFCu
+                   : y == 3 && x % 3 == 0         ? uint32_t(x * 2654435761u) & 0x00FFFFFFu
+                                                  : 0x00FFFFFFu;
+      if (y == 4) v = 0x00FFFFFFu;
+      bits[size_t(y) * w + size_t(x)] = v | 0x80000000u;
+      rgb.insert(rgb.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    }
+  HDC dc = CreateDC("WINSPOOL", "QV PDF Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GE(GetDeviceCaps(dc, HORZRES), w);
+  DOCINFOA di{};
+  di.cbSize = sizeof(di);
+  di.lpszDocName = "wide";
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY), h);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  const std::string pdf = read_all(qv::prefix::root() / "printer" / "wide.pdf");
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Width 197 /Height 140 [^>]*/Length (\\d+) >>\nstream\n")));
-  std::vector<unsigned char> decoded(top_down_rgb.size());
+  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Width 4000 /Height 5 [^>]*/Length (\\d+) >>\nstream\n")));
+  std::vector<unsigned char> decoded(rgb.size());
   uLongf length = decoded.size();
   const size_t at = size_t(m.position(0) + m.length(0));
   ASSERT_EQ(uncompress(decoded.data(), &length, reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul(m[1])),
             Z_OK);
-  EXPECT_EQ(length, top_down_rgb.size());
-  EXPECT_TRUE(decoded == top_down_rgb);
-  // Mostly runs and repeated rows: far smaller than the pixels.
-  EXPECT_LT(std::stoul(m[1]), top_down_rgb.size() / 4);
-  EXPECT_EQ(Differences(draw), 0);
+  EXPECT_EQ(length, rgb.size());
+  EXPECT_TRUE(decoded == rgb);
 }
 
 }  // namespace
