@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -126,6 +127,7 @@ size_t run_end<4>(const uint8_t* row, size_t x, size_t n) {
 
 PageFlate::PageFlate(std::vector<uint8_t>& out, int width)
     : m_out(out),
+      m_end(0),
       m_width(width > 0 ? width : 0),
       m_row_bytes(size_t(m_width) * 3),
       m_row_reachable(m_row_bytes >= 3 && m_row_bytes <= kWindow) {
@@ -133,10 +135,22 @@ PageFlate::PageFlate(std::vector<uint8_t>& out, int width)
   // of fixed codes.
   m_out.push_back(0x78);
   m_out.push_back(0x01);
+  m_end = m_out.size();
   put(1, 1);
   put(1, 2);
   distance_code(3, m_pixel_dist_bits, m_pixel_dist_count);
-  if (m_row_reachable) distance_code(static_cast<unsigned>(m_row_bytes), m_row_dist_bits, m_row_dist_count);
+  if (m_row_reachable) {
+    distance_code(static_cast<unsigned>(m_row_bytes), m_row_dist_bits, m_row_dist_count);
+    // A repeated row is always the same codes: back-references of 258 bytes
+    // to the row above, the last piece 3 bytes or more.
+    for (size_t n = m_row_bytes; n > 0;) {
+      size_t len = n > kMaxLength ? kMaxLength : n;
+      if (n - len > 0 && n - len < 3) len = n - 3;
+      const Code& c = tables().length[len];
+      m_repeat_codes.push_back({c.bits | m_row_dist_bits << c.count, c.count + m_row_dist_count});
+      n -= len;
+    }
+  }
 }
 
 void PageFlate::distance_code(unsigned dist, uint32_t& bits, int& count) {
@@ -153,9 +167,13 @@ void PageFlate::put(uint32_t bits, int count) {
   m_bits |= uint64_t(bits) << m_count;
   m_count += count;
   if (m_count >= 32) {
+    // Written ahead into room grown by blocks; the vector is cut to the
+    // bytes written at the end.
+    if (m_out.size() - m_end < 4) m_out.resize(std::max(2 * m_out.size(), m_end + 4096));
     const uint32_t word = static_cast<uint32_t>(m_bits);
     const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-    m_out.insert(m_out.end(), bytes, bytes + 4);
+    std::memcpy(m_out.data() + m_end, bytes, 4);
+    m_end += 4;
     m_bits >>= 32;
     m_count -= 32;
   }
@@ -191,12 +209,27 @@ void PageFlate::repeat_row() {
     add_row(last.data(), m_last_bytes);
     return;
   }
-  copy(m_row_bytes, m_row_dist_bits, m_row_dist_count, kMaxLength);
-  m_adler = adler32_combine(m_adler, m_row_adler, static_cast<z_off_t>(m_row_bytes));
+  for (const RepeatCode& c : m_repeat_codes) put(c.bits, c.count);
+  ++m_repeats;
+}
+
+void PageFlate::sum_repeats() {
+  if (m_repeats == 0) return;
+  // n copies of a row of L bytes whose sums are A (from 1) and B: a grows
+  // by n (A - 1), b by n B + L (A - 1) n (n - 1) / 2.
+  const uint64_t n = m_repeats, len = m_row_bytes, s = ((m_row_adler & 0xFFFFu) + kAdlerBase - 1) % kAdlerBase;
+  const uint64_t a = (1 + n % kAdlerBase * s) % kAdlerBase;
+  const uint64_t b = (n % kAdlerBase * (m_row_adler >> 16) +
+                      len % kAdlerBase * s % kAdlerBase * ((n * (n - 1) / 2) % kAdlerBase)) %
+                     kAdlerBase;
+  m_adler = static_cast<uint32_t>(
+      adler32_combine(m_adler, static_cast<uLong>(b << 16 | a), static_cast<z_off_t>(n * len)));
+  m_repeats = 0;
 }
 
 void PageFlate::add_row(const uint8_t* pixels, int bytes_per_pixel) {
   if (m_width == 0) return;
+  sum_repeats();
   if (bytes_per_pixel == 3)
     encode_row<3>(pixels);
   else
@@ -234,7 +267,9 @@ void PageFlate::encode_row(const uint8_t* pixels) {
 }
 
 void PageFlate::finish() {
+  sum_repeats();
   put(0, 7);  // end of block
+  m_out.resize(m_end);
   while (m_count > 0) {
     m_out.push_back(static_cast<uint8_t>(m_bits));
     m_bits >>= 8;

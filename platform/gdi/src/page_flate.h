@@ -31,6 +31,8 @@ class PageFlate {
   template <int Bytes>
   void encode_row(const uint8_t* pixels);
   void put(uint32_t bits, int count);
+  // Adds the rows repeated since the last row to the checksum.
+  void sum_repeats();
   void literal_pixel(unsigned r, unsigned g, unsigned b);
   // A back-reference of length bytes, 3 to 258.
   void match(unsigned length, uint32_t dist_bits, int dist_count);
@@ -39,6 +41,7 @@ class PageFlate {
   static void distance_code(unsigned dist, uint32_t& bits, int& count);
 
   std::vector<uint8_t>& m_out;
+  size_t m_end;  // bytes of m_out written; the rest is room
   int m_width;
   size_t m_row_bytes;
   uint64_t m_bits = 0;
@@ -53,6 +56,12 @@ class PageFlate {
   uint32_t m_pixel_dist_bits = 0, m_row_dist_bits = 0;
   int m_pixel_dist_count = 0, m_row_dist_count = 0;
   bool m_row_reachable;  // the row above lies within the window
+  struct RepeatCode {
+    uint32_t bits;
+    int count;
+  };
+  std::vector<RepeatCode> m_repeat_codes;  // a repeated row's codes
+  uint64_t m_repeats = 0;                  // rows repeated, not yet summed
 };
 
 }  // namespace qv::gdi
