@@ -136,6 +136,7 @@ PageFlate::PageFlate(std::vector<uint8_t>& out, int width)
   m_out.push_back(0x78);
   m_out.push_back(0x01);
   m_end = m_out.size();
+  m_room = 0;
   put(1, 1);
   put(1, 2);
   distance_code(3, m_pixel_dist_bits, m_pixel_dist_count);
@@ -163,17 +164,24 @@ void PageFlate::distance_code(unsigned dist, uint32_t& bits, int& count) {
   count = 5 + extra;
 }
 
-void PageFlate::put(uint32_t bits, int count) {
+void PageFlate::grow() {
+  m_out.resize(std::max(2 * m_out.size(), m_end + 4096));
+  m_room = m_out.size() - m_end;
+}
+
+inline void PageFlate::put(uint32_t bits, int count) {
   m_bits |= uint64_t(bits) << m_count;
   m_count += count;
   if (m_count >= 32) {
     // Written ahead into room grown by blocks; the vector is cut to the
     // bytes written at the end.
-    if (m_out.size() - m_end < 4) m_out.resize(std::max(2 * m_out.size(), m_end + 4096));
+    if (m_room < 4) [[unlikely]]
+      grow();
     const uint32_t word = static_cast<uint32_t>(m_bits);
     const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
     std::memcpy(m_out.data() + m_end, bytes, 4);
     m_end += 4;
+    m_room -= 4;
     m_bits >>= 32;
     m_count -= 32;
   }

@@ -31,6 +31,7 @@ class PageFlate {
   template <int Bytes>
   void encode_row(const uint8_t* pixels);
   void put(uint32_t bits, int count);
+  [[gnu::noinline]] void grow();
   // Adds the rows repeated since the last row to the checksum.
   void sum_repeats();
   void literal_pixel(unsigned r, unsigned g, unsigned b);
@@ -41,7 +42,8 @@ class PageFlate {
   static void distance_code(unsigned dist, uint32_t& bits, int& count);
 
   std::vector<uint8_t>& m_out;
-  size_t m_end;  // bytes of m_out written; the rest is room
+  size_t m_end;      // bytes of m_out written
+  size_t m_room = 0;  // bytes of m_out after them
   int m_width;
   size_t m_row_bytes;
   uint64_t m_bits = 0;
