@@ -66,7 +66,7 @@ HRESULT PageRenderer::DrawPage(HDC dc, LONG page, LONG width, LONG height) {
   if (drawResult != S_OK) return drawResult;
   if (page < 1) return E_INVALIDARG;
   const RECT all = {0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (background) FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   HBRUSH mark = CreateSolidBrush(RGB(10 * page, 0, 0));
   const RECT square = {10, 10, 50, 50};
   FillRect(dc, &square, mark);

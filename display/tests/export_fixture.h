@@ -67,6 +67,7 @@ class PageRenderer : public IQVHabilleur {
   LONG pages = 1;
   std::function<void(LONG page)> onDraw;  // called as a page is drawn
   bool spill = false;  // also paints green outside its page, on every side
+  bool background = true;  // paints its page white before its marks
   // What it was asked.
   std::vector<LONG> drawn;
   int living = 1;

@@ -179,6 +179,32 @@ TEST_F(PrintTest, DocumentPagesAtBothResolutionsAndOrientations) {
   }
 }
 
+// A renderer that leaves its background finds its page white: the content
+// area is painted for each page, on a fresh page bitmap (black until
+// painted) and on the one kept from the print before, which held other
+// pages.
+TEST_F(PrintTest, ContentAreaIsWhiteUnderTheRenderersMarks) {
+  if (!HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+  SetDpi(300);
+  m_renderer.background = false;
+  m_renderer.pages = 2;
+  for (const char* title : {"Fond", "Fond encore"}) {
+    SCOPED_TRACE(title);
+    Answer({PageSetup()});
+    ASSERT_TRUE(m_export->Print(QV_PRINT_DOCUMENT, title, &m_renderer, title));
+    const std::vector<Image> pages = Pages(PdfOf(title), 300);
+    ASSERT_EQ(pages.size(), 2u);
+    const auto g = CQVArticleExport::GeometryOf(pages[0].width, pages[0].height);
+    const int k = g.factor, m = g.m;
+    for (const Image& image : pages) {
+      // Right of the mark, and below it down to the blue band.
+      EXPECT_EQ(Ink(image, (m + 60) * k, m * k, g.vw * k, (m + 60) * k), 0);
+      EXPECT_EQ(Ink(image, m * k, (m + 60) * k, g.vw * k, (g.vh - m - 4) * k), 0);
+      EXPECT_GT(Ink(image, (m + 20) * k, (m + 20) * k, (m + 40) * k, (m + 40) * k), 0) << "the mark";
+    }
+  }
+}
+
 // A packed DIB put on the printer: scaled by the two factors and moved
 // (mode 3), or across the printer's width keeping its aspect (mode 1); no
 // DIB gives -1.
