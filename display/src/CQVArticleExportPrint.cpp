@@ -12,6 +12,7 @@
 #include "display/IQVExportOwner.h"
 #include "scroll/QVCancelPrint.h"
 #include "gdi/font.h"
+#include "gdi/gdi.h"
 #include "gdi/wingdi.h"
 #include "imaging/DibHelpers.h"
 #include "interfaces/IQVHabilleur.h"
@@ -250,13 +251,7 @@ BOOL CQVArticleExport::PrintJob(BYTE kind, const CString& title, IQVHabilleur* r
   HDC screen = GetDC(nullptr);
   HDC pageDC = CreateCompatibleDC(screen);
   HDC contentDC = CreateCompatibleDC(screen);
-  BITMAPINFO pageInfo{};
-  pageInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  pageInfo.bmiHeader.biWidth = vw;
-  pageInfo.bmiHeader.biHeight = -vh;
-  pageInfo.bmiHeader.biPlanes = 1;
-  pageInfo.bmiHeader.biBitCount = 32;
-  pageInfo.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO pageInfo = qv::gdi::dib_info_32bpp(vw, vh);
   if (m_sizePrintPage.cx != vw || m_sizePrintPage.cy != vh || !m_hPrintPage) {
     if (m_hPrintPage) DeleteObject(m_hPrintPage);
     void* bits = nullptr;

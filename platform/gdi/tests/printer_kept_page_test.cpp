@@ -72,6 +72,24 @@ bool rasterise(const fs::path& pdf, int page, Raster& out) {
   return ok;
 }
 
+// The RGB rows of a PDF's width x height image, decoded by zlib (checksum
+// included); empty when the image is missing or does not decode whole.
+std::vector<unsigned char> ImageRows(const std::string& pdf, int width, int height, size_t* stream = nullptr) {
+  std::smatch m;
+  const std::string head = "/Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                           " [^>]*/Length (\\d+) >>\nstream\n";
+  if (!std::regex_search(pdf, m, std::regex(head))) return {};
+  const size_t at = size_t(m.position(0) + m.length(0)), length = std::stoul(m[1]);
+  if (at + length > pdf.size()) return {};
+  if (stream) *stream = length;
+  std::vector<unsigned char> rows(size_t(width) * size_t(height) * 3);
+  uLongf size = rows.size();
+  if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(pdf.data() + at), length) != Z_OK ||
+      size != rows.size())
+    return {};
+  return rows;
+}
+
 // A 10 x 6 bottom-up 24-bit picture, every pixel of a row its own colour.
 struct Picture {
   BITMAPINFO info{};
@@ -331,17 +349,10 @@ TEST_F(KeptPageTest, PageSizedPictureKeepsItsPixels) {
                 h);
     };
     const std::string pdf = Print(bpp == 24 ? "page24" : "page32", draw);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Width 197 /Height 140 [^>]*/Length (\\d+) >>\nstream\n")));
-    std::vector<unsigned char> decoded(top_down_rgb.size());
-    uLongf length = decoded.size();
-    const size_t at = size_t(m.position(0) + m.length(0));
-    ASSERT_EQ(uncompress(decoded.data(), &length, reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul(m[1])),
-              Z_OK);
-    EXPECT_EQ(length, top_down_rgb.size());
-    EXPECT_TRUE(decoded == top_down_rgb);
+    size_t stream = 0;
+    EXPECT_TRUE(ImageRows(pdf, w, h, &stream) == top_down_rgb);
     // Mostly runs and repeated rows: far smaller than the pixels.
-    EXPECT_LT(std::stoul(m[1]), top_down_rgb.size() / 4);
+    EXPECT_LT(stream, top_down_rgb.size() / 4);
     EXPECT_EQ(Differences(draw), 0);
   }
   DeleteObject(bitmap);
@@ -389,16 +400,7 @@ TEST_F(KeptPageTest, WideRowsKeepTheirChecksum) {
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
-  const std::string pdf = read_all(qv::prefix::root() / "printer" / "wide.pdf");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Width 4000 /Height 5 [^>]*/Length (\\d+) >>\nstream\n")));
-  std::vector<unsigned char> decoded(rgb.size());
-  uLongf length = decoded.size();
-  const size_t at = size_t(m.position(0) + m.length(0));
-  ASSERT_EQ(uncompress(decoded.data(), &length, reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul(m[1])),
-            Z_OK);
-  EXPECT_EQ(length, rgb.size());
-  EXPECT_TRUE(decoded == rgb);
+  EXPECT_TRUE(ImageRows(read_all(qv::prefix::root() / "printer" / "wide.pdf"), w, h) == rgb);
 }
 
 }  // namespace
