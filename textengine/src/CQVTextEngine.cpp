@@ -216,7 +216,12 @@ namespace {
 inline void PrefetchBytes(const void* p, size_t bytes) {
   const char* at = static_cast<const char*>(p);
   if (!at) return;
-  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i, 1);
+  for (size_t i = 0; i < bytes; i += 64) {
+    __builtin_prefetch(at + i, 1);
+    // A loop of prefetches alone has no effect the compiler must keep: it
+    // was dropped whole.
+    asm volatile("" : : "r"(at + i));
+  }
 }
 
 }  // namespace
@@ -304,10 +309,13 @@ void* CQVTextEngine::NewCellSlot() {
     x.cellSlotsUsed = 0;
   }
   unsigned char* slot = x.cellBlocks.back().bytes.get() + x.cellSlotsUsed++ * sizeof(CQVTextEngine);
-  // The next slot is fetched while this cell is made and laid out: a long
+  // A slot a few cells ahead is fetched while this cell is made: a long
   // article's new cells are memory no cache holds, and making each one
-  // waited on it line by line.
-  if (x.cellSlotsUsed < x.cellBlocks.back().slots) PrefetchBytes(slot + sizeof(CQVTextEngine), sizeof(CQVTextEngine));
+  // waited on it line by line (the walk reads a cell's tags in less time
+  // than memory takes to bring a slot in).
+  constexpr size_t kAhead = 3;
+  if (x.cellSlotsUsed + kAhead <= x.cellBlocks.back().slots)
+    PrefetchBytes(slot + kAhead * sizeof(CQVTextEngine), sizeof(CQVTextEngine));
   return slot;
 }
 
