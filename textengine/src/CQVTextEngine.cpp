@@ -53,7 +53,7 @@ UINT QVGetHyperlinkMessage() { return RegisterWindowMessageA("WM_HYPERLINK"); }
 int CQVTextEngine::GetLivingCount() { return Shared().living; }
 
 void CQVTextEngine::InitMembers() {
-  m_pFonts = &m_fontCache;
+  m_pFonts = m_pOwnFonts.get();
   m_pszText = nullptr;
   m_startPosForTable = 0;
   m_bFillTables = 0;
@@ -102,7 +102,8 @@ void CQVTextEngine::ResetBaseFormat() { m_fmtBase.Reset(m_lfBase, m_crText, m_cr
 
 CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace) : CQVTextEngine(hdc, bCheckFace, CString()) {}
 
-CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder) {
+CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder)
+    : m_pOwnFonts(std::make_unique<CQVFontCache>()) {
   InitMembers();
   m_bFaceMissing = bCheckFace;
   m_strDataPath = dataFolder.IsEmpty() ? qv::textengine::Host().DataPath() : dataFolder;
@@ -142,8 +143,15 @@ CQVTextEngine::CQVTextEngine(HDC hdc, BOOL bCheckFace, const CString& dataFolder
   m_bHighlights = 1;
 }
 
-CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) {
+// Made on its own, a cell keeps its fonts: it may outlive its parent.
+CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent) : CQVTextEngine(parent, nullptr) {
+  m_pOwnFonts = std::make_unique<CQVFontCache>();
+  m_pFonts = m_pOwnFonts.get();
+}
+
+CQVTextEngine::CQVTextEngine(const CQVTextEngine& parent, CQVFontCache* pFonts) {
   InitMembers();
+  m_pFonts = pFonts;
   CopyLook(parent);
   // The base face is mostly the parent's: its string is shared, not made
   // again for every cell (Reset keeps a face already there when equal).
@@ -208,7 +216,12 @@ namespace {
 inline void PrefetchBytes(const void* p, size_t bytes) {
   const char* at = static_cast<const char*>(p);
   if (!at) return;
-  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i, 1);
+  for (size_t i = 0; i < bytes; i += 64) {
+    __builtin_prefetch(at + i, 1);
+    // A loop of prefetches alone has no effect the compiler must keep: it
+    // was dropped whole.
+    asm volatile("" : : "r"(at + i));
+  }
 }
 
 }  // namespace
@@ -222,9 +235,10 @@ void CQVTextEngine::PrefetchPooledCells() const {
   // them, its text and its vertices: those members are fetched four cells
   // ahead, what they point to two cells ahead (its members arrived since).
   // Fetching whole engines was more than memory could bring in time.
-  const size_t n = m_cellPool.size();
+  const std::vector<CQVTextEngine*>& pool = Extra().cellPool;
+  const size_t n = pool.size();
   if (n >= 4) {
-    const CQVTextEngine* c = m_cellPool[n - 4];
+    const CQVTextEngine* c = pool[n - 4];
     for (const void* p : {static_cast<const void*>(c), static_cast<const void*>(&c->m_cellMemo),
                           static_cast<const void*>(&c->m_cellMemo.extentBottom), static_cast<const void*>(&c->m_strText),
                           static_cast<const void*>(&c->m_arrX), static_cast<const void*>(&c->m_arrVertY),
@@ -236,7 +250,7 @@ void CQVTextEngine::PrefetchPooledCells() const {
       __builtin_prefetch(p, 1);
   }
   if (n >= 2) {
-    const CQVTextEngine* c = m_cellPool[n - 2];
+    const CQVTextEngine* c = pool[n - 2];
     for (const void* p : {static_cast<const void*>(c->m_pszText), static_cast<const void*>(c->m_arrX.GetData()),
                           static_cast<const void*>(c->m_arrY.GetData()), static_cast<const void*>(c->m_arrVertX.GetData()),
                           static_cast<const void*>(c->m_arrVertY.GetData())})
@@ -254,9 +268,10 @@ void CQVTextEngine::PrefetchFormats() const {
 CQVTextEngine* CQVTextEngine::MakeCell(LPCSTR pszText, int nLength) {
   if (!m_bLookChecked) CheckCellLook();
   CQVTextEngine* cell;
-  if (!m_cellPool.empty()) {
-    cell = m_cellPool.back();
-    m_cellPool.pop_back();
+  std::vector<CQVTextEngine*>& pool = Extra().cellPool;
+  if (!pool.empty()) {
+    cell = pool.back();
+    pool.pop_back();
     PrefetchPooledCells();
     if (cell->SameCellInput(*this, pszText, nLength)) {
       // Its previous layout waits for the cell's rectangle (FinishTable).
@@ -269,7 +284,7 @@ CQVTextEngine* CQVTextEngine::MakeCell(LPCSTR pszText, int nLength) {
       cell->SetCellText(pszText, nLength);
     }
   } else {
-    cell = new (NewCellSlot()) CQVTextEngine(*this);
+    cell = new (NewCellSlot()) CQVTextEngine(*this, m_pFonts);
     cell->SetCellText(pszText, nLength);
   }
   // The cell lives in this engine's table list and is walked only inside
@@ -281,24 +296,33 @@ CQVTextEngine* CQVTextEngine::MakeCell(LPCSTR pszText, int nLength) {
 void* CQVTextEngine::NewCellSlot() {
   static_assert(alignof(CQVTextEngine) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   constexpr size_t kFirstBlock = 8, kLargestBlock = 256;
-  if (!m_freeCellSlots.empty()) {
-    void* slot = m_freeCellSlots.back();
-    m_freeCellSlots.pop_back();
+  Extras& x = Extra();
+  if (!x.freeCellSlots.empty()) {
+    void* slot = x.freeCellSlots.back();
+    x.freeCellSlots.pop_back();
     return slot;
   }
-  if (m_cellBlocks.empty() || m_nCellSlotsUsed == m_cellBlocks.back().slots) {
-    const size_t slots = m_cellBlocks.empty() ? kFirstBlock : std::min(m_cellBlocks.back().slots * 2, kLargestBlock);
+  if (x.cellBlocks.empty() || x.cellSlotsUsed == x.cellBlocks.back().slots) {
+    const size_t slots = x.cellBlocks.empty() ? kFirstBlock : std::min(x.cellBlocks.back().slots * 2, kLargestBlock);
     // Raw storage: each slot is constructed when it is handed out.
-    m_cellBlocks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[slots * sizeof(CQVTextEngine)]), slots});
-    m_nCellSlotsUsed = 0;
+    x.cellBlocks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[slots * sizeof(CQVTextEngine)]), slots});
+    x.cellSlotsUsed = 0;
   }
-  return m_cellBlocks.back().bytes.get() + m_nCellSlotsUsed++ * sizeof(CQVTextEngine);
+  unsigned char* slot = x.cellBlocks.back().bytes.get() + x.cellSlotsUsed++ * sizeof(CQVTextEngine);
+  // A slot a few cells ahead is fetched while this cell is made: a long
+  // article's new cells are memory no cache holds, and making each one
+  // waited on it line by line (the walk reads a cell's tags in less time
+  // than memory takes to bring a slot in).
+  constexpr size_t kAhead = 3;
+  if (x.cellSlotsUsed + kAhead <= x.cellBlocks.back().slots)
+    PrefetchBytes(slot + kAhead * sizeof(CQVTextEngine), sizeof(CQVTextEngine));
+  return slot;
 }
 
 void CQVTextEngine::EndCell(CQVTextEngine* pCell) {
   if (!pCell) return;
   pCell->~CQVTextEngine();
-  m_freeCellSlots.push_back(pCell);
+  Extra().freeCellSlots.push_back(pCell);
 }
 
 void CQVTextEngine::FreeZones() {
@@ -314,9 +338,9 @@ void CQVTextEngine::FreeZones() {
 }
 
 CQVLinkZone* CQVTextEngine::NewLinkZone() {
-  if (m_linkZonePool.empty()) return new CQVLinkZone;
-  CQVLinkZone* z = m_linkZonePool.back().release();
-  m_linkZonePool.pop_back();
+  if (!m_pExtras || m_pExtras->linkZonePool.empty()) return new CQVLinkZone;
+  CQVLinkZone* z = m_pExtras->linkZonePool.back().release();
+  m_pExtras->linkZonePool.pop_back();
   // As a new zone: empty region, every span field 0 (the text view may have
   // put a region of its own in).
   if (z->m_hRegion) SetRectRgn(z->m_hRegion, 0, 0, 0, 0);
@@ -328,8 +352,8 @@ CQVLinkZone* CQVTextEngine::NewLinkZone() {
 void CQVTextEngine::DropLinkZone(CQVLinkZone* pZone) {
   if (!pZone) return;
   // A zone without a region is not kept: a new one might get one.
-  if (pZone->m_hRegion && m_linkZonePool.size() < kLinkZonePoolLimit)
-    m_linkZonePool.emplace_back(pZone);
+  if (pZone->m_hRegion && Extra().linkZonePool.size() < kLinkZonePoolLimit)
+    Extra().linkZonePool.emplace_back(pZone);
   else
     delete pZone;
 }
@@ -345,7 +369,7 @@ void CQVTextEngine::FreeTables() {
       // All of them: they were all alive a moment ago, and the next layout
       // of a long article takes them all back (LayoutArea trims what it
       // left over).
-      m_cellPool.push_back(cell);
+      Extra().cellPool.push_back(cell);
     }
     RecycleTable(t);
   }
@@ -390,17 +414,18 @@ RECT* CQVTextEngine::NewRect(const RECT& rc) const {
     *p = rc;
     return p;
   }
-  if (m_rectBlocks.empty()) {
-    m_rectBlocks.push_back({std::make_unique<RECT[]>(kFirstBlock), kFirstBlock});
-    m_nRectBlock = m_nRectInBlock = 0;
-  } else if (m_nRectInBlock == m_rectBlocks[m_nRectBlock].size) {
-    if (++m_nRectBlock == m_rectBlocks.size()) {
-      const size_t size = std::min(m_rectBlocks.back().size * 2, kLargestBlock);
-      m_rectBlocks.push_back({std::make_unique<RECT[]>(size), size});
+  Extras& x = Extra();
+  if (x.rectBlocks.empty()) {
+    x.rectBlocks.push_back({std::make_unique<RECT[]>(kFirstBlock), kFirstBlock});
+    x.rectBlock = x.rectInBlock = 0;
+  } else if (x.rectInBlock == x.rectBlocks[x.rectBlock].size) {
+    if (++x.rectBlock == x.rectBlocks.size()) {
+      const size_t size = std::min(x.rectBlocks.back().size * 2, kLargestBlock);
+      x.rectBlocks.push_back({std::make_unique<RECT[]>(size), size});
     }
-    m_nRectInBlock = 0;
+    x.rectInBlock = 0;
   }
-  RECT* p = &m_rectBlocks[m_nRectBlock].rects[m_nRectInBlock++];
+  RECT* p = &x.rectBlocks[x.rectBlock].rects[x.rectInBlock++];
   *p = rc;
   return p;
 }
@@ -408,8 +433,9 @@ RECT* CQVTextEngine::NewRect(const RECT& rc) const {
 void CQVTextEngine::ReleaseRect(RECT* pRect) const {
   if (!pRect) return;
   // The last one handed out lies in the blocks once any was handed out there.
-  if (m_nRectBlock > 0 || m_nRectInBlock > 0) {
-    if (m_nRectInBlock > 0 && pRect == &m_rectBlocks[m_nRectBlock].rects[m_nRectInBlock - 1]) --m_nRectInBlock;
+  if (m_pExtras && (m_pExtras->rectBlock > 0 || m_pExtras->rectInBlock > 0)) {
+    Extras& x = *m_pExtras;
+    if (x.rectInBlock > 0 && pRect == &x.rectBlocks[x.rectBlock].rects[x.rectInBlock - 1]) --x.rectInBlock;
   } else if (m_nInlineRects > 0 && pRect == &m_inlineRects[m_nInlineRects - 1]) {
     --m_nInlineRects;
   }
@@ -429,8 +455,16 @@ CQVTextEngine::~CQVTextEngine() {
   DropClaim();
   ReleaseKeptTables(0x7FFFFFFF);
   FreeTables();
-  for (CQVTextEngine* cell : m_cellPool) EndCell(cell);
-  m_cellPool.clear();
+  if (m_pExtras) {
+    // Cells a long article left are cold: the ones after this one are
+    // fetched while it ends.
+    std::vector<CQVTextEngine*>& pool = m_pExtras->cellPool;
+    for (size_t i = 0; i < pool.size(); ++i) {
+      if (i + 2 < pool.size()) PrefetchBytes(pool[i + 2], sizeof(CQVTextEngine));
+      EndCell(pool[i]);
+    }
+    pool.clear();
+  }
   FreePictures();
   FreeZones();
   m_arrLights.RemoveAll();

@@ -527,7 +527,7 @@ int CQVTextEngine::Draw(HDC hdc) {
   ++m_nWalkDepth;
   // A cell's walk runs inside the walk of its table's engine, which checked
   // whether the shared measures still hold when it started.
-  if (m_pFonts == &m_fontCache) m_fontCache.StartWalk(hdc);
+  if (m_pOwnFonts && m_pFonts == m_pOwnFonts.get()) m_pOwnFonts->StartWalk(hdc);
   ForgetFinds();
   HDC target = hdc;
   HDC mem = nullptr;

@@ -199,9 +199,10 @@ void CQVTextEngine::PrepareArea() {
   // from side to side.
   if (!m_bRectMode) {
     const size_t edges = static_cast<size_t>(m > 0 ? m : 1);
-    m_edgeStore.assign(2 * edges, 0.0);
-    m_pSlopes = m_edgeStore.data();
-    m_pIntercepts = m_edgeStore.data() + edges;
+    std::vector<double>& store = Extra().edgeStore;
+    store.assign(2 * edges, 0.0);
+    m_pSlopes = store.data();
+    m_pIntercepts = store.data() + edges;
     for (int i = 0; i + 1 < m; ++i) {
       double x0 = AsInt(m_arrX[i]), x1 = AsInt(m_arrX[i + 1]);
       double y0 = AsInt(m_arrY[i]), y1 = AsInt(m_arrY[i + 1]);
@@ -263,9 +264,9 @@ int CQVTextEngine::LayoutArea(HDC hdc) {
   ReleaseKeptTables(0x7FFFFFFF);
   // The cells the new text did not take back: a few wait for the next
   // layout, the others go.
-  while (m_cellPool.size() > kCellPoolLimit) {
-    EndCell(m_cellPool.back());
-    m_cellPool.pop_back();
+  while (m_pExtras && m_pExtras->cellPool.size() > kCellPoolLimit) {
+    EndCell(m_pExtras->cellPool.back());
+    m_pExtras->cellPool.pop_back();
   }
   TrimTablePool();
   return st;
@@ -296,7 +297,7 @@ void CQVTextEngine::DropTables(LineWalk& w, int nKeep) {
         cell->m_bCellPending = false;
         --m_nPendingCells;
       }
-      m_cellPool.push_back(cell);
+      Extra().cellPool.push_back(cell);
     }
     RecycleTable(t);
     w.tableOpen = false;
@@ -832,9 +833,9 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   w.fonts = m_pFonts;
   // A cell's walk runs inside the walk of its table's engine, which checked
   // whether the shared measures still hold when it started.
-  if (m_pFonts == &m_fontCache) m_fontCache.StartWalk(hdc);
+  if (m_pOwnFonts && m_pFonts == m_pOwnFonts.get()) m_pOwnFonts->StartWalk(hdc);
   ForgetFinds();
-  m_tableScans.clear();
+  if (m_pExtras) m_pExtras->tableScans.clear();
   m_fmtCur = m_fmtBase;
   w.Begin(hdc);
   SelectFormat(hdc, m_fmtCur, w, *m_pFonts);

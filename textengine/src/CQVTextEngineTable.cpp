@@ -127,9 +127,10 @@ void QV_TABLE::CoverRows(int rows) {
 }
 
 QV_TABLE* CQVTextEngine::NewTable() {
-  if (m_tablePool.empty()) return new QV_TABLE;
-  QV_TABLE* table = m_tablePool.back().release();
-  m_tablePool.pop_back();
+  std::vector<std::unique_ptr<QV_TABLE>>& pool = Extra().tablePool;
+  if (pool.empty()) return new QV_TABLE;
+  QV_TABLE* table = pool.back().release();
+  pool.pop_back();
   return table;
 }
 
@@ -139,7 +140,7 @@ void CQVTextEngine::RecycleTable(QV_TABLE* pTable) {
   if (pTable->arrSlotHeight.GetSize() <= kPooledTableSize &&
       pTable->arrCells.GetSize() <= kPooledTableSize) {
     pTable->Reset();
-    m_tablePool.emplace_back(pTable);
+    Extra().tablePool.emplace_back(pTable);
   } else {
     delete pTable;
   }
@@ -180,7 +181,7 @@ bool CQVTextEngine::ScanTableGrid(int first, int attrEnd, int& rowsOut, int& col
   // just passed) unless its tag holds a "<"; from there this scan goes on
   // exactly as its own would. Its grid is then the rows counted from there
   // and the widest row after it, kept for when layout reaches it.
-  std::vector<ScanFollower>& followers = m_scanFollowers;
+  std::vector<ScanFollower>& followers = Extra().scanFollowers;
   followers.clear();
   int opens = 0, ends = 0;
   int depth = 0, rows = 0, cols = 0, open = 0, close = 0;
@@ -268,15 +269,16 @@ bool CQVTextEngine::ScanTableGrid(int first, int attrEnd, int& rowsOut, int& col
     const ScanFollower& f = followers[k];
     const int next = k + 1 < followers.size() ? followers[k + 1].rowsBefore : rows;
     const TableScan scan{f.pos, rows - f.rowsBefore, f.widestAfter, next - f.rowsBefore, ragged};
-    auto it = std::lower_bound(m_tableScans.begin(), m_tableScans.end(), f.pos,
+    std::vector<TableScan>& scans = Extra().tableScans;
+    auto it = std::lower_bound(scans.begin(), scans.end(), f.pos,
                                [](const TableScan& s, int pos) { return s.pos < pos; });
-    if (it == m_tableScans.end() || it->pos != f.pos) m_tableScans.insert(it, scan);
+    if (it == scans.end() || it->pos != f.pos) scans.insert(it, scan);
   }
   return !ragged;
 }
 
 void CQVTextEngine::TrimTablePool() {
-  if (m_tablePool.size() > kTablePoolLimit) m_tablePool.resize(kTablePoolLimit);
+  if (m_pExtras && m_pExtras->tablePool.size() > kTablePoolLimit) m_pExtras->tablePool.resize(kTablePoolLimit);
 }
 
 int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
@@ -321,9 +323,10 @@ int CQVTextEngine::ReadTableTag(const RECT& rcLine) {
   bool ragged = false;
   const TableScan* known = nullptr;
   if (m_nPos == first) {
-    auto it = std::lower_bound(m_tableScans.begin(), m_tableScans.end(), first,
+    const std::vector<TableScan>& scans = Extra().tableScans;
+    auto it = std::lower_bound(scans.begin(), scans.end(), first,
                                [](const TableScan& s, int pos) { return s.pos < pos; });
-    if (it != m_tableScans.end() && it->pos == first) known = &*it;
+    if (it != scans.end() && it->pos == first) known = &*it;
   }
   if (known) {
     rows = known->rows;
@@ -504,21 +507,25 @@ const char kCellStart[] = "<TD";
 }  // namespace
 
 void CQVTextEngine::ForgetFinds() const {
-  for (FindMemo& m : m_findMemo) m = FindMemo{};
-  m_nNextMemo = 0;
+  // An engine that never searched has nothing to forget.
+  if (!m_pExtras) return;
+  for (FindMemo& m : m_pExtras->findMemo) m = FindMemo{};
+  m_pExtras->nextMemo = 0;
 }
 
 CQVTextEngine::FindMemo* CQVTextEngine::MemoOf(LPCSTR pszLiteral) const {
   FindMemo* slot = nullptr;
-  for (FindMemo& m : m_findMemo)
+  if (!m_pExtras) return nullptr;
+  for (FindMemo& m : m_pExtras->findMemo)
     if (m.literal == pszLiteral) slot = &m;
   return slot;
 }
 
 void CQVTextEngine::Remember(FindMemo* pSlot, LPCSTR pszLiteral, int nFound) const {
   if (!pSlot) {
-    pSlot = &m_findMemo[m_nNextMemo];
-    m_nNextMemo = (m_nNextMemo + 1) % static_cast<int>(sizeof(m_findMemo) / sizeof(m_findMemo[0]));
+    Extras& x = Extra();
+    pSlot = &x.findMemo[x.nextMemo];
+    x.nextMemo = (x.nextMemo + 1) % static_cast<int>(sizeof(x.findMemo) / sizeof(x.findMemo[0]));
   }
   *pSlot = FindMemo{pszLiteral, m_pszText, m_nTextLen, m_nPos, nFound};
 }

@@ -226,7 +226,7 @@ void CQVTextEngine::KeepTables() {
 void CQVTextEngine::ReleaseTable(QV_TABLE* pTable, int nFrom) {
   // Last cell first, as FreeTables does: the pool hands them out in text order.
   for (int c = pTable->arrCells.GetSize() - 1; c >= nFrom; --c)
-    m_cellPool.push_back(static_cast<CQVTextEngine*>(pTable->arrCells.Held(c)));
+    Extra().cellPool.push_back(static_cast<CQVTextEngine*>(pTable->arrCells.Held(c)));
   RecycleTable(pTable);
 }
 

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "textengine/QVTagCatalogues.h"
@@ -124,6 +126,29 @@ TEST_F(EngineObjectTest, CellCopyInheritsTheLook) {
   EXPECT_EQ(cell.m_crLink, 0x123456u);
   EXPECT_EQ(cell.m_nCellPadding, 5);
   EXPECT_STREQ(cell.m_lfBase.lfFaceName, parent.m_lfBase.lfFaceName);
+}
+
+TEST_F(EngineObjectTest, ACellCopyOutlivesItsParent) {
+  // Cells a table makes share the fonts of the engine holding it; a copy
+  // made on its own keeps its own, and lays out and draws after its parent
+  // is gone as a new engine with the same look does.
+  auto laid = [&](CQVTextEngine& e) {
+    e.SetText("Du <B>texte</B> dans une cellule assez longue pour aller a la ligne<BR>et une autre ligne");
+    e.SetRect(0, 0, 120, 400);
+    EXPECT_EQ(e.Layout(m_mem->dc()), 0);
+    EXPECT_EQ(e.Draw(m_mem->dc()), 0);
+    std::vector<DWORD> ends;
+    for (int i = 0; i < e.m_arrLineEnd.GetSize(); ++i) ends.push_back(e.m_arrLineEnd[i]);
+    return ends;
+  };
+  auto parent = std::make_unique<CQVTextEngine>(m_mem->dc(), FALSE);
+  CQVTextEngine cell(*parent);
+  CQVTextEngine twin(*parent);
+  const std::vector<DWORD> before = laid(twin);
+  parent.reset();
+  const std::vector<DWORD> after = laid(cell);
+  EXPECT_GT(after.size(), 1u);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(EngineObjectTest, SizeStepsAndDataPath) {

@@ -267,9 +267,6 @@ class CQVTextEngine {
   CString m_strDataPath;
   double* m_pSlopes;
   double* m_pIntercepts;
-  // Where the edge equations live: kept from one layout to the next (a
-  // reused table cell lays out again at every layout of its table).
-  std::vector<double> m_edgeStore;
   LOGFONT m_lfBase;
   QVInlineStack<WORD, 2> m_arrPageStarts;
   QVInlineStack<CQVTextFormat, 2> m_arrPageFormats;
@@ -326,7 +323,6 @@ class CQVTextEngine {
   CArray<CQVLight, const CQVLight&> m_arrLights;
   BOOL m_bHighlights;
   QVValueRuns m_arrCharDescent, m_arrCharObject;
-  CQVFontCache m_fontCache;
   QVInlineStack<DWORD, 2> m_arrLineDescent, m_arrLineObject;
 
  protected:
@@ -337,13 +333,16 @@ class CQVTextEngine {
  private:
   // The fonts the walks use: the engine's own cache, or for a table cell the
   // cache of the engine that holds the table (a cell's walks run inside
-  // that engine's walks, with the same fonts).
+  // that engine's walks, with the same fonts). Cells made by MakeCell have
+  // no cache of their own.
   CQVFontCache* m_pFonts;
+  std::unique_ptr<CQVFontCache> m_pOwnFonts;
+  // A cell of parent's tables, sharing its fonts (MakeCell).
+  CQVTextEngine(const CQVTextEngine& parent, CQVFontCache* pFonts);
   // Cell engines of the previous layout, kept for the tables of the next one
   // (a layout reads every table again: making and ending an engine per cell
   // cost more than laying out the cell). A kept cell is made equal to a new
   // one by ReuseAsCell before it is used.
-  std::vector<CQVTextEngine*> m_cellPool;
   static constexpr size_t kCellPoolLimit = 2048;
   // Where this engine's cells live: blocks of engine-sized slots, side by
   // side in the order the cells were first made, and the slots of cells
@@ -354,16 +353,12 @@ class CQVTextEngine {
     std::unique_ptr<unsigned char[]> bytes;
     size_t slots = 0;
   };
-  std::vector<CellBlock> m_cellBlocks;
-  size_t m_nCellSlotsUsed = 0;  // handed out from the last block
-  std::vector<void*> m_freeCellSlots;
   void* NewCellSlot();
   // Ends a cell made by MakeCell.
   void EndCell(CQVTextEngine* pCell);
   // Table records of the previous layout, emptied keeping their arrays'
   // storage, for the tables of the next one (as the cells are kept above);
   // bounded in RecycleTable (CQVTextEngineTable.cpp).
-  std::vector<std::unique_ptr<QV_TABLE>> m_tablePool;
   QV_TABLE* NewTable();
   void RecycleTable(QV_TABLE* pTable);
   // What a layout left in the pool beyond a few goes.
@@ -379,11 +374,9 @@ class CQVTextEngine {
     int ownRows;   // rows before the next table following at once
     bool ragged;   // a row with unequal cell tag counts: not a table
   };
-  std::vector<TableScan> m_tableScans;
   struct ScanFollower {
     int pos, rowsBefore, widestAfter;
   };
-  std::vector<ScanFollower> m_scanFollowers;  // scratch of ScanTableGrid
   // The grid of the table whose "<TABLE" is at first (attributes up to
   // attrEnd): rows, columns and the rows before a table following at once.
   // False for a ragged row.
@@ -391,7 +384,6 @@ class CQVTextEngine {
   // Link zones of the previous layout, kept with their (emptied) regions for
   // the links of the next one: a new zone and its region per link, every
   // layout, cost more than reading the link.
-  std::vector<std::unique_ptr<CQVLinkZone>> m_linkZonePool;
   static constexpr size_t kLinkZonePoolLimit = 4096;
   CQVLinkZone* NewLinkZone();
   void DropLinkZone(CQVLinkZone* pZone);
@@ -407,12 +399,12 @@ class CQVTextEngine {
     std::unique_ptr<RECT[]> rects;
     size_t size = 0;
   };
-  mutable std::vector<RectBlock> m_rectBlocks;
-  mutable size_t m_nRectBlock = 0;    // the block being filled
-  mutable size_t m_nRectInBlock = 0;  // rectangles handed out from it
   RECT* NewRect(const RECT& rc) const;
   void ReleaseRect(RECT* pRect) const;
-  void ReuseRects() { m_nInlineRects = m_nRectBlock = m_nRectInBlock = 0; }
+  void ReuseRects() {
+    m_nInlineRects = 0;
+    if (m_pExtras) m_pExtras->rectBlock = m_pExtras->rectInBlock = 0;
+  }
   // A cell engine inheriting this engine's look and fonts, for the cell text
   // pszText (nLength bytes of this engine's text).
   CQVTextEngine* MakeCell(LPCSTR pszText, int nLength);
@@ -554,8 +546,34 @@ class CQVTextEngine {
       return text == pszText && len == nLen && nPos >= from && (found < 0 || nPos <= found);
     }
   };
-  mutable FindMemo m_findMemo[8];
-  mutable int m_nNextMemo = 0;
+  // What only some engines use: those holding tables (the cell pool and
+  // slots, table records, grid scans), links, a polygon, more lines than
+  // m_inlineRects holds, or searches of the walks. Made at first need
+  // (Extra), so that a table cell, most engines by far, stays small: a fresh
+  // article of tables makes some 21,000 cells a megabyte, and writing,
+  // reading and ending their bytes cost most of its opening.
+  struct Extras {
+    std::vector<CQVTextEngine*> cellPool;
+    std::vector<CellBlock> cellBlocks;
+    size_t cellSlotsUsed = 0;  // handed out from the last block
+    std::vector<void*> freeCellSlots;
+    std::vector<std::unique_ptr<QV_TABLE>> tablePool;
+    std::vector<TableScan> tableScans;
+    std::vector<ScanFollower> scanFollowers;  // scratch of ScanTableGrid
+    std::vector<std::unique_ptr<CQVLinkZone>> linkZonePool;
+    std::vector<RectBlock> rectBlocks;
+    size_t rectBlock = 0;    // the block being filled
+    size_t rectInBlock = 0;  // rectangles handed out from it
+    // Where the edge equations live: kept from one layout to the next.
+    std::vector<double> edgeStore;
+    FindMemo findMemo[8];
+    int nextMemo = 0;
+  };
+  mutable std::unique_ptr<Extras> m_pExtras;
+  Extras& Extra() const {
+    if (!m_pExtras) m_pExtras = std::make_unique<Extras>();
+    return *m_pExtras;
+  }
   // The memo of a literal, or null; and remembering an answer found from
   // m_nPos (in the literal's memo, else in the next one in turn).
   FindMemo* MemoOf(LPCSTR pszLiteral) const;
