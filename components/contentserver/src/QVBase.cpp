@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <system_error>
+#include <utility>
 
 #include "base/winerror.h"
 #include "contentserver/QVBaseSchema.h"
@@ -46,8 +47,15 @@ void ReadRow(sqlite3_stmt* s, QVDocRow& out) {
   out.idl = sqlite3_column_int(s, 3);
   out.worlds = static_cast<uint32_t>(sqlite3_column_int64(s, 4));
   out.ord = sqlite3_column_int(s, 5);
-  out.title = Column(s, 6);
-  out.label = Column(s, 7);
+  // Into the strings' own storage: a row read into the same QVDocRow again
+  // and again allocates nothing once it has held long texts.
+  for (auto [column, text] : {std::pair{6, &out.title}, std::pair{7, &out.label}}) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    if (p)
+      text->assign(p, static_cast<size_t>(sqlite3_column_bytes(s, column)));
+    else
+      text->clear();
+  }
 }
 
 }  // namespace
