@@ -91,21 +91,29 @@ void QVMaskedPicture::Reset() {
   m_image = m_mask = nullptr;
   m_imageBm = m_maskBm = nullptr;
   m_bitmap = nullptr;
+  m_source = RECT{};
   m_width = m_height = m_depth = 0;
 }
 
 void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent) {
+  const SIZE pic = BitmapSize(bitmap);
+  Draw(hdc, x, y, width, height, bitmap, 0, 0, pic.cx, pic.cy, transparent);
+}
+
+void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc, int ySrc,
+                           int srcWidth, int srcHeight, COLORREF transparent) {
   if (!hdc || width <= 0 || height <= 0) return;
   const int depth = GetDeviceCaps(hdc, BITSPIXEL);
+  const RECT from{xSrc, ySrc, srcWidth, srcHeight};
   if (!m_image || bitmap != m_bitmap || width != m_width || height != m_height || transparent != m_transparent ||
-      depth != m_depth) {
+      depth != m_depth || from.left != m_source.left || from.top != m_source.top || from.right != m_source.right ||
+      from.bottom != m_source.bottom) {
     Reset();
-    const SIZE pic = BitmapSize(bitmap);
     // As StretchTransparentBitmap makes its scratch image and mask.
     m_image = CreateCompatibleDC(hdc);
     m_mask = CreateCompatibleDC(hdc);
     HDC source = CreateCompatibleDC(hdc);
-    m_imageBm = CreateCompatibleBitmap(hdc, std::max<int>(pic.cx, width), std::max<int>(pic.cy, height));
+    m_imageBm = CreateCompatibleBitmap(hdc, std::max(srcWidth, width), std::max(srcHeight, height));
     m_maskBm = CreateBitmap(width, height, 1, 1, nullptr);
     if (!m_image || !m_mask || !source || !m_imageBm || !m_maskBm) {
       if (source) DeleteDC(source);
@@ -116,7 +124,7 @@ void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP
     SelectObject(m_mask, m_maskBm);
     PatBlt(m_image, 0, 0, width, height, WHITENESS);
     HGDIOBJ oldSource = SelectObject(source, bitmap);
-    StretchBlt(m_image, 0, 0, width, height, source, 0, 0, pic.cx, pic.cy, SRCCOPY);
+    StretchBlt(m_image, 0, 0, width, height, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
     if (oldSource) SelectObject(source, oldSource);
     DeleteDC(source);
     MakeMask(width, height, m_image, m_mask, transparent);
@@ -139,6 +147,7 @@ void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP
       if (colour) DeleteObject(colour);
     }
     m_bitmap = bitmap;
+    m_source = from;
     m_width = width;
     m_height = height;
     m_depth = depth;

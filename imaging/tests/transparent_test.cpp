@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "imaging/TransparentBitmap.h"
@@ -105,6 +106,32 @@ TEST(TransparentBlit, AMaskedPictureDrawsAsTheStretchedBlit) {
       }
     }
   }
+}
+
+// A part of the picture, kept per part: the three slices of a scroll
+// bar's thumb, drawn in turns.
+TEST(TransparentBlit, AMaskedPartDrawsAsTheStretchedBlitOfThatPart) {
+  Surface src(9, 14, kMagenta);
+  const auto noise = Noise(9 * 14, 3, 3);
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 9; ++x)
+      if (noise[size_t(y * 9 + x)] != 0) src.set(x, y, RGB(x * 20, y * 15, 99));
+  HBITMAP bitmap = src.take_out();
+  struct Part {
+    int x, y, w, h;  // in the picture
+    int cx, cy;      // drawn
+  };
+  const Part parts[] = {{0, 0, 9, 7, 12, 5}, {0, 7, 9, 1, 12, 30}, {0, 7, 9, 7, 12, 6}, {0, 7, 9, 1, 12, 11}};
+  QVMaskedPicture kept[3];
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      const Part& p = parts[i];
+      Surface want(20, 40, RGB(1, 2, 3)), got(20, 40, RGB(1, 2, 3));
+      StretchTransparentBitmap(want.dc(), 2, 1, p.cx, p.cy, bitmap, p.x, p.y, p.w, p.h, kMagenta, nullptr);
+      kept[std::min<size_t>(i, 2)].Draw(got.dc(), 2, 1, p.cx, p.cy, bitmap, p.x, p.y, p.w, p.h, kMagenta);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << i << ": " << x << "," << y;
+    }
 }
 
 // Region answers agree with the pixels at every point.

@@ -30,6 +30,11 @@ class QVMaskedPicture {
   ~QVMaskedPicture();
 
   void Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent);
+  // The same for a part of the picture, as StretchTransparentBitmap(hdc, x,
+  // y, width, height, bitmap, xSrc, ySrc, srcWidth, srcHeight, transparent,
+  // nullptr) draws it.
+  void Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc, int ySrc, int srcWidth,
+            int srcHeight, COLORREF transparent);
   void Reset();
 
  private:
@@ -38,6 +43,7 @@ class QVMaskedPicture {
   HBITMAP m_imageBm = nullptr;
   HBITMAP m_maskBm = nullptr;
   HBITMAP m_bitmap = nullptr;
+  RECT m_source{};
   int m_width = 0, m_height = 0, m_depth = 0;
   COLORREF m_transparent = 0;
 };
