@@ -235,6 +235,14 @@ void CQVResultSet::BuildKeys() {
 }
 
 void CQVResultSet::DropRepeats() {
+  // The kept keys are those of the items (Append and every addition since
+  // they were built keep them so): as many as the items that have one, and
+  // no document is there twice.
+  if (m_keysBuilt) {
+    size_t valid = 0;
+    for (const Item& item : m_items) valid += item.ref.valid ? 1 : 0;
+    if (valid == m_keys.size()) return;
+  }
   std::unordered_set<QVItemRef, KeyHash, KeyEqual> seen;
   seen.reserve(m_items.size());
   size_t kept = 0;
