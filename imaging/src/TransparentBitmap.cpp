@@ -8,23 +8,31 @@
 
 namespace {
 
-// Steps 5 to 8 shared by both blits: the mask from the image (1 where the
-// key colour is), transparent pixels of the image to black, the destination
-// cleared where opaque, the image ORed in.
-void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLORREF transparent) {
+// Steps 5 and 6: the mask from the image (1 where the key colour is), and
+// transparent pixels of the image to black. Depends on the image alone.
+void MakeMask(int w, int h, HDC image, HDC mask, COLORREF transparent) {
   COLORREF oldImageBk = SetBkColor(image, transparent);
   BitBlt(mask, 0, 0, w, h, image, 0, 0, SRCCOPY);
   SetBkColor(image, RGB(0, 0, 0));
   COLORREF oldImageText = SetTextColor(image, RGB(255, 255, 255));
   BitBlt(image, 0, 0, w, h, mask, 0, 0, SRCAND);
+  SetBkColor(image, oldImageBk);
+  SetTextColor(image, oldImageText);
+}
+
+// Steps 7 and 8: the destination cleared where opaque, the image ORed in.
+void PaintMasked(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask) {
   COLORREF oldBk = SetBkColor(hdc, RGB(255, 255, 255));
   COLORREF oldText = SetTextColor(hdc, RGB(0, 0, 0));
   BitBlt(hdc, x, y, w, h, mask, 0, 0, SRCAND);
   BitBlt(hdc, x, y, w, h, image, 0, 0, SRCPAINT);
   SetBkColor(hdc, oldBk);
   SetTextColor(hdc, oldText);
-  SetBkColor(image, oldImageBk);
-  SetTextColor(image, oldImageText);
+}
+
+void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLORREF transparent) {
+  MakeMask(w, h, image, mask, transparent);
+  PaintMasked(hdc, x, y, w, h, image, mask);
 }
 
 // The scratch objects of both blits: an image DC with an imageCx x imageCy
@@ -71,6 +79,81 @@ void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP
     BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
     if (oldSource) SelectObject(source, oldSource);
   });
+}
+
+QVMaskedPicture::~QVMaskedPicture() { Reset(); }
+
+void QVMaskedPicture::Reset() {
+  if (m_image) DeleteDC(m_image);
+  if (m_mask) DeleteDC(m_mask);
+  if (m_imageBm) DeleteObject(m_imageBm);
+  if (m_maskBm) DeleteObject(m_maskBm);
+  m_image = m_mask = nullptr;
+  m_imageBm = m_maskBm = nullptr;
+  m_bitmap = nullptr;
+  m_source = RECT{};
+  m_width = m_height = m_depth = 0;
+}
+
+void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent) {
+  const SIZE pic = BitmapSize(bitmap);
+  Draw(hdc, x, y, width, height, bitmap, 0, 0, pic.cx, pic.cy, transparent);
+}
+
+void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc, int ySrc,
+                           int srcWidth, int srcHeight, COLORREF transparent) {
+  if (!hdc || width <= 0 || height <= 0) return;
+  const int depth = GetDeviceCaps(hdc, BITSPIXEL);
+  const RECT from{xSrc, ySrc, srcWidth, srcHeight};
+  if (!m_image || bitmap != m_bitmap || width != m_width || height != m_height || transparent != m_transparent ||
+      depth != m_depth || from.left != m_source.left || from.top != m_source.top || from.right != m_source.right ||
+      from.bottom != m_source.bottom) {
+    Reset();
+    // As StretchTransparentBitmap makes its scratch image and mask.
+    m_image = CreateCompatibleDC(hdc);
+    m_mask = CreateCompatibleDC(hdc);
+    HDC source = CreateCompatibleDC(hdc);
+    m_imageBm = CreateCompatibleBitmap(hdc, std::max(srcWidth, width), std::max(srcHeight, height));
+    m_maskBm = CreateBitmap(width, height, 1, 1, nullptr);
+    if (!m_image || !m_mask || !source || !m_imageBm || !m_maskBm) {
+      if (source) DeleteDC(source);
+      Reset();
+      return;
+    }
+    SelectObject(m_image, m_imageBm);
+    SelectObject(m_mask, m_maskBm);
+    PatBlt(m_image, 0, 0, width, height, WHITENESS);
+    HGDIOBJ oldSource = SelectObject(source, bitmap);
+    StretchBlt(m_image, 0, 0, width, height, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
+    if (oldSource) SelectObject(source, oldSource);
+    DeleteDC(source);
+    MakeMask(width, height, m_image, m_mask, transparent);
+    // The mask kept in the destination's format, white where the key colour
+    // is and black elsewhere, as the monochrome one is read onto it: each
+    // draw then ANDs it without converting it.
+    HDC colourDc = CreateCompatibleDC(hdc);
+    HBITMAP colour = CreateCompatibleBitmap(hdc, width, height);
+    if (colourDc && colour) {
+      SelectObject(colourDc, colour);
+      SetBkColor(colourDc, RGB(255, 255, 255));
+      SetTextColor(colourDc, RGB(0, 0, 0));
+      BitBlt(colourDc, 0, 0, width, height, m_mask, 0, 0, SRCCOPY);
+      DeleteDC(m_mask);
+      DeleteObject(m_maskBm);
+      m_mask = colourDc;
+      m_maskBm = colour;
+    } else {
+      if (colourDc) DeleteDC(colourDc);
+      if (colour) DeleteObject(colour);
+    }
+    m_bitmap = bitmap;
+    m_source = from;
+    m_width = width;
+    m_height = height;
+    m_depth = depth;
+    m_transparent = transparent;
+  }
+  PaintMasked(hdc, x, y, width, height, m_image, m_mask);
 }
 
 void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "imaging/TransparentBitmap.h"
@@ -52,6 +54,83 @@ TEST(TransparentBlit, StretchedColumn) {
       bool inside = x >= 5 && x < 205;
       COLORREF want = inside && (y < 5 || y >= 10) ? RGB(0, 128, 0) : RGB(50, 50, 50);
       EXPECT_EQ(dest.at(x, y), want) << x << "," << y;
+    }
+}
+
+// A kept mask draws what the blit it stands for draws, at every size and
+// place, drawn again, after its picture changes size, and after Reset once
+// the picture's pixels changed.
+TEST(TransparentBlit, AMaskedPictureDrawsAsTheStretchedBlit) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size pic : {Size{1, 20}, Size{7, 5}, Size{30, 12}}) {
+    Surface src(pic.w, pic.h, kMagenta);
+    const auto noise = Noise(size_t(pic.w * pic.h), 11, 3);
+    for (int y = 0; y < pic.h; ++y)
+      for (int x = 0; x < pic.w; ++x)
+        if (noise[size_t(y * pic.w + x)] != 0) src.set(x, y, RGB(x * 8, y * 12, 40 + x + y));
+    HBITMAP bitmap = src.take_out();
+    QVMaskedPicture kept;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        // New pixels under the same handle: Reset makes it read them.
+        for (int x = 0; x < pic.w; ++x) src.set(x, 0, RGB(1, 2, 3));
+        kept.Reset();
+      }
+      for (const Size dest : {pic, Size{pic.w * 3 + 1, pic.h + 2}, Size{std::max(pic.w / 2, 1), pic.h / 2 + 1},
+                              Size{200, 20}, pic}) {
+        for (const int at : {0, 3}) {
+          Surface want(220, 40, RGB(90, 60, 30)), got(220, 40, RGB(90, 60, 30));
+          const auto back = Noise(220 * 40, 5);
+          for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 220; ++x) {
+              const BYTE b = back[size_t(y * 220 + x)];
+              want.set(x, y, RGB(b, 255 - b, b / 2));
+              got.set(x, y, RGB(b, 255 - b, b / 2));
+            }
+          if (dest.w == pic.w && dest.h == pic.h) {
+            // Unstretched, it stands for the plain blit as well.
+            DrawTransparentBitmap(want.dc(), at, at, dest.w, dest.h, bitmap, 0, 0, kMagenta, nullptr);
+          } else {
+            StretchTransparentBitmap(want.dc(), at, at, dest.w, dest.h, bitmap, 0, 0, pic.w, pic.h, kMagenta,
+                                     nullptr);
+          }
+          kept.Draw(got.dc(), at, at, dest.w, dest.h, bitmap, kMagenta);
+          for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 220; ++x)
+              ASSERT_EQ(got.at(x, y), want.at(x, y))
+                  << pic.w << "x" << pic.h << " to " << dest.w << "x" << dest.h << " at " << at << ", pass " << pass
+                  << ": " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A part of the picture, kept per part: the three slices of a scroll
+// bar's thumb, drawn in turns.
+TEST(TransparentBlit, AMaskedPartDrawsAsTheStretchedBlitOfThatPart) {
+  Surface src(9, 14, kMagenta);
+  const auto noise = Noise(9 * 14, 3, 3);
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 9; ++x)
+      if (noise[size_t(y * 9 + x)] != 0) src.set(x, y, RGB(x * 20, y * 15, 99));
+  HBITMAP bitmap = src.take_out();
+  struct Part {
+    int x, y, w, h;  // in the picture
+    int cx, cy;      // drawn
+  };
+  const Part parts[] = {{0, 0, 9, 7, 12, 5}, {0, 7, 9, 1, 12, 30}, {0, 7, 9, 7, 12, 6}, {0, 7, 9, 1, 12, 11}};
+  QVMaskedPicture kept[3];
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      const Part& p = parts[i];
+      Surface want(20, 40, RGB(1, 2, 3)), got(20, 40, RGB(1, 2, 3));
+      StretchTransparentBitmap(want.dc(), 2, 1, p.cx, p.cy, bitmap, p.x, p.y, p.w, p.h, kMagenta, nullptr);
+      kept[std::min<size_t>(i, 2)].Draw(got.dc(), 2, 1, p.cx, p.cy, bitmap, p.x, p.y, p.w, p.h, kMagenta);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << i << ": " << x << "," << y;
     }
 }
 

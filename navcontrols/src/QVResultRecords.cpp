@@ -1,15 +1,20 @@
 // Helpers for the record arrays beside the result lists.
 #include "navcontrols/QVResultRecords.h"
 
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 void QVDeleteRecords(CQVDocRefArray& records) {
-  std::unordered_set<CQVDocRef*> seen;
+  // Each record once, however often it is listed (a placeholder stands at
+  // every title line); placeholders last.
+  std::vector<CQVDocRef*> all;
+  all.reserve(static_cast<size_t>(records.GetSize()));
+  for (INT_PTR i = 0; i < records.GetSize(); ++i)
+    if (auto* record = static_cast<CQVDocRef*>(records[i])) all.push_back(record);
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
   std::vector<CQVDocRef*> ghosts;
-  for (INT_PTR i = 0; i < records.GetSize(); ++i) {
-    auto* record = static_cast<CQVDocRef*>(records[i]);
-    if (!record || !seen.insert(record).second) continue;
+  for (CQVDocRef* record : all) {
     if (record->IsGhost())
       ghosts.push_back(record);
     else

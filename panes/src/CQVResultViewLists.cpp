@@ -160,12 +160,18 @@ void CQVResultView::ShowResults(CQVDocRefArray& records) {
       auto* placeholder = new CQVDocRef;
       placeholder->MakeGhost();
       QVBuildGroupedLines(groups, rules.bGrouped, rules.bMedia, placeholder, grouped);
+      // The titles of this list's lines (a band's button takes its title
+      // from there), each read from the resources once in the view's life.
       std::map<UINT, CString> titles;
       records.SetSize(0, static_cast<int>(grouped.lines.size()));
       for (const QVGroupLine& line : grouped.lines) {
         if (line.titleId) {
           auto it = titles.find(line.titleId);
-          if (it == titles.end()) it = titles.emplace(line.titleId, LoadText(line.titleId)).first;
+          if (it == titles.end()) {
+            auto kept = m_titles.find(line.titleId);
+            if (kept == m_titles.end()) kept = m_titles.emplace(line.titleId, LoadText(line.titleId)).first;
+            it = titles.emplace(line.titleId, kept->second).first;
+          }
           list.AddItem(it->second, line.kind, line.level, -1, nullptr);
         } else {
           list.AddItem(line.record->m_strTitle, line.kind, line.level, -1, nullptr);

@@ -208,7 +208,8 @@ void CQVSearchClient::SortDocRefs(CQVDocRefArray& records) {
     auto* record = static_cast<CQVDocRef*>(records[i]);
     if (!record) continue;
     const int bar = record->m_strTitle.Find('|');
-    if (bar >= 0) record->m_strTitle = record->m_strTitle.Left(bar);
+    // Cut in place: the title is the record's own.
+    if (bar >= 0) record->m_strTitle.GetBufferSetLength(bar);
   }
 }
 

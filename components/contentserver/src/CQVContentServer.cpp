@@ -324,11 +324,21 @@ HRESULT CQVContentServer::GetHabOfElement(IQVItemDescription* item, CLSID* clsid
 void CQVContentServer::Labels(const CQVResultSet& set, std::u16string& out) const {
   QVDocRow row;
   bool first = true;
+  const uint32_t generation = m_base.Generation();
   for (const CQVResultSet::Item& item : set.Items()) {
     if (!first) out += u'|';
     first = false;
-    bool found = false;
-    if (item.row) found = m_base.DocByRow(item.row, row);
+    // What the search read of the document is its row as long as the base
+    // it came from is the open one.
+    std::string_view display;
+    int32_t ord = 0;
+    const bool kept = item.row && item.generation && item.generation == generation;
+    if (kept) {
+      display = set.DocTextOf(item);
+      ord = item.ord;
+    }
+    bool found = kept;
+    if (!found && item.row) found = m_base.DocByRow(item.row, row);
     if (!found && item.ref.valid) {
       const int type = m_base.TypeIndexOfId(item.ref.base);
       if (type >= 0) {
@@ -342,7 +352,11 @@ void CQVContentServer::Labels(const CQVResultSet& set, std::u16string& out) cons
       AppendKey(out, kNoDocumentKey);
       continue;
     }
-    AppendDisplay(out, row.label.empty() ? row.title : row.label);
+    if (!kept) {
+      display = row.label.empty() ? row.title : row.label;
+      ord = row.ord;
+    }
+    AppendDisplay(out, display);
     out += u'|';
     const int32_t f = item.ref.flags;
     if (f > 0 && f < 0x100) {
@@ -350,7 +364,7 @@ void CQVContentServer::Labels(const CQVResultSet& set, std::u16string& out) cons
     } else if (f >= 0x100) {
       AppendKey(out, 8 - flags::ScoreOf(f));
     } else {
-      AppendKey(out, row.ord);
+      AppendKey(out, ord);
     }
   }
 }
@@ -389,6 +403,7 @@ HRESULT CQVContentServer::GetLabels(IQVResultSet* set, BSTR* labels) {
   if (HRESULT hr = Ready(); FAILED(hr)) return hr;
   std::u16string out;
   try {
+    const CQVBase::ReadScope read(m_base);
     Labels(*impl, out);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -440,6 +455,7 @@ HRESULT CQVContentServer::RunSearch(Kind kind, BSTR form1, BSTR form2, BSTR form
   try {
     const QVQuery q = MakeQuery(InText(form1), InText(form5), InText(form3), InText(form4));
     const QVSearcher searcher(m_base, kResultCap);
+    const CQVBase::ReadScope read(m_base);
     const uint32_t mask = static_cast<uint32_t>(flags);
     switch (kind) {
       case Kind::Simple:

@@ -125,7 +125,7 @@ HRESULT CQVResultSet::Append(IQVResultSet* other) {
     if (impl) {
       for (const Item& item : impl->m_items) {
         if (item.ref.valid && m_keys.count(item.ref)) continue;
-        Push(impl->TextOf(item), item.ref, item.row);
+        Push(*impl, item);
       }
       return S_OK;
     }
@@ -193,9 +193,20 @@ void CQVResultSet::AddResult(std::string_view label, int32_t idl, int32_t idArti
   if (m_keysBuilt) m_keys.insert(item.ref);
 }
 
+void CQVResultSet::KeepDocument(std::string_view display, int32_t ord, uint32_t generation) {
+  if (m_items.empty()) return;
+  Item& item = m_items.back();
+  item.docOffset = static_cast<uint32_t>(m_docText.size());
+  item.docLength = static_cast<uint32_t>(display.size());
+  item.ord = ord;
+  item.generation = generation;
+  m_docText += display;
+}
+
 void CQVResultSet::Reserve(size_t items, size_t characters) {
   m_items.reserve(items);
   m_text.reserve(characters);
+  m_docText.reserve(characters);
 }
 
 void CQVResultSet::Push(std::u16string_view text, const QVItemRef& ref, int64_t row) {
@@ -210,6 +221,11 @@ void CQVResultSet::Push(std::u16string_view text, const QVItemRef& ref, int64_t 
   if (m_keysBuilt && ref.valid) m_keys.insert(ref);
 }
 
+void CQVResultSet::Push(const CQVResultSet& from, const Item& item) {
+  Push(from.TextOf(item), item.ref, item.row);
+  if (item.generation) KeepDocument(from.DocTextOf(item), item.ord, item.generation);
+}
+
 void CQVResultSet::BuildKeys() {
   if (m_keysBuilt) return;
   m_keys.reserve(m_items.size());
@@ -219,6 +235,14 @@ void CQVResultSet::BuildKeys() {
 }
 
 void CQVResultSet::DropRepeats() {
+  // The kept keys are those of the items (Append and every addition since
+  // they were built keep them so): as many as the items that have one, and
+  // no document is there twice.
+  if (m_keysBuilt) {
+    size_t valid = 0;
+    for (const Item& item : m_items) valid += item.ref.valid ? 1 : 0;
+    if (valid == m_keys.size()) return;
+  }
   std::unordered_set<QVItemRef, KeyHash, KeyEqual> seen;
   seen.reserve(m_items.size());
   size_t kept = 0;
@@ -236,13 +260,19 @@ void CQVResultSet::DropRepeats() {
 
 void CQVResultSet::Compact() {
   std::u16string text;
+  std::string docText;
   text.reserve(m_text.size());
+  docText.reserve(m_docText.size());
   for (Item& item : m_items) {
     const uint32_t offset = static_cast<uint32_t>(text.size());
     text.append(m_text, item.offset, item.length);
     item.offset = offset;
+    const uint32_t docOffset = static_cast<uint32_t>(docText.size());
+    docText.append(m_docText, item.docOffset, item.docLength);
+    item.docOffset = docOffset;
   }
   m_text = std::move(text);
+  m_docText = std::move(docText);
 }
 
 }  // namespace qv::contentserver

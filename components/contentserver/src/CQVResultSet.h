@@ -2,7 +2,9 @@
 // The result set object (CLSID_QVResultSet). Its item texts lie one after
 // the other in one buffer; each item keeps the numbers read from its text
 // and, for items the server made, the row of its document, so that labels
-// are read back without parsing or searching.
+// are read back without parsing or searching; when the server had the
+// document's whole row at hand, its display text and order too, so that
+// labels need no read at all while that base stays open.
 
 #include <cstdint>
 #include <span>
@@ -43,6 +45,12 @@ class CQVResultSet : public IQVResultSet {
     uint32_t length = 0;
     QVItemRef ref;
     int64_t row = 0;  // the document's row, 0 when not known
+    // The document's display text (label, else title) in m_docText, and
+    // its order; kept only while `generation` is the open base's.
+    uint32_t docOffset = 0;
+    uint32_t docLength = 0;
+    int32_t ord = 0;
+    uint32_t generation = 0;  // 0: not kept
   };
 
   static std::span<const qv::com::InterfaceEntry> InterfaceTable();
@@ -74,10 +82,16 @@ class CQVResultSet : public IQVResultSet {
   // characters of the label are left out.
   void AddResult(std::string_view labelUtf8, int32_t idl, int32_t idArticle, int32_t flags, int32_t base,
                  int64_t row);
+  // The document of the item added last, as read from the base of
+  // `generation` (see CQVBase::Generation): its display text and order.
+  void KeepDocument(std::string_view displayUtf8, int32_t ord, uint32_t generation);
   void Reserve(size_t items, size_t characters);
   const std::vector<Item>& Items() const { return m_items; }
   std::u16string_view TextOf(const Item& item) const {
     return std::u16string_view(m_text).substr(item.offset, item.length);
+  }
+  std::string_view DocTextOf(const Item& item) const {
+    return std::string_view(m_docText).substr(item.docOffset, item.docLength);
   }
 
  protected:
@@ -95,11 +109,13 @@ class CQVResultSet : public IQVResultSet {
   };
 
   void Push(std::u16string_view text, const QVItemRef& ref, int64_t row);
+  void Push(const CQVResultSet& from, const Item& item);
   void DropRepeats();
   void BuildKeys();
   void Compact();
 
   std::u16string m_text;
+  std::string m_docText;
   std::vector<Item> m_items;
   // The documents present, kept once Append or a repeat check has needed them.
   std::unordered_set<QVItemRef, KeyHash, KeyEqual> m_keys;

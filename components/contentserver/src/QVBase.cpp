@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <system_error>
+#include <utility>
 
 #include "base/winerror.h"
 #include "contentserver/QVBaseSchema.h"
@@ -45,8 +47,15 @@ void ReadRow(sqlite3_stmt* s, QVDocRow& out) {
   out.idl = sqlite3_column_int(s, 3);
   out.worlds = static_cast<uint32_t>(sqlite3_column_int64(s, 4));
   out.ord = sqlite3_column_int(s, 5);
-  out.title = Column(s, 6);
-  out.label = Column(s, 7);
+  // Into the strings' own storage: a row read into the same QVDocRow again
+  // and again allocates nothing once it has held long texts.
+  for (auto [column, text] : {std::pair{6, &out.title}, std::pair{7, &out.label}}) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    if (p)
+      text->assign(p, static_cast<size_t>(sqlite3_column_bytes(s, column)));
+    else
+      text->clear();
+  }
 }
 
 }  // namespace
@@ -94,16 +103,22 @@ HRESULT CQVBase::Open(const std::filesystem::path& file) {
     Close();
     return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
   }
+  static std::atomic<uint32_t> openings{0};
+  // Never 0, which means "closed" (a wrap takes four billion openings).
+  do {
+    m_generation = openings.fetch_add(1, std::memory_order_relaxed) + 1;
+  } while (m_generation == 0);
   return S_OK;
 }
 
 void CQVBase::Close() {
-  for (QVStatement* s : {&m_docByRow, &m_docByKey, &m_docByIdl, &m_documentByKey, &m_docsOfIdl, &m_members,
+  for (QVStatement* s : {&m_begin, &m_commit, &m_docByRow, &m_docByKey, &m_docByIdl, &m_documentByKey, &m_docsOfIdl, &m_members,
                          &m_links, &m_hasMaps, &m_wordExact, &m_wordRange, &m_variantWords, &m_titleKey, &m_altKey,
                          &m_defMatch, &m_bodyMatch})
     s->Finalize();
   if (m_db) sqlite3_close(m_db);
   m_db = nullptr;
+  m_generation = 0;
   m_types.clear();
   m_domains.clear();
   m_domainIndex.clear();
@@ -170,7 +185,8 @@ bool CQVBase::PrepareAll() {
   const std::string ofIdl = "SELECT " + rowCols + " FROM doc WHERE idl = ?1 ORDER BY type, idarticle";
   const std::string document = "SELECT " + rowCols +
                                ", definition, markup, media, legend FROM doc WHERE type = ?1 AND idarticle = ?2";
-  return m_docByRow.Prepare(m_db, byRow.c_str()) && m_docByKey.Prepare(m_db, byKey.c_str()) &&
+  return m_begin.Prepare(m_db, "BEGIN") && m_commit.Prepare(m_db, "COMMIT") &&
+         m_docByRow.Prepare(m_db, byRow.c_str()) && m_docByKey.Prepare(m_db, byKey.c_str()) &&
          m_docByIdl.Prepare(m_db, byIdl.c_str()) && m_docsOfIdl.Prepare(m_db, ofIdl.c_str()) &&
          m_documentByKey.Prepare(m_db, document.c_str()) &&
          m_members.Prepare(m_db, "SELECT doc FROM member WHERE domain = ?1") &&
@@ -187,6 +203,24 @@ bool CQVBase::PrepareAll() {
                              "SELECT d.id, d.type, d.idarticle, d.idl, d.title, bm25(ftbody) FROM ftbody "
                              "JOIN doc d ON d.id = ftbody.rowid WHERE ftbody MATCH ?1 AND (?2 = 0 OR (d.worlds & ?2) != 0) "
                              "ORDER BY bm25(ftbody) LIMIT ?3");
+}
+
+CQVBase::ReadScope::ReadScope(const CQVBase& base) : m_base(base) {
+  if (!base.m_db || !sqlite3_get_autocommit(base.m_db)) return;
+  QVStatement::Use u(base.m_begin);
+  m_open = sqlite3_step(*u) == SQLITE_DONE;
+}
+
+CQVBase::ReadScope::~ReadScope() {
+  if (!m_open) return;
+  int rc;
+  {
+    QVStatement::Use u(m_base.m_commit);
+    rc = sqlite3_step(*u);
+  }
+  // A transaction is never left open behind a search.
+  if (rc != SQLITE_DONE && !sqlite3_get_autocommit(m_base.m_db))
+    sqlite3_exec(m_base.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 int CQVBase::TypeIndexOfId(LONG id) const {

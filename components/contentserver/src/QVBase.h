@@ -96,6 +96,9 @@ class CQVBase {
   HRESULT Open(const std::filesystem::path& file);
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
+  // Tells this opening of a base from every other one in the process (0
+  // when closed): what was read from it stays true while it is the same.
+  uint32_t Generation() const { return m_generation; }
   sqlite3* Db() const { return m_db; }
 
   // Types.
@@ -144,6 +147,21 @@ class CQVBase {
   // The map type's index ("CARTES"), or -1.
   int MapType() const { return m_mapType; }
 
+  // One read transaction around the statements run while it lives (none
+  // when one is open already): each statement then neither begins nor ends
+  // one of its own. Reads see the same immutable base either way.
+  class ReadScope {
+   public:
+    explicit ReadScope(const CQVBase& base);
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    ~ReadScope();
+
+   private:
+    const CQVBase& m_base;
+    bool m_open = false;
+  };
+
  private:
   enum : unsigned { kHomonym = 1, kNews = 2, kChronology = 4, kLabelFed = 8 };
   bool Trait(int type, unsigned t) const {
@@ -153,12 +171,14 @@ class CQVBase {
   bool PrepareAll();
 
   sqlite3* m_db = nullptr;
+  uint32_t m_generation = 0;
   std::vector<QVTypeInfo> m_types;
   std::vector<QVDomain> m_domains;
   std::unordered_map<std::string, size_t> m_domainIndex;
   int m_mapType = -1;
 
   QVStatement m_docByRow, m_docByKey, m_docByIdl, m_documentByKey, m_docsOfIdl, m_members, m_links, m_hasMaps;
+  QVStatement m_begin, m_commit;
   QVStatement m_wordExact, m_wordRange, m_variantWords, m_titleKey, m_altKey, m_defMatch, m_bodyMatch;
 };
 

@@ -226,13 +226,14 @@ void QVSearcher::Fill(std::vector<QVHit>& hits, uint32_t mask, bool keyword, CQV
   }
 }
 
-void QVSearcher::AddRow(const QVDocRow& row, int32_t f, CQVResultSet& out) const {
+void QVSearcher::AddRow(const QVDocRow& row, int32_t f, CQVResultSet& out, bool whole) const {
   const LONG base = CQVBase::TypeIdOfIndex(row.type);
   if (m_base.IsLabelFed(row.type)) {
     out.AddResult(std::to_string(row.idArticle), row.idl, row.idArticle, f, base, row.row);
   } else {
     out.AddResult(row.title, row.idl, row.idArticle, f, base, row.row);
   }
+  if (whole) out.KeepDocument(row.label.empty() ? row.title : row.label, row.ord, m_base.Generation());
 }
 
 void QVSearcher::Thematic(const QVQuery& q, uint32_t mask, CQVResultSet& out) const {
@@ -314,7 +315,8 @@ void QVSearcher::FullText(const QVQuery& q, uint32_t mask, CQVResultSet& out) co
     row.idl = sqlite3_column_int(*u, 3);
     const auto* title = reinterpret_cast<const char*>(sqlite3_column_text(*u, 4));
     row.title.assign(title ? title : "", title ? static_cast<size_t>(sqlite3_column_bytes(*u, 4)) : 0);
-    AddRow(row, relevance, out);
+    // Only the columns the search needs: the label is read when asked.
+    AddRow(row, relevance, out, false);
   }
 }
 

@@ -50,8 +50,10 @@ class QVSearcher {
   // The chronology entries whose title holds every query word, in date order.
   std::vector<QVDocRow> Chronology(const QVQuery& q) const;
 
-  // Adds a document row to a set as a result (no flags filter).
-  void AddRow(const QVDocRow& row, int32_t flags, CQVResultSet& out) const;
+  // Adds a document row to a set as a result (no flags filter); whole: the
+  // row has every column of a document read (the set then keeps what its
+  // label needs).
+  void AddRow(const QVDocRow& row, int32_t flags, CQVResultSet& out, bool whole = true) const;
 
   // The FTS5 expression of a query: every word (or its lemma) as a quoted
   // term, all of them required.

@@ -90,6 +90,24 @@ TEST(ResultSet, AppendKeepsOrderAndSkipsDocumentsAlreadyPresent) {
   EXPECT_EQ(Texts(set.get()).size(), 6u);
 }
 
+// EndMerge after Append: repeats the set held before the Append go, and a
+// set without any keeps every item.
+TEST(ResultSet, EndMergeAfterAppendDropsOnlyRepeats) {
+  auto set = NewSet({"A|1|1|5|1000|0", "A2|1|1|9|1000|0", "text", "text"});
+  ASSERT_EQ(set->Append(NewSet({"B|2|2|0|1000|0", "A3|1|1|0|1000|0"}).get()), S_OK);
+  ASSERT_EQ(set->EndMerge(), S_OK);
+  EXPECT_EQ(Texts(set.get()), (std::vector<std::string>{"A|1|1|5|1000|0", "text", "text", "B|2|2|0|1000|0"}));
+  Bstr again = Bstr::Ansi("B again|2|2|1|1000|0");
+  ASSERT_EQ(set->Add(again), S_OK);
+  ASSERT_EQ(set->EndMerge(), S_OK);
+  EXPECT_EQ(Texts(set.get()).size(), 4u);
+  auto clean = NewSet({"A|1|1|5|1000|0", "text"});
+  ASSERT_EQ(clean->Append(NewSet({"B|2|2|0|1000|0", "C|3|3|0|1000|0"}).get()), S_OK);
+  ASSERT_EQ(clean->EndMerge(), S_OK);
+  EXPECT_EQ(Texts(clean.get()),
+            (std::vector<std::string>{"A|1|1|5|1000|0", "text", "B|2|2|0|1000|0", "C|3|3|0|1000|0"}));
+}
+
 // A set made by someone else: read through its interface only.
 class ForeignSet : public IQVResultSet {
  public:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CQVResultSet.h"
 #include "contentserver/QVContentServerObjects.h"
 #include "interfaces/IQVHabilleur.h"
 #include "interfaces/IQVItemDescription.h"
@@ -431,6 +432,82 @@ TEST(Labels, ReadsSetsTheViewerBuilt) {
   EXPECT_EQ(Server()->GetLabels(empty.get(), labels.put()), S_FALSE);
   EXPECT_EQ(Server()->GetLabels(nullptr, labels.put()), E_INVALIDARG);
   EXPECT_EQ(Server()->GetLabels(set.get(), nullptr), E_POINTER);
+}
+
+// The labels of a set the server made, from what its search read, are the
+// labels of the same texts read back by their numbers.
+TEST(Labels, OfTheServersSetsAsOfTheirTextsReadBack) {
+  const auto labelsOf = [](IQVResultSet* set) {
+    Bstr labels;
+    EXPECT_EQ(Server()->GetLabels(set, labels.put()), Items(set).empty() ? S_FALSE : S_OK);
+    return labels.Ansi();
+  };
+  const auto readBack = [&](IQVResultSet* set) {
+    ComPtr<IQVResultSet> copy;
+    EXPECT_EQ(CreateResultSet(IID_IQVResultSet, copy.put_void()), S_OK);
+    for (const auto& item : Items(set)) {
+      Bstr b = Bstr::Ansi(item.text);
+      EXPECT_EQ(copy->Add(b), S_OK);
+    }
+    return labelsOf(copy.get());
+  };
+  // The viewer's Enter: the simple search, the thematic one merged, then
+  // the full text.
+  auto merged = RunSearch(Server(), Kind::Simple, "c\x9Cur", 1);
+  auto thematic = RunSearch(Server(), Kind::Thematic, "c\x9Cur", 1);
+  auto fullText = RunSearch(Server(), Kind::FullText, "c\x9Cur", 1);
+  ASSERT_TRUE(merged && thematic && fullText);
+  ASSERT_EQ(merged->Append(thematic.get()), S_OK);
+  ASSERT_EQ(merged->EndMerge(), S_OK);
+  ASSERT_EQ(merged->Append(fullText.get()), S_OK);
+  Bstr tree = Bstr::Ansi(QV_KIND_TREE), top = Bstr::Ansi("THEGP_CARDIO");
+  ComPtr<IQVResultSet> children;
+  ASSERT_EQ(Server()->GetTreeChildren(tree, top, children.put()), S_OK);
+  Bstr id = Bstr::Ansi(QV_KIND_ID);
+  ComPtr<IQVResultSet> byId;
+  ASSERT_EQ(Server()->FindById(id, 1001, byId.put()), S_OK);
+  const IQVResultSet* const sets[] = {merged.get(), thematic.get(), fullText.get(), byId.get(), children.get()};
+  // Exact, prefix, approximate and mentioned hits; the atlas's search.
+  size_t searched = 0;
+  for (const char* query : {"c\x9Cur", "poum", "alzeimer", "sang", "carte"})
+    for (Kind kind : {Kind::Simple, Kind::Analysed}) {
+      auto set = RunSearch(Server(), kind, query, 0);
+      ASSERT_TRUE(set);
+      searched += Items(set.get()).size();
+      EXPECT_EQ(labelsOf(set.get()), readBack(set.get())) << query;
+    }
+  EXPECT_GT(searched, 20u);
+  for (const IQVResultSet* set : sets) {
+    auto* s = const_cast<IQVResultSet*>(set);
+    ASSERT_FALSE(Items(s).empty());
+    EXPECT_EQ(labelsOf(s), readBack(s));
+  }
+}
+
+// What a search kept of a document serves its labels only while the base
+// it read stays open: once the base is opened again, the document is read.
+TEST(Labels, KeptOnlyWhileTheSameBaseIsOpen) {
+  auto found = RunSearch(Server(), Kind::Simple, "c\x9Cur", 0);
+  CQVResultSet* searched = CQVResultSet::FromInterface(found.get());
+  ASSERT_TRUE(searched && !searched->Items().empty());
+  const CQVResultSet::Item first = searched->Items()[0];
+  ASSERT_NE(first.generation, 0u);
+  ASSERT_NE(first.row, 0);
+  ComPtr<IQVResultSet> set;
+  ASSERT_EQ(CreateResultSet(IID_IQVResultSet, set.put_void()), S_OK);
+  CQVResultSet* made = CQVResultSet::FromInterface(set.get());
+  ASSERT_TRUE(made);
+  made->AddResult("x", first.ref.idl, first.ref.idArticle, 0, first.ref.base, first.row);
+  made->KeepDocument("Kept", 7, first.generation);
+  Bstr labels;
+  ASSERT_EQ(Server()->GetLabels(set.get(), labels.put()), S_OK);
+  EXPECT_EQ(labels.Ansi(), "Kept|7");
+  ASSERT_EQ(Server()->CloseBase(), S_OK);
+  EXPECT_EQ(Server()->GetLabels(set.get(), labels.put()), QV_E_BASENOTOPEN);
+  Bstr name = Bstr::Ansi("VORNA_MEDICAL");
+  ASSERT_EQ(Server()->OpenBase(name, 0, 0), S_OK);
+  ASSERT_EQ(Server()->GetLabels(set.get(), labels.put()), S_OK);
+  EXPECT_EQ(labels.Ansi(), "<B>C\x9Cur</B> (anatomie)|0");
 }
 
 TEST(Titles, RichPlainAndMissing) {

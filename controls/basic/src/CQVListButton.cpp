@@ -29,6 +29,7 @@ CQVListButton::~CQVListButton() {
 }
 
 void CQVListButton::FreeArrows() {
+  for (QVMaskedPicture* p : {&m_face, &m_droppedFace, &m_arrowFace, &m_droppedArrowFace}) p->Reset();
   for (HBITMAP* h : {&m_hArrow, &m_hDroppedArrow, &m_hDroppedBack}) {
     if (*h) DeleteObject(*h);
     *h = nullptr;
@@ -48,6 +49,7 @@ void CQVListButton::UpdateSkin(COLORREF hot, CString normal, CString selected, C
 }
 
 BOOL CQVListButton::LoadArrowBitmaps(LPCSTR arrow, LPCSTR droppedArrow, LPCSTR droppedBackground) {
+  for (QVMaskedPicture* p : {&m_droppedFace, &m_arrowFace, &m_droppedArrowFace}) p->Reset();
   for (HBITMAP* h : {&m_hArrow, &m_hDroppedArrow, &m_hDroppedBack}) {
     if (*h) DeleteObject(*h);
     *h = nullptr;
@@ -59,20 +61,16 @@ BOOL CQVListButton::LoadArrowBitmaps(LPCSTR arrow, LPCSTR droppedArrow, LPCSTR d
 }
 
 void CQVListButton::PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT) {
-  const SIZE pic = BitmapSize(hPicture);
-  StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, pic.cx, pic.cy, kKeyColour, nullptr);
+  m_face.Draw(mem, 0, 0, w, h, hPicture, kKeyColour);
 
   const SIZE arrow = BitmapSize(m_hArrow);
   if (m_bArrow == 1) {
     if (m_bDropped) {
-      const SIZE back = BitmapSize(m_hDroppedBack);
-      if (m_hDroppedBack)
-        StretchTransparentBitmap(mem, 0, 0, w, h, m_hDroppedBack, 0, 0, back.cx, back.cy, kKeyColour, nullptr);
+      if (m_hDroppedBack) m_droppedFace.Draw(mem, 0, 0, w, h, m_hDroppedBack, kKeyColour);
       const SIZE dropped = BitmapSize(m_hDroppedArrow);
-      if (m_hDroppedArrow)
-        DrawTransparentBitmap(mem, 0, 0, dropped.cx, dropped.cy, m_hDroppedArrow, 0, 0, kKeyColour, nullptr);
+      if (m_hDroppedArrow) m_droppedArrowFace.Draw(mem, 0, 0, dropped.cx, dropped.cy, m_hDroppedArrow, kKeyColour);
     } else if (m_hArrow) {
-      DrawTransparentBitmap(mem, 0, 0, arrow.cx, arrow.cy, m_hArrow, 0, 0, kKeyColour, nullptr);
+      m_arrowFace.Draw(mem, 0, 0, arrow.cx, arrow.cy, m_hArrow, kKeyColour);
     }
   }
 

@@ -82,6 +82,7 @@ CString QVBitmapButton::LoadSkinPictures(const CString& folder, LPCSTR family, C
 
 BOOL QVBitmapButton::LoadStateBitmaps(LPCSTR normal, LPCSTR selected, LPCSTR rollover, LPCSTR disabled) {
   if (HasWindow()) GetWindowRect(&m_rcInitial);
+  OnPicturesChanged();
   m_bitmap.DeleteObject();
   m_bitmapSel.DeleteObject();
   m_bitmapFocus.DeleteObject();
@@ -227,13 +228,22 @@ void QVBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 
 void QVBitmapButton::PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT itemState) {
   if (!m_bTextMode) {
-    DrawTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, kKeyColour, nullptr);
+    // The picture at its own size, or its top left corner.
+    const SIZE pic = BitmapSize(hPicture);
+    if (pic.cx == w && pic.cy == h)
+      m_face.Draw(mem, 0, 0, w, h, hPicture, kKeyColour);
+    else
+      DrawTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, kKeyColour, nullptr);
     return;
   }
   HGDIOBJ oldFont = m_pTextFont ? SelectObject(mem, m_pTextFont->GetSafeHandle()) : nullptr;
   BITMAP bm{};
   ::GetObject(hPicture, sizeof bm, &bm);
-  StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, bm.bmWidth, bm.bmHeight, kKeyColour, nullptr);
+  // A top-down picture's negative height turns it over: drawn as it is.
+  if (bm.bmHeight > 0)
+    m_face.Draw(mem, 0, 0, w, h, hPicture, kKeyColour);
+  else
+    StretchTransparentBitmap(mem, 0, 0, w, h, hPicture, 0, 0, bm.bmWidth, bm.bmHeight, kKeyColour, nullptr);
   SetBkMode(mem, TRANSPARENT);
   CString caption;
   GetWindowText(caption);

@@ -322,5 +322,49 @@ TEST_F(BitmapButton, ListButtonDrawsItsArrow) {
   b.DestroyWindow();
 }
 
+// Pictures loaded again are drawn, not the faces kept of the pictures
+// before them (a new bitmap may take an old one's handle).
+TEST_F(BitmapButton, NewPicturesAreDrawnInPlaceOfTheKeptFaces) {
+  const std::string f = SampleSkinFolder();
+  QVBitmapButton b;
+  Make(b);
+  EXPECT_EQ(Pixel(b, 20, 10), kNormal);
+  constexpr COLORREF kNew = RGB(10, 20, 30);
+  WriteBmp(f + "tnor.bmp", 40, 20, [](int x, int y) { return x < 3 && y < 3 ? kMagenta : kNew; });
+  b.UpdateSkin(0, "tnor.bmp", "tsel.bmp", "trol.bmp", "tdes.bmp");
+  b.Invalidate();
+  tk::run_until_idle();
+  EXPECT_EQ(Pixel(b, 20, 10), kNew);
+  b.DestroyWindow();
+
+  const auto arrow = [&](const char* name, COLORREF colour) {
+    WriteBmp(f + name, 8, 8, [colour](int, int) { return colour; });
+    return f + name;
+  };
+  CQVListButton list;
+  ASSERT_TRUE(list.Create("liste", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(20, 30, 120, 50), &m_owner, 8));
+  list.SetSkin(m_skin.get());
+  list.UpdateSkin(0);
+  const std::string black = arrow("arrow.bmp", RGB(0, 0, 0));
+  ASSERT_TRUE(list.LoadArrowBitmaps(black.c_str(), black.c_str(), black.c_str()));
+  list.Invalidate();
+  tk::run_until_idle();
+  EXPECT_EQ(Pixel(list, 4, 4), RGB(0, 0, 0));
+  const std::string white = arrow("arrow2.bmp", RGB(255, 255, 255));
+  const std::string green = arrow("arrow3.bmp", RGB(0, 200, 0));
+  const std::string blue = arrow("back3.bmp", RGB(0, 0, 200));
+  ASSERT_TRUE(list.LoadArrowBitmaps(white.c_str(), green.c_str(), blue.c_str()));
+  list.Invalidate();
+  tk::run_until_idle();
+  EXPECT_EQ(Pixel(list, 4, 4), RGB(255, 255, 255));
+  // Dropped: the background stretched over the face, the dropped arrow on it.
+  list.m_bDropped = 1;
+  list.Invalidate();
+  tk::run_until_idle();
+  EXPECT_EQ(Pixel(list, 4, 4), RGB(0, 200, 0));
+  EXPECT_EQ(Pixel(list, 60, 10), RGB(0, 0, 200));
+  list.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace qv::basic::test

@@ -29,6 +29,7 @@ void CQVSkinScrollBar::FreeBitmaps() {
   m_hTrackCache = nullptr;
   m_spTrack.reset();
   m_spThumb.reset();
+  for (QVMaskedPicture& slice : m_thumbSlices) slice.Reset();
 }
 
 void CQVSkinScrollBar::SetSkin(CQVSkin* skin) {
@@ -170,21 +171,16 @@ void CQVSkinScrollBar::DrawThumb(CDC* dc, CRect rect) {
   }
   int mid = std::min(picture / 2, picture - 1);
   int lastFrom = picture - half;
+  QVMaskedPicture* slices = m_thumbSlices;
   if (m_bVertical) {
     int w = rect.Width();
-    StretchTransparentBitmap(hdc, rect.left, rect.top, w, first, thumb, 0, 0, bmp.cx, half, kMagenta, nullptr);
-    if (middle > 0)
-      StretchTransparentBitmap(hdc, rect.left, rect.top + first, w, middle, thumb, 0, mid, bmp.cx, 1, kMagenta,
-                               nullptr);
-    StretchTransparentBitmap(hdc, rect.left, rect.top + first + middle, w, last, thumb, 0, lastFrom, bmp.cx, half,
-                             kMagenta, nullptr);
+    slices[0].Draw(hdc, rect.left, rect.top, w, first, thumb, 0, 0, bmp.cx, half, kMagenta);
+    if (middle > 0) slices[1].Draw(hdc, rect.left, rect.top + first, w, middle, thumb, 0, mid, bmp.cx, 1, kMagenta);
+    slices[2].Draw(hdc, rect.left, rect.top + first + middle, w, last, thumb, 0, lastFrom, bmp.cx, half, kMagenta);
   } else {
     int h = rect.Height();
-    StretchTransparentBitmap(hdc, rect.left, rect.top, first, h, thumb, 0, 0, half, bmp.cy, kMagenta, nullptr);
-    if (middle > 0)
-      StretchTransparentBitmap(hdc, rect.left + first, rect.top, middle, h, thumb, mid, 0, 1, bmp.cy, kMagenta,
-                               nullptr);
-    StretchTransparentBitmap(hdc, rect.left + first + middle, rect.top, last, h, thumb, lastFrom, 0, half, bmp.cy,
-                             kMagenta, nullptr);
+    slices[0].Draw(hdc, rect.left, rect.top, first, h, thumb, 0, 0, half, bmp.cy, kMagenta);
+    if (middle > 0) slices[1].Draw(hdc, rect.left + first, rect.top, middle, h, thumb, mid, 0, 1, bmp.cy, kMagenta);
+    slices[2].Draw(hdc, rect.left + first + middle, rect.top, last, h, thumb, lastFrom, 0, half, bmp.cy, kMagenta);
   }
 }

@@ -142,6 +142,30 @@ TEST_F(SkinScrollBarTest, ThumbShorterThanItsPictureHasTwoSlices) {
   EXPECT_EQ(kTrackTop, At(7, 30));  // row 0 of the second tile
 }
 
+// The thumb drawn at one length, then at others and back: each time with
+// the slices of its new length.
+TEST_F(SkinScrollBarTest, ThumbDrawnAgainAtAnotherLengthTakesItsSlices) {
+  skin = std::make_unique<CQVSkin>(CString(kSkin));
+  CreateBar(skin.get());
+  for (int round = 0; round < 2; ++round) {
+    bar.SetRange(6, 11);  // thumb 15..107
+    run_until_idle();
+    EXPECT_EQ(kThumbTop, At(7, 15 + 5));
+    EXPECT_EQ(kThumbMiddle, At(7, 15 + 12 + 30));
+    EXPECT_EQ(kThumbBottom, At(7, 107 - 3));
+    bar.SetRange(1, 1000);  // thumb 15..25: two slices
+    run_until_idle();
+    EXPECT_EQ(kThumbTop, At(7, 19));
+    EXPECT_EQ(kThumbBottom, At(7, 24));
+    EXPECT_EQ(kTrackTop, At(7, 30));
+    bar.SetRange(3, 11);  // thumb 15..61
+    run_until_idle();
+    EXPECT_EQ(kThumbTop, At(7, 15 + 5));
+    EXPECT_EQ(kThumbMiddle, At(7, 15 + 12 + 10));
+    EXPECT_EQ(kThumbBottom, At(7, 61 - 3));
+  }
+}
+
 TEST_F(SkinScrollBarTest, HorizontalBarUsesTheSideArrows) {
   skin = std::make_unique<CQVSkin>(CString(kSkin));
   CreateBar(skin.get(), FALSE);

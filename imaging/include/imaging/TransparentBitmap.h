@@ -17,6 +17,37 @@ void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP
 void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,
                               int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF transparent,
                               HPALETTE palette);
+// A whole picture drawn as StretchTransparentBitmap(hdc, x, y, width,
+// height, bitmap, 0, 0, its width, its height, transparent, nullptr) draws
+// it, with the stretched picture and its mask kept for the next draw of the
+// same picture at the same size. The owner calls Reset when the picture's
+// handle may name another bitmap (it was deleted or replaced).
+class QVMaskedPicture {
+ public:
+  QVMaskedPicture() = default;
+  QVMaskedPicture(const QVMaskedPicture&) = delete;
+  QVMaskedPicture& operator=(const QVMaskedPicture&) = delete;
+  ~QVMaskedPicture();
+
+  void Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent);
+  // The same for a part of the picture, as StretchTransparentBitmap(hdc, x,
+  // y, width, height, bitmap, xSrc, ySrc, srcWidth, srcHeight, transparent,
+  // nullptr) draws it.
+  void Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc, int ySrc, int srcWidth,
+            int srcHeight, COLORREF transparent);
+  void Reset();
+
+ private:
+  HDC m_image = nullptr;
+  HDC m_mask = nullptr;
+  HBITMAP m_imageBm = nullptr;
+  HBITMAP m_maskBm = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  RECT m_source{};
+  int m_width = 0, m_height = 0, m_depth = 0;
+  COLORREF m_transparent = 0;
+};
+
 // Every pixel whose red, green and blue do not all lie within
 // [transparent, transparent + tolerance] (per channel, capped at 255). The
 // caller owns the region; null for a null bitmap or when GDI fails.

@@ -9,6 +9,7 @@
 // content server, and hands the plan tree's and the map panel's
 // notifications on to the main frame.
 
+#include <map>
 #include <vector>
 
 #include "docref/QVDocRefArray.h"
@@ -135,6 +136,8 @@ class CQVResultView : public CWnd {
   // Buttons are kept between searches: making and skinning them anew for
   // each search would cost more than listing the results.
   std::vector<CQVListButton*> m_buttons;
+  // The group and band titles, read from the resources once.
+  std::map<UINT, CString> m_titles;
   int m_nButtons = 0;
   // The width the pool's pictures were fitted to.
   int m_nButtonWidth = 0;

@@ -32,4 +32,8 @@ class CQVListButton : public QVBitmapButton {
 
  private:
   void FreeArrows();
+
+  // The arrows and the dropped background as last drawn, masked (as the
+  // face, m_face).
+  QVMaskedPicture m_droppedFace, m_arrowFace, m_droppedArrowFace;
 };

@@ -9,6 +9,7 @@
 // Owners create it (BS_OWNERDRAW) or subclass a dialog item, then call
 // SetSkin and UpdateSkin, and UpdateSkin again on every skin change.
 
+#include "imaging/TransparentBitmap.h"
 #include "mfc/CBitmapButton.h"
 
 class CQVSkin;
@@ -88,6 +89,8 @@ class QVBitmapButton : public CBitmapButton {
   // Paints the face into DrawItem's off-screen bitmap (w x h), which already
   // holds the background under the button; hPicture is the state's picture.
   virtual void PaintFace(HDC mem, int w, int h, HBITMAP hPicture, UINT itemState);
+  // The state pictures are about to be replaced: what was kept of them goes.
+  virtual void OnPicturesChanged() { m_face.Reset(); }
   BOOL HasWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
   // The picture of the item's state: rollover when hot, else normal, unless
   // the disabled or pressed picture applies (which clears hot).
@@ -122,4 +125,7 @@ class QVBitmapButton : public CBitmapButton {
   CString m_strHelp;
   int m_bHelpTimer = 0;
   BYTE m_bLButtonDown = 0;
+  // The state picture as last drawn, masked (a button is painted again
+  // with the same picture at the same size on every focus or state change).
+  QVMaskedPicture m_face;
 };

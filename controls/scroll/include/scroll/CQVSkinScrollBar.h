@@ -10,6 +10,7 @@
 // view), read again when their file changes; the bar only draws from them.
 
 #include "imaging/QVSharedPictures.h"
+#include "imaging/TransparentBitmap.h"
 #include "mfc/CImageList.h"
 #include "scroll/CQVScrollBar.h"
 
@@ -55,4 +56,7 @@ class CQVSkinScrollBar : public CQVScrollBar {
   qv::imaging::SharedBitmapPtr m_spTrack;
   HBITMAP m_hTrackCache = nullptr;  // the bar's own
   qv::imaging::SharedBitmapPtr m_spThumb;
+  // The thumb's three slices as last drawn, masked (the thumb is drawn
+  // again at every paint, mostly at the same length).
+  QVMaskedPicture m_thumbSlices[3];
 };
