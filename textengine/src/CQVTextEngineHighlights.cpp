@@ -112,7 +112,7 @@ int CQVTextEngine::GetRangeRegion(int nStart, int nEnd, HRGN hRgn) {
   if (!dc) return 1;
   int x0 = 0, x1 = 0, y = 0, line0 = -1, lineNext = -1, line1 = -1;
   LocatePosition(dc, &x0, &y, &line0, nStart, 0);
-  LocatePosition(dc, nullptr, &y, &lineNext, nStart + 1, 0);
+  lineNext = LineOfPosition(nStart + 1);
   LocatePosition(dc, &x1, &y, &line1, nEnd, 1);
   ReleaseDC(nullptr, dc);
   const int nLines = m_arrLineRects.GetSize();

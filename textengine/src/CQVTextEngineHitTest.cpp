@@ -715,6 +715,49 @@ int CQVTextEngine::GetBubbleAt(POINT pt, CString& strText, int* pnIndex, RECT* p
 
 // ---- LocatePosition ----
 
+// The line that holds the character at nPos among the first nLines. A
+// line's end is the next line's start: a position there belongs to the next
+// line, and only a position no line holds (the text's end) is located at a
+// line's end. Ordered lines are searched by halves (the first line whose end
+// is after the position is the only one that can hold it), others in turn:
+// both find the same line.
+int CQVTextEngine::FindLineOf(int nPos, int nLines) const {
+  auto holds = [&](int i, bool endToo) {
+    const int s = static_cast<int>(m_arrLineStart[i]), e = static_cast<int>(m_arrLineEnd[i]);
+    return s <= nPos && (nPos < e || (endToo && nPos == e));
+  };
+  // Marks are only trusted for the layout they were made for.
+  const QVFormatMarks* fm = m_pFormatMarks.get();
+  const bool ordered = fm && fm->ordered && fm->text == m_pszText && fm->len == m_nTextLen &&
+                       fm->lines == m_arrLineStart.GetSize();
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool endToo = pass == 1;
+    if (ordered) {
+      int lo = 0, hi = nLines;  // first line whose end is after (or at) the position
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        const int e = static_cast<int>(m_arrLineEnd[mid]);
+        if (endToo ? e < nPos : e <= nPos) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < nLines && holds(lo, endToo)) return lo;
+    } else {
+      for (int i = 0; i < nLines; ++i)
+        if (holds(i, endToo)) return i;
+    }
+  }
+  return -1;
+}
+
+int CQVTextEngine::LineOfPosition(int nPos) const {
+  if (m_nTextLen == 0 || m_arrPageStarts.GetSize() < 2 || m_nWalkDepth > 0) return -1;
+  int nLines = m_arrLineRects.GetSize();
+  if (m_arrLineStart.GetSize() < nLines) nLines = m_arrLineStart.GetSize();
+  if (m_arrLineEnd.GetSize() < nLines) nLines = m_arrLineEnd.GetSize();
+  if (nLines == 0 || nPos < 0) return -1;
+  return FindLineOf(nPos, nLines);
+}
+
 int CQVTextEngine::LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int nPos, WORD nMode) {
   if (pnLine) *pnLine = -1;
   if (m_nTextLen == 0 || m_arrPageStarts.GetSize() < 2 || !hdc) return 1;
@@ -728,30 +771,7 @@ int CQVTextEngine::LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int 
     StartLineWalk(hdc, probe, 0);
     EndLineWalk(hdc, probe);
   }
-  // The line that holds the character at the position. A line's end is the
-  // next line's start: a position there belongs to the next line, and only
-  // a position no line holds (the text's end) is located at a line's end.
-  int line = -1;
-  auto holds = [&](int i, bool endToo) {
-    const int s = static_cast<int>(m_arrLineStart[i]), e = static_cast<int>(m_arrLineEnd[i]);
-    return s <= nPos && (nPos < e || (endToo && nPos == e));
-  };
-  for (int pass = 0; pass < 2 && line < 0; ++pass) {
-    const bool endToo = pass == 1;
-    if (m_pFormatMarks && m_pFormatMarks->ordered) {
-      int lo = 0, hi = nLines;  // first line whose end is after (or at) the position
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        const int e = static_cast<int>(m_arrLineEnd[mid]);
-        if (endToo ? e < nPos : e <= nPos) lo = mid + 1;
-        else hi = mid;
-      }
-      if (lo < nLines && holds(lo, endToo)) line = lo;
-    } else {
-      for (int i = 0; i < nLines && line < 0; ++i)
-        if (holds(i, endToo)) line = i;
-    }
-  }
+  const int line = FindLineOf(nPos, nLines);
   if (line < 0) return 0;
   const RECT rc = LineRectAt(m_arrLineRects, line);
   int end = static_cast<int>(m_arrLineEnd[line]);

@@ -66,6 +66,35 @@ TEST_F(HitTestTest, EveryShownPositionMapsBackInRectangleMode) {
   EXPECT_GT(CheckRoundTrip(*e, kText, 0, 1000), 60);
 }
 
+TEST_F(HitTestTest, TheLineOfAPositionIsTheLineLocatePositionGives) {
+  const std::string longText = std::string(kText) + "<BR><BR>" + kText + "<P>" + kText + " " + kText;
+  const std::string table =
+      "avant<TABLE BORDER=1><TR><TD>abc def</TD><TD>ghi</TD></TR></TABLE>apres<BR>et la fin";
+  struct Case {
+    std::string text;
+    int right;
+    bool rect;
+  } cases[] = {{kText, 200, true}, {kText, 1000, true}, {longText, 120, true}, {longText, 160, false},
+               {table, 300, true}, {"", 200, true}};
+  HDC dc = m_mem->dc();
+  for (const Case& c : cases) {
+    auto e = MakeEngine(c.text.c_str(), 0, 0, c.right, 2000, c.rect);
+    // An empty text lays out nothing (and says so).
+    ASSERT_EQ(e->Layout(dc), c.text.empty() ? 1 : 0);
+    const int len = static_cast<int>(c.text.size());
+    // Before any walk kept line formats (lines searched in turn), then
+    // after (searched by halves).
+    std::vector<int> before;
+    for (int p = -1; p <= len + 1; ++p) before.push_back(e->LineOfPosition(p));
+    for (int p = -1; p <= len + 1; ++p) {
+      int x = -1, y = -1, line = -1;
+      e->LocatePosition(dc, &x, &y, &line, p, 0);
+      EXPECT_EQ(before[static_cast<size_t>(p + 1)], line) << "position " << p << " of \"" << c.text << "\"";
+      EXPECT_EQ(e->LineOfPosition(p), line) << "position " << p << " of \"" << c.text << "\"";
+    }
+  }
+}
+
 TEST_F(HitTestTest, EveryShownPositionMapsBackInAnAreaWithAnOrigin) {
   auto e = MakeEngine(kText, 30, 40, 230, 340, true);
   ASSERT_EQ(e->Layout(m_mem->dc()), 0);
