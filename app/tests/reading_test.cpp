@@ -166,7 +166,24 @@ TEST_F(ReadingTest, SearchOpenBackAndForward) {
     if (Client()->GetResult(i, &ref) && ref.m_nIdArticle != first.m_nIdArticle) other = i;
   }
   ASSERT_GT(other, 0);
-  Open(other);
+  {
+    // The panel is cleared for the new document and filled again by its
+    // renderer: its list and its tabs are painted once, filled, never empty
+    // in between.
+    qv::testkit::MessageSpy spy;
+    spy.watch(map->GetAssocList()->GetSafeHwnd());
+    spy.watch(map->GetTabCtrl()->GetSafeHwnd());
+    Open(other);
+    int listPaints = 0, tabPaints = 0;
+    for (const qv::testkit::Recorded& r : spy.messages()) {
+      if (r.message != WM_PAINT) continue;
+      listPaints += r.hwnd == map->GetAssocList()->GetSafeHwnd();
+      tabPaints += r.hwnd == map->GetTabCtrl()->GetSafeHwnd();
+    }
+    EXPECT_EQ(1, listPaints) << spy.dump();
+    EXPECT_EQ(1, tabPaints) << spy.dump();
+    EXPECT_GT(map->GetAssocList()->GetItemCount(), 0);
+  }
   ASSERT_EQ(2, frame->GetHistory().GetNames().GetSize());
   EXPECT_EQ(1, frame->GetHistory().GetCurrent());
 
