@@ -758,6 +758,53 @@ int CQVTextEngine::LineOfPosition(int nPos) const {
   return FindLineOf(nPos, nLines);
 }
 
+void CQVTextEngine::LocateRange(HDC hdc, int nStart, int nEnd, int* pnX0, int* pnLine0, int* pnX1, int* pnLine1) {
+  int y = 0;
+  const int line = LineOfPosition(nStart);
+  if (!hdc || line < 0 || nEnd < nStart || LineOfPosition(nEnd) != line) {
+    LocatePosition(hdc, pnX0, &y, pnLine0, nStart, 0);
+    LocatePosition(hdc, pnX1, &y, pnLine1, nEnd, 1);
+    return;
+  }
+  // Both ends on one line: one walk along it gives the start's left edge
+  // (as mode 0 finds it) and, going on, the end's (as mode 1 does). The
+  // elements before the start are the first ones mode 1 walks too, so its
+  // stops are looked for there as well.
+  {
+    MeasureWalk probe;
+    StartLineWalk(hdc, probe, 0);
+    EndLineWalk(hdc, probe);
+  }
+  const RECT rc = LineRectAt(m_arrLineRects, line);
+  int end = static_cast<int>(m_arrLineEnd[line]);
+  if (end > m_nTextLen) end = m_nTextLen;
+  MeasureWalk w;
+  StartLineWalk(hdc, w, line);
+  bool stopped = false;
+  int x1 = 0;
+  auto step = [&] {
+    MeasureElement(hdc, w);
+    if (stopped) return;
+    if (w.tableHere) {
+      x1 = rc.left + m_nLineX;
+      stopped = true;
+    } else if (m_nPos >= nEnd + 1) {
+      x1 = rc.left + m_nLineX - w.lastWidth;
+      if (x1 < 0) x1 = rc.left + m_nLineX;
+      stopped = true;
+    }
+  };
+  while (m_nPos < nStart && m_nPos < end) step();
+  const int x0 = rc.left + m_nLineX;
+  while (!stopped && m_nPos < end) step();
+  if (!stopped) x1 = rc.left + m_nLineX;
+  EndLineWalk(hdc, w);
+  if (pnX0) *pnX0 = x0;
+  if (pnLine0) *pnLine0 = line;
+  if (pnX1) *pnX1 = x1;
+  if (pnLine1) *pnLine1 = line;
+}
+
 int CQVTextEngine::LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int nPos, WORD nMode) {
   if (pnLine) *pnLine = -1;
   if (m_nTextLen == 0 || m_arrPageStarts.GetSize() < 2 || !hdc) return 1;

@@ -206,6 +206,9 @@ class CQVTextEngine {
   int LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int nPos, WORD nMode);
   // The line LocatePosition gives for nPos, without measuring; -1 for none.
   int LineOfPosition(int nPos) const;
+  // What LocatePosition gives for nStart in mode 0 and for nEnd in mode 1
+  // (x and line each), in one walk when both lie on one line.
+  void LocateRange(HDC hdc, int nStart, int nEnd, int* pnX0, int* pnLine0, int* pnX1, int* pnLine1);
 
   // ---- Highlights (CQVTextEngineHighlights.cpp) ----
   int GetRangeRegion(int nStart, int nEnd, HRGN hRgn);
