@@ -70,9 +70,19 @@ BYTE CQVMainFrame::PreferenceByte(int index) {
 
 void CQVMainFrame::ClearDocumentMap() {
   CQVNavPanes* panes = m_wndViewContainer.GetNavPanes();
+  // The emptied panel is painted with the next paint, not list by list and
+  // tab by tab at once: the document shown next mostly fills it again
+  // before that (its renderer hands over its associated documents).
+  CQVMapDocView* map = panes->GetMapDocView();
+  const BOOL shown = map->GetSafeHwnd() && (map->GetStyle() & WS_VISIBLE);
+  if (shown) map->SetRedraw(FALSE);
   panes->ClearPathList();
   panes->ClearAssociatedDocuments();
   panes->ClearOutline();
+  if (shown) {
+    map->SetRedraw(TRUE);
+    map->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 }
 
 void CQVMainFrame::InheritLightCapabilities() {

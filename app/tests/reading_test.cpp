@@ -17,6 +17,7 @@
 #include "app/QVInstallValues.h"
 #include "archive/writer/ContainerWriter.h"
 #include "bars/CQVStatusPane.h"
+#include "bars/CQVTabCtrl.h"
 #include "display/CQVHabLight.h"
 #include "display/CQVHabView.h"
 #include "display/CQVListDialog.h"
@@ -25,7 +26,10 @@
 #include "docref/QVDocRef.h"
 #include "kernel/processapi.h"
 #include "mfc/CCmdUI.h"
+#include "navcontrols/CQVOutline.h"
+#include "navcontrols/CQVOutlineItem.h"
 #include "navcontrols/CQVResultList.h"
+#include "panes/CQVMapDocView.h"
 #include "panes/CQVNavPanes.h"
 #include "panes/CQVResultView.h"
 #include "registry/COXRegistry.h"
@@ -142,6 +146,17 @@ TEST_F(ReadingTest, SearchOpenBackAndForward) {
   EXPECT_EQ(ready, frame->GetStatusBar().GetPaneRecord(0)->m_strText);
   ASSERT_EQ(1, frame->GetHistory().GetNames().GetSize());
   const CString firstFile = frame->GetHistory().GetFile();
+  // The panel beside it: the associated documents shown, and the plan tab
+  // with the article's headings (title, its anchor and three sections).
+  CQVMapDocView* map = frame->GetViewContainer()->GetNavPanes()->GetMapDocView();
+  ASSERT_NE(nullptr, map->GetAssocList());
+  EXPECT_GT(map->GetAssocList()->GetItemCount(), 0);
+  ASSERT_NE(nullptr, map->GetOutline());
+  EXPECT_EQ(5, map->GetOutline()->GetItemCount()) << "the plan the renderer handed over";
+  EXPECT_EQ("s1001_1", map->GetOutline()->GetItem(2)->GetAnchor());
+  ASSERT_NE(nullptr, map->GetTabCtrl());
+  EXPECT_TRUE(map->GetTabCtrl()->IsTabEnabled(1));
+  EXPECT_EQ(1, map->GetCurrentTab()) << "the associated documents stay in front";
   EXPECT_TRUE(fs::exists(m_prefix->host(std::string(firstFile))));
 
   // The first row of another group.
@@ -151,7 +166,24 @@ TEST_F(ReadingTest, SearchOpenBackAndForward) {
     if (Client()->GetResult(i, &ref) && ref.m_nIdArticle != first.m_nIdArticle) other = i;
   }
   ASSERT_GT(other, 0);
-  Open(other);
+  {
+    // The panel is cleared for the new document and filled again by its
+    // renderer: its list and its tabs are painted once, filled, never empty
+    // in between.
+    qv::testkit::MessageSpy spy;
+    spy.watch(map->GetAssocList()->GetSafeHwnd());
+    spy.watch(map->GetTabCtrl()->GetSafeHwnd());
+    Open(other);
+    int listPaints = 0, tabPaints = 0;
+    for (const qv::testkit::Recorded& r : spy.messages()) {
+      if (r.message != WM_PAINT) continue;
+      listPaints += r.hwnd == map->GetAssocList()->GetSafeHwnd();
+      tabPaints += r.hwnd == map->GetTabCtrl()->GetSafeHwnd();
+    }
+    EXPECT_EQ(1, listPaints) << spy.dump();
+    EXPECT_EQ(1, tabPaints) << spy.dump();
+    EXPECT_GT(map->GetAssocList()->GetItemCount(), 0);
+  }
   ASSERT_EQ(2, frame->GetHistory().GetNames().GetSize());
   EXPECT_EQ(1, frame->GetHistory().GetCurrent());
 

@@ -110,10 +110,9 @@ int CQVTextEngine::GetRangeRegion(int nStart, int nEnd, HRGN hRgn) {
   if (nStart < 0 || nEnd < nStart) return 1;
   HDC dc = GetDC(nullptr);
   if (!dc) return 1;
-  int x0 = 0, x1 = 0, y = 0, line0 = -1, lineNext = -1, line1 = -1;
-  LocatePosition(dc, &x0, &y, &line0, nStart, 0);
-  LocatePosition(dc, nullptr, &y, &lineNext, nStart + 1, 0);
-  LocatePosition(dc, &x1, &y, &line1, nEnd, 1);
+  int x0 = 0, x1 = 0, line0 = -1, line1 = -1;
+  LocateRange(dc, nStart, nEnd, &x0, &line0, &x1, &line1);
+  int lineNext = LineOfPosition(nStart + 1);
   ReleaseDC(nullptr, dc);
   const int nLines = m_arrLineRects.GetSize();
   if (line0 < 0 || line0 >= nLines) return 1;

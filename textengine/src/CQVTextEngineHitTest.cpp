@@ -715,6 +715,96 @@ int CQVTextEngine::GetBubbleAt(POINT pt, CString& strText, int* pnIndex, RECT* p
 
 // ---- LocatePosition ----
 
+// The line that holds the character at nPos among the first nLines. A
+// line's end is the next line's start: a position there belongs to the next
+// line, and only a position no line holds (the text's end) is located at a
+// line's end. Ordered lines are searched by halves (the first line whose end
+// is after the position is the only one that can hold it), others in turn:
+// both find the same line.
+int CQVTextEngine::FindLineOf(int nPos, int nLines) const {
+  auto holds = [&](int i, bool endToo) {
+    const int s = static_cast<int>(m_arrLineStart[i]), e = static_cast<int>(m_arrLineEnd[i]);
+    return s <= nPos && (nPos < e || (endToo && nPos == e));
+  };
+  // Marks are only trusted for the layout they were made for.
+  const QVFormatMarks* fm = m_pFormatMarks.get();
+  const bool ordered = fm && fm->ordered && fm->text == m_pszText && fm->len == m_nTextLen &&
+                       fm->lines == m_arrLineStart.GetSize();
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool endToo = pass == 1;
+    if (ordered) {
+      int lo = 0, hi = nLines;  // first line whose end is after (or at) the position
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        const int e = static_cast<int>(m_arrLineEnd[mid]);
+        if (endToo ? e < nPos : e <= nPos) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < nLines && holds(lo, endToo)) return lo;
+    } else {
+      for (int i = 0; i < nLines; ++i)
+        if (holds(i, endToo)) return i;
+    }
+  }
+  return -1;
+}
+
+int CQVTextEngine::LineOfPosition(int nPos) const {
+  if (m_nTextLen == 0 || m_arrPageStarts.GetSize() < 2 || m_nWalkDepth > 0) return -1;
+  int nLines = m_arrLineRects.GetSize();
+  if (m_arrLineStart.GetSize() < nLines) nLines = m_arrLineStart.GetSize();
+  if (m_arrLineEnd.GetSize() < nLines) nLines = m_arrLineEnd.GetSize();
+  if (nLines == 0 || nPos < 0) return -1;
+  return FindLineOf(nPos, nLines);
+}
+
+void CQVTextEngine::LocateRange(HDC hdc, int nStart, int nEnd, int* pnX0, int* pnLine0, int* pnX1, int* pnLine1) {
+  int y = 0;
+  const int line = LineOfPosition(nStart);
+  if (!hdc || line < 0 || nEnd < nStart || LineOfPosition(nEnd) != line) {
+    LocatePosition(hdc, pnX0, &y, pnLine0, nStart, 0);
+    LocatePosition(hdc, pnX1, &y, pnLine1, nEnd, 1);
+    return;
+  }
+  // Both ends on one line: one walk along it gives the start's left edge
+  // (as mode 0 finds it) and, going on, the end's (as mode 1 does). The
+  // elements before the start are the first ones mode 1 walks too, so its
+  // stops are looked for there as well.
+  {
+    MeasureWalk probe;
+    StartLineWalk(hdc, probe, 0);
+    EndLineWalk(hdc, probe);
+  }
+  const RECT rc = LineRectAt(m_arrLineRects, line);
+  int end = static_cast<int>(m_arrLineEnd[line]);
+  if (end > m_nTextLen) end = m_nTextLen;
+  MeasureWalk w;
+  StartLineWalk(hdc, w, line);
+  bool stopped = false;
+  int x1 = 0;
+  auto step = [&] {
+    MeasureElement(hdc, w);
+    if (stopped) return;
+    if (w.tableHere) {
+      x1 = rc.left + m_nLineX;
+      stopped = true;
+    } else if (m_nPos >= nEnd + 1) {
+      x1 = rc.left + m_nLineX - w.lastWidth;
+      if (x1 < 0) x1 = rc.left + m_nLineX;
+      stopped = true;
+    }
+  };
+  while (m_nPos < nStart && m_nPos < end) step();
+  const int x0 = rc.left + m_nLineX;
+  while (!stopped && m_nPos < end) step();
+  if (!stopped) x1 = rc.left + m_nLineX;
+  EndLineWalk(hdc, w);
+  if (pnX0) *pnX0 = x0;
+  if (pnLine0) *pnLine0 = line;
+  if (pnX1) *pnX1 = x1;
+  if (pnLine1) *pnLine1 = line;
+}
+
 int CQVTextEngine::LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int nPos, WORD nMode) {
   if (pnLine) *pnLine = -1;
   if (m_nTextLen == 0 || m_arrPageStarts.GetSize() < 2 || !hdc) return 1;
@@ -728,30 +818,7 @@ int CQVTextEngine::LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int 
     StartLineWalk(hdc, probe, 0);
     EndLineWalk(hdc, probe);
   }
-  // The line that holds the character at the position. A line's end is the
-  // next line's start: a position there belongs to the next line, and only
-  // a position no line holds (the text's end) is located at a line's end.
-  int line = -1;
-  auto holds = [&](int i, bool endToo) {
-    const int s = static_cast<int>(m_arrLineStart[i]), e = static_cast<int>(m_arrLineEnd[i]);
-    return s <= nPos && (nPos < e || (endToo && nPos == e));
-  };
-  for (int pass = 0; pass < 2 && line < 0; ++pass) {
-    const bool endToo = pass == 1;
-    if (m_pFormatMarks && m_pFormatMarks->ordered) {
-      int lo = 0, hi = nLines;  // first line whose end is after (or at) the position
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        const int e = static_cast<int>(m_arrLineEnd[mid]);
-        if (endToo ? e < nPos : e <= nPos) lo = mid + 1;
-        else hi = mid;
-      }
-      if (lo < nLines && holds(lo, endToo)) line = lo;
-    } else {
-      for (int i = 0; i < nLines && line < 0; ++i)
-        if (holds(i, endToo)) line = i;
-    }
-  }
+  const int line = FindLineOf(nPos, nLines);
   if (line < 0) return 0;
   const RECT rc = LineRectAt(m_arrLineRects, line);
   int end = static_cast<int>(m_arrLineEnd[line]);

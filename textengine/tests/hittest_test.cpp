@@ -3,6 +3,7 @@
 // in rectangle and page mode, scrolled, and in an area with an origin;
 // links, pictures, words and bubbles are found at their points.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,49 @@ TEST_F(HitTestTest, EveryShownPositionMapsBackInRectangleMode) {
   ASSERT_EQ(e->Layout(m_mem->dc()), 0);
   ASSERT_GT(e->m_arrLineRects.GetSize(), 3);
   EXPECT_GT(CheckRoundTrip(*e, kText, 0, 1000), 60);
+}
+
+TEST_F(HitTestTest, TheLineOfAPositionAndTheEndsOfARangeAreWhatLocatePositionGives) {
+  const std::string longText = std::string(kText) + "<BR><BR>" + kText + "<P>" + kText + " " + kText;
+  const std::string table =
+      "avant<TABLE BORDER=1><TR><TD>abc def</TD><TD>ghi</TD></TR></TABLE>apres<BR>et la fin";
+  struct Case {
+    std::string text;
+    int right;
+    bool rect;
+  } cases[] = {{kText, 200, true}, {kText, 1000, true}, {longText, 120, true}, {longText, 160, false},
+               {table, 300, true}, {"", 200, true}};
+  HDC dc = m_mem->dc();
+  for (const Case& c : cases) {
+    auto e = MakeEngine(c.text.c_str(), 0, 0, c.right, 2000, c.rect);
+    // An empty text lays out nothing (and says so).
+    ASSERT_EQ(e->Layout(dc), c.text.empty() ? 1 : 0);
+    const int len = static_cast<int>(c.text.size());
+    // Before any walk kept line formats (lines searched in turn), then
+    // after (searched by halves).
+    std::vector<int> before;
+    for (int p = -1; p <= len + 1; ++p) before.push_back(e->LineOfPosition(p));
+    for (int p = -1; p <= len + 1; ++p) {
+      int x = -1, y = -1, line = -1;
+      e->LocatePosition(dc, &x, &y, &line, p, 0);
+      EXPECT_EQ(before[static_cast<size_t>(p + 1)], line) << "position " << p << " of \"" << c.text << "\"";
+      EXPECT_EQ(e->LineOfPosition(p), line) << "position " << p << " of \"" << c.text << "\"";
+    }
+    // A range's two ends as LocatePosition gives them, in one walk or two.
+    const int stride = len > 200 ? 5 : 1;
+    for (int a = -1; a <= len; a += stride) {
+      for (int b = a - 1; b <= std::min(a + 12, len + 1); ++b) {
+        int x0 = -7, y0 = 0, line0 = -7, x1 = -7, y1 = 0, line1 = -7;
+        e->LocatePosition(dc, &x0, &y0, &line0, a, 0);
+        e->LocatePosition(dc, &x1, &y1, &line1, b, 1);
+        int rx0 = -7, rline0 = -7, rx1 = -7, rline1 = -7;
+        e->LocateRange(dc, a, b, &rx0, &rline0, &rx1, &rline1);
+        EXPECT_TRUE(rx0 == x0 && rline0 == line0 && rx1 == x1 && rline1 == line1)
+            << "range " << a << ".." << b << " of \"" << c.text << "\": " << rx0 << "/" << x0 << " " << rline0 << "/"
+            << line0 << " " << rx1 << "/" << x1 << " " << rline1 << "/" << line1;
+      }
+    }
+  }
 }
 
 TEST_F(HitTestTest, EveryShownPositionMapsBackInAnAreaWithAnOrigin) {

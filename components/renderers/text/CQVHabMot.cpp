@@ -46,16 +46,20 @@ void CQVHabMot::OnWindowCreated() {
 
 void CQVHabMot::TellViewer() {
   if (Place() != 0 || !Window() || !Window()->GetSafeHwnd() || !Item().bValid || !Browser()) return;
-  SendLegend("<PLAN>", Item().strMarkup);
+  // The associated documents first: the panel that shows them starts by
+  // clearing the document map, which the legend then fills (the other way
+  // round, the article's plan was built and wiped at once).
   qv::com::ComPtr<IQVViewerCallback> callback;
-  if (FAILED(Browser()->QueryInterface(IID_IQVViewerCallback, callback.put_void())) || !callback) return;
-  qv::com::ComPtr<IQVResultSet> set;
-  if (IQVContentServer* server = ContentServer()) {
-    BSTR kind = NewBstr(QV_KIND_KEYWORD);
-    server->FindByKeyword(kind, Item().nIDL, set.put());
-    SysFreeString(kind);
+  if (SUCCEEDED(Browser()->QueryInterface(IID_IQVViewerCallback, callback.put_void())) && callback) {
+    qv::com::ComPtr<IQVResultSet> set;
+    if (IQVContentServer* server = ContentServer()) {
+      BSTR kind = NewBstr(QV_KIND_KEYWORD);
+      server->FindByKeyword(kind, Item().nIDL, set.put());
+      SysFreeString(kind);
+    }
+    callback->SetAssociatedDocuments(Item().nIDL, set.get());
   }
-  callback->SetAssociatedDocuments(Item().nIDL, set.get());
+  SendLegend("<PLAN>", Item().strMarkup);
 }
 
 void CQVHabMot::OnWord(const CString& word, POINT screenPoint) {

@@ -109,14 +109,19 @@ struct Store::State {
     loaded = true;
   }
 
+  // The tree holds the file now in place. Most reads find the file they
+  // read last: a stat tells that without opening it (the pinned descriptor
+  // keeps its inode from being reused).
+  bool current() const {
+    struct stat st;
+    return loaded && exists && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev &&
+           st.st_ino == ino && st.st_size == size && mtime_ns(st) == mtime;
+  }
+
   // Brings the tree up to the committed file. Caller holds a lock.
   LONG load() {
-    // Most reads find the file they read last: a stat tells that without
-    // opening it (the pinned descriptor keeps its inode from being reused).
+    if (current()) return ERROR_SUCCESS;
     struct stat st;
-    if (loaded && exists && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev &&
-        st.st_ino == ino && st.st_size == size && mtime_ns(st) == mtime)
-      return ERROR_SUCCESS;
     // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -213,9 +218,12 @@ LONG Store::read(const std::function<LONG(const Tree&)>& fn) {
   State& s = state();
   std::lock_guard guard(s.mutex);
   s.follow_prefix();
-  {
-    // Without a lock file (a read-only prefix) reading is still safe: the
-    // file is only ever replaced whole.
+  // The file is only ever replaced whole, by a rename: the one in place now
+  // is a committed state, and a writer's lock only holds back its next one.
+  // So the file read last, still in place, is read without the lock (which
+  // costs opening, locking and closing its file for every value read).
+  if (!s.current()) {
+    // Without a lock file (a read-only prefix) reading is still safe.
     FileLock lock(s.lock, false);
     if (LONG rc = s.load(); rc != ERROR_SUCCESS) return rc;
   }

@@ -2,10 +2,11 @@
 // The registry file of the current prefix, shared by every process of the
 // installation.
 //
-// Readers take a shared lock on <prefix>/registry.lock and re-read
-// <prefix>/registry.reg when it is not the file they read last (inode, size
+// Readers re-read <prefix>/registry.reg, under a shared lock on
+// <prefix>/registry.lock, when it is not the file they read last (inode, size
 // and modification time differ; the cached file is kept open so its inode
-// number cannot be reused by a later file). Writers take the exclusive lock,
+// number cannot be reused by a later file); the file read last, still in
+// place, needs no lock. Writers take the exclusive lock,
 // re-read, apply the change, write <prefix>/registry.reg.tmp, flush it to
 // disk and rename it over registry.reg: a crash leaves the previous file
 // whole, and writers in different processes never lose each other's change.

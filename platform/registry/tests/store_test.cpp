@@ -1,6 +1,8 @@
 // The registry file shared between processes: concurrent writers, replacement
 // by rename, and files that are damaged or were left half-written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +237,33 @@ TEST_F(RegStore, AReadFollowsEveryReplacementOfTheFile) {
   ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\R", "v", 4), ERROR_SUCCESS);
   ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
   EXPECT_EQ(v, 4u);
+}
+
+TEST_F(RegStore, TheFileReadLastIsReadWhileAWriterHoldsTheLock) {
+  ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\R", "v", 5), ERROR_SUCCESS);
+  DWORD v = 0;
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
+  // A writer in another process holds the lock, its file not yet renamed.
+  const int fd = ::open(file("registry.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  // The file in place is the last one committed: read at once (a reader
+  // that waited for the lock would be ended by the alarm).
+  pid_t pid = spawn([&] {
+    ::alarm(20);
+    DWORD seen = 0;
+    return get_dword(HKEY_CURRENT_USER, "Software\\R", "v", seen) == ERROR_SUCCESS && seen == 5 ? 0 : 1;
+  });
+  EXPECT_EQ(wait_for(pid), 0);
+  // A file replaced meanwhile is read once the writer is done.
+  {
+    std::ofstream out(file("registry.reg.new"), std::ios::binary);
+    out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\R]\n\"v\"=dword:00000006\n";
+  }
+  fs::rename(file("registry.reg.new"), file());
+  ::close(fd);
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\R", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 6u);
 }
 
 TEST_F(RegStore, FollowsThePrefix) {

@@ -204,6 +204,11 @@ class CQVTextEngine {
   int GetBubbleAt(POINT pt, CString& strText, int* pnIndex, RECT* prc);
   static int GetWordAt(CString& strWord, const CString& strText, int* pnPos);
   int LocatePosition(HDC hdc, int* pnX, int* pnY, int* pnLine, int nPos, WORD nMode);
+  // The line LocatePosition gives for nPos, without measuring; -1 for none.
+  int LineOfPosition(int nPos) const;
+  // What LocatePosition gives for nStart in mode 0 and for nEnd in mode 1
+  // (x and line each), in one walk when both lie on one line.
+  void LocateRange(HDC hdc, int nStart, int nEnd, int* pnX0, int* pnLine0, int* pnX1, int* pnLine1);
 
   // ---- Highlights (CQVTextEngineHighlights.cpp) ----
   int GetRangeRegion(int nStart, int nEnd, HRGN hRgn);
@@ -591,6 +596,7 @@ class CQVTextEngine {
   void MeasureElement(HDC hdc, MeasureWalk& w);
   void StartLineWalk(HDC hdc, MeasureWalk& w, int nLine);
   void EndLineWalk(HDC hdc, MeasureWalk& w);
+  int FindLineOf(int nPos, int nLines) const;
   std::shared_ptr<struct QVFormatMarks> m_pFormatMarks;
   // Single-line markup walk (CQVTextEngineMarkup.cpp).
   struct MarkupWalk;
