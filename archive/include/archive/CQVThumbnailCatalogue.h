@@ -9,11 +9,16 @@
 // a time, and opening reads the whole directory); it is opened again when
 // the folder changes or the file on disk is replaced. The places where the
 // container and the cache folder were found are remembered, so a look-up
-// checks them with a file status each instead of mapping both paths again.
+// checks the container with a file status instead of mapping its path again,
+// and the cache folder's entries are followed through a watch of the folder
+// (inotify), so a picture already there costs no file status and a missing
+// one no search of the folder.
 // Thread-safe.
 
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "archive/CQVArchiveFile.h"
 #include "kernel/file_identity.h"
@@ -25,6 +30,7 @@ class CQVThumbnailCatalogue {
   static constexpr int kMaxEntry = 16 << 20;
 
   CQVThumbnailCatalogue() = default;
+  ~CQVThumbnailCatalogue();
   CQVThumbnailCatalogue(const CQVThumbnailCatalogue&) = delete;
   CQVThumbnailCatalogue& operator=(const CQVThumbnailCatalogue&) = delete;
 
@@ -39,6 +45,13 @@ class CQVThumbnailCatalogue {
   BOOL EnsureOpen(const CString& path);
   // Writes the picture to the cache unless its file is there.
   void CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size);
+  // Reads m_cacheHost's entries and watches it from now on; FALSE when it
+  // cannot be read or watched.
+  BOOL ListCacheFolder();
+  // Brings the entries read up to date with the folder's changes; FALSE when
+  // they no longer hold (the folder gone or moved, an entry removed, events
+  // lost).
+  BOOL FollowCacheFolder();
 
   std::mutex m_mutex;
   CQVArchiveFile m_file;
@@ -51,4 +64,12 @@ class CQVThumbnailCatalogue {
   CString m_strCacheData;
   std::filesystem::path m_cacheHost;
   std::filesystem::path m_cacheRoot;
+  // m_cacheHost's entries with ASCII names, by lower-case name, kept up to
+  // date through a watch of the folder: a picture is known there or missing
+  // without a file status, and a missing one is written without a search of
+  // the folder for its name under another case.
+  BOOL m_bCacheListed = FALSE;
+  std::unordered_set<std::string> m_cacheNames;
+  int m_notify = -1;  // the watching instance, made on first use
+  int m_watch = -1;
 };
