@@ -124,6 +124,13 @@ void CQVResultList::AddItem(CString text, int kind, int level, int icon, LPCSTR 
   if (data) item->m_strData = data;
   if (m_bFontKnown) item->SetFont(m_lfFont);
   RecolorItem(item);
+  for (auto kept = m_keptEngines.begin(); kept != m_keptEngines.end(); ++kept) {
+    if (item->AdoptEngine(kept->engine.get(), kept->key)) {
+      kept->engine.release();
+      m_keptEngines.erase(kept);
+      break;
+    }
+  }
   m_arItems.Add(item);
   m_bNeedLayout = TRUE;
   if (m_hWnd) Invalidate(TRUE);
@@ -140,7 +147,15 @@ void CQVResultList::DeleteItem(int index) {
 }
 
 void CQVResultList::DeleteAllItems() {
-  for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) delete static_cast<CQVResultItem*>(m_arItems[i]);
+  m_keptEngines.clear();
+  for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) {
+    auto* item = static_cast<CQVResultItem*>(m_arItems[i]);
+    CQVResultItem::EngineKey key;
+    if (m_bKeepEngines && item->GetKind() != 0)
+      if (CQVTextEngine* engine = item->TakeEngine(key))
+        m_keptEngines.push_back({std::move(key), std::unique_ptr<CQVTextEngine>(engine)});
+    delete item;
+  }
   m_arItems.RemoveAll();
   // An empty list holds no engine.
   m_pLineEngine.reset();
@@ -148,6 +163,11 @@ void CQVResultList::DeleteAllItems() {
   m_nCurSel = -1;
   m_nHotItem = -1;
   Refresh();
+}
+
+void CQVResultList::KeepEngines(BOOL bKeep) {
+  m_bKeepEngines = bKeep;
+  if (!bKeep) m_keptEngines.clear();
 }
 
 void CQVResultList::Refresh() {
@@ -216,6 +236,8 @@ void CQVResultList::LayoutItems(CDC* pDC, CRect client) {
     bottom = r.bottom;
   }
   SetUpScrolling(bottom, kLineSize);
+  // Engines kept from the last entries and not taken back by now.
+  if (m_arItems.GetSize() > 0) m_keptEngines.clear();
 }
 
 // ---- Painting -----------------------------------------------------------------------------

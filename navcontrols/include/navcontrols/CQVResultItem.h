@@ -68,8 +68,28 @@ class CQVResultItem {
   int GetIcon() const { return m_nIcon; }
   // The entry's engine, made at the first need (null for an entry without
   // text): a list of thousands of entries lays out and draws only the few
-  // it shows.
+  // it shows. An engine handed out here is never passed on (TakeEngine).
   CQVTextEngine* GetEngine();
+
+  // ---- An engine passed from an entry deleted to the same entry added again ----
+  // What an engine laid out for this entry is made of, and where it was
+  // laid out: two entries of equal keys draw alike.
+  struct EngineKey {
+    CString markup, dataFolder;
+    LOGFONT font{};
+    BOOL bFont = FALSE;
+    COLORREF text = 0, selText = 0, selBk = 0;
+    BOOL bSelected = FALSE;
+    CRect laidOut;
+    bool SameEntry(const EngineKey& other) const;
+  };
+  // The engine and its key, leaving the entry without one, when it was laid
+  // out by Measure and never handed out (GetEngine); null otherwise.
+  CQVTextEngine* TakeEngine(EngineKey& key);
+  // Takes an engine TakeEngine gave for an entry of the same key (SameEntry):
+  // the next Measure in the same place lays nothing out again. FALSE (and
+  // the engine not taken) when this entry has an engine or another key.
+  BOOL AdoptEngine(CQVTextEngine* engine, const EngineKey& key);
   // The entry's rectangle in list coordinates (content top = 0 unscrolled).
   CRect GetRect() const;
 
@@ -93,6 +113,9 @@ class CQVResultItem {
 
  private:
   void ApplyEngineColor(COLORREF cr);
+  // The engine, made at the first need, not counted as handed out.
+  CQVTextEngine* Engine();
+  EngineKey Key() const;
 
   // What the engine is made from: the markup as wrapped for the kind, the
   // data folder and the base font (bFont: one was given).
@@ -100,4 +123,10 @@ class CQVResultItem {
   CString m_strDataFolder;
   LOGFONT m_lfFont{};
   BOOL m_bFont = FALSE;
+  // The engine was handed out by GetEngine: others may have changed it.
+  BOOL m_bEngineLent = FALSE;
+  // Where Measure laid the engine out last (empty: never, or changed since).
+  CRect m_rcLaidOut;
+  // An adopted engine is laid out in m_rcLaidOut until the next Measure.
+  BOOL m_bAdopted = FALSE;
 };
