@@ -8,92 +8,6 @@
 
 namespace {
 
-// Steps 5 to 8 shared by both blits: the mask from the image (1 where the
-// key colour is), transparent pixels of the image to black, the destination
-// cleared where opaque, the image ORed in.
-void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLORREF transparent) {
-  COLORREF oldImageBk = SetBkColor(image, transparent);
-  BitBlt(mask, 0, 0, w, h, image, 0, 0, SRCCOPY);
-  SetBkColor(image, RGB(0, 0, 0));
-  COLORREF oldImageText = SetTextColor(image, RGB(255, 255, 255));
-  BitBlt(image, 0, 0, w, h, mask, 0, 0, SRCAND);
-  COLORREF oldBk = SetBkColor(hdc, RGB(255, 255, 255));
-  COLORREF oldText = SetTextColor(hdc, RGB(0, 0, 0));
-  BitBlt(hdc, x, y, w, h, mask, 0, 0, SRCAND);
-  BitBlt(hdc, x, y, w, h, image, 0, 0, SRCPAINT);
-  SetBkColor(hdc, oldBk);
-  SetTextColor(hdc, oldText);
-  SetBkColor(image, oldImageBk);
-  SetTextColor(image, oldImageText);
-}
-
-// The scratch objects of both blits: an image DC with an imageCx x imageCy
-// bitmap, a DC with a w x h monochrome mask, and a DC for the source bitmap.
-// fill(image, source) puts the picture into the image's first w x h pixels
-// (and leaves source as it found it); MaskAndPaint then draws it at (x, y).
-// Nothing is drawn when a scratch object cannot be made.
-template <class Fill>
-void PaintThroughMask(HDC hdc, int x, int y, int w, int h, int imageCx, int imageCy, COLORREF transparent,
-                      Fill fill) {
-  HDC image = CreateCompatibleDC(hdc);
-  HDC mask = CreateCompatibleDC(hdc);
-  HDC source = CreateCompatibleDC(hdc);
-  HBITMAP imageBm = CreateCompatibleBitmap(hdc, imageCx, imageCy);
-  HBITMAP maskBm = CreateBitmap(w, h, 1, 1, nullptr);
-  if (image && mask && source && imageBm && maskBm) {
-    HGDIOBJ oldImage = SelectObject(image, imageBm);
-    fill(image, source);
-    HGDIOBJ oldMask = SelectObject(mask, maskBm);
-    MaskAndPaint(hdc, x, y, w, h, image, mask, transparent);
-    SelectObject(mask, oldMask);
-    SelectObject(image, oldImage);
-  }
-  if (source) DeleteDC(source);
-  if (mask) DeleteDC(mask);
-  if (image) DeleteDC(image);
-  if (imageBm) DeleteObject(imageBm);
-  if (maskBm) DeleteObject(maskBm);
-}
-
-}  // namespace
-
-void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
-                           int ySrc, COLORREF transparent, HPALETTE palette) {
-  if (!hdc || width <= 0 || height <= 0) return;
-  PaintThroughMask(hdc, x, y, width, height, width, height, transparent, [&](HDC image, HDC source) {
-    if (palette) {
-      SelectPalette(hdc, palette, TRUE);
-      RealizePalette(hdc);
-      SelectPalette(image, palette, TRUE);
-      RealizePalette(image);
-    }
-    HGDIOBJ oldSource = bitmap ? SelectObject(source, bitmap) : nullptr;
-    BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
-    if (oldSource) SelectObject(source, oldSource);
-  });
-}
-
-void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,
-                              int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF transparent,
-                              HPALETTE palette) {
-  if (!hdc || destWidth <= 0 || destHeight <= 0) return;
-  auto fill = [&](HDC image, HDC source) {
-    PatBlt(image, 0, 0, destWidth, destHeight, WHITENESS);
-    if (palette && (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE)) {
-      SelectPalette(hdc, palette, FALSE);
-      RealizePalette(hdc);
-      SelectPalette(image, palette, FALSE);
-    }
-    HGDIOBJ oldSource = SelectObject(source, bitmap);
-    StretchBlt(image, 0, 0, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
-    if (oldSource) SelectObject(source, oldSource);
-  };
-  PaintThroughMask(hdc, x, y, destWidth, destHeight, std::max(srcWidth, destWidth), std::max(srcHeight, destHeight),
-                   transparent, fill);
-}
-
-namespace {
-
 // Rectangles collected in blocks of 100 and merged into the result every
 // 2000 so that no single ExtCreateRegion call grows without bound.
 class RegionBuilder {
@@ -156,7 +70,161 @@ class RegionBuilder {
   bool m_failed = false;
 };
 
+// Steps 5 to 8 shared by both blits: the mask from the image (1 where the
+// key colour is), transparent pixels of the image to black, the destination
+// cleared where opaque, the image ORed in.
+void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLORREF transparent) {
+  COLORREF oldImageBk = SetBkColor(image, transparent);
+  BitBlt(mask, 0, 0, w, h, image, 0, 0, SRCCOPY);
+  SetBkColor(image, RGB(0, 0, 0));
+  COLORREF oldImageText = SetTextColor(image, RGB(255, 255, 255));
+  BitBlt(image, 0, 0, w, h, mask, 0, 0, SRCAND);
+  COLORREF oldBk = SetBkColor(hdc, RGB(255, 255, 255));
+  COLORREF oldText = SetTextColor(hdc, RGB(0, 0, 0));
+  BitBlt(hdc, x, y, w, h, mask, 0, 0, SRCAND);
+  BitBlt(hdc, x, y, w, h, image, 0, 0, SRCPAINT);
+  SetBkColor(hdc, oldBk);
+  SetTextColor(hdc, oldText);
+  SetBkColor(image, oldImageBk);
+  SetTextColor(image, oldImageText);
+}
+
+// The same picture as MaskAndPaint gives, in one copy clipped to the
+// image's pixels that are not the key colour: fill(image, source) puts the
+// picture into a w x h 32-bit section, whose pixels are read in place. False
+// (nothing drawn) where that would not be the same picture or a scratch
+// object cannot be made: a key that is no plain colour, a destination of
+// another depth or mapping mode.
+template <class Fill>
+bool PaintThroughClip(HDC hdc, int x, int y, int w, int h, COLORREF transparent, Fill fill) {
+  if ((transparent & 0xFF000000) != 0 || GetDeviceCaps(hdc, BITSPIXEL) != 32 || GetMapMode(hdc) != MM_TEXT)
+    return false;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC image = CreateCompatibleDC(hdc);
+  HDC source = CreateCompatibleDC(hdc);
+  bool done = false;
+  if (section && bits && image && source) {
+    HGDIOBJ oldImage = SelectObject(image, section);
+    fill(image, source);
+    // Clip rectangles are in device units: the destination's origins move them.
+    POINT window{}, viewport{};
+    GetWindowOrgEx(hdc, &window);
+    GetViewportOrgEx(hdc, &viewport);
+    const int dx = x - window.x + viewport.x, dy = y - window.y + viewport.y;
+    const BYTE kr = GetRValue(transparent), kg = GetGValue(transparent), kb = GetBValue(transparent);
+    RegionBuilder opaque;
+    bool anyKey = false, anyOpaque = false;
+    for (int row = 0; row < h; ++row) {
+      const BYTE* p = static_cast<const BYTE*>(bits) + static_cast<size_t>(row) * static_cast<size_t>(w) * 4;
+      auto key = [&](int px) { return p[px * 4 + 2] == kr && p[px * 4 + 1] == kg && p[px * 4] == kb; };
+      for (int px = 0; px < w;) {
+        const int from = px;
+        while (px < w && !key(px)) ++px;
+        if (px > from) {
+          opaque.Add(dx + from, dy + row, dx + px, dy + row + 1);
+          anyOpaque = true;
+        }
+        const int keyFrom = px;
+        while (px < w && key(px)) ++px;
+        anyKey = anyKey || px > keyFrom;
+      }
+    }
+    if (!anyKey) {
+      done = BitBlt(hdc, x, y, w, h, image, 0, 0, SRCCOPY) != FALSE;
+    } else if (!anyOpaque) {
+      done = true;
+    } else if (opaque.Merge()) {
+      if (HRGN region = opaque.Take()) {
+        const int saved = SaveDC(hdc);
+        if (ExtSelectClipRgn(hdc, region, RGN_AND) != ERROR) done = BitBlt(hdc, x, y, w, h, image, 0, 0, SRCCOPY) != FALSE;
+        RestoreDC(hdc, saved);
+        DeleteObject(region);
+      }
+    }
+    SelectObject(image, oldImage);
+  }
+  if (source) DeleteDC(source);
+  if (image) DeleteDC(image);
+  if (section) DeleteObject(section);
+  return done;
+}
+
+// The scratch objects of both blits: an image DC with an imageCx x imageCy
+// bitmap, a DC with a w x h monochrome mask, and a DC for the source bitmap.
+// fill(image, source) puts the picture into the image's first w x h pixels
+// (and leaves source as it found it); MaskAndPaint then draws it at (x, y).
+// Nothing is drawn when a scratch object cannot be made.
+template <class Fill>
+void PaintThroughMask(HDC hdc, int x, int y, int w, int h, int imageCx, int imageCy, COLORREF transparent,
+                      Fill fill) {
+  HDC image = CreateCompatibleDC(hdc);
+  HDC mask = CreateCompatibleDC(hdc);
+  HDC source = CreateCompatibleDC(hdc);
+  HBITMAP imageBm = CreateCompatibleBitmap(hdc, imageCx, imageCy);
+  HBITMAP maskBm = CreateBitmap(w, h, 1, 1, nullptr);
+  if (image && mask && source && imageBm && maskBm) {
+    HGDIOBJ oldImage = SelectObject(image, imageBm);
+    fill(image, source);
+    HGDIOBJ oldMask = SelectObject(mask, maskBm);
+    MaskAndPaint(hdc, x, y, w, h, image, mask, transparent);
+    SelectObject(mask, oldMask);
+    SelectObject(image, oldImage);
+  }
+  if (source) DeleteDC(source);
+  if (mask) DeleteDC(mask);
+  if (image) DeleteDC(image);
+  if (imageBm) DeleteObject(imageBm);
+  if (maskBm) DeleteObject(maskBm);
+}
+
 }  // namespace
+
+void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
+                           int ySrc, COLORREF transparent, HPALETTE palette) {
+  if (!hdc || width <= 0 || height <= 0) return;
+  auto fill = [&](HDC image, HDC source) {
+    if (palette) {
+      SelectPalette(hdc, palette, TRUE);
+      RealizePalette(hdc);
+      SelectPalette(image, palette, TRUE);
+      RealizePalette(image);
+    }
+    HGDIOBJ oldSource = bitmap ? SelectObject(source, bitmap) : nullptr;
+    BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
+    if (oldSource) SelectObject(source, oldSource);
+  };
+  if (PaintThroughClip(hdc, x, y, width, height, transparent, fill)) return;
+  PaintThroughMask(hdc, x, y, width, height, width, height, transparent, fill);
+}
+
+void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,
+                              int xSrc, int ySrc, int srcWidth, int srcHeight, COLORREF transparent,
+                              HPALETTE palette) {
+  if (!hdc || destWidth <= 0 || destHeight <= 0) return;
+  auto fill = [&](HDC image, HDC source) {
+    PatBlt(image, 0, 0, destWidth, destHeight, WHITENESS);
+    if (palette && (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE)) {
+      SelectPalette(hdc, palette, FALSE);
+      RealizePalette(hdc);
+      SelectPalette(image, palette, FALSE);
+    }
+    HGDIOBJ oldSource = SelectObject(source, bitmap);
+    StretchBlt(image, 0, 0, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
+    if (oldSource) SelectObject(source, oldSource);
+  };
+  if (PaintThroughClip(hdc, x, y, destWidth, destHeight, transparent, fill)) return;
+  PaintThroughMask(hdc, x, y, destWidth, destHeight, std::max(srcWidth, destWidth), std::max(srcHeight, destHeight),
+                   transparent, fill);
+}
+
 
 HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF tolerance) {
   if (!bitmap) return nullptr;
