@@ -1,6 +1,7 @@
 #include "archive/CQVThumbnailCatalogue.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -115,6 +116,8 @@ BOOL CQVThumbnailCatalogue::FollowCacheFolder() {
       if (e->mask & (IN_DELETE | IN_MOVED_FROM)) m_bCacheListed = FALSE;
       if ((e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len > 0 && AsciiLower(e->name, key)) m_cacheNames.insert(key);
     }
+    // Room left for the longest event: the queue was empty then.
+    if (n <= static_cast<ssize_t>(sizeof buffer - sizeof(inotify_event) - NAME_MAX - 1)) break;
   }
   return m_bCacheListed;
 }
