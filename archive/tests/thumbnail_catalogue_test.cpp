@@ -169,4 +169,58 @@ TEST(ThumbnailCatalogue, FollowsTheCacheFolderAsOthersChangeIt) {
   EXPECT_EQ(entries, 3);
 }
 
+// The container replaced on its way between look-ups, each seen: renamed
+// into place, its folder moved away and another put in its place, a folder
+// above it renamed and back, written in place.
+TEST(ThumbnailCatalogue, SeesTheContainerReplacedAnywhereOnItsWay) {
+  namespace fs = std::filesystem;
+  qv::ScopedTestPrefix prefix;
+  const std::string data = "C:\\base\\data\\";
+  const std::string path = data + "vignette.cat";
+  auto catalogue_with = [&](const std::string& title) {
+    return Catalogue({{"7", Entry("JPEG", title, "m")}});
+  };
+  prefix.write(path, catalogue_with("Un"));
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  auto title = [&] {
+    answer.Empty();
+    EXPECT_TRUE(catalogue.Lookup(data.c_str(), 7, answer));
+    return std::string(answer).substr(0, std::string(answer).find('|'));
+  };
+  EXPECT_EQ(title(), "Un");
+  EXPECT_EQ(title(), "Un");
+
+  prefix.write("C:\\base\\new.cat", catalogue_with("Deux"));
+  fs::rename(prefix.host("C:\\base\\new.cat"), prefix.host(path));
+  EXPECT_EQ(title(), "Deux");
+
+  const fs::path folder = prefix.host("C:\\base\\data");
+  fs::rename(folder, folder.parent_path() / "old");
+  prefix.write(path, catalogue_with("Trois"));
+  EXPECT_EQ(title(), "Trois");
+
+  const fs::path base = prefix.host("C:\\base");
+  fs::rename(base, base.parent_path() / "away");
+  prefix.write(path, catalogue_with("Quatre"));
+  EXPECT_EQ(title(), "Quatre");
+  fs::remove_all(base);
+  fs::rename(base.parent_path() / "away", base);
+  EXPECT_EQ(title(), "Trois");
+
+  prefix.write(path, catalogue_with("Cinq"));
+  EXPECT_EQ(title(), "Cinq");
+
+  // The folder a link on the way leads to changed: the folders it led to
+  // and leads to are left as they stand.
+  prefix.write("C:\\elsewhere\\one\\vignette.cat", catalogue_with("Six"));
+  prefix.write("C:\\elsewhere\\two\\vignette.cat", catalogue_with("Sept"));
+  fs::remove_all(folder);
+  fs::create_directory_symlink(prefix.host("C:\\elsewhere\\one"), folder);
+  EXPECT_EQ(title(), "Six");
+  fs::create_directory_symlink(prefix.host("C:\\elsewhere\\two"), base / "link");
+  fs::rename(base / "link", folder);
+  EXPECT_EQ(title(), "Sept");
+}
+
 }  // namespace

@@ -9,16 +9,20 @@
 // a time, and opening reads the whole directory); it is opened again when
 // the folder changes or the file on disk is replaced. The places where the
 // container and the cache folder were found are remembered, so a look-up
-// checks the container with a file status instead of mapping its path again,
-// and the cache folder's entries are followed through a watch of the folder
-// (inotify), so a picture already there costs no file status and a missing
-// one no search of the folder.
+// checks them without mapping their paths again. Both are followed through
+// watches (inotify): the container's file and each folder on its way up to
+// the prefix root, and the cache folder's entries; one read of the events
+// per look-up serves, so an unchanged container and a picture already there
+// cost no file status, and a missing picture no search of the folder. Where
+// a watch cannot be made, a file status checks the container.
 // Thread-safe.
 
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "archive/CQVArchiveFile.h"
 #include "kernel/file_identity.h"
@@ -48,10 +52,15 @@ class CQVThumbnailCatalogue {
   // Reads m_cacheHost's entries and watches it from now on; FALSE when it
   // cannot be read or watched.
   BOOL ListCacheFolder();
-  // Brings the entries read up to date with the folder's changes; FALSE when
-  // they no longer hold (the folder gone or moved, an entry removed, events
-  // lost).
-  BOOL FollowCacheFolder();
+  // Watches the open container and each folder on its way up to the prefix
+  // root; m_bContainerWatched tells whether that holds.
+  void WatchContainer();
+  BOOL WatchesContainer(int wd) const;
+  // Applies the watches' events: the cache folder's entries brought up to
+  // date (m_bCacheListed cleared when they no longer hold: the folder gone
+  // or moved, an entry removed, events lost), m_bContainerWatched cleared on
+  // any change on the container's way.
+  void DrainEvents();
 
   std::mutex m_mutex;
   CQVArchiveFile m_file;
@@ -72,4 +81,10 @@ class CQVThumbnailCatalogue {
   std::unordered_set<std::string> m_cacheNames;
   int m_notify = -1;  // the watching instance, made on first use
   int m_watch = -1;
+  // The open container's watches (the file's, with no name) and those of the
+  // folders on its way (with the name of the entry that leads on), and
+  // whether nothing changed there since they were made: then the container
+  // needs no file status.
+  std::vector<std::pair<int, std::string>> m_containerWatches;
+  BOOL m_bContainerWatched = FALSE;
 };
