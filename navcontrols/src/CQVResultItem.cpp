@@ -150,7 +150,7 @@ void CQVResultItem::Measure(CDC* pDC, CRect& r) {
   r = CRect(m_ptPos, m_rcItem.Size());
 }
 
-void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines) {
+void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines, LineLook* pLook) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   if (m_nKind < 4 && m_bSelected) pDC->FillSolidRect(&m_rcItem, m_crSelBk);
   if (m_nKind <= 1) {
@@ -179,11 +179,16 @@ void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines) {
     if (!engine && pLines && m_bFont && !m_strMarkup.IsEmpty() && pLines->m_strDataPath == m_strDataFolder &&
         m_strMarkup.Find("SRC=\"") < 0) {
       engine = pLines;
-      QV_FONTDESC desc = QVFontDescFromLogFont(m_lfFont);
-      engine->SetFont(desc);
-      SysFreeString(desc.bstrFaceName);
-      engine->SetSelectionColors(m_crSelText, m_crSelBk);
-      PassColor(engine, m_bSelected ? m_crSelText : m_crText);
+      const COLORREF text = m_bSelected ? m_crSelText : m_crText;
+      if (!pLook || !pLook->bSet || std::memcmp(&pLook->font, &m_lfFont, sizeof m_lfFont) != 0 ||
+          pLook->text != text || pLook->selText != m_crSelText || pLook->selBk != m_crSelBk) {
+        QV_FONTDESC desc = QVFontDescFromLogFont(m_lfFont);
+        engine->SetFont(desc);
+        SysFreeString(desc.bstrFaceName);
+        engine->SetSelectionColors(m_crSelText, m_crSelBk);
+        PassColor(engine, text);
+        if (pLook) *pLook = LineLook{TRUE, m_lfFont, text, m_crSelText, m_crSelBk};
+      }
     }
     if (!engine) engine = Engine();
     if (!engine) return;

@@ -213,8 +213,10 @@ BOOL CQVResultList::IsDisplayed(const CQVResultItem* pItem, int& group) const {
 CQVTextEngine* CQVResultList::LineEngine() {
   // Made for the folder every entry is given (AddItem), at the first paint
   // after the entries were replaced.
-  if (!m_pLineEngine && !m_strDataPath.IsEmpty())
+  if (!m_pLineEngine && !m_strDataPath.IsEmpty()) {
     m_pLineEngine = std::make_unique<CQVTextEngine>(nullptr, FALSE, m_strDataPath);
+    m_lineLook = CQVResultItem::LineLook{};
+  }
   return m_pLineEngine.get();
 }
 
@@ -315,7 +317,8 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     pDC->SetViewportOrg(on.left, on.top);
     pDC->IntersectClipRect(&item->m_rcItem);
     DrawBackground(pDC, item->m_rcItem, item->m_ptPos, m_pBkBrush);
-    item->Draw(pDC, m_pImageList, item->GetKind() == 0 && !item->m_pEngine ? LineEngine() : nullptr);
+    const BOOL line = item->GetKind() == 0 && !item->m_pEngine;
+    item->Draw(pDC, m_pImageList, line ? LineEngine() : nullptr, line ? &m_lineLook : nullptr);
     if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
     pDC->RestoreDC(saved);
     // An entry narrower than the content leaves the rest of its band.

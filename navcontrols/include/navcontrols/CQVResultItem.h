@@ -57,11 +57,19 @@ class CQVResultItem {
   // Places the entry at r's top-left with r's width, lays its text out and
   // returns its rectangle in r.
   void Measure(CDC* pDC, CRect& r);
+  // What an engine kept for one-line entries was last given: an entry of the
+  // same font and colours gives it nothing again.
+  struct LineLook {
+    BOOL bSet = FALSE;
+    LOGFONT font{};
+    COLORREF text = 0, selText = 0, selBk = 0;
+  };
   // Draws the entry with its top-left at (0, 0) of the device context. A
   // one-line entry that has no engine yet is drawn with pLines when given:
   // an engine its list keeps for them (made for the same data folder, never
-  // handed out), which takes the entry's font and colours for the drawing.
-  void Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines = nullptr);
+  // handed out), which takes the entry's font and colours for the drawing
+  // (unless pLook, which the list keeps with it, says it has them).
+  void Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines = nullptr, LineLook* pLook = nullptr);
 
   int GetKind() const { return m_nKind; }
   int GetLevel() const { return m_nLevel; }

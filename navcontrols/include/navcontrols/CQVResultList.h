@@ -179,6 +179,7 @@ class CQVResultList : public CQVScrollList {
   LOGFONT m_lfFont{};
   BOOL m_bFontKnown = FALSE;
   std::unique_ptr<CQVTextEngine> m_pLineEngine;
+  CQVResultItem::LineLook m_lineLook;  // what m_pLineEngine was last given
   // Engines of the entries last deleted, while KeepEngines is on.
   BOOL m_bKeepEngines = FALSE;
   struct KeptEngine {
