@@ -296,14 +296,9 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     CRect shown;
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }
-  // Each entry fills its own rectangle: the background goes where none is.
-  auto fill = [&](int top, int bottom) {
-    top = std::max(top, static_cast<int>(m_rcContent.top));
-    bottom = std::min(bottom, static_cast<int>(m_rcContent.bottom));
-    if (top < bottom)
-      DrawBackground(pDC, CRect(m_rcContent.left, top, m_rcContent.right, bottom), CPoint(0, 0), m_pBkBrush);
-  };
-  int filled = m_rcContent.top;
+  // One fill of the content under every entry (a fill per entry costs more
+  // in calls than in pixels); each entry draws over it in its rectangle.
+  if (!m_rcContent.IsRectEmpty()) DrawBackground(pDC, m_rcContent, CPoint(0, 0), m_pBkBrush);
   // Each entry draws in its own coordinates, moved to its place and kept
   // inside its rectangle.
   for (int i = first; i >= 0 && i < count; ++i) {
@@ -312,19 +307,12 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     const CRect on = ScreenRect(item);
     CRect shown;
     if (!shown.IntersectRect(on, m_rcContent)) break;
-    fill(filled, on.top);
     const int saved = pDC->SaveDC();
     pDC->SetViewportOrg(on.left, on.top);
     pDC->IntersectClipRect(&item->m_rcItem);
-    DrawBackground(pDC, item->m_rcItem, item->m_ptPos, m_pBkBrush);
     const BOOL line = item->GetKind() == 0 && !item->m_pEngine;
     item->Draw(pDC, m_pImageList, line ? LineEngine() : nullptr, line ? &m_lineLook : nullptr);
     if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
     pDC->RestoreDC(saved);
-    // An entry narrower than the content leaves the rest of its band.
-    if (on.right < m_rcContent.right)
-      DrawBackground(pDC, CRect(on.right, on.top, m_rcContent.right, on.bottom), CPoint(0, 0), m_pBkBrush);
-    filled = std::max(filled, static_cast<int>(on.bottom));
   }
-  fill(filled, m_rcContent.bottom);
 }
