@@ -144,7 +144,8 @@ bool PaintThroughClip(HDC hdc, int x, int y, int w, int h, COLORREF transparent,
     } else if (opaque.Merge()) {
       if (HRGN region = opaque.Take()) {
         const int saved = SaveDC(hdc);
-        if (ExtSelectClipRgn(hdc, region, RGN_AND) != ERROR) done = BitBlt(hdc, x, y, w, h, image, 0, 0, SRCCOPY) != FALSE;
+        if (ExtSelectClipRgn(hdc, region, RGN_AND) != ERROR)
+          done = BitBlt(hdc, x, y, w, h, image, 0, 0, SRCCOPY) != FALSE;
         RestoreDC(hdc, saved);
         DeleteObject(region);
       }
