@@ -120,4 +120,107 @@ TEST(ThumbnailCatalogue, AnotherRootIsLookedUpAfresh) {
   EXPECT_EQ(first.read(cached), "JPEG1");
 }
 
+// The cache folder's changes by other hands between look-ups, each seen:
+// entries added under another case, by rename, removed, and the folder
+// moved away with another put in its place.
+TEST(ThumbnailCatalogue, FollowsTheCacheFolderAsOthersChangeIt) {
+  qv::ScopedTestPrefix prefix;
+  std::vector<qv::archive::ContainerStream> streams;
+  for (int id = 1; id <= 6; ++id) streams.push_back({std::to_string(id), Entry("JPEG" + std::to_string(id), "T", "m")});
+  prefix.write(std::string(kData) + "vignette.cat", Catalogue(streams));
+  const std::filesystem::path folder = prefix.host(std::string(kData) + "Cache");
+  auto cached = [&](int id) { return std::string(kData) + "Cache\\~vignette" + std::to_string(id) + ".jpg"; };
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  // Listed from the second picture on.
+  ASSERT_TRUE(catalogue.Lookup(kData, 1, answer));
+  ASSERT_TRUE(catalogue.Lookup(kData, 2, answer));
+
+  // Put there under another case, directly or by rename: kept as it stands.
+  prefix.write(std::string(kData) + "Cache\\~Vignette3.JPG", "KEPT3");
+  prefix.write(std::string(kData) + "elsewhere.jpg", "KEPT4");
+  std::filesystem::rename(prefix.host(std::string(kData) + "elsewhere.jpg"), folder / "~VIGNETTE4.jpg");
+  ASSERT_TRUE(catalogue.Lookup(kData, 3, answer));
+  ASSERT_TRUE(catalogue.Lookup(kData, 4, answer));
+  EXPECT_EQ(prefix.read(cached(3)), "KEPT3");
+  EXPECT_EQ(prefix.read(cached(4)), "KEPT4");
+
+  // Removed, or moved out: written again.
+  std::filesystem::remove(folder / "~vignette1.jpg");
+  std::filesystem::rename(folder / "~vignette2.jpg", folder.parent_path() / "moved.jpg");
+  ASSERT_TRUE(catalogue.Lookup(kData, 1, answer));
+  ASSERT_TRUE(catalogue.Lookup(kData, 2, answer));
+  EXPECT_EQ(prefix.read(cached(1)), "JPEG1");
+  EXPECT_EQ(prefix.read(cached(2)), "JPEG2");
+
+  // The folder moved away and another made in its place with a picture of
+  // its own: that folder's picture stands, the others are written into it.
+  std::filesystem::rename(folder, folder.parent_path() / "OldCache");
+  std::filesystem::create_directories(folder);
+  prefix.write(cached(5), "KEPT5");
+  ASSERT_TRUE(catalogue.Lookup(kData, 5, answer));
+  ASSERT_TRUE(catalogue.Lookup(kData, 6, answer));
+  ASSERT_TRUE(catalogue.Lookup(kData, 1, answer));
+  EXPECT_EQ(prefix.read(cached(5)), "KEPT5");
+  EXPECT_EQ(prefix.read(cached(6)), "JPEG6");
+  EXPECT_EQ(prefix.read(cached(1)), "JPEG1");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 3);
+}
+
+// The container replaced on its way between look-ups, each seen: renamed
+// into place, its folder moved away and another put in its place, a folder
+// above it renamed and back, written in place.
+TEST(ThumbnailCatalogue, SeesTheContainerReplacedAnywhereOnItsWay) {
+  namespace fs = std::filesystem;
+  qv::ScopedTestPrefix prefix;
+  const std::string data = "C:\\base\\data\\";
+  const std::string path = data + "vignette.cat";
+  auto catalogue_with = [&](const std::string& title) {
+    return Catalogue({{"7", Entry("JPEG", title, "m")}});
+  };
+  prefix.write(path, catalogue_with("Un"));
+  CQVThumbnailCatalogue catalogue;
+  CString answer;
+  auto title = [&] {
+    answer.Empty();
+    EXPECT_TRUE(catalogue.Lookup(data.c_str(), 7, answer));
+    return std::string(answer).substr(0, std::string(answer).find('|'));
+  };
+  EXPECT_EQ(title(), "Un");
+  EXPECT_EQ(title(), "Un");
+
+  prefix.write("C:\\base\\new.cat", catalogue_with("Deux"));
+  fs::rename(prefix.host("C:\\base\\new.cat"), prefix.host(path));
+  EXPECT_EQ(title(), "Deux");
+
+  const fs::path folder = prefix.host("C:\\base\\data");
+  fs::rename(folder, folder.parent_path() / "old");
+  prefix.write(path, catalogue_with("Trois"));
+  EXPECT_EQ(title(), "Trois");
+
+  const fs::path base = prefix.host("C:\\base");
+  fs::rename(base, base.parent_path() / "away");
+  prefix.write(path, catalogue_with("Quatre"));
+  EXPECT_EQ(title(), "Quatre");
+  fs::remove_all(base);
+  fs::rename(base.parent_path() / "away", base);
+  EXPECT_EQ(title(), "Trois");
+
+  prefix.write(path, catalogue_with("Cinq"));
+  EXPECT_EQ(title(), "Cinq");
+
+  // The folder a link on the way leads to changed: the folders it led to
+  // and leads to are left as they stand.
+  prefix.write("C:\\elsewhere\\one\\vignette.cat", catalogue_with("Six"));
+  prefix.write("C:\\elsewhere\\two\\vignette.cat", catalogue_with("Sept"));
+  fs::remove_all(folder);
+  fs::create_directory_symlink(prefix.host("C:\\elsewhere\\one"), folder);
+  EXPECT_EQ(title(), "Six");
+  fs::create_directory_symlink(prefix.host("C:\\elsewhere\\two"), base / "link");
+  fs::rename(base / "link", folder);
+  EXPECT_EQ(title(), "Sept");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,26 @@ struct KeptPicture {
   std::string bytes;
   std::shared_ptr<CImage> picture;
   uint64_t used = 0;
+  // The file it was last read from: its path, the prefix root and host
+  // place it was found at, and its identity then. Settled: it had not been
+  // changed for a while when it was read, so any later change moves its
+  // modification time (file times advance by clock ticks: a change within
+  // the tick of the read would keep it).
+  std::string file;
+  std::filesystem::path root;
+  std::filesystem::path host;
+  qv::prefix::file_identity identity;
+  bool settled = false;
 };
+
+// Longer than any clock tick of file times.
+constexpr int64_t kSettledNs = 100'000'000;
+
+bool Settled(const qv::prefix::file_identity& identity) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return identity.modified_ns + kSettledNs < static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 struct KeptBitmap {
   std::string file;
@@ -72,15 +92,20 @@ void Keep(std::vector<Entry>& table, Entry entry) {
   *oldest = std::move(entry);
 }
 
-// The file's bytes; false when it cannot be read or is too large to keep.
-bool ReadSmallFile(const CString& path, std::string& out) {
-  std::filesystem::path host;
+// The file's bytes, where it was found and its identity; false when it
+// cannot be read or is too large to keep.
+bool ReadSmallFile(const CString& path, std::string& out, std::filesystem::path& host,
+                   qv::prefix::file_identity& identity) {
   if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host)) return false;
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= kMaxKeptBytes;
   if (ok) {
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.inode = static_cast<uint64_t>(st.st_ino);
+    identity.size = static_cast<int64_t>(st.st_size);
+    identity.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     out.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < out.size()) {
@@ -128,22 +153,47 @@ HBITMAP ToScreenFormat(HBITMAP dib) {
 }  // namespace
 
 std::shared_ptr<CImage> SharedPicture(const CString& path, int type) {
-  std::string bytes;
-  if (!ReadSmallFile(path, bytes)) return std::make_shared<CImage>(path, type);
   Tables& t = Held();
+  const std::string key(static_cast<LPCSTR>(path));
+  {
+    // Read last from the same path, and still the same file where it was
+    // found: neither the path mapped nor the file read again.
+    std::lock_guard hold(t.lock);
+    auto it = std::find_if(t.pictures.begin(), t.pictures.end(),
+                           [&](const KeptPicture& k) { return k.type == type && k.file == key; });
+    if (it != t.pictures.end() && it->settled && it->root == qv::prefix::root()) {
+      qv::prefix::file_identity now;
+      if (qv::prefix::identity_of_host(it->host, now) && now == it->identity) {
+        it->used = ++t.clock;
+        return it->picture;
+      }
+    }
+  }
+  std::string bytes;
+  std::filesystem::path host;
+  qv::prefix::file_identity identity;
+  if (!ReadSmallFile(path, bytes, host, identity)) return std::make_shared<CImage>(path, type);
+  const bool settled = Settled(identity);
   {
     std::lock_guard hold(t.lock);
     auto it = std::find_if(t.pictures.begin(), t.pictures.end(),
                            [&](const KeptPicture& k) { return k.type == type && k.bytes == bytes; });
     if (it != t.pictures.end()) {
       it->used = ++t.clock;
+      it->file = key;
+      it->root = qv::prefix::root();
+      it->host = std::move(host);
+      it->identity = identity;
+      it->settled = settled;
       return it->picture;
     }
   }
   auto picture = std::make_shared<CImage>(path, type);
   if (!picture->IsValid() || picture->GetWidth() == 0) return picture;
   std::lock_guard hold(t.lock);
-  Keep(t.pictures, KeptPicture{type, std::move(bytes), picture, ++t.clock});
+  Keep(t.pictures,
+       KeptPicture{type, std::move(bytes), picture, ++t.clock, key, qv::prefix::root(), std::move(host), identity,
+                   settled});
   return picture;
 }
 

@@ -8,6 +8,68 @@
 
 namespace {
 
+// Rectangles collected in blocks of 100 and merged into the result every
+// 2000 so that no single ExtCreateRegion call grows without bound.
+class RegionBuilder {
+ public:
+  RegionBuilder() { Reset(); }
+  ~RegionBuilder() {
+    if (m_result) DeleteObject(m_result);
+  }
+
+  void Add(int left, int top, int right, int bottom) {
+    if (m_rects.size() == m_rects.capacity()) m_rects.reserve(m_rects.size() + 100);
+    m_rects.push_back(RECT{left, top, right, bottom});
+    m_bounds.left = std::min<LONG>(m_bounds.left, left);
+    m_bounds.top = std::min<LONG>(m_bounds.top, top);
+    m_bounds.right = std::max<LONG>(m_bounds.right, right);
+    m_bounds.bottom = std::max<LONG>(m_bounds.bottom, bottom);
+    if (m_rects.size() == 2000) Merge();
+  }
+
+  bool Merge() {
+    std::vector<BYTE> block(sizeof(RGNDATAHEADER) + m_rects.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(block.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = DWORD(m_rects.size());
+    data->rdh.nRgnSize = 0;
+    data->rdh.rcBound = m_bounds;
+    if (!m_rects.empty())
+      std::copy(m_rects.begin(), m_rects.end(), reinterpret_cast<RECT*>(data->Buffer));
+    HRGN part = ExtCreateRegion(nullptr, DWORD(block.size()), data);
+    Reset();
+    if (!part) {
+      m_failed = true;
+      return false;
+    }
+    if (!m_result) {
+      m_result = part;
+    } else {
+      CombineRgn(m_result, m_result, part, RGN_OR);
+      DeleteObject(part);
+    }
+    return true;
+  }
+
+  HRGN Take() {
+    if (m_failed) return nullptr;
+    HRGN r = m_result;
+    m_result = nullptr;
+    return r;
+  }
+
+ private:
+  void Reset() {
+    m_rects.clear();
+    m_bounds = RECT{0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
+  }
+  std::vector<RECT> m_rects;
+  RECT m_bounds{};
+  HRGN m_result = nullptr;
+  bool m_failed = false;
+};
+
 // Steps 5 and 6: the mask from the image (1 where the key colour is), and
 // transparent pixels of the image to black. Depends on the image alone.
 void MakeMask(int w, int h, HDC image, HDC mask, COLORREF transparent) {
@@ -33,6 +95,75 @@ void PaintMasked(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask) {
 void MaskAndPaint(HDC hdc, int x, int y, int w, int h, HDC image, HDC mask, COLORREF transparent) {
   MakeMask(w, h, image, mask, transparent);
   PaintMasked(hdc, x, y, w, h, image, mask);
+}
+
+// The same picture as MaskAndPaint gives, in one copy clipped to the
+// image's pixels that are not the key colour: fill(image, source) puts the
+// picture into a w x h 32-bit section, whose pixels are read in place. False
+// (nothing drawn) where that would not be the same picture or a scratch
+// object cannot be made: a key that is no plain colour, a destination of
+// another depth or mapping mode.
+template <class Fill>
+bool PaintThroughClip(HDC hdc, int x, int y, int w, int h, COLORREF transparent, Fill fill) {
+  if ((transparent & 0xFF000000) != 0 || GetDeviceCaps(hdc, BITSPIXEL) != 32 || GetMapMode(hdc) != MM_TEXT)
+    return false;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC image = CreateCompatibleDC(hdc);
+  HDC source = CreateCompatibleDC(hdc);
+  bool done = false;
+  if (section && bits && image && source) {
+    HGDIOBJ oldImage = SelectObject(image, section);
+    fill(image, source);
+    // Clip rectangles are in device units: the destination's origins move them.
+    POINT window{}, viewport{};
+    GetWindowOrgEx(hdc, &window);
+    GetViewportOrgEx(hdc, &viewport);
+    const int dx = x - window.x + viewport.x, dy = y - window.y + viewport.y;
+    const BYTE kr = GetRValue(transparent), kg = GetGValue(transparent), kb = GetBValue(transparent);
+    RegionBuilder opaque;
+    bool anyKey = false, anyOpaque = false;
+    for (int row = 0; row < h; ++row) {
+      const BYTE* p = static_cast<const BYTE*>(bits) + static_cast<size_t>(row) * static_cast<size_t>(w) * 4;
+      auto key = [&](int px) { return p[px * 4 + 2] == kr && p[px * 4 + 1] == kg && p[px * 4] == kb; };
+      for (int px = 0; px < w;) {
+        const int from = px;
+        while (px < w && !key(px)) ++px;
+        if (px > from) {
+          opaque.Add(dx + from, dy + row, dx + px, dy + row + 1);
+          anyOpaque = true;
+        }
+        const int keyFrom = px;
+        while (px < w && key(px)) ++px;
+        anyKey = anyKey || px > keyFrom;
+      }
+    }
+    if (!anyKey) {
+      done = BitBlt(hdc, x, y, w, h, image, 0, 0, SRCCOPY) != FALSE;
+    } else if (!anyOpaque) {
+      done = true;
+    } else if (opaque.Merge()) {
+      if (HRGN region = opaque.Take()) {
+        const int saved = SaveDC(hdc);
+        if (ExtSelectClipRgn(hdc, region, RGN_AND) != ERROR)
+          done = BitBlt(hdc, x, y, w, h, image, 0, 0, SRCCOPY) != FALSE;
+        RestoreDC(hdc, saved);
+        DeleteObject(region);
+      }
+    }
+    SelectObject(image, oldImage);
+  }
+  if (source) DeleteDC(source);
+  if (image) DeleteDC(image);
+  if (section) DeleteObject(section);
+  return done;
 }
 
 // The scratch objects of both blits: an image DC with an imageCx x imageCy
@@ -68,7 +199,7 @@ void PaintThroughMask(HDC hdc, int x, int y, int w, int h, int imageCx, int imag
 void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, int xSrc,
                            int ySrc, COLORREF transparent, HPALETTE palette) {
   if (!hdc || width <= 0 || height <= 0) return;
-  PaintThroughMask(hdc, x, y, width, height, width, height, transparent, [&](HDC image, HDC source) {
+  auto fill = [&](HDC image, HDC source) {
     if (palette) {
       SelectPalette(hdc, palette, TRUE);
       RealizePalette(hdc);
@@ -78,7 +209,9 @@ void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP
     HGDIOBJ oldSource = bitmap ? SelectObject(source, bitmap) : nullptr;
     BitBlt(image, 0, 0, width, height, source, xSrc, ySrc, SRCCOPY);
     if (oldSource) SelectObject(source, oldSource);
-  });
+  };
+  if (PaintThroughClip(hdc, x, y, width, height, transparent, fill)) return;
+  PaintThroughMask(hdc, x, y, width, height, width, height, transparent, fill);
 }
 
 QVMaskedPicture::~QVMaskedPicture() { Reset(); }
@@ -171,75 +304,11 @@ void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeig
     StretchBlt(image, 0, 0, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY);
     if (oldSource) SelectObject(source, oldSource);
   };
+  if (PaintThroughClip(hdc, x, y, destWidth, destHeight, transparent, fill)) return;
   PaintThroughMask(hdc, x, y, destWidth, destHeight, std::max(srcWidth, destWidth), std::max(srcHeight, destHeight),
                    transparent, fill);
 }
 
-namespace {
-
-// Rectangles collected in blocks of 100 and merged into the result every
-// 2000 so that no single ExtCreateRegion call grows without bound.
-class RegionBuilder {
- public:
-  RegionBuilder() { Reset(); }
-  ~RegionBuilder() {
-    if (m_result) DeleteObject(m_result);
-  }
-
-  void Add(int left, int top, int right, int bottom) {
-    if (m_rects.size() == m_rects.capacity()) m_rects.reserve(m_rects.size() + 100);
-    m_rects.push_back(RECT{left, top, right, bottom});
-    m_bounds.left = std::min<LONG>(m_bounds.left, left);
-    m_bounds.top = std::min<LONG>(m_bounds.top, top);
-    m_bounds.right = std::max<LONG>(m_bounds.right, right);
-    m_bounds.bottom = std::max<LONG>(m_bounds.bottom, bottom);
-    if (m_rects.size() == 2000) Merge();
-  }
-
-  bool Merge() {
-    std::vector<BYTE> block(sizeof(RGNDATAHEADER) + m_rects.size() * sizeof(RECT));
-    auto* data = reinterpret_cast<RGNDATA*>(block.data());
-    data->rdh.dwSize = sizeof(RGNDATAHEADER);
-    data->rdh.iType = RDH_RECTANGLES;
-    data->rdh.nCount = DWORD(m_rects.size());
-    data->rdh.nRgnSize = 0;
-    data->rdh.rcBound = m_bounds;
-    if (!m_rects.empty())
-      std::copy(m_rects.begin(), m_rects.end(), reinterpret_cast<RECT*>(data->Buffer));
-    HRGN part = ExtCreateRegion(nullptr, DWORD(block.size()), data);
-    Reset();
-    if (!part) {
-      m_failed = true;
-      return false;
-    }
-    if (!m_result) {
-      m_result = part;
-    } else {
-      CombineRgn(m_result, m_result, part, RGN_OR);
-      DeleteObject(part);
-    }
-    return true;
-  }
-
-  HRGN Take() {
-    if (m_failed) return nullptr;
-    HRGN r = m_result;
-    m_result = nullptr;
-    return r;
-  }
-
- private:
-  void Reset() {
-    m_rects.clear();
-    m_bounds = RECT{0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
-  }
-  std::vector<RECT> m_rects;
-  RECT m_bounds{};
-  HRGN m_result = nullptr;
-  bool m_failed = false;
-};
-
-}  // namespace
 
 HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, COLORREF tolerance) {
   if (!bitmap) return nullptr;

@@ -134,6 +134,43 @@ TEST(TransparentBlit, AMaskedPartDrawsAsTheStretchedBlitOfThatPart) {
     }
 }
 
+// The destination's origins and clip hold: a piece drawn through a moved
+// viewport and window origin lands where the same piece drawn unmoved does,
+// only inside the clip; a piece without the key colour is copied whole.
+TEST(TransparentBlit, OriginsClipAndOpaquePieces) {
+  Surface src(6, 4, RGB(0, 90, 200));
+  src.set(0, 0, kMagenta);
+  src.set(5, 3, kMagenta);
+  for (int x = 2; x < 4; ++x) src.set(x, 1, kMagenta);
+  const COLORREF back = RGB(40, 40, 40);
+  Surface plain(30, 20, back);
+  HBITMAP picture = src.take_out();
+  StretchTransparentBitmap(plain.dc(), 7, 5, 12, 8, picture, 0, 0, 6, 4, kMagenta, nullptr);
+  Surface moved(30, 20, back);
+  SetViewportOrgEx(moved.dc(), 4, 3, nullptr);
+  SetWindowOrgEx(moved.dc(), 1, 2, nullptr);
+  // Logical (4, 4) to (17, 12): device (7, 5) to (20, 13) less its last column.
+  IntersectClipRect(moved.dc(), 4, 4, 16, 12);
+  StretchTransparentBitmap(moved.dc(), 4, 4, 12, 8, picture, 0, 0, 6, 4, kMagenta, nullptr);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const COLORREF want = x < 19 ? plain.at(x, y) : back;
+      EXPECT_EQ(moved.at(x, y), want) << x << "," << y;
+    }
+  EXPECT_EQ(plain.at(7, 5), back);
+  EXPECT_EQ(plain.at(9, 5), RGB(0, 90, 200));
+  EXPECT_EQ(plain.at(11, 7), back);
+
+  // No key pixel in the piece taken: the copy covers its whole rectangle.
+  Surface opaque(10, 10, back);
+  StretchTransparentBitmap(opaque.dc(), 1, 1, 8, 2, picture, 1, 2, 4, 1, kMagenta, nullptr);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool inside = x >= 1 && x < 9 && y >= 1 && y < 3;
+      EXPECT_EQ(opaque.at(x, y), inside ? RGB(0, 90, 200) : back) << x << "," << y;
+    }
+}
+
 // Region answers agree with the pixels at every point.
 void ExpectRegionMatches(HRGN rgn, const Surface& bm, COLORREF key, COLORREF tol) {
   ASSERT_NE(rgn, nullptr);

@@ -2,6 +2,8 @@
 // measure and drawing.
 #include "navcontrols/CQVResultItem.h"
 
+#include <cstring>
+
 #include "textengine/CQVTextEngine.h"
 
 namespace {
@@ -42,7 +44,13 @@ void CQVResultItem::SetText(CString text, const CString& dataFolder) {
 }
 
 CQVTextEngine* CQVResultItem::GetEngine() {
+  m_bEngineLent = TRUE;
+  return Engine();
+}
+
+CQVTextEngine* CQVResultItem::Engine() {
   if (m_pEngine || m_strMarkup.IsEmpty()) return m_pEngine;
+  m_rcLaidOut.SetRectEmpty();
   m_pEngine = new CQVTextEngine(nullptr, FALSE, m_strDataFolder);
   m_pEngine->SetText(m_strMarkup);
   if (m_bFont) {
@@ -66,12 +74,17 @@ void CQVResultItem::SetFont(const LOGFONT& lf) {
   m_lfFont = lf;
   m_bFont = TRUE;
   if (!m_pEngine) return;
+  m_rcLaidOut.SetRectEmpty();
   QV_FONTDESC desc = QVFontDescFromLogFont(lf);
   m_pEngine->SetFont(desc);
   SysFreeString(desc.bstrFaceName);
 }
 
-void CQVResultItem::ApplyEngineColor(COLORREF cr) { PassColor(m_pEngine, cr); }
+void CQVResultItem::ApplyEngineColor(COLORREF cr) {
+  if (!m_pEngine) return;
+  PassColor(m_pEngine, cr);
+  m_rcLaidOut.SetRectEmpty();
+}
 
 void CQVResultItem::SetTextColor(COLORREF cr) {
   m_crText = cr;
@@ -81,12 +94,18 @@ void CQVResultItem::SetTextColor(COLORREF cr) {
 void CQVResultItem::SetSelTextColor(COLORREF cr) {
   m_crSelText = cr;
   if (m_bSelected) ApplyEngineColor(cr);
-  if (m_pEngine) m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+  if (m_pEngine) {
+    m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+    m_rcLaidOut.SetRectEmpty();
+  }
 }
 
 void CQVResultItem::SetSelBkColor(COLORREF cr) {
   m_crSelBk = cr;
-  if (m_pEngine) m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+  if (m_pEngine) {
+    m_pEngine->SetSelectionColors(m_crSelText, m_crSelBk);
+    m_rcLaidOut.SetRectEmpty();
+  }
 }
 
 void CQVResultItem::SetHighlight(BOOL bSelected) {
@@ -113,19 +132,25 @@ void CQVResultItem::Measure(CDC* pDC, CRect& r) {
     m_rcIcon.SetRect(2, 0, 2 + m_cxIcon, m_cyIcon);
   else
     m_rcIcon.SetRect(2, 2, 0, 0);
-  if (m_nKind != 0 && GetEngine() && !m_pEngine->GetText().IsEmpty()) {
-    if (m_pEngine->SetRect(m_rcIcon.right + 2, 0, m_rcItem.right - 2, 65000) == 0)
-      m_pEngine->Layout(pDC ? pDC->GetSafeHdc() : nullptr);
+  if (m_nKind != 0 && Engine() && !m_pEngine->GetText().IsEmpty()) {
+    const CRect area(m_rcIcon.right + 2, 0, m_rcItem.right - 2, 65000);
+    // An adopted engine laid out in the same place needs nothing more.
+    if (!(m_bAdopted && area == m_rcLaidOut)) {
+      if (m_pEngine->SetRect(area.left, area.top, area.right, area.bottom) == 0)
+        m_pEngine->Layout(pDC ? pDC->GetSafeHdc() : nullptr);
+    }
+    m_rcLaidOut = area;
     int left = 0, top = 0, right = 0, bottom = 0;
     m_pEngine->GetTextExtent(&left, &top, &right, &bottom);
     m_rcText.SetRect(left, top, right, bottom);
   }
+  m_bAdopted = FALSE;
   const int height = m_nKind == 0 ? kOneLineHeight : m_rcText.Height() + 4;
   m_rcItem.bottom = m_rcItem.top + height;
   r = CRect(m_ptPos, m_rcItem.Size());
 }
 
-void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines) {
+void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines, LineLook* pLook) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   if (m_nKind < 4 && m_bSelected) pDC->FillSolidRect(&m_rcItem, m_crSelBk);
   if (m_nKind <= 1) {
@@ -154,19 +179,61 @@ void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines) {
     if (!engine && pLines && m_bFont && !m_strMarkup.IsEmpty() && pLines->m_strDataPath == m_strDataFolder &&
         m_strMarkup.Find("SRC=\"") < 0) {
       engine = pLines;
-      QV_FONTDESC desc = QVFontDescFromLogFont(m_lfFont);
-      engine->SetFont(desc);
-      SysFreeString(desc.bstrFaceName);
-      engine->SetSelectionColors(m_crSelText, m_crSelBk);
-      PassColor(engine, m_bSelected ? m_crSelText : m_crText);
+      const COLORREF text = m_bSelected ? m_crSelText : m_crText;
+      if (!pLook || !pLook->bSet || std::memcmp(&pLook->font, &m_lfFont, sizeof m_lfFont) != 0 ||
+          pLook->text != text || pLook->selText != m_crSelText || pLook->selBk != m_crSelBk) {
+        QV_FONTDESC desc = QVFontDescFromLogFont(m_lfFont);
+        engine->SetFont(desc);
+        SysFreeString(desc.bstrFaceName);
+        engine->SetSelectionColors(m_crSelText, m_crSelBk);
+        PassColor(engine, text);
+        if (pLook) *pLook = LineLook{TRUE, m_lfFont, text, m_crSelText, m_crSelBk};
+      }
     }
-    if (!engine) engine = GetEngine();
+    if (!engine) engine = Engine();
     if (!engine) return;
     int left = m_rcItem.left + m_cxIcon + 4, top = m_rcItem.top, right = m_rcItem.right, bottom = m_rcItem.bottom;
     BSTR markup = (engine == m_pEngine ? m_pEngine->GetText() : m_strMarkup).AllocSysString();
     if (engine->DrawMarkupInRect(hdc, markup, &left, &top, &right, &bottom) == 0) m_bTruncated = right > m_rcItem.right;
     SysFreeString(markup);
-  } else if (GetEngine()) {
+  } else if (Engine()) {
     m_pEngine->Draw(hdc);
   }
+}
+
+bool CQVResultItem::EngineKey::SameEntry(const EngineKey& o) const {
+  return markup == o.markup && dataFolder == o.dataFolder && bFont == o.bFont &&
+         (!bFont || std::memcmp(&font, &o.font, sizeof font) == 0) && text == o.text && selText == o.selText &&
+         selBk == o.selBk && bSelected == o.bSelected;
+}
+
+CQVResultItem::EngineKey CQVResultItem::Key() const {
+  EngineKey key;
+  key.markup = m_strMarkup;
+  key.dataFolder = m_strDataFolder;
+  key.font = m_lfFont;
+  key.bFont = m_bFont;
+  key.text = m_crText;
+  key.selText = m_crSelText;
+  key.selBk = m_crSelBk;
+  key.bSelected = m_bSelected;
+  key.laidOut = m_rcLaidOut;
+  return key;
+}
+
+CQVTextEngine* CQVResultItem::TakeEngine(EngineKey& key) {
+  if (!m_pEngine || m_bEngineLent || m_rcLaidOut.IsRectEmpty()) return nullptr;
+  key = Key();
+  CQVTextEngine* engine = m_pEngine;
+  m_pEngine = nullptr;
+  m_rcLaidOut.SetRectEmpty();
+  return engine;
+}
+
+BOOL CQVResultItem::AdoptEngine(CQVTextEngine* engine, const EngineKey& key) {
+  if (!engine || m_pEngine || !Key().SameEntry(key)) return FALSE;
+  m_pEngine = engine;
+  m_rcLaidOut = key.laidOut;
+  m_bAdopted = TRUE;
+  return TRUE;
 }

@@ -124,6 +124,13 @@ void CQVResultList::AddItem(CString text, int kind, int level, int icon, LPCSTR 
   if (data) item->m_strData = data;
   if (m_bFontKnown) item->SetFont(m_lfFont);
   RecolorItem(item);
+  for (auto kept = m_keptEngines.begin(); kept != m_keptEngines.end(); ++kept) {
+    if (item->AdoptEngine(kept->engine.get(), kept->key)) {
+      kept->engine.release();
+      m_keptEngines.erase(kept);
+      break;
+    }
+  }
   m_arItems.Add(item);
   m_bNeedLayout = TRUE;
   if (m_hWnd) Invalidate(TRUE);
@@ -140,7 +147,15 @@ void CQVResultList::DeleteItem(int index) {
 }
 
 void CQVResultList::DeleteAllItems() {
-  for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) delete static_cast<CQVResultItem*>(m_arItems[i]);
+  m_keptEngines.clear();
+  for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) {
+    auto* item = static_cast<CQVResultItem*>(m_arItems[i]);
+    CQVResultItem::EngineKey key;
+    if (m_bKeepEngines && item->GetKind() != 0)
+      if (CQVTextEngine* engine = item->TakeEngine(key))
+        m_keptEngines.push_back({std::move(key), std::unique_ptr<CQVTextEngine>(engine)});
+    delete item;
+  }
   m_arItems.RemoveAll();
   // An empty list holds no engine.
   m_pLineEngine.reset();
@@ -148,6 +163,11 @@ void CQVResultList::DeleteAllItems() {
   m_nCurSel = -1;
   m_nHotItem = -1;
   Refresh();
+}
+
+void CQVResultList::KeepEngines(BOOL bKeep) {
+  m_bKeepEngines = bKeep;
+  if (!bKeep) m_keptEngines.clear();
 }
 
 void CQVResultList::Refresh() {
@@ -193,8 +213,10 @@ BOOL CQVResultList::IsDisplayed(const CQVResultItem* pItem, int& group) const {
 CQVTextEngine* CQVResultList::LineEngine() {
   // Made for the folder every entry is given (AddItem), at the first paint
   // after the entries were replaced.
-  if (!m_pLineEngine && !m_strDataPath.IsEmpty())
+  if (!m_pLineEngine && !m_strDataPath.IsEmpty()) {
     m_pLineEngine = std::make_unique<CQVTextEngine>(nullptr, FALSE, m_strDataPath);
+    m_lineLook = CQVResultItem::LineLook{};
+  }
   return m_pLineEngine.get();
 }
 
@@ -216,6 +238,8 @@ void CQVResultList::LayoutItems(CDC* pDC, CRect client) {
     bottom = r.bottom;
   }
   SetUpScrolling(bottom, kLineSize);
+  // Engines kept from the last entries and not taken back by now.
+  if (m_arItems.GetSize() > 0) m_keptEngines.clear();
 }
 
 // ---- Painting -----------------------------------------------------------------------------
@@ -272,14 +296,9 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     CRect shown;
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }
-  // Each entry fills its own rectangle: the background goes where none is.
-  auto fill = [&](int top, int bottom) {
-    top = std::max(top, static_cast<int>(m_rcContent.top));
-    bottom = std::min(bottom, static_cast<int>(m_rcContent.bottom));
-    if (top < bottom)
-      DrawBackground(pDC, CRect(m_rcContent.left, top, m_rcContent.right, bottom), CPoint(0, 0), m_pBkBrush);
-  };
-  int filled = m_rcContent.top;
+  // One fill of the content under every entry (a fill per entry costs more
+  // in calls than in pixels); each entry draws over it in its rectangle.
+  if (!m_rcContent.IsRectEmpty()) DrawBackground(pDC, m_rcContent, CPoint(0, 0), m_pBkBrush);
   // Each entry draws in its own coordinates, moved to its place and kept
   // inside its rectangle.
   for (int i = first; i >= 0 && i < count; ++i) {
@@ -288,18 +307,12 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     const CRect on = ScreenRect(item);
     CRect shown;
     if (!shown.IntersectRect(on, m_rcContent)) break;
-    fill(filled, on.top);
     const int saved = pDC->SaveDC();
     pDC->SetViewportOrg(on.left, on.top);
     pDC->IntersectClipRect(&item->m_rcItem);
-    DrawBackground(pDC, item->m_rcItem, item->m_ptPos, m_pBkBrush);
-    item->Draw(pDC, m_pImageList, item->GetKind() == 0 && !item->m_pEngine ? LineEngine() : nullptr);
+    const BOOL line = item->GetKind() == 0 && !item->m_pEngine;
+    item->Draw(pDC, m_pImageList, line ? LineEngine() : nullptr, line ? &m_lineLook : nullptr);
     if (i == m_nHotItem) pDC->Draw3dRect(&item->m_rcItem, m_crSelBk, m_crSelBk);
     pDC->RestoreDC(saved);
-    // An entry narrower than the content leaves the rest of its band.
-    if (on.right < m_rcContent.right)
-      DrawBackground(pDC, CRect(on.right, on.top, m_rcContent.right, on.bottom), CPoint(0, 0), m_pBkBrush);
-    filled = std::max(filled, static_cast<int>(on.bottom));
   }
-  fill(filled, m_rcContent.bottom);
 }

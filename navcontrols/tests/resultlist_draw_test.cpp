@@ -8,6 +8,7 @@
 #include "imaging/TransparentBitmap.h"
 #include "resultlist_fixture.h"
 #include "scroll/CQVSkinScrollBar.h"
+#include "textengine/CQVTextEngine.h"
 
 namespace qv::navcontrols::test {
 namespace {
@@ -110,6 +111,66 @@ TEST_F(ResultDrawTest, OneLineEntriesDrawAsWithTheirOwnEngines) {
     for (int x = 0; x < 200; ++x) differ += Pixel(*list, x, y) != shared[static_cast<size_t>(y * 200 + x)];
   EXPECT_EQ(differ, 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(list->GetItem(i)->m_bTruncated, cut[static_cast<size_t>(i)]) << i;
+}
+
+// A list that keeps its entries' engines: the same titles added again take
+// their engines back, laid out, and draw the same pixels; another text,
+// colour or font, or an engine handed out, makes a new one; those not taken
+// back go at the next layout.
+TEST_F(ResultDrawTest, KeptEnginesComeBackToTheSameEntriesAndDrawAlike) {
+  list->KeepEngines(TRUE);
+  auto fill = [&] {
+    list->AddItem("Articles", 4, 1, -1, nullptr);
+    list->AddItem("ligne", 0, 2, -1, nullptr);
+    list->AddItem("Atlas", 4, 1, -1, nullptr);
+    list->AddItem("Autres cartes", 10, 1, -1, nullptr);
+    list->AddItem("Images", 4, 1, -1, nullptr);
+  };
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) out.push_back(Pixel(*list, x, y));
+    return out;
+  };
+  fill();
+  CreateList(*list, 200, 150);
+  PaintNow(*list);
+  const std::vector<COLORREF> first = pixels();
+  std::vector<CQVTextEngine*> engines;
+  for (int i = 0; i < list->GetItemCount(); ++i) engines.push_back(list->GetItem(i)->m_pEngine);
+  ASSERT_NE(engines[0], nullptr);
+
+  list->DeleteAllItems();
+  fill();
+  list->Refresh();
+  EXPECT_EQ(list->GetItem(0)->m_pEngine, engines[0]);
+  EXPECT_EQ(list->GetItem(3)->m_pEngine, engines[3]);
+  EXPECT_EQ(list->GetItem(4)->m_pEngine, engines[4]);
+  EXPECT_EQ(pixels(), first);
+  // The taken-back entries laid out again after a change draw as new ones.
+  list->SetWindowPos(nullptr, 0, 0, 180, 150, SWP_NOMOVE | SWP_NOZORDER);
+  list->Refresh();
+  list->SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  list->Refresh();
+  EXPECT_EQ(pixels(), first);
+
+  // Another text, another colour, an engine handed out: not taken back.
+  ASSERT_NE(list->GetItem(2)->GetEngine(), nullptr);
+  list->DeleteAllItems();
+  // Kept: the three titles whose engines were never handed out.
+  EXPECT_EQ(CQVTextEngine::GetLivingCount(), 3);
+  list->m_crHeaderText = RGB(200, 0, 0);
+  list->AddItem("Articles", 4, 1, -1, nullptr);
+  list->m_crHeaderText = Skin().GetColor(SKIN_TEXT_TITLE_CONTROL_COLOR);
+  list->AddItem("Atlas", 4, 1, -1, nullptr);
+  list->AddItem("Chronologie", 4, 1, -1, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list->GetItem(i)->m_pEngine, nullptr) << i;
+  EXPECT_EQ(CQVTextEngine::GetLivingCount(), 3);
+  // Not taken back: gone with the next layout.
+  list->Refresh();
+  list->DeleteAllItems();
+  list->KeepEngines(FALSE);
+  EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);
 }
 
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {

@@ -94,6 +94,8 @@ int CQVMapDocView::OnCreate(LPCREATESTRUCT cs) {
 void CQVMapDocView::CreateAssocList() {
   if (m_pAssocList) return;
   m_pAssocList = new CQVResultList(FALSE);
+  // Every filling adds the same group titles again.
+  m_pAssocList->KeepEngines(TRUE);
   if (m_pSkin) {
     m_pAssocList->SetSkin(m_pSkin);
     LoadListIcons();

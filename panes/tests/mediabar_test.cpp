@@ -80,6 +80,41 @@ TEST_F(MediaBarScrollTest, PicturesAreSharedAcrossFillingsUntilTheirFileChanges)
   EXPECT_EQ(RGB(red, green, blue), kColours[1]);
 }
 
+// A file that had not changed for a while when it was read is known again by
+// its identity (device, inode, size, modification time) without being read:
+// bytes put back under the same identity are not seen; any real rewrite
+// moves the modification time and is decoded again.
+TEST_F(MediaBarScrollTest, ASettledPictureIsKnownByItsFileIdentity) {
+  namespace fs = std::filesystem;
+  const std::string path = std::string(kData) + "cache\\posee.bmp";
+  WriteBmp(path, 64, 64, kColours[2]);
+  const fs::path host = m_prefix->host(path);
+  const auto old = fs::last_write_time(host) - std::chrono::hours(1);
+  fs::last_write_time(host, old);
+  auto load = [&](int id) {
+    auto strip = MakeStrip({id}, {"image"}, {path});
+    CQVMediaItem* item = strip->GetItem(0);
+    item->LoadPicture();
+    std::shared_ptr<CQVMediaBar> keep(std::move(strip));
+    return std::make_pair(keep, item->m_pPicture);
+  };
+  const auto [a, first] = load(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(load(2).second, first);
+  // Other bytes of the same size, the time put back: the same identity.
+  WriteBmp(path, 64, 64, kColours[3]);
+  fs::last_write_time(host, old);
+  EXPECT_EQ(load(3).second, first);
+  // Rewritten: decoded again.
+  WriteBmp(path, 64, 64, kColours[3]);
+  const auto [b, changed] = load(4);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_NE(changed, first);
+  BYTE red = 0, green = 0, blue = 0;
+  ASSERT_TRUE(changed->GetColorAt(10, 10, &red, &green, &blue));
+  EXPECT_EQ(RGB(red, green, blue), kColours[3]);
+}
+
 // A strip made where another was destroyed draws the pictures the first one
 // shared with it and its own. The windows below repaint the uncovered area
 // first, as the panel's list does before it makes the next strip (a parent

@@ -9,11 +9,20 @@
 // a time, and opening reads the whole directory); it is opened again when
 // the folder changes or the file on disk is replaced. The places where the
 // container and the cache folder were found are remembered, so a look-up
-// checks them with a file status each instead of mapping both paths again.
+// checks them without mapping their paths again. Both are followed through
+// watches (inotify): the container's file and each folder on its way up to
+// the prefix root, and the cache folder's entries; one read of the events
+// per look-up serves, so an unchanged container and a picture already there
+// cost no file status, and a missing picture no search of the folder. Where
+// a watch cannot be made, a file status checks the container.
 // Thread-safe.
 
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "archive/CQVArchiveFile.h"
 #include "kernel/file_identity.h"
@@ -25,6 +34,7 @@ class CQVThumbnailCatalogue {
   static constexpr int kMaxEntry = 16 << 20;
 
   CQVThumbnailCatalogue() = default;
+  ~CQVThumbnailCatalogue();
   CQVThumbnailCatalogue(const CQVThumbnailCatalogue&) = delete;
   CQVThumbnailCatalogue& operator=(const CQVThumbnailCatalogue&) = delete;
 
@@ -39,6 +49,18 @@ class CQVThumbnailCatalogue {
   BOOL EnsureOpen(const CString& path);
   // Writes the picture to the cache unless its file is there.
   void CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size);
+  // Reads m_cacheHost's entries and watches it from now on; FALSE when it
+  // cannot be read or watched.
+  BOOL ListCacheFolder();
+  // Watches the open container and each folder on its way up to the prefix
+  // root; m_bContainerWatched tells whether that holds.
+  void WatchContainer();
+  BOOL WatchesContainer(int wd) const;
+  // Applies the watches' events: the cache folder's entries brought up to
+  // date (m_bCacheListed cleared when they no longer hold: the folder gone
+  // or moved, an entry removed, events lost), m_bContainerWatched cleared on
+  // any change on the container's way.
+  void DrainEvents();
 
   std::mutex m_mutex;
   CQVArchiveFile m_file;
@@ -51,4 +73,18 @@ class CQVThumbnailCatalogue {
   CString m_strCacheData;
   std::filesystem::path m_cacheHost;
   std::filesystem::path m_cacheRoot;
+  // m_cacheHost's entries with ASCII names, by lower-case name, kept up to
+  // date through a watch of the folder: a picture is known there or missing
+  // without a file status, and a missing one is written without a search of
+  // the folder for its name under another case.
+  BOOL m_bCacheListed = FALSE;
+  std::unordered_set<std::string> m_cacheNames;
+  int m_notify = -1;  // the watching instance, made on first use
+  int m_watch = -1;
+  // The open container's watches (the file's, with no name) and those of the
+  // folders on its way (with the name of the entry that leads on), and
+  // whether nothing changed there since they were made: then the container
+  // needs no file status.
+  std::vector<std::pair<int, std::string>> m_containerWatches;
+  BOOL m_bContainerWatched = FALSE;
 };

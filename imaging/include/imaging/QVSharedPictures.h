@@ -5,7 +5,10 @@
 // - decoded thumbnails: decoding a JPEG costs far more than reading it, and
 //   an article's pictures come back often, each time written again into the
 //   cache folder. A picture is known by its type and its file's bytes, so a
-//   file rewritten with other bytes is decoded again whatever its name;
+//   file rewritten with other bytes is decoded again whatever its name; the
+//   path it was last read from is checked first with one status at the place
+//   it was found (device, inode, size, modification time), and the file is
+//   read only when that differs;
 // - skin bitmaps (the media strip's, the skinned scroll bar's), read again
 //   when their file is replaced or rewritten (device, inode, size and
 //   modification time, checked with one status at the place it was found).

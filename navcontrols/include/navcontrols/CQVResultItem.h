@@ -57,19 +57,47 @@ class CQVResultItem {
   // Places the entry at r's top-left with r's width, lays its text out and
   // returns its rectangle in r.
   void Measure(CDC* pDC, CRect& r);
+  // What an engine kept for one-line entries was last given: an entry of the
+  // same font and colours gives it nothing again.
+  struct LineLook {
+    BOOL bSet = FALSE;
+    LOGFONT font{};
+    COLORREF text = 0, selText = 0, selBk = 0;
+  };
   // Draws the entry with its top-left at (0, 0) of the device context. A
   // one-line entry that has no engine yet is drawn with pLines when given:
   // an engine its list keeps for them (made for the same data folder, never
-  // handed out), which takes the entry's font and colours for the drawing.
-  void Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines = nullptr);
+  // handed out), which takes the entry's font and colours for the drawing
+  // (unless pLook, which the list keeps with it, says it has them).
+  void Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines = nullptr, LineLook* pLook = nullptr);
 
   int GetKind() const { return m_nKind; }
   int GetLevel() const { return m_nLevel; }
   int GetIcon() const { return m_nIcon; }
   // The entry's engine, made at the first need (null for an entry without
   // text): a list of thousands of entries lays out and draws only the few
-  // it shows.
+  // it shows. An engine handed out here is never passed on (TakeEngine).
   CQVTextEngine* GetEngine();
+
+  // ---- An engine passed from an entry deleted to the same entry added again ----
+  // What an engine laid out for this entry is made of, and where it was
+  // laid out: two entries of equal keys draw alike.
+  struct EngineKey {
+    CString markup, dataFolder;
+    LOGFONT font{};
+    BOOL bFont = FALSE;
+    COLORREF text = 0, selText = 0, selBk = 0;
+    BOOL bSelected = FALSE;
+    CRect laidOut;
+    bool SameEntry(const EngineKey& other) const;
+  };
+  // The engine and its key, leaving the entry without one, when it was laid
+  // out by Measure and never handed out (GetEngine); null otherwise.
+  CQVTextEngine* TakeEngine(EngineKey& key);
+  // Takes an engine TakeEngine gave for an entry of the same key (SameEntry):
+  // the next Measure in the same place lays nothing out again. FALSE (and
+  // the engine not taken) when this entry has an engine or another key.
+  BOOL AdoptEngine(CQVTextEngine* engine, const EngineKey& key);
   // The entry's rectangle in list coordinates (content top = 0 unscrolled).
   CRect GetRect() const;
 
@@ -93,6 +121,9 @@ class CQVResultItem {
 
  private:
   void ApplyEngineColor(COLORREF cr);
+  // The engine, made at the first need, not counted as handed out.
+  CQVTextEngine* Engine();
+  EngineKey Key() const;
 
   // What the engine is made from: the markup as wrapped for the kind, the
   // data folder and the base font (bFont: one was given).
@@ -100,4 +131,10 @@ class CQVResultItem {
   CString m_strDataFolder;
   LOGFONT m_lfFont{};
   BOOL m_bFont = FALSE;
+  // The engine was handed out by GetEngine: others may have changed it.
+  BOOL m_bEngineLent = FALSE;
+  // Where Measure laid the engine out last (empty: never, or changed since).
+  CRect m_rcLaidOut;
+  // An adopted engine is laid out in m_rcLaidOut until the next Measure.
+  BOOL m_bAdopted = FALSE;
 };

@@ -17,6 +17,7 @@
 // (lParam = BSTR* holding the word, valid during the call).
 
 #include <memory>
+#include <vector>
 
 #include "mfc/CGdiObject.h"
 #include "mfc/CImageList.h"
@@ -68,6 +69,12 @@ class CQVResultList : public CQVScrollList {
   // Ignored unless 0 <= index < count.
   void DeleteItem(int index);
   void DeleteAllItems();
+  // For an owner that fills the list again and again with entries that
+  // come back (the associated documents' group titles): DeleteAllItems keeps
+  // the laid-out engines of the entries it deletes, and an entry added with
+  // the same text, font and colours takes its engine back, laid out. Those
+  // not taken back go at the next layout of a list with entries.
+  void KeepEngines(BOOL bKeep);
   // The caller keeps the index in range.
   CQVResultItem* GetItem(int index) const { return static_cast<CQVResultItem*>(m_arItems.GetAt(index)); }
   int GetHotItem() const { return m_nHotItem; }
@@ -172,4 +179,12 @@ class CQVResultList : public CQVScrollList {
   LOGFONT m_lfFont{};
   BOOL m_bFontKnown = FALSE;
   std::unique_ptr<CQVTextEngine> m_pLineEngine;
+  CQVResultItem::LineLook m_lineLook;  // what m_pLineEngine was last given
+  // Engines of the entries last deleted, while KeepEngines is on.
+  BOOL m_bKeepEngines = FALSE;
+  struct KeptEngine {
+    CQVResultItem::EngineKey key;
+    std::unique_ptr<CQVTextEngine> engine;
+  };
+  std::vector<KeptEngine> m_keptEngines;
 };

@@ -114,6 +114,12 @@ void draw_thin_line(DC& dc, POINT a, POINT b, const PenState& pen, int& style_po
   pts.clear();
   line_pixels(a, b, pts);
   for (const POINT& p : pts) {
+    // Outside the clip's box: nothing to ask the region (a long rule drawn
+    // in a narrow window is mostly there).
+    if (p.x < box.left || p.x >= box.right || p.y < box.top || p.y >= box.bottom) {
+      style_pos = (style_pos + 1) % 1000000;
+      continue;
+    }
     if (pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME || style_on(pen.style, style_pos))
       plot(dc, s, clip, p.x, p.y, pen.raw, pen.rop);
     else if (pen.opaque_gaps)

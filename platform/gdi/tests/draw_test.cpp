@@ -156,6 +156,26 @@ TEST(DrawTest, DottedPenWithOpaqueAndTransparentGaps) {
   DeleteObject(pen);
 }
 
+// A line running far outside the clip keeps its pattern's phase where it
+// shows, and draws nothing outside.
+TEST(DrawTest, ClippedDottedLineKeepsItsPhase) {
+  TestDC d(8, 2, R);
+  HPEN pen = CreatePen(PS_DOT, 1, K);
+  HGDIOBJ old = SelectObject(d.dc(), pen);
+  SetBkColor(d.dc(), G);
+  MoveToEx(d.dc(), -1000, 0, nullptr);
+  LineTo(d.dc(), 1000, 0);
+  IntersectClipRect(d.dc(), 2, 0, 6, 2);
+  MoveToEx(d.dc(), -1000, 1, nullptr);
+  LineTo(d.dc(), 1000, 1);
+  // 1000 pixels before x = 0: the pattern of 6 stands at phase 4 there.
+  EXPECT_EQ(picture(d),
+            "gg###ggg\n"
+            "rr###grr\n");
+  SelectObject(d.dc(), old);
+  DeleteObject(pen);
+}
+
 TEST(DrawTest, HatchBrushWithTransparentBackground) {
   TestDC d(8, 8, R);
   HBRUSH h = CreateHatchBrush(HS_CROSS, K);
