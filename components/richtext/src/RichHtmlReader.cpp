@@ -62,11 +62,13 @@ char16_t EntityChar(std::string_view name) {
   return 0;
 }
 
-bool IEquals(std::string_view a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+// ASCII upper case: tag and attribute names, without the locale's call.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
 }
 
@@ -74,12 +76,12 @@ struct Tag {
   bool closing = false;
   std::string name;  // upper case
   std::vector<std::pair<std::string, std::string>> attributes;  // names upper case
-  std::string Attr(const char* name) const {
+  std::string Attr(std::string_view name) const {
     for (const auto& [n, v] : attributes)
       if (n == name) return v;
     return {};
   }
-  bool Has(const char* name) const {
+  bool Has(std::string_view name) const {
     for (const auto& a : attributes)
       if (a.first == name) return true;
     return false;
@@ -97,12 +99,12 @@ Tag ParseTag(std::string_view body) {
     ++i;
   }
   while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
-    tag.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+    tag.name.push_back(Upper(body[i++]));
   while (i < body.size()) {
     while (i < body.size() && (IsSpace(body[i]) || body[i] == '/')) ++i;
     std::string name;
     while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/')
-      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+      name.push_back(Upper(body[i++]));
     while (i < body.size() && IsSpace(body[i])) ++i;
     std::string value;
     if (i < body.size() && body[i] == '=') {
@@ -207,8 +209,9 @@ class HtmlReader {
       m_space = true;
       return;
     }
-    if (static_cast<unsigned char>(c) < 32) return;
-    Char(cp1252_to_unicode(static_cast<unsigned char>(c)));
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32) return;
+    Char(u < 0x80 ? static_cast<char16_t>(u) : cp1252_to_unicode(u));
   }
 
   void Char(char16_t ch) {
@@ -249,13 +252,13 @@ class HtmlReader {
     if (!ParagraphEmpty() && !(m_cellOpen && AtLineStart())) Break();
   }
 
-  void PushFormat(const std::string& name, const CharFormat& f) {
+  void PushFormat(std::string_view name, const CharFormat& f) {
     // Nesting deeper than any real text keeps the format it has.
     if (m_stack.size() >= kMaxNesting) return;
-    m_stack.push_back({name, f});
+    m_stack.emplace_back(std::string(name), f);
     m_format = m_doc.FormatIndex(f);
   }
-  void PopFormat(const std::string& name) {
+  void PopFormat(std::string_view name) {
     for (size_t k = m_stack.size(); k-- > 1;) {
       if (m_stack[k].first == name) {
         m_stack.resize(k);
@@ -282,7 +285,7 @@ class HtmlReader {
     PushFormat("FONT", f);
   }
 
-  static Align AlignOf(const std::string& v, Align fallback) {
+  static Align AlignOf(std::string_view v, Align fallback) {
     if (IEquals(v, "CENTER") || IEquals(v, "MIDDLE")) return Align::Center;
     if (IEquals(v, "RIGHT")) return Align::Right;
     if (IEquals(v, "JUSTIFY")) return Align::Justify;
@@ -351,7 +354,8 @@ class HtmlReader {
   }
 
   void OnTag(const Tag& t) {
-    const std::string& n = t.name;
+    // Compared as a view: a size check first, no length of each literal.
+    const std::string_view n = t.name;
     if (n == "HEAD" || n == "TITLE" || n == "SCRIPT" || n == "STYLE") {
       m_skip = t.closing ? 0 : 1;
       return;
@@ -407,7 +411,7 @@ class HtmlReader {
       return;
     }
     if (t.closing) {
-      const char* name = n == "STRONG" ? "B" : n == "EM" ? "I" : n.c_str();
+      const std::string_view name = n == "STRONG" ? "B" : n == "EM" ? "I" : n;
       PopFormat(name);
       return;
     }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "gdi/gdi.h"
 #include "gdi/wingdi.h"
@@ -115,7 +114,14 @@ bool LoadPictureFile(const char* path, int scaleX, int scaleY, Picture& out) {
   if (!path || !qv::prefix::to_host(path, host)) return false;
   std::ifstream in(host, std::ios::binary);
   if (!in) return false;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file: pictures are read byte by byte otherwise.
+  std::vector<unsigned char> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || !in) return false;
+  bytes.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
   return MakePicture(bytes.data(), bytes.size(), scaleX, scaleY, out);
 }
 

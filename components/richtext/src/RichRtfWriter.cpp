@@ -1,7 +1,9 @@
 #include "RichRtfWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "base/codepage.h"
 
@@ -73,13 +75,12 @@ class RtfWriter {
     return static_cast<int>(it - m_colours.begin()) + 1;
   }
 
-  void Raw(const char* s) {
-    while (*s) m_out.push_back(*s++);
-  }
-  void Word(const char* word, long value) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%ld", word, value);
-    Raw(buf);
+  void Raw(std::string_view s) { m_out.append(s); }
+  void Word(std::string_view word, long value) {
+    m_out.append(word);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    m_out.append(buf, r.ptr);
   }
   void Newline() {
     if (m_out.size() == m_lineStart && m_lineStart > 0) return;
@@ -196,7 +197,11 @@ class RtfWriter {
       switch (e.kind) {
         case Kind::Char:
           Format(e.format);
-          AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
+          // Plain ASCII, most of any text, needs no escape.
+          if (e.ch >= 32 && e.ch < 0x80 && e.ch != u'\\' && e.ch != u'{' && e.ch != u'}')
+            m_out.push_back(static_cast<char>(e.ch));
+          else
+            AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
           break;
         case Kind::Line:
           Raw("\\line ");
