@@ -160,8 +160,9 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
         static std::string kept;
         if (filter && kept != static_cast<LPCSTR>(module) && LoadLibraryA(module)) kept = static_cast<LPCSTR>(module);
       }
-      if (FileExists(full)) control.InsertPicture(full, position, 100, 100);
-      else unusable.insert(key);
+      // The control reads the file itself: a missing or unreadable one is
+      // not inserted, without a look-up of its own first.
+      if (!control.InsertPicture(full, position, 100, 100)) unusable.insert(key);
     }
   }
   if (filter) FreeLibrary(filter);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/codepage.h"
 
@@ -13,7 +14,8 @@ namespace qv::richtext {
 namespace {
 
 // Latin-1 entity names from U+00A0 on.
-const char* const kLatin1[96] = {
+// Views, so that each comparison checks the length before any byte.
+constexpr std::string_view kLatin1[96] = {
     "nbsp",   "iexcl", "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",  "ordf",
     "laquo",  "not",   "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute", "micro",
     "para",   "middot", "cedil", "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
@@ -25,7 +27,7 @@ const char* const kLatin1[96] = {
     "oslash", "ugrave", "uacute", "ucirc", "uuml",   "yacute", "thorn",  "yuml"};
 
 struct NamedChar {
-  const char* name;
+  std::string_view name;
   char16_t ch;
 };
 const NamedChar kOther[] = {{"amp", u'&'},     {"lt", u'<'},      {"gt", u'>'},      {"quot", u'"'},
