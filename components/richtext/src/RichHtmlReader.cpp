@@ -196,8 +196,9 @@ class HtmlReader {
           Text(c);
           ++i;
         }
+      } else if (!m_skip) {
+        TextRun(i);
       } else {
-        Text(c);
         ++i;
       }
     }
@@ -214,6 +215,35 @@ class HtmlReader {
     const auto u = static_cast<unsigned char>(c);
     if (u < 32) return;
     Char(u < 0x80 ? static_cast<char16_t>(u) : cp1252_to_unicode(u));
+  }
+
+  // The text up to the next tag or reference, as Text gives it character by
+  // character, with the element's format and alignment taken once.
+  void TextRun(size_t& i) {
+    Elem e;
+    e.kind = Kind::Char;
+    e.format = m_format;
+    e.align = Current();
+    std::vector<Elem>& elems = m_doc.elems;
+    // The first character is text whatever it is (a '<' that opens no tag).
+    for (const size_t start = i, n = m_html.size(); i < n; ++i) {
+      const auto u = static_cast<unsigned char>(m_html[i]);
+      if ((u == '<' || u == '&') && i != start) break;
+      if (IsSpace(static_cast<char>(u))) {
+        m_space = true;
+        continue;
+      }
+      if (u < 32) continue;
+      if (m_space) {
+        if (!AtLineStart()) {
+          e.ch = u' ';
+          elems.push_back(e);
+        }
+        m_space = false;
+      }
+      e.ch = u < 0x80 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
+      elems.push_back(e);
+    }
   }
 
   void Char(char16_t ch) {

@@ -75,6 +75,7 @@ class RtfWriter {
     return static_cast<int>(it - m_colours.begin()) + 1;
   }
 
+  static bool Plain(char16_t c) { return c >= 32 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}'; }
   void Raw(std::string_view s) { m_out.append(s); }
   void Word(std::string_view word, long value) {
     m_out.append(word);
@@ -198,10 +199,19 @@ class RtfWriter {
         case Kind::Char:
           Format(e.format);
           // Plain ASCII, most of any text, needs no escape.
-          if (e.ch >= 32 && e.ch < 0x80 && e.ch != u'\\' && e.ch != u'{' && e.ch != u'}')
+          if (Plain(e.ch)) {
             m_out.push_back(static_cast<char>(e.ch));
-          else
+            // The run of plain characters in the same format that follows.
+            while (i + 1 < n) {
+              const Elem& next = m_doc.At(i + 1);
+              if (next.kind != Kind::Char || next.format != e.format || !Plain(next.ch)) break;
+              MaybeWrap();
+              m_out.push_back(static_cast<char>(next.ch));
+              ++i;
+            }
+          } else {
             AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
+          }
           break;
         case Kind::Line:
           Raw("\\line ");
