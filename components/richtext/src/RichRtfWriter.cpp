@@ -181,6 +181,42 @@ class RtfWriter {
     Raw("}");
   }
 
+  // Writes the run of plain characters in one format that starts at i and
+  // returns the run's last position. Lines are cut where MaybeWrap after
+  // each character would cut them, a chunk at a time.
+  size_t PlainRun(size_t i, size_t n, uint16_t format) {
+    char chunk[256];
+    bool more = true;
+    // The run's first character follows its paragraph and format words
+    // without a cut, as before.
+    bool first = true;
+    while (more) {
+      size_t line = m_out.size() - m_lineStart;
+      if (!first && line > 200) {
+        Newline();
+        line = 0;
+      }
+      first = false;
+      const size_t room = line <= 200 ? 201 - line : 1;
+      size_t k = 0;
+      chunk[k++] = static_cast<char>(m_doc.At(i).ch);
+      more = false;
+      while (i + 1 < n) {
+        const Elem& next = m_doc.At(i + 1);
+        if (next.kind != Kind::Char || next.format != format || !Plain(next.ch)) break;
+        if (k == room) {
+          more = true;
+          ++i;
+          break;
+        }
+        chunk[k++] = static_cast<char>(next.ch);
+        ++i;
+      }
+      m_out.append(chunk, k);
+    }
+    return i;
+  }
+
   void Body() {
     m_paragraphOpen = false;
     for (size_t i = 0, n = m_doc.Length(); i < n; ++i) {
@@ -200,15 +236,7 @@ class RtfWriter {
           Format(e.format);
           // Plain ASCII, most of any text, needs no escape.
           if (Plain(e.ch)) {
-            m_out.push_back(static_cast<char>(e.ch));
-            // The run of plain characters in the same format that follows.
-            while (i + 1 < n) {
-              const Elem& next = m_doc.At(i + 1);
-              if (next.kind != Kind::Char || next.format != e.format || !Plain(next.ch)) break;
-              MaybeWrap();
-              m_out.push_back(static_cast<char>(next.ch));
-              ++i;
-            }
+            i = PlainRun(i, n, e.format);
           } else {
             AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
           }
