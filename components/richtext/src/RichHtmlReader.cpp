@@ -57,10 +57,12 @@ char16_t EntityChar(std::string_view name) {
     if (v >= 0x80 && v < 0xA0) return cp1252_to_unicode(static_cast<unsigned char>(v));
     return static_cast<char16_t>(v);
   }
+  // The first letter before the bytes: most names share a length.
   for (int i = 0; i < 96; ++i)
-    if (name == kLatin1[i]) return static_cast<char16_t>(0xA0 + i);
+    if (name.size() == kLatin1[i].size() && name[0] == kLatin1[i][0] && name == kLatin1[i])
+      return static_cast<char16_t>(0xA0 + i);
   for (const NamedChar& n : kOther)
-    if (name == n.name) return n.ch;
+    if (name.size() == n.name.size() && name[0] == n.name[0] && name == n.name) return n.ch;
   return 0;
 }
 
@@ -172,7 +174,7 @@ class HtmlReader {
     const size_t n = m_html.size();
     while (i < n) {
       const char c = m_html[i];
-      if (c == '<' && i + 1 < n && m_html.compare(i, 4, "<!--") == 0) {
+      if (c == '<' && i + 3 < n && m_html[i + 1] == '!' && m_html[i + 2] == '-' && m_html[i + 3] == '-') {
         size_t end = m_html.find("-->", i + 4);
         i = end == std::string_view::npos ? n : end + 3;
       } else if (c == '<' && i + 1 < n && (std::isalpha(static_cast<unsigned char>(m_html[i + 1])) ||
