@@ -227,25 +227,30 @@ class HtmlReader {
     e.format = m_format;
     e.align = Current();
     std::vector<Elem>& elems = m_doc.elems;
+    // Kept in locals for the run: after its first character, no line starts.
+    bool space = m_space;
+    bool lineStart = AtLineStart();
     // The first character is text whatever it is (a '<' that opens no tag).
     for (const size_t start = i, n = m_html.size(); i < n; ++i) {
       const auto u = static_cast<unsigned char>(m_html[i]);
       if ((u == '<' || u == '&') && i != start) break;
       if (IsSpace(static_cast<char>(u))) {
-        m_space = true;
+        space = true;
         continue;
       }
       if (u < 32) continue;
-      if (m_space) {
-        if (!AtLineStart()) {
+      if (space) {
+        if (!lineStart) {
           e.ch = u' ';
           elems.push_back(e);
         }
-        m_space = false;
+        space = false;
       }
       e.ch = u < 0x80 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
       elems.push_back(e);
+      lineStart = false;
     }
+    m_space = space;
   }
 
   void Char(char16_t ch) {
