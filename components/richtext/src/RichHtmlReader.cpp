@@ -246,7 +246,8 @@ class HtmlReader {
         }
         space = false;
       }
-      e.ch = u < 0x80 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
+      // Only 0x80 to 0x9F differ from Latin-1.
+      e.ch = u < 0x80 || u >= 0xA0 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
       elems.push_back(e);
       lineStart = false;
     }

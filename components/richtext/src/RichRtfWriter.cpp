@@ -75,7 +75,10 @@ class RtfWriter {
     return static_cast<int>(it - m_colours.begin()) + 1;
   }
 
-  static bool Plain(char16_t c) { return c >= 32 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}'; }
+  // Characters written as they are, or as a cp1252 escape of the same code.
+  static bool Simple(char16_t c) {
+    return (c >= 32 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}') || (c >= 0xA0 && c <= 0xFF);
+  }
   void Raw(std::string_view s) { m_out.append(s); }
   void Word(std::string_view word, long value) {
     m_out.append(word);
@@ -181,39 +184,42 @@ class RtfWriter {
     Raw("}");
   }
 
-  // Writes the run of plain characters in one format that starts at i and
-  // returns the run's last position. Lines are cut where MaybeWrap after
-  // each character would cut them, a chunk at a time.
-  size_t PlainRun(size_t i, size_t n, uint16_t format) {
-    char chunk[256];
-    bool more = true;
+  // Writes the run of plain or Latin-1 characters in one format that starts
+  // at i and returns the run's last position. Lines are cut where MaybeWrap
+  // after each character would cut them: a line's length is kept here.
+  size_t SimpleRun(size_t i, size_t n, uint16_t format) {
+    char chunk[512];
+    size_t k = 0;
+    size_t line = m_out.size() - m_lineStart;
     // The run's first character follows its paragraph and format words
-    // without a cut, as before.
-    bool first = true;
-    while (more) {
-      size_t line = m_out.size() - m_lineStart;
-      if (!first && line > 200) {
-        Newline();
-        line = 0;
-      }
-      first = false;
-      const size_t room = line <= 200 ? 201 - line : 1;
-      size_t k = 0;
-      chunk[k++] = static_cast<char>(m_doc.At(i).ch);
-      more = false;
-      while (i + 1 < n) {
-        const Elem& next = m_doc.At(i + 1);
-        if (next.kind != Kind::Char || next.format != format || !Plain(next.ch)) break;
-        if (k == room) {
-          more = true;
-          ++i;
-          break;
+    // without a cut.
+    for (bool first = true;; first = false) {
+      if ((!first && line > 200) || k > sizeof chunk - 8) {
+        m_out.append(chunk, k);
+        k = 0;
+        if (!first && line > 200) {
+          Newline();
+          line = 0;
         }
-        chunk[k++] = static_cast<char>(next.ch);
-        ++i;
       }
-      m_out.append(chunk, k);
+      const char16_t c = m_doc.At(i).ch;
+      if (c < 0x80) {
+        chunk[k++] = static_cast<char>(c);
+        ++line;
+      } else {
+        // Latin-1 letters are the same bytes in cp1252.
+        chunk[k++] = '\\';
+        chunk[k++] = '\'';
+        chunk[k++] = kHex[c >> 4];
+        chunk[k++] = kHex[c & 15];
+        line += 4;
+      }
+      if (i + 1 >= n) break;
+      const Elem& next = m_doc.At(i + 1);
+      if (next.kind != Kind::Char || next.format != format || !Simple(next.ch)) break;
+      ++i;
     }
+    m_out.append(chunk, k);
     return i;
   }
 
@@ -235,8 +241,8 @@ class RtfWriter {
         case Kind::Char:
           Format(e.format);
           // Plain ASCII, most of any text, needs no escape.
-          if (Plain(e.ch)) {
-            i = PlainRun(i, n, e.format);
+          if (Simple(e.ch)) {
+            i = SimpleRun(i, n, e.format);
           } else {
             AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
           }
