@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/codepage.h"
 
@@ -57,13 +58,15 @@ char16_t EntityChar(std::string_view name) {
     if (v >= 0x80 && v < 0xA0) return cp1252_to_unicode(static_cast<unsigned char>(v));
     return static_cast<char16_t>(v);
   }
-  // The first letter before the bytes: most names share a length.
-  for (int i = 0; i < 96; ++i)
-    if (name.size() == kLatin1[i].size() && name[0] == kLatin1[i][0] && name == kLatin1[i])
-      return static_cast<char16_t>(0xA0 + i);
-  for (const NamedChar& n : kOther)
-    if (name.size() == n.name.size() && name[0] == n.name[0] && name == n.name) return n.ch;
-  return 0;
+  // One look-up: long articles hold thousands of references.
+  static const auto* const named = [] {
+    auto* map = new std::unordered_map<std::string_view, char16_t>;
+    for (int i = 0; i < 96; ++i) map->emplace(kLatin1[i], static_cast<char16_t>(0xA0 + i));
+    for (const NamedChar& n : kOther) map->emplace(n.name, n.ch);
+    return map;
+  }();
+  const auto it = named->find(name);
+  return it == named->end() ? 0 : it->second;
 }
 
 // ASCII upper case: tag and attribute names, without the locale's call.
