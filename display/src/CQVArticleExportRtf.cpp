@@ -100,6 +100,7 @@ int MaskImageTags(char* text) {
 
 void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
   HMODULE filter = nullptr;
+  bool filterReady = false;
   const CString sharedBin = qv::shell::ReadMachineString(QV_KEY_SHARED, QV_VAL_BIN_PATH);
   // The installation: the picture folder's parent.
   CString root = FullPath(pictureFolder);
@@ -152,16 +153,21 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
       gif.SaveAs(buffer, CIMAGE_BMP);
       if (FileExists(buffer)) control.InsertPicture(buffer, position, 125, 125);
     } else {
-      if (!filter && !sharedBin.IsEmpty()) {
+      if (!filterReady && !sharedBin.IsEmpty()) {
+        filterReady = true;
         const CString module = sharedBin + QV_RICHTEXT_JPEG_FILTER;
-        filter = LoadLibraryA(module);
         // One more reference, never released, keeps the filter mapped
-        // between conversions: mapping it again costs more than converting.
+        // between conversions: mapping it again costs more than converting,
+        // and a filter already held needs no look-up of its file.
         static std::string kept;
-        if (filter && kept != static_cast<LPCSTR>(module) && LoadLibraryA(module)) kept = static_cast<LPCSTR>(module);
+        if (kept != static_cast<LPCSTR>(module)) {
+          filter = LoadLibraryA(module);
+          if (filter && LoadLibraryA(module)) kept = static_cast<LPCSTR>(module);
+        }
       }
-      if (FileExists(full)) control.InsertPicture(full, position, 100, 100);
-      else unusable.insert(key);
+      // The control reads the file itself: a missing or unreadable one is
+      // not inserted, without a look-up of its own first.
+      if (!control.InsertPicture(full, position, 100, 100)) unusable.insert(key);
     }
   }
   if (filter) FreeLibrary(filter);

@@ -88,15 +88,34 @@ long RichDocument::Find(const std::u16string& text, size_t from, bool matchCase)
   if (text.empty() || from >= length || text.size() > length - from) return -1;
   const size_t last = length - text.size();
   const char16_t first = matchCase ? text[0] : Fold(text[0]);
-  for (size_t i = from; i <= last; ++i) {
-    char16_t c = PlainChar(At(i));
-    if ((matchCase ? c : Fold(c)) != first) continue;
-    size_t k = 1;
-    for (; k < text.size(); ++k) {
-      char16_t a = PlainChar(At(i + k));
-      if (matchCase ? a != text[k] : Fold(a) != Fold(text[k])) break;
+  auto plain = [matchCase](const Elem& e) {
+    const char16_t c = e.kind == Kind::Char ? e.ch : PlainChar(e);
+    return matchCase ? c : Fold(c);
+  };
+  // A first character no other element stands for, and its upper case
+  // when the case does not count.
+  const bool charOnly = first != u'\n' && first != u'\v' && first != u'\t' && first != 0xFFFC && first != 0xFEFF;
+  char16_t other = first;
+  if (!matchCase && ((first >= u'a' && first <= u'z') || (first >= 0xE0 && first <= 0xFE && first != 0xF7)))
+    other = static_cast<char16_t>(first - 32);
+  // The first character is looked for in each stretch before or after the
+  // gap, element by element without the gap's test.
+  for (size_t i = from; i <= last;) {
+    const bool before = i < m_gapAt;
+    const Elem* base = before ? elems.data() : elems.data() + m_gapLength;
+    const size_t end = before ? std::min(m_gapAt, last + 1) : last + 1;
+    if (charOnly) {
+      // Only a character element can match: its code against the one or two
+      // it may be.
+      while (i < end && !(base[i].kind == Kind::Char && (base[i].ch == first || base[i].ch == other))) ++i;
+    } else {
+      while (i < end && plain(base[i]) != first) ++i;
     }
+    if (i == end) continue;
+    size_t k = 1;
+    while (k < text.size() && plain(At(i + k)) == (matchCase ? text[k] : Fold(text[k]))) ++k;
     if (k == text.size()) return static_cast<long>(i);
+    ++i;
   }
   return -1;
 }

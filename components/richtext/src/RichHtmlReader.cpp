@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/codepage.h"
 
@@ -13,7 +15,8 @@ namespace qv::richtext {
 namespace {
 
 // Latin-1 entity names from U+00A0 on.
-const char* const kLatin1[96] = {
+// Views, so that each comparison checks the length before any byte.
+constexpr std::string_view kLatin1[96] = {
     "nbsp",   "iexcl", "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",  "ordf",
     "laquo",  "not",   "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute", "micro",
     "para",   "middot", "cedil", "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
@@ -25,7 +28,7 @@ const char* const kLatin1[96] = {
     "oslash", "ugrave", "uacute", "ucirc", "uuml",   "yacute", "thorn",  "yuml"};
 
 struct NamedChar {
-  const char* name;
+  std::string_view name;
   char16_t ch;
 };
 const NamedChar kOther[] = {{"amp", u'&'},     {"lt", u'<'},      {"gt", u'>'},      {"quot", u'"'},
@@ -55,18 +58,24 @@ char16_t EntityChar(std::string_view name) {
     if (v >= 0x80 && v < 0xA0) return cp1252_to_unicode(static_cast<unsigned char>(v));
     return static_cast<char16_t>(v);
   }
-  for (int i = 0; i < 96; ++i)
-    if (name == kLatin1[i]) return static_cast<char16_t>(0xA0 + i);
-  for (const NamedChar& n : kOther)
-    if (name == n.name) return n.ch;
-  return 0;
+  // One look-up: long articles hold thousands of references.
+  static const auto* const named = [] {
+    auto* map = new std::unordered_map<std::string_view, char16_t>;
+    for (int i = 0; i < 96; ++i) map->emplace(kLatin1[i], static_cast<char16_t>(0xA0 + i));
+    for (const NamedChar& n : kOther) map->emplace(n.name, n.ch);
+    return map;
+  }();
+  const auto it = named->find(name);
+  return it == named->end() ? 0 : it->second;
 }
 
-bool IEquals(std::string_view a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+// ASCII upper case: tag and attribute names, without the locale's call.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
 }
 
@@ -74,12 +83,12 @@ struct Tag {
   bool closing = false;
   std::string name;  // upper case
   std::vector<std::pair<std::string, std::string>> attributes;  // names upper case
-  std::string Attr(const char* name) const {
+  std::string Attr(std::string_view name) const {
     for (const auto& [n, v] : attributes)
       if (n == name) return v;
     return {};
   }
-  bool Has(const char* name) const {
+  bool Has(std::string_view name) const {
     for (const auto& a : attributes)
       if (a.first == name) return true;
     return false;
@@ -97,12 +106,12 @@ Tag ParseTag(std::string_view body) {
     ++i;
   }
   while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
-    tag.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+    tag.name.push_back(Upper(body[i++]));
   while (i < body.size()) {
     while (i < body.size() && (IsSpace(body[i]) || body[i] == '/')) ++i;
     std::string name;
     while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/')
-      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+      name.push_back(Upper(body[i++]));
     while (i < body.size() && IsSpace(body[i])) ++i;
     std::string value;
     if (i < body.size() && body[i] == '=') {
@@ -168,7 +177,7 @@ class HtmlReader {
     const size_t n = m_html.size();
     while (i < n) {
       const char c = m_html[i];
-      if (c == '<' && i + 1 < n && m_html.compare(i, 4, "<!--") == 0) {
+      if (c == '<' && i + 3 < n && m_html[i + 1] == '!' && m_html[i + 2] == '-' && m_html[i + 3] == '-') {
         size_t end = m_html.find("-->", i + 4);
         i = end == std::string_view::npos ? n : end + 3;
       } else if (c == '<' && i + 1 < n && (std::isalpha(static_cast<unsigned char>(m_html[i + 1])) ||
@@ -192,8 +201,9 @@ class HtmlReader {
           Text(c);
           ++i;
         }
+      } else if (!m_skip) {
+        TextRun(i);
       } else {
-        Text(c);
         ++i;
       }
     }
@@ -207,8 +217,44 @@ class HtmlReader {
       m_space = true;
       return;
     }
-    if (static_cast<unsigned char>(c) < 32) return;
-    Char(cp1252_to_unicode(static_cast<unsigned char>(c)));
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32) return;
+    Char(u < 0x80 ? static_cast<char16_t>(u) : cp1252_to_unicode(u));
+  }
+
+  // The text up to the next tag or reference, as Text gives it character by
+  // character, with the element's format and alignment taken once.
+  void TextRun(size_t& i) {
+    Elem e;
+    e.kind = Kind::Char;
+    e.format = m_format;
+    e.align = Current();
+    std::vector<Elem>& elems = m_doc.elems;
+    // Kept in locals for the run: after its first character, no line starts.
+    bool space = m_space;
+    bool lineStart = AtLineStart();
+    // The first character is text whatever it is (a '<' that opens no tag).
+    for (const size_t start = i, n = m_html.size(); i < n; ++i) {
+      const auto u = static_cast<unsigned char>(m_html[i]);
+      if ((u == '<' || u == '&') && i != start) break;
+      if (IsSpace(static_cast<char>(u))) {
+        space = true;
+        continue;
+      }
+      if (u < 32) continue;
+      if (space) {
+        if (!lineStart) {
+          e.ch = u' ';
+          elems.push_back(e);
+        }
+        space = false;
+      }
+      // Only 0x80 to 0x9F differ from Latin-1.
+      e.ch = u < 0x80 || u >= 0xA0 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
+      elems.push_back(e);
+      lineStart = false;
+    }
+    m_space = space;
   }
 
   void Char(char16_t ch) {
@@ -249,13 +295,13 @@ class HtmlReader {
     if (!ParagraphEmpty() && !(m_cellOpen && AtLineStart())) Break();
   }
 
-  void PushFormat(const std::string& name, const CharFormat& f) {
+  void PushFormat(std::string_view name, const CharFormat& f) {
     // Nesting deeper than any real text keeps the format it has.
     if (m_stack.size() >= kMaxNesting) return;
-    m_stack.push_back({name, f});
+    m_stack.emplace_back(std::string(name), f);
     m_format = m_doc.FormatIndex(f);
   }
-  void PopFormat(const std::string& name) {
+  void PopFormat(std::string_view name) {
     for (size_t k = m_stack.size(); k-- > 1;) {
       if (m_stack[k].first == name) {
         m_stack.resize(k);
@@ -282,7 +328,7 @@ class HtmlReader {
     PushFormat("FONT", f);
   }
 
-  static Align AlignOf(const std::string& v, Align fallback) {
+  static Align AlignOf(std::string_view v, Align fallback) {
     if (IEquals(v, "CENTER") || IEquals(v, "MIDDLE")) return Align::Center;
     if (IEquals(v, "RIGHT")) return Align::Right;
     if (IEquals(v, "JUSTIFY")) return Align::Justify;
@@ -351,7 +397,8 @@ class HtmlReader {
   }
 
   void OnTag(const Tag& t) {
-    const std::string& n = t.name;
+    // Compared as a view: a size check first, no length of each literal.
+    const std::string_view n = t.name;
     if (n == "HEAD" || n == "TITLE" || n == "SCRIPT" || n == "STYLE") {
       m_skip = t.closing ? 0 : 1;
       return;
@@ -407,7 +454,7 @@ class HtmlReader {
       return;
     }
     if (t.closing) {
-      const char* name = n == "STRONG" ? "B" : n == "EM" ? "I" : n.c_str();
+      const std::string_view name = n == "STRONG" ? "B" : n == "EM" ? "I" : n;
       PopFormat(name);
       return;
     }

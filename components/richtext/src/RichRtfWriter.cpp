@@ -1,7 +1,9 @@
 #include "RichRtfWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "base/codepage.h"
 
@@ -73,13 +75,16 @@ class RtfWriter {
     return static_cast<int>(it - m_colours.begin()) + 1;
   }
 
-  void Raw(const char* s) {
-    while (*s) m_out.push_back(*s++);
+  // Characters written as they are, or as a cp1252 escape of the same code.
+  static bool Simple(char16_t c) {
+    return (c >= 32 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}') || (c >= 0xA0 && c <= 0xFF);
   }
-  void Word(const char* word, long value) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%ld", word, value);
-    Raw(buf);
+  void Raw(std::string_view s) { m_out.append(s); }
+  void Word(std::string_view word, long value) {
+    m_out.append(word);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    m_out.append(buf, r.ptr);
   }
   void Newline() {
     if (m_out.size() == m_lineStart && m_lineStart > 0) return;
@@ -179,6 +184,45 @@ class RtfWriter {
     Raw("}");
   }
 
+  // Writes the run of plain or Latin-1 characters in one format that starts
+  // at i and returns the run's last position. Lines are cut where MaybeWrap
+  // after each character would cut them: a line's length is kept here.
+  size_t SimpleRun(size_t i, size_t n, uint16_t format) {
+    char chunk[512];
+    size_t k = 0;
+    size_t line = m_out.size() - m_lineStart;
+    // The run's first character follows its paragraph and format words
+    // without a cut.
+    for (bool first = true;; first = false) {
+      if ((!first && line > 200) || k > sizeof chunk - 8) {
+        m_out.append(chunk, k);
+        k = 0;
+        if (!first && line > 200) {
+          Newline();
+          line = 0;
+        }
+      }
+      const char16_t c = m_doc.At(i).ch;
+      if (c < 0x80) {
+        chunk[k++] = static_cast<char>(c);
+        ++line;
+      } else {
+        // Latin-1 letters are the same bytes in cp1252.
+        chunk[k++] = '\\';
+        chunk[k++] = '\'';
+        chunk[k++] = kHex[c >> 4];
+        chunk[k++] = kHex[c & 15];
+        line += 4;
+      }
+      if (i + 1 >= n) break;
+      const Elem& next = m_doc.At(i + 1);
+      if (next.kind != Kind::Char || next.format != format || !Simple(next.ch)) break;
+      ++i;
+    }
+    m_out.append(chunk, k);
+    return i;
+  }
+
   void Body() {
     m_paragraphOpen = false;
     for (size_t i = 0, n = m_doc.Length(); i < n; ++i) {
@@ -196,7 +240,12 @@ class RtfWriter {
       switch (e.kind) {
         case Kind::Char:
           Format(e.format);
-          AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
+          // Plain ASCII, most of any text, needs no escape.
+          if (Simple(e.ch)) {
+            i = SimpleRun(i, n, e.format);
+          } else {
+            AppendRtfText(m_out, std::u16string_view(&e.ch, 1));
+          }
           break;
         case Kind::Line:
           Raw("\\line ");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "RichHtmlReader.h"
 #include "RichPicture.h"
@@ -166,6 +167,63 @@ TEST(RichText, EditsAnywhereKeepTheText) {
     return out;
   };
   EXPECT_EQ(letters(again.Text(0, again.Length())), letters(model));
+}
+
+// Long text is read and written by runs: spaces collapse, controls drop, a
+// '<' that opens no tag and cp1252 letters stay text, and a long run is cut
+// into lines cut only once they are over 200 characters, after a whole
+// character (here at most the 4 of a cp1252 escape).
+TEST(RichText, LongRunsKeepTheirTextAndLineCuts) {
+  std::string html = "<B>x</B> ";
+  std::u16string expected = u"x";
+  for (int i = 0; i < 300; ++i) {
+    html += "word\x01  \xe9t\xe9 1<2 ";
+    expected += u" word \u00e9t\u00e9 1<2";
+  }
+  html += "<I>end</I>";
+  expected += u" end";
+  RichDocument doc;
+  ReadHtml(html, doc);
+  EXPECT_EQ(doc.Text(0, doc.Length()), expected);
+  const std::string rtf = WriteRtf(doc);
+  ExpectWellFormed(rtf);
+  RichDocument again;
+  ASSERT_TRUE(ReadRtf(rtf, again));
+  EXPECT_EQ(again.Text(0, again.Length()), expected + u"\n");
+  // The lines of the long plain part, but its last.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = rtf.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(rtf.substr(at, end - at));
+  size_t full = 0;
+  for (const std::string& line : lines) {
+    if (line.find("word") == std::string::npos || line.find("end") != std::string::npos) continue;
+    EXPECT_GE(line.size(), 201u) << line;
+    EXPECT_LE(line.size(), 204u) << line;
+    ++full;
+  }
+  EXPECT_GT(full, 20u);
+}
+
+// A search finds the same places as in the plain text, also across the gap
+// an edit leaves.
+TEST(RichText, FindAcrossTheGap) {
+  RichDocument doc;
+  ReadHtml("abc|IMG one| def |img two| ghi |IMG three|", doc);
+  doc.Erase(10, 3);
+  std::u16string model = doc.Text(0, doc.Length());
+  for (bool matchCase : {false, true}) {
+    for (const std::u16string needle : {u"|IMG", u"|", u"t| d", u"e| "}) {
+      for (size_t from = 0; from < model.size(); ++from) {
+        std::u16string hay = model, n = needle;
+        if (!matchCase)
+          for (std::u16string* t : {&hay, &n})
+            for (char16_t& c : *t) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        const size_t at = hay.find(n, from);
+        EXPECT_EQ(doc.Find(needle, from, matchCase), at == std::u16string::npos ? -1 : static_cast<long>(at))
+            << "from " << from;
+      }
+    }
+  }
 }
 
 }  // namespace
