@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/globalmem.h"
+#include "gdi/gdi.h"
 
 namespace {
 
@@ -107,13 +108,7 @@ template <class Fill>
 bool PaintThroughClip(HDC hdc, int x, int y, int w, int h, COLORREF transparent, Fill fill) {
   if ((transparent & 0xFF000000) != 0 || GetDeviceCaps(hdc, BITSPIXEL) != 32 || GetMapMode(hdc) != MM_TEXT)
     return false;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO bi = qv::gdi::dib_info_32bpp(w, h);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC image = CreateCompatibleDC(hdc);
