@@ -57,11 +57,13 @@ bool Xvfb::start() {
 
 bool Xvfb::launch(unsigned display) {
   // The server writes its number to a pipe once it accepts connections; it
-  // ends at once when the number is taken.
+  // ends at once when the number is taken. Without -noreset it resets when
+  // its last client leaves (the readiness check's own connection) and
+  // refuses connections while it does.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   std::vector<std::string> args = {"Xvfb",   ":" + std::to_string(display), "-displayfd", "3", "-screen", "0",
-                                   "1024x768x24", "-nolisten", "tcp"};
+                                   "1024x768x24", "-nolisten", "tcp", "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
