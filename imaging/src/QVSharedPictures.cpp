@@ -3,13 +3,10 @@
 // with the identity of their file.
 #include "imaging/QVSharedPictures.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -97,27 +94,8 @@ void Keep(std::vector<Entry>& table, Entry entry) {
 bool ReadSmallFile(const CString& path, std::string& out, std::filesystem::path& host,
                    qv::prefix::file_identity& identity) {
   if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host)) return false;
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= kMaxKeptBytes;
-  if (ok) {
-    identity.device = static_cast<uint64_t>(st.st_dev);
-    identity.inode = static_cast<uint64_t>(st.st_ino);
-    identity.size = static_cast<int64_t>(st.st_size);
-    identity.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ok = done == out.size();
-  }
-  ::close(fd);
-  return ok;
+  return qv::prefix::read_host_file(host, out, &identity, kMaxKeptBytes) &&
+         static_cast<int64_t>(out.size()) == identity.size;
 }
 
 // The picture of a DIB section as a bitmap of the screen's format, which

@@ -1,16 +1,13 @@
 #include "RichPicture.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "gdi/gdi.h"
 #include "gdi/wingdi.h"
+#include "kernel/file_identity.h"
 #include "kernel/prefix.h"
 #include "kernel/winbase.h"
 #include "richtext/QVRichTextIds.h"
@@ -116,27 +113,11 @@ bool LoadPictureFile(const char* path, int scaleX, int scaleY, Picture& out) {
   std::filesystem::path host;
   if (!path || !qv::prefix::to_host(path, host)) return false;
   // Open, size and one read: each system call counts when an article
-  // names many pictures.
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  std::vector<unsigned char> bytes;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    // A file that shrank meanwhile is taken as far as it was read.
-    bytes.resize(got);
-  }
-  ::close(fd);
-  if (!ok) return false;
-  return MakePicture(bytes.data(), bytes.size(), scaleX, scaleY, out);
+  // names many pictures. A file that shrank meanwhile is taken as far as it
+  // was read.
+  std::string bytes;
+  if (!qv::prefix::read_host_file(host, bytes)) return false;
+  return MakePicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scaleX, scaleY, out);
 }
 
 }  // namespace qv::richtext

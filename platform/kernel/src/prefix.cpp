@@ -1,7 +1,10 @@
 #include "kernel/prefix.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -465,14 +468,43 @@ bool identity_of(std::string_view path, file_identity& out) {
   return to_host(path, host) && identity_of_host(host, out);
 }
 
+namespace {
+
+file_identity identity_from(const struct stat& st) {
+  return file_identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                       static_cast<int64_t>(st.st_size),
+                       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 bool identity_of_host(const fs::path& host, file_identity& out) {
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return false;
-  out.device = static_cast<uint64_t>(st.st_dev);
-  out.inode = static_cast<uint64_t>(st.st_ino);
-  out.size = static_cast<int64_t>(st.st_size);
-  out.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  out = identity_from(st);
   return true;
+}
+
+bool read_host_file(const fs::path& host, std::string& out, file_identity* identity, uintmax_t max_bytes) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool ok =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= max_bytes;
+  if (ok) {
+    if (identity) *identity = identity_from(st);
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace qv::prefix

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "base/winerror.h"
+#include "kernel/file_identity.h"
 #include "kernel/prefix.h"
 #include "kernel/test_prefix.h"
 
@@ -192,6 +195,32 @@ TEST(Prefix, ScopedPrefixRestoresTheRoot) {
   }
   EXPECT_EQ(qv::prefix::root(), before);
   EXPECT_FALSE(fs::exists(made));
+}
+
+}  // namespace
+
+namespace {
+
+// A whole host file with the identity of what was read; what is no regular
+// file, larger than allowed or missing is refused.
+TEST(Prefix, AHostFileIsReadWholeWithItsIdentity) {
+  qv::ScopedTestPrefix p;
+  const fs::path file = p.path() / "bytes.bin";
+  std::string written(70000, '\0');
+  for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<char>(i * 7);
+  {
+    std::ofstream(file, std::ios::binary) << written;
+  }
+  std::string read;
+  qv::prefix::file_identity got, want;
+  ASSERT_TRUE(qv::prefix::read_host_file(file, read, &got));
+  EXPECT_EQ(written, read);
+  ASSERT_TRUE(qv::prefix::identity_of_host(file, want));
+  EXPECT_EQ(want, got);
+  EXPECT_TRUE(qv::prefix::read_host_file(file, read, nullptr, written.size()));
+  EXPECT_FALSE(qv::prefix::read_host_file(file, read, nullptr, written.size() - 1));
+  EXPECT_FALSE(qv::prefix::read_host_file(p.path(), read));
+  EXPECT_FALSE(qv::prefix::read_host_file(p.path() / "missing", read));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace qv::prefix {
@@ -24,5 +25,12 @@ bool identity_of(std::string_view path, file_identity& out);
 // readers that remember where a file was found and check it is still the
 // same one there. False when nothing is there.
 bool identity_of_host(const std::filesystem::path& host, file_identity& out);
+// The bytes of a regular host file, with one open, one status and reads to
+// its end, and the identity of what was read when asked for. False when it
+// cannot be opened, is no regular file or is larger than max_bytes; a file
+// that shrank meanwhile is taken as far as it was read (out is shorter than
+// the identity's size).
+bool read_host_file(const std::filesystem::path& host, std::string& out, file_identity* identity = nullptr,
+                    uintmax_t max_bytes = UINTMAX_MAX);
 
 }  // namespace qv::prefix
