@@ -402,9 +402,6 @@ void CQVTextEngine::FreeLayoutResults() {
   // Page formats are kept whole (their stacks' storage too) for the next
   // layout.
   m_nPageFormats = 0;
-  m_arrCharHeight.clear();
-  m_arrCharDescent.clear();
-  m_arrCharObject.clear();
 }
 
 RECT* CQVTextEngine::NewRect(const RECT& rc) const {
@@ -454,14 +451,29 @@ CQVTextEngine::~CQVTextEngine() {
   // long article of tables a tenth of its opening time.
   DropClaim();
   ReleaseKeptTables(0x7FFFFFFF);
-  FreeTables();
+  // The cells end where they stand, their slots with the blocks: going
+  // through the pool and the free slot list grew two vectors of tens of
+  // thousands of entries for a long article, only to drop them. Cells a long
+  // article left are cold: the one after the next is fetched while one ends.
+  const int nTables = m_arrTables.GetSize();
+  for (int i = 0; i < nTables; ++i) {
+    auto* t = static_cast<QV_TABLE*>(m_arrTables[i]);
+    const int nCells = t->arrCells.GetSize();
+    for (int c = 0; c < nCells; ++c) {
+      if (c + 2 < nCells)
+        PrefetchBytes(t->arrCells.Held(c + 2), sizeof(CQVTextEngine));
+      else if (i + 1 < nTables && c + 2 - nCells < static_cast<QV_TABLE*>(m_arrTables[i + 1])->arrCells.GetSize())
+        PrefetchBytes(static_cast<QV_TABLE*>(m_arrTables[i + 1])->arrCells.Held(c + 2 - nCells), sizeof(CQVTextEngine));
+      static_cast<CQVTextEngine*>(t->arrCells.Held(c))->~CQVTextEngine();
+    }
+    delete t;
+  }
+  m_arrTables.RemoveAll();
   if (m_pExtras) {
-    // Cells a long article left are cold: the ones after this one are
-    // fetched while it ends.
     std::vector<CQVTextEngine*>& pool = m_pExtras->cellPool;
     for (size_t i = 0; i < pool.size(); ++i) {
       if (i + 2 < pool.size()) PrefetchBytes(pool[i + 2], sizeof(CQVTextEngine));
-      EndCell(pool[i]);
+      pool[i]->~CQVTextEngine();
     }
     pool.clear();
   }

@@ -383,9 +383,9 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
   int spanW = w.SpanWidth();
   if (nHeight > w.lineH && (nKind == QVTAG_HR || m_nLineX + nWidth < spanW)) {
     if (nKind != QVTAG_HR) {
-      m_arrCharHeight.push_back(static_cast<DWORD>(nHeight));
-      m_arrCharObject.push_back(1);
-      if (nKind == QVTAG_FLASH) m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      w.charHeight.push_back(static_cast<DWORD>(nHeight));
+      w.charObject.push_back(1);
+      if (nKind == QVTAG_FLASH) w.charDescent.push_back(static_cast<DWORD>(w.descent));
     }
     RECT* test = GetLineSpan(nHeight, m_nLineY);
     int areaH = m_nMaxY - m_nMinY;
@@ -393,9 +393,9 @@ int CQVTextEngine::LayoutObject(HDC hdc, LineWalk& w, WORD nKind, int nWidth, in
     ReleaseRect(test);
     if (!fits) {
       SIZE sx = w.Measure(hdc, 'X');
-      m_arrCharHeight.push_back(static_cast<DWORD>(sx.cy));
-      m_arrCharObject.push_back(0);
-      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      w.charHeight.push_back(static_cast<DWORD>(sx.cy));
+      w.charObject.push_back(0);
+      w.charDescent.push_back(static_cast<DWORD>(w.descent));
       w.newPage = true;
     }
     GrowLine(hdc, w, nHeight);
@@ -423,9 +423,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
     char c = m_pszText[m_nPos];
     SIZE sz = w.Measure(hdc, c);
     if (full) {
-      m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
-      m_arrCharObject.push_back(0);
-      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      w.charHeight.push_back(static_cast<DWORD>(sz.cy));
+      w.charObject.push_back(0);
+      w.charDescent.push_back(static_cast<DWORD>(w.descent));
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       if (w.breakX + sz.cx < w.SpanWidth()) {
         if (c == ' ' || c == '/') w.breakX = m_nLineX;
@@ -506,9 +506,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       select();
       SIZE sz = w.Measure(hdc, static_cast<char>(code));
       m_nLineX += sz.cx;
-      m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
-      m_arrCharObject.push_back(0);
-      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      w.charHeight.push_back(static_cast<DWORD>(sz.cy));
+      w.charObject.push_back(0);
+      w.charDescent.push_back(static_cast<DWORD>(w.descent));
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       m_fmtCur.m_arrFace.RemoveAt(m_fmtCur.m_arrFace.GetSize() - 1);
       m_fmtCur.m_arrCharset.RemoveAt(m_fmtCur.m_arrCharset.GetSize() - 1);
@@ -555,7 +555,7 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       int st = nKind == QVTAG_IMG ? ParseImgTag(&path, &h, &wd) : ParseFlashTag(&path, &h, &wd);
       delete[] path;
       if (st != 0) return plain(true);
-      if (nKind == QVTAG_IMG) m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      if (nKind == QVTAG_IMG) w.charDescent.push_back(static_cast<DWORD>(w.descent));
       return LayoutObject(hdc, w, nKind, Clamp(wd, 0, 30000), Clamp(h, 0, 30000));
     }
     case QVTAG_LINK:
@@ -598,9 +598,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
         const int height = FinishTable(hdc, t);
         select();  // the cells' layouts used the same device context
         if (height > w.lineH) w.lineH = height;
-        m_arrCharHeight.push_back(static_cast<DWORD>(height), t->nCols);
-        m_arrCharObject.push_back(0, t->nCols);
-        m_arrCharDescent.push_back(static_cast<DWORD>(w.descent), t->nCols);
+        w.charHeight.push_back(static_cast<DWORD>(height), t->nCols);
+        w.charObject.push_back(0, t->nCols);
+        w.charDescent.push_back(static_cast<DWORD>(w.descent), t->nCols);
         if (w.span) {
           const long long bottom = static_cast<long long>(w.span->top) + m_nCellPadding + t->nBorder + height + 2;
           w.span->bottom = bottom > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<int>(bottom);
@@ -695,9 +695,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (code == 0) return 0;
       SIZE sz = w.Measure(hdc, static_cast<char>(code));
       m_nLineX += sz.cx;
-      m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
-      m_arrCharObject.push_back(0);
-      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      w.charHeight.push_back(static_cast<DWORD>(sz.cy));
+      w.charObject.push_back(0);
+      w.charDescent.push_back(static_cast<DWORD>(w.descent));
       if (sz.cy > w.lineH) return GrowLine(hdc, w, sz.cy);
       return 0;
     }
@@ -708,9 +708,9 @@ int CQVTextEngine::LayoutKind(HDC hdc, LineWalk& w, int nIndex, WORD nKind) {
       if (ReadRuleTag(&cr, &thickness, &length) != 0) return plain(true);
       thickness = Clamp(thickness, 0, 30000);
       length = Clamp(length, 0, 30000);
-      m_arrCharHeight.push_back(static_cast<DWORD>(thickness));
-      m_arrCharObject.push_back(1);
-      m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+      w.charHeight.push_back(static_cast<DWORD>(thickness));
+      w.charObject.push_back(1);
+      w.charDescent.push_back(static_cast<DWORD>(w.descent));
       return LayoutObject(hdc, w, nKind, length, thickness);
     }
     case QVTAG_BULLE:
@@ -757,9 +757,9 @@ void CQVTextEngine::LayoutPlainRun(LineWalk& w) {
     ++pos;
   }
   if (pos == start) return;
-  m_arrCharHeight.push_back(static_cast<DWORD>(m.height), pos - start);
-  m_arrCharObject.push_back(0, pos - start);
-  m_arrCharDescent.push_back(static_cast<DWORD>(w.descent), pos - start);
+  w.charHeight.push_back(static_cast<DWORD>(m.height), pos - start);
+  w.charObject.push_back(0, pos - start);
+  w.charDescent.push_back(static_cast<DWORD>(w.descent), pos - start);
   m_nPos = pos;
   m_nLineX = x;
   m_nBreakPos = breakPos;
@@ -790,13 +790,13 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
   // else from 1: both candidates are followed in the same pass. Within a run
   // of equal heights only the first one can change anything, and the
   // tallest is the last of the last run of the greatest height.
-  const int n = static_cast<int>(m_arrCharHeight.size());
-  const int first = n > 0 ? AsInt(m_arrCharHeight.runs.front().value) : 0;
+  const int n = static_cast<int>(w.charHeight.size());
+  const int first = n > 0 ? AsInt(w.charHeight.runs.front().value) : 0;
   int tallest = -1, maxH = -1;
   long sum = 0;
   int textFirst = first, textOne = 1, running = 0;
   int index = 0;
-  for (const QVValueRuns::Run& r : m_arrCharHeight.runs) {
+  for (const QVValueRuns::Run& r : w.charHeight.runs) {
     const int h = AsInt(r.value);
     sum += static_cast<long>(h) * r.count;
     index += r.count;
@@ -811,17 +811,17 @@ void CQVTextEngine::FinishLine(LineWalk& w) {
     if (h > running) running = h;
   }
   const int textH = (n > 0 && sum / n == first) ? textFirst : textOne;
-  DWORD obj = (tallest >= 0 && tallest < static_cast<int>(m_arrCharObject.size())) ? m_arrCharObject[tallest] : 0;
+  DWORD obj = (tallest >= 0 && tallest < static_cast<int>(w.charObject.size())) ? w.charObject[tallest] : 0;
   DWORD desc = 0;
-  for (const QVValueRuns::Run& r : m_arrCharDescent.runs)
+  for (const QVValueRuns::Run& r : w.charDescent.runs)
     if (r.value > desc) desc = r.value;
   m_arrLineObject.Add(obj);
   m_arrLineDescent.Add(desc);
   m_arrLineTextHeight.Add(static_cast<DWORD>(textH));
   // Emptied keeping their storage: the next line refills them.
-  m_arrCharHeight.clear();
-  m_arrCharDescent.clear();
-  m_arrCharObject.clear();
+  w.charHeight.clear();
+  w.charDescent.clear();
+  w.charObject.clear();
 }
 
 int CQVTextEngine::LayoutText(HDC hdc) {
@@ -861,9 +861,9 @@ int CQVTextEngine::LayoutText(HDC hdc) {
   m_arrLineTextHeight.RemoveAt(0, m_arrLineTextHeight.GetSize());
   m_arrLineDescent.RemoveAt(0, m_arrLineDescent.GetSize());
   m_arrLineObject.RemoveAt(0, m_arrLineObject.GetSize());
-  m_arrCharHeight.clear();
-  m_arrCharDescent.clear();
-  m_arrCharObject.clear();
+  w.charHeight.clear();
+  w.charDescent.clear();
+  w.charObject.clear();
   m_nTableIndex = 0;
   const int areaH = m_nMaxY - m_nMinY;
 
@@ -936,9 +936,9 @@ int CQVTextEngine::LayoutText(HDC hdc) {
           }
         }
         SIZE sz = w.Measure(hdc, c);
-        m_arrCharHeight.push_back(static_cast<DWORD>(sz.cy));
-        m_arrCharObject.push_back(0);
-        m_arrCharDescent.push_back(static_cast<DWORD>(w.descent));
+        w.charHeight.push_back(static_cast<DWORD>(sz.cy));
+        w.charObject.push_back(0);
+        w.charDescent.push_back(static_cast<DWORD>(w.descent));
         if (sz.cy > w.lineH) {
           GrowLine(hdc, w, sz.cy);
           continue;
@@ -984,7 +984,7 @@ int CQVTextEngine::LayoutText(HDC hdc) {
 
     m_nLineY = qv::textengine::Position(static_cast<long long>(m_nLineY) + advance);
     if (m_nLineY > areaH) {
-      m_arrCharHeight.clear();
+      w.charHeight.clear();
       if (StartNewPage(hdc, 1, &w.pageSpan) != 0) {
         w.stop = true;
         w.status = 1;

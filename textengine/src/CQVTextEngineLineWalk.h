@@ -293,6 +293,11 @@ struct CQVTextEngine::LineWalk {
   int lineTableCount = 0;
   bool tableOpen = false;
   int cellStart = -1;
+  // Per character of the line being laid out: its height, descent and
+  // whether it is an object (picture, movie). Scratch of the walk, not of
+  // the engine: every table cell is an engine, and these were bytes each
+  // one made, wrote and ended.
+  QVValueRuns charHeight, charDescent, charObject;
 
   int SpanWidth() const { return span ? span->right - span->left : 0; }
 };

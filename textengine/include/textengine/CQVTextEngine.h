@@ -282,8 +282,6 @@ class CQVTextEngine {
   using LineRectArray = QVInlineStack<void*, 2>;
   LineRectArray m_arrLineRects;  // RECT*
   QVInlineStack<DWORD, 2> m_arrLineTextHeight;
-  // Per character of the line being laid out.
-  QVValueRuns m_arrCharHeight;
   QVInlineStack<DWORD, 2> m_arrLineStart, m_arrLineEnd;
   int m_nCurPage;
   int m_nMaxY, m_nMinY, m_nMaxX, m_nMinX;
@@ -327,7 +325,6 @@ class CQVTextEngine {
   CPtrArray m_arrLinkZones;  // CQVLinkZone*
   CArray<CQVLight, const CQVLight&> m_arrLights;
   BOOL m_bHighlights;
-  QVValueRuns m_arrCharDescent, m_arrCharObject;
   QVInlineStack<DWORD, 2> m_arrLineDescent, m_arrLineObject;
 
  protected:

@@ -28,14 +28,16 @@ class QVInlineStack {
     return *this;
   }
   ~QVInlineStack() {
-    if (!m_pHeap)
+    if (OnHeap())
+      delete[] m_pHeap;
+    else
       for (int k = 0; k < m_nSize; ++k) m_inline[k].~T();
   }
 
   int GetSize() const { return m_nSize; }
   int GetUpperBound() const { return m_nSize - 1; }
-  T* GetData() { return m_pHeap ? m_pHeap.get() : m_inline; }
-  const T* GetData() const { return m_pHeap ? m_pHeap.get() : m_inline; }
+  T* GetData() { return OnHeap() ? m_pHeap : m_inline; }
+  const T* GetData() const { return OnHeap() ? m_pHeap : m_inline; }
   T& operator[](int i) { return GetData()[i]; }
   const T& operator[](int i) const { return GetData()[i]; }
   T& ElementAt(int i) { return GetData()[i]; }
@@ -79,7 +81,7 @@ class QVInlineStack {
       return;
     }
     while (m_nCapacity < n) Grow();
-    if (!m_pHeap)
+    if (!OnHeap())
       for (int k = m_nSize; k < n; ++k) ::new (static_cast<void*>(m_inline + k)) T();
     m_nSize = n;
   }
@@ -109,14 +111,14 @@ class QVInlineStack {
   // Entry i, not in use, takes v.
   template <class U>
   void Put(int i, U&& v) {
-    if (m_pHeap)
+    if (OnHeap())
       m_pHeap[i] = std::forward<U>(v);
     else
       ::new (static_cast<void*>(m_inline + i)) T(std::forward<U>(v));
   }
   // Entry i, in use, goes out of use.
   void Clear(int i) {
-    if (m_pHeap)
+    if (OnHeap())
       m_pHeap[i] = T();
     else
       m_inline[i].~T();
@@ -126,16 +128,26 @@ class QVInlineStack {
     auto heap = std::make_unique<T[]>(static_cast<size_t>(capacity));
     T* d = GetData();
     for (int k = 0; k < m_nSize; ++k) heap[k] = std::move(d[k]);
-    if (!m_pHeap)
+    if (OnHeap()) {
+      delete[] m_pHeap;
+    } else {
       for (int k = 0; k < m_nSize; ++k) m_inline[k].~T();
-    m_pHeap = std::move(heap);
+    }
+    // The inline entries are ended: the union now holds the heap block.
+    m_pHeap = heap.release();
     m_nCapacity = capacity;
   }
+  // The storage moves to the heap only by growing past N, never back.
+  bool OnHeap() const { return m_nCapacity > N; }
 
+  // The heap block takes the place of the inline entries: most stacks never
+  // leave them, and a pointer apart made every stack 8 bytes larger (an
+  // engine and its formats hold some forty, and a long article of tables
+  // has tens of thousands of engines to write and read).
   union {
     T m_inline[N];
+    T* m_pHeap;
   };
-  std::unique_ptr<T[]> m_pHeap;
   int m_nSize = 0;
   int m_nCapacity = N;
 };
