@@ -1078,6 +1078,44 @@ TEST_F(TableTest, EveryCellEngineOfTheLastLayoutIsReused) {
   EXPECT_EQ(DescribeTables(*e), DescribeTables(*LaidOut(markup)));
 }
 
+TEST_F(TableTest, AnEngineEndsEachOfItsCellsOnceWhateverItsTablesHold) {
+  // An ending engine ends the cells of its tables where they stand and those
+  // its pool keeps, nested tables' cells by their own engines: after every
+  // layout history below, the living engines go back to what they were.
+  const std::string nested =
+      "<TABLE BORDER=1><TR><TD>a</TD><TD><TABLE><TR><TD>x</TD><TD>y</TD></TR></TABLE></TD></TR>"
+      "<TR><TD>b</TD><TD>c</TD></TR></TABLE>after";
+  const std::string shorter = "<TABLE><TR><TD>only</TD></TR></TABLE>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // laid out one after the other
+    int reached;                     // cells of the first table handed out before the end
+  };
+  const Case cases[] = {
+      {"one layout", {nested}, 0},
+      {"the same text again (tables kept)", {nested, nested}, 0},
+      {"a reached table laid out again", {nested, nested}, 2},
+      {"a shorter text (cells left in the pool)", {nested, shorter}, 0},
+      {"no table after tables", {nested, "plain"}, 0},
+      {"tables again after the pool", {nested, shorter, nested}, 1},
+  };
+  for (const Case& c : cases) {
+    const int living = CQVTextEngine::GetLivingCount();
+    {
+      auto e = LaidOut(c.texts.front());
+      for (size_t i = 1; i < c.texts.size(); ++i) {
+        if (i + 1 == c.texts.size() && c.reached > 0) {
+          for (int k = 0; k < c.reached; ++k) ASSERT_NE(Cell(Table(*e, 0), k), nullptr) << c.name;
+        }
+        e->SetText(c.texts[i].c_str());
+        ASSERT_EQ(e->Layout(m_mem->dc()), 0) << c.name;
+      }
+      EXPECT_GT(CQVTextEngine::GetLivingCount(), living) << c.name;
+    }
+    EXPECT_EQ(CQVTextEngine::GetLivingCount(), living) << c.name;
+  }
+}
+
 TEST_F(TableTest, TheTableArticleLaysOutToItsEndInAnAreaLowerThanItsTables) {
   const char* src = std::getenv("QV_SOURCE_DIR");
   std::ifstream in(std::string(src ? src : QV_SOURCE_ROOT) + "/data/corpus/tableaux.txt", std::ios::binary);
