@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "com/comptr.h"
 #include "dialogs/clipboard.h"
@@ -64,6 +65,37 @@ BOOL WriteBytes(const CString& path, const CString& bytes) {
   return out.good() ? TRUE : FALSE;
 }
 
+// The raised position stands for a superscript: each control word "\\up6"
+// becomes "\\super"; a longer raise ("\\up60") and an escaped backslash
+// before it stay. Widened in the string's own buffer, from its end, so a
+// long RTF is neither copied into a second one nor rebuilt piece by piece.
+void RaiseToSuper(CString& rtf) {
+  const int n = rtf.GetLength();
+  std::vector<int> found;
+  {
+    LPCSTR s = rtf;
+    for (int at = rtf.Find("\\up6"); at >= 0; at = rtf.Find("\\up6", at + 4)) {
+      if (at + 4 < n && s[at + 4] >= '0' && s[at + 4] <= '9') continue;
+      if (at > 0 && s[at - 1] == '\\') continue;
+      found.push_back(at);
+    }
+  }
+  if (found.empty()) return;
+  const int grown = n + 2 * static_cast<int>(found.size());
+  char* s = rtf.GetBuffer(grown);
+  int end = n;       // the end of the part not yet moved
+  int to = grown;    // where that part ends once moved
+  for (size_t k = found.size(); k-- > 0;) {
+    const int after = found[k] + 4;
+    to -= end - after;
+    std::memmove(s + to, s + after, static_cast<size_t>(end - after));
+    to -= 6;
+    std::memcpy(s + to, "\\super", 6);
+    end = found[k];
+  }
+  rtf.ReleaseBuffer(grown);
+}
+
 }  // namespace
 
 int MaskImageTags(char* text) {
@@ -72,11 +104,13 @@ int MaskImageTags(char* text) {
   const bool longText = length >= static_cast<size_t>(kLongText);
   int masked = 0;
   size_t at = 0;
+  const char* const stop = text + length;
   while (at < length) {
-    // The next "<IMG" or "<img", in one pass over the text.
+    // The next "<IMG" or "<img", in one pass over the text (bounded by its
+    // length: no NUL lies before it).
     const char* next = text + at;
-    while ((next = std::strchr(next, '<')) != nullptr && std::strncmp(next + 1, "IMG", 3) != 0 &&
-           std::strncmp(next + 1, "img", 3) != 0)
+    while ((next = static_cast<const char*>(std::memchr(next, '<', static_cast<size_t>(stop - next)))) != nullptr &&
+           std::strncmp(next + 1, "IMG", 3) != 0 && std::strncmp(next + 1, "img", 3) != 0)
       ++next;
     if (!next) break;
     const size_t start = static_cast<size_t>(next - text);
@@ -84,7 +118,7 @@ int MaskImageTags(char* text) {
       at = start;
       continue;
     }
-    const char* close = std::strchr(text + start, '>');
+    const char* close = static_cast<const char*>(std::memchr(text + start, '>', length - start));
     if (!close) break;
     const size_t end = static_cast<size_t>(close - text);
     // In long texts only quoted ".gif" sources are masked.
@@ -203,19 +237,7 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
       control.SetShortProperty(kDispScrollBars, 3);
       if (option != 0) control.SetShortProperty(kDispViewMode, static_cast<SHORT>(option));
       rtf = control.SaveBytes(kFormatRtf);
-      // The raised position stands for a superscript; a longer raise stays.
-      CString out;
-      const int n = rtf.GetLength();
-      LPCSTR s = rtf;
-      int from = 0;
-      for (int at = rtf.Find("\\up6"); at >= 0; at = rtf.Find("\\up6", at + 4)) {
-        if (at + 4 < n && s[at + 4] >= '0' && s[at + 4] <= '9') continue;
-        if (at > 0 && s[at - 1] == '\\') continue;
-        out += rtf.Mid(from, at - from) + "\\super";
-        from = at + 4;
-      }
-      out += rtf.Mid(from);
-      rtf = out;
+      RaiseToSuper(rtf);
     }
   } catch (CException* e) {
     e->Delete();

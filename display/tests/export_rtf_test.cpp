@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "display/QVBasket.h"
 #include "export_fixture.h"
@@ -158,6 +159,27 @@ TEST_F(RtfExportTest, ABasketOfTwoDocuments) {
   EXPECT_NE(ReadFile(folder / "1000.rtf").find("Premier"), std::string::npos);
   EXPECT_NE(ReadFile(folder / "1001.rtf").find("Second"), std::string::npos);
   EXPECT_EQ(ReadFile(folder / "liste.txt"), "1000.rtf|0|Coeur\r\n1001.rtf|0|Poumon\r\n");
+}
+
+// Every raised position the control writes becomes a superscript, in
+// place, and nothing else does: the same letters in the text are escaped.
+TEST_F(ExportTest, RaisedPositionsBecomeSuperscripts) {
+  CString rtf;
+  ConvertHtmlToRtf("un<SUP>1</SUP> texte \\up6 et \\up60, deux<SUP>2</SUP>trois<SUP>3</SUP> fin", rtf, kDataPath,
+                   m_owner.get(), 0);
+  const std::string out(static_cast<LPCSTR>(rtf), static_cast<size_t>(rtf.GetLength()));
+  EXPECT_EQ(qv::richtext::test::RtfFault(out), "");
+  std::vector<size_t> supers;
+  for (size_t at = out.find("\\super"); at != std::string::npos; at = out.find("\\super", at + 1))
+    supers.push_back(at);
+  ASSERT_EQ(supers.size(), 3u) << out;
+  EXPECT_LT(out.find("un"), supers[0]);
+  EXPECT_LT(supers[0], out.find("\\\\up6 et \\\\up60"));
+  EXPECT_LT(out.find("deux"), supers[1]);
+  EXPECT_LT(out.find("trois"), supers[2]);
+  EXPECT_LT(supers[2], out.find("fin"));
+  for (size_t at = out.find("\\up6"); at != std::string::npos; at = out.find("\\up6", at + 1))
+    EXPECT_EQ(out[at - 1], '\\') << out;
 }
 
 }  // namespace
