@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "com/comptr.h"
@@ -104,16 +105,19 @@ int MaskImageTags(char* text) {
   const bool longText = length >= static_cast<size_t>(kLongText);
   int masked = 0;
   size_t at = 0;
-  const char* const stop = text + length;
+  // The next "<IMG" and the next "<img", each looked for again only once
+  // the scan has passed it: masking changes nothing after the scan.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  auto next = [&](const char* word) {
+    const char* found = std::strstr(text + at, word);
+    return found ? static_cast<size_t>(found - text) : kNone;
+  };
+  size_t upper = next("<IMG"), lower = next("<img");
   while (at < length) {
-    // The next "<IMG" or "<img", in one pass over the text (bounded by its
-    // length: no NUL lies before it).
-    const char* next = text + at;
-    while ((next = static_cast<const char*>(std::memchr(next, '<', static_cast<size_t>(stop - next)))) != nullptr &&
-           std::strncmp(next + 1, "IMG", 3) != 0 && std::strncmp(next + 1, "img", 3) != 0)
-      ++next;
-    if (!next) break;
-    const size_t start = static_cast<size_t>(next - text);
+    if (upper != kNone && upper < at) upper = next("<IMG");
+    if (lower != kNone && lower < at) lower = next("<img");
+    const size_t start = std::min(upper, lower);
+    if (start == kNone) break;
     if (start != at) {
       at = start;
       continue;
@@ -143,6 +147,10 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
   const int cut = std::max(root.ReverseFind('\\'), root.ReverseFind('/'));
   root = cut > 0 ? root.Left(cut + 1) : CString();
   std::set<std::string> unusable;
+  // Each source's normalised form, found once a pass: articles name the
+  // same pictures many times, and nothing in the pass moves the current
+  // directory relative sources depend on.
+  std::unordered_map<std::string, CString> fullPaths;
   LONG position = -1;
   for (;;) {
     position = control.Find("|IMG", position + 1);
@@ -158,7 +166,9 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
     if (source.IsEmpty()) continue;
     if (source.Left(8) == "file:///") source = source.Mid(8);
     else source = pictureFolder + source;
-    const CString full = FullPath(source);
+    auto [known, fresh] = fullPaths.try_emplace(static_cast<LPCSTR>(source));
+    if (fresh) known->second = FullPath(source);
+    const CString& full = known->second;
     if (root.IsEmpty() || full.IsEmpty() || full.GetLength() <= root.GetLength() ||
         full.Left(root.GetLength()).CompareNoCase(root) != 0)
       continue;

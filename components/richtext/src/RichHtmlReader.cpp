@@ -233,10 +233,18 @@ class HtmlReader {
     // Kept in locals for the run: after its first character, no line starts.
     bool space = m_space;
     bool lineStart = AtLineStart();
-    // The first character is text whatever it is (a '<' that opens no tag).
-    for (const size_t start = i, n = m_html.size(); i < n; ++i) {
+    // The run ends at the next tag or reference; the first character is
+    // text whatever it is (a '<' that opens no tag).
+    const size_t n = m_html.size();
+    size_t end = i + 1;
+    while (end < n && m_html[end] != '<' && m_html[end] != '&') ++end;
+    // Room for its elements at once (at most one a byte, and a space before
+    // the first), written without a check each; the rest is given back.
+    const size_t before = elems.size();
+    elems.resize(before + (end - i) + 1);
+    Elem* out = elems.data() + before;
+    for (; i < end; ++i) {
       const auto u = static_cast<unsigned char>(m_html[i]);
-      if ((u == '<' || u == '&') && i != start) break;
       if (IsSpace(static_cast<char>(u))) {
         space = true;
         continue;
@@ -245,15 +253,16 @@ class HtmlReader {
       if (space) {
         if (!lineStart) {
           e.ch = u' ';
-          elems.push_back(e);
+          *out++ = e;
         }
         space = false;
       }
       // Only 0x80 to 0x9F differ from Latin-1.
       e.ch = u < 0x80 || u >= 0xA0 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
-      elems.push_back(e);
+      *out++ = e;
       lineStart = false;
     }
+    elems.resize(static_cast<size_t>(out - elems.data()));
     m_space = space;
   }
 
