@@ -272,7 +272,7 @@ HRESULT CQVRichTextCtrl::InsertPicture(LONG source, BSTR file, LONG position, LO
     path.push_back(static_cast<char>(b));
   }
   Picture picture;
-  if (path.empty() || !LoadPictureFile(path.c_str(), static_cast<int>(scaleX), static_cast<int>(scaleY), picture))
+  if (path.empty() || !m_pictureFiles.Load(path.c_str(), static_cast<int>(scaleX), static_cast<int>(scaleY), picture))
     return S_OK;
   const size_t at = position < 0 ? static_cast<size_t>(m_nSelStart) : static_cast<size_t>(position);
   m_doc.InsertPicture(at, std::move(picture));

@@ -97,36 +97,55 @@ struct Tag {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
+// The upper-case copy of a name.
+void AssignUpper(std::string& out, std::string_view name) {
+  out.assign(name);
+  for (char& c : out) c = Upper(c);
+}
+
+// Names and values are found first and copied whole, not a character at a
+// time: tags are half of an article's markup.
 Tag ParseTag(std::string_view body) {
   Tag tag;
+  const size_t n = body.size();
   size_t i = 0;
-  while (i < body.size() && IsSpace(body[i])) ++i;
-  if (i < body.size() && body[i] == '/') {
+  while (i < n && IsSpace(body[i])) ++i;
+  if (i < n && body[i] == '/') {
     tag.closing = true;
     ++i;
   }
-  while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
-    tag.name.push_back(Upper(body[i++]));
-  while (i < body.size()) {
-    while (i < body.size() && (IsSpace(body[i]) || body[i] == '/')) ++i;
-    std::string name;
-    while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/')
-      name.push_back(Upper(body[i++]));
-    while (i < body.size() && IsSpace(body[i])) ++i;
-    std::string value;
-    if (i < body.size() && body[i] == '=') {
+  size_t from = i;
+  while (i < n && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=') ++i;
+  AssignUpper(tag.name, body.substr(from, i - from));
+  while (i < n) {
+    while (i < n && (IsSpace(body[i]) || body[i] == '/')) ++i;
+    from = i;
+    while (i < n && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/') ++i;
+    const std::string_view name = body.substr(from, i - from);
+    while (i < n && IsSpace(body[i])) ++i;
+    std::string_view value;
+    if (i < n && body[i] == '=') {
       ++i;
-      while (i < body.size() && IsSpace(body[i])) ++i;
-      if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
-        char q = body[i++];
-        while (i < body.size() && body[i] != q) value.push_back(body[i++]);
-        if (i < body.size()) ++i;
+      while (i < n && IsSpace(body[i])) ++i;
+      if (i < n && (body[i] == '"' || body[i] == '\'')) {
+        const char q = body[i++];
+        from = i;
+        while (i < n && body[i] != q) ++i;
+        value = body.substr(from, i - from);
+        if (i < n) ++i;
       } else {
-        while (i < body.size() && !IsSpace(body[i])) value.push_back(body[i++]);
+        from = i;
+        while (i < n && !IsSpace(body[i])) ++i;
+        value = body.substr(from, i - from);
       }
     }
-    if (!name.empty()) tag.attributes.emplace_back(std::move(name), std::move(value));
-    else if (i < body.size() && value.empty()) ++i;
+    if (!name.empty()) {
+      auto& [upper, text] = tag.attributes.emplace_back();
+      AssignUpper(upper, name);
+      text.assign(value);
+    } else if (i < n && value.empty()) {
+      ++i;
+    }
   }
   return tag;
 }
@@ -233,18 +252,10 @@ class HtmlReader {
     // Kept in locals for the run: after its first character, no line starts.
     bool space = m_space;
     bool lineStart = AtLineStart();
-    // The run ends at the next tag or reference; the first character is
-    // text whatever it is (a '<' that opens no tag).
-    const size_t n = m_html.size();
-    size_t end = i + 1;
-    while (end < n && m_html[end] != '<' && m_html[end] != '&') ++end;
-    // Room for its elements at once (at most one a byte, and a space before
-    // the first), written without a check each; the rest is given back.
-    const size_t before = elems.size();
-    elems.resize(before + (end - i) + 1);
-    Elem* out = elems.data() + before;
-    for (; i < end; ++i) {
+    // The first character is text whatever it is (a '<' that opens no tag).
+    for (const size_t start = i, n = m_html.size(); i < n; ++i) {
       const auto u = static_cast<unsigned char>(m_html[i]);
+      if ((u == '<' || u == '&') && i != start) break;
       if (IsSpace(static_cast<char>(u))) {
         space = true;
         continue;
@@ -253,16 +264,15 @@ class HtmlReader {
       if (space) {
         if (!lineStart) {
           e.ch = u' ';
-          *out++ = e;
+          elems.push_back(e);
         }
         space = false;
       }
       // Only 0x80 to 0x9F differ from Latin-1.
       e.ch = u < 0x80 || u >= 0xA0 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
-      *out++ = e;
+      elems.push_back(e);
       lineStart = false;
     }
-    elems.resize(static_cast<size_t>(out - elems.data()));
     m_space = space;
   }
 
