@@ -224,9 +224,21 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
   try {
     AfxEnableControlContainer();
     if (!control.CreateHidden(parent)) return;
+    // The document's frame where it lacks one, put around the markup in one
+    // copy (the opening cannot complete a closing "</HTML>" with the text).
     CString text = markup;
-    if (text.Find("<HTML>") < 0) text = "<HTML><BODY>" + text;
-    if (text.Find("</HTML>") < 0) text += "</BODY></HTML>";
+    {
+      const bool opened = markup.Find("<HTML>") >= 0, closed = markup.Find("</HTML>") >= 0;
+      static const char kOpen[] = "<HTML><BODY>", kClose[] = "</BODY></HTML>";
+      const int n = markup.GetLength(), before = opened ? 0 : 12, after = closed ? 0 : 14;
+      if (before + after > 0) {
+        char* out = text.GetBufferSetLength(n + before + after);
+        std::memcpy(out + before, static_cast<LPCSTR>(markup), static_cast<size_t>(n));
+        std::memcpy(out, kOpen, static_cast<size_t>(before));
+        std::memcpy(out + before + n, kClose, static_cast<size_t>(after));
+        text.ReleaseBuffer(n + before + after);
+      }
+    }
     text.Replace("\n<BR>", "<BR>");
     text.Replace("\r<BR>", "<BR>");
     text.Replace("<BR>\n", "<BR>");
