@@ -19,9 +19,9 @@ namespace qv::richtext {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;  // 96 dpi
-// A file modified this long ago (nanoseconds) keeps its time when rewritten
-// only if the rewrite sets it back; file times move in ticks of a few
-// milliseconds.
+// A picture is kept only when its file was last modified at least this long
+// (nanoseconds) before it was read: file times move in ticks of a few
+// milliseconds, and a rewrite in the same tick would leave the time as it was.
 constexpr int64_t kSettled = 100000000;
 constexpr size_t kMaxKept = 64;
 constexpr size_t kMaxKeptBytes = size_t{32} << 20;
