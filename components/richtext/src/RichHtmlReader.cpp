@@ -104,9 +104,11 @@ void AssignUpper(std::string& out, std::string_view name) {
 }
 
 // Names and values are found first and copied whole, not a character at a
-// time: tags are half of an article's markup.
-Tag ParseTag(std::string_view body) {
-  Tag tag;
+// time: tags are half of an article's markup. The tag is one the reader
+// keeps, so its strings keep their room from one tag to the next.
+void ParseTag(std::string_view body, Tag& tag) {
+  tag.closing = false;
+  size_t count = 0;  // attributes filled
   const size_t n = body.size();
   size_t i = 0;
   while (i < n && IsSpace(body[i])) ++i;
@@ -140,14 +142,15 @@ Tag ParseTag(std::string_view body) {
       }
     }
     if (!name.empty()) {
-      auto& [upper, text] = tag.attributes.emplace_back();
+      if (count == tag.attributes.size()) tag.attributes.emplace_back();
+      auto& [upper, text] = tag.attributes[count++];
       AssignUpper(upper, name);
       text.assign(value);
     } else if (i < n && value.empty()) {
       ++i;
     }
   }
-  return tag;
+  tag.attributes.resize(count);
 }
 
 // "#RRGGBB", "RRGGBB" or a few colour names; -1 when not understood.
@@ -207,7 +210,8 @@ class HtmlReader {
           ++i;
           continue;
         }
-        OnTag(ParseTag(m_html.substr(i + 1, end - i - 1)));
+        ParseTag(m_html.substr(i + 1, end - i - 1), m_tag);
+        OnTag(m_tag);
         i = end + 1;
       } else if (c == '&') {
         size_t end = i + 1;
@@ -488,6 +492,7 @@ class HtmlReader {
 
   std::string_view m_html;
   RichDocument& m_doc;
+  Tag m_tag;  // the tag being read
   std::vector<std::pair<std::string, CharFormat>> m_stack;
   std::vector<Align> m_align;
   std::vector<int> m_previousRow;
