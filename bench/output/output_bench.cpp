@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../common/QVBenchReport.h"
@@ -216,6 +218,18 @@ World& TheWorld() {
   return *world;
 }
 
+// Set once the export was measured: its RTF's digest is printed after the
+// runs, so a change of the conversion that changes its bytes shows.
+bool rtfExported = false;
+
+std::string Fnv1a(std::string_view bytes) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 void BM_RtfExport(benchmark::State& state) {
   World& w = TheWorld();
   CString markup = w.markup;
@@ -228,6 +242,7 @@ void BM_RtfExport(benchmark::State& state) {
     std::ofstream(out, std::ios::binary | std::ios::trunc).write(rtf, rtf.GetLength());
     bytes = static_cast<size_t>(rtf.GetLength());
   }
+  rtfExported = true;
   state.counters["rtf_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RtfExport)->Unit(benchmark::kMillisecond);
@@ -289,6 +304,15 @@ int main(int argc, char** argv) {
   qv::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("BM_RtfExport", "BM_WriteTextAndPictures", 12, 23);
+  if (rtfExported) {
+    World& w = TheWorld();
+    CString markup = w.markup;
+    markup.Replace("<BR>", "<P>");
+    CString rtf;
+    ConvertHtmlToRtf(markup, rtf, kData, &w.owner, 0);
+    std::printf("BM_RtfExport RTF digest (FNV-1a) = %s\n",
+                Fnv1a(std::string_view(rtf, static_cast<size_t>(rtf.GetLength()))).c_str());
+  }
   reporter.PrintRatio("BM_PrintTenPages", "BM_DrawTenPages", 16, 15);
   benchmark::Shutdown();
   return 0;

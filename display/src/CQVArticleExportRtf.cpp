@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "com/comptr.h"
 #include "dialogs/clipboard.h"
@@ -64,6 +66,37 @@ BOOL WriteBytes(const CString& path, const CString& bytes) {
   return out.good() ? TRUE : FALSE;
 }
 
+// The raised position stands for a superscript: each control word "\\up6"
+// becomes "\\super"; a longer raise ("\\up60") and an escaped backslash
+// before it stay. Widened in the string's own buffer, from its end, so a
+// long RTF is neither copied into a second one nor rebuilt piece by piece.
+void RaiseToSuper(CString& rtf) {
+  const int n = rtf.GetLength();
+  std::vector<int> found;
+  {
+    LPCSTR s = rtf;
+    for (int at = rtf.Find("\\up6"); at >= 0; at = rtf.Find("\\up6", at + 4)) {
+      if (at + 4 < n && s[at + 4] >= '0' && s[at + 4] <= '9') continue;
+      if (at > 0 && s[at - 1] == '\\') continue;
+      found.push_back(at);
+    }
+  }
+  if (found.empty()) return;
+  const int grown = n + 2 * static_cast<int>(found.size());
+  char* s = rtf.GetBuffer(grown);
+  int end = n;       // the end of the part not yet moved
+  int to = grown;    // where that part ends once moved
+  for (size_t k = found.size(); k-- > 0;) {
+    const int after = found[k] + 4;
+    to -= end - after;
+    std::memmove(s + to, s + after, static_cast<size_t>(end - after));
+    to -= 6;
+    std::memcpy(s + to, "\\super", 6);
+    end = found[k];
+  }
+  rtf.ReleaseBuffer(grown);
+}
+
 }  // namespace
 
 int MaskImageTags(char* text) {
@@ -72,19 +105,24 @@ int MaskImageTags(char* text) {
   const bool longText = length >= static_cast<size_t>(kLongText);
   int masked = 0;
   size_t at = 0;
+  // The next "<IMG" and the next "<img", each looked for again only once
+  // the scan has passed it: masking changes nothing after the scan.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  auto next = [&](const char* word) {
+    const char* found = std::strstr(text + at, word);
+    return found ? static_cast<size_t>(found - text) : kNone;
+  };
+  size_t upper = next("<IMG"), lower = next("<img");
   while (at < length) {
-    // The next "<IMG" or "<img", in one pass over the text.
-    const char* next = text + at;
-    while ((next = std::strchr(next, '<')) != nullptr && std::strncmp(next + 1, "IMG", 3) != 0 &&
-           std::strncmp(next + 1, "img", 3) != 0)
-      ++next;
-    if (!next) break;
-    const size_t start = static_cast<size_t>(next - text);
+    if (upper != kNone && upper < at) upper = next("<IMG");
+    if (lower != kNone && lower < at) lower = next("<img");
+    const size_t start = std::min(upper, lower);
+    if (start == kNone) break;
     if (start != at) {
       at = start;
       continue;
     }
-    const char* close = std::strchr(text + start, '>');
+    const char* close = static_cast<const char*>(std::memchr(text + start, '>', length - start));
     if (!close) break;
     const size_t end = static_cast<size_t>(close - text);
     // In long texts only quoted ".gif" sources are masked.
@@ -109,6 +147,10 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
   const int cut = std::max(root.ReverseFind('\\'), root.ReverseFind('/'));
   root = cut > 0 ? root.Left(cut + 1) : CString();
   std::set<std::string> unusable;
+  // Each source's normalised form, found once a pass: articles name the
+  // same pictures many times, and nothing in the pass moves the current
+  // directory relative sources depend on.
+  std::unordered_map<std::string, CString> fullPaths;
   LONG position = -1;
   for (;;) {
     position = control.Find("|IMG", position + 1);
@@ -124,7 +166,9 @@ void InsertPictures(CQVRichTextWnd& control, const CString& pictureFolder) {
     if (source.IsEmpty()) continue;
     if (source.Left(8) == "file:///") source = source.Mid(8);
     else source = pictureFolder + source;
-    const CString full = FullPath(source);
+    auto [known, fresh] = fullPaths.try_emplace(static_cast<LPCSTR>(source));
+    if (fresh) known->second = FullPath(source);
+    const CString& full = known->second;
     if (root.IsEmpty() || full.IsEmpty() || full.GetLength() <= root.GetLength() ||
         full.Left(root.GetLength()).CompareNoCase(root) != 0)
       continue;
@@ -180,9 +224,21 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
   try {
     AfxEnableControlContainer();
     if (!control.CreateHidden(parent)) return;
+    // The document's frame where it lacks one, put around the markup in one
+    // copy (the opening cannot complete a closing "</HTML>" with the text).
     CString text = markup;
-    if (text.Find("<HTML>") < 0) text = "<HTML><BODY>" + text;
-    if (text.Find("</HTML>") < 0) text += "</BODY></HTML>";
+    {
+      const bool opened = markup.Find("<HTML>") >= 0, closed = markup.Find("</HTML>") >= 0;
+      static const char kOpen[] = "<HTML><BODY>", kClose[] = "</BODY></HTML>";
+      const int n = markup.GetLength(), before = opened ? 0 : 12, after = closed ? 0 : 14;
+      if (before + after > 0) {
+        char* out = text.GetBufferSetLength(n + before + after);
+        std::memcpy(out + before, static_cast<LPCSTR>(markup), static_cast<size_t>(n));
+        std::memcpy(out, kOpen, static_cast<size_t>(before));
+        std::memcpy(out + before + n, kClose, static_cast<size_t>(after));
+        text.ReleaseBuffer(n + before + after);
+      }
+    }
     text.Replace("\n<BR>", "<BR>");
     text.Replace("\r<BR>", "<BR>");
     text.Replace("<BR>\n", "<BR>");
@@ -203,19 +259,7 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
       control.SetShortProperty(kDispScrollBars, 3);
       if (option != 0) control.SetShortProperty(kDispViewMode, static_cast<SHORT>(option));
       rtf = control.SaveBytes(kFormatRtf);
-      // The raised position stands for a superscript; a longer raise stays.
-      CString out;
-      const int n = rtf.GetLength();
-      LPCSTR s = rtf;
-      int from = 0;
-      for (int at = rtf.Find("\\up6"); at >= 0; at = rtf.Find("\\up6", at + 4)) {
-        if (at + 4 < n && s[at + 4] >= '0' && s[at + 4] <= '9') continue;
-        if (at > 0 && s[at - 1] == '\\') continue;
-        out += rtf.Mid(from, at - from) + "\\super";
-        from = at + 4;
-      }
-      out += rtf.Mid(from);
-      rtf = out;
+      RaiseToSuper(rtf);
     }
   } catch (CException* e) {
     e->Delete();

@@ -2,13 +2,18 @@
 // rich-text control, read back by an outside reader (unrtf), its pictures
 // decoded, and the basket's folder and list.
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "display/CQVRichTextWnd.h"
 #include "display/QVBasket.h"
 #include "export_fixture.h"
 #include "kernel/winbase.h"
+#include "mfc/afxdisp.h"
+#include "richtext/QVRichTextIds.h"
 #include "rtf_checks.h"
 
 namespace qv::display::test {
@@ -158,6 +163,74 @@ TEST_F(RtfExportTest, ABasketOfTwoDocuments) {
   EXPECT_NE(ReadFile(folder / "1000.rtf").find("Premier"), std::string::npos);
   EXPECT_NE(ReadFile(folder / "1001.rtf").find("Second"), std::string::npos);
   EXPECT_EQ(ReadFile(folder / "liste.txt"), "1000.rtf|0|Coeur\r\n1001.rtf|0|Poumon\r\n");
+}
+
+// Every raised position the control writes becomes a superscript, in
+// place, and nothing else does: the same letters in the text are escaped.
+TEST_F(ExportTest, RaisedPositionsBecomeSuperscripts) {
+  CString rtf;
+  ConvertHtmlToRtf("un<SUP>1</SUP> texte \\up6 et \\up60, deux<SUP>2</SUP>trois<SUP>3</SUP> fin", rtf, kDataPath,
+                   m_owner.get(), 0);
+  const std::string out(static_cast<LPCSTR>(rtf), static_cast<size_t>(rtf.GetLength()));
+  EXPECT_EQ(qv::richtext::test::RtfFault(out), "");
+  std::vector<size_t> supers;
+  for (size_t at = out.find("\\super"); at != std::string::npos; at = out.find("\\super", at + 1))
+    supers.push_back(at);
+  ASSERT_EQ(supers.size(), 3u) << out;
+  EXPECT_LT(out.find("un"), supers[0]);
+  EXPECT_LT(supers[0], out.find("\\\\up6 et \\\\up60"));
+  EXPECT_LT(out.find("deux"), supers[1]);
+  EXPECT_LT(out.find("trois"), supers[2]);
+  EXPECT_LT(supers[2], out.find("fin"));
+  for (size_t at = out.find("\\up6"); at != std::string::npos; at = out.find("\\up6", at + 1))
+    EXPECT_EQ(out[at - 1], '\\') << out;
+}
+
+// A picture file the control read before is taken again only while it is
+// the same file: rewritten under another time or size it is read anew, and
+// gone it is not inserted.
+TEST_F(ExportTest, APictureFileIsReadAgainOnceChanged) {
+  const fs::path file = Host(std::string(kDataPath) + "images\\p.png");
+  fs::create_directories(file.parent_path());
+  // The head of a PNG file: the control takes its size from there.
+  auto png = [](unsigned char width, unsigned char height, size_t extra) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0", 19);
+    bytes += static_cast<char>(width);
+    bytes += std::string(3, '\0');
+    bytes += static_cast<char>(height);
+    return bytes + std::string(5 + extra, '\0');
+  };
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto write = [&](const std::string& bytes, fs::file_time_type time) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    fs::last_write_time(file, time);
+  };
+  write(png(3, 2, 0), old);
+  AfxEnableControlContainer();
+  CQVRichTextWnd control;
+  ASSERT_TRUE(control.CreateHidden(m_owner.get()));
+  ASSERT_TRUE(control.LoadBytes("abc", qv::richtext::kFormatHtml));
+  const CString path = CString(kDataPath) + "images\\p.png";
+  EXPECT_TRUE(control.InsertPicture(path, 1, 100, 100));
+  EXPECT_TRUE(control.InsertPicture(path, 2, 50, 50));
+  write(png(5, 4, 0), old + std::chrono::seconds(1));  // the same size, another time
+  EXPECT_TRUE(control.InsertPicture(path, 3, 100, 100));
+  write(png(7, 6, 1), old);  // another size, the first time again
+  EXPECT_TRUE(control.InsertPicture(path, 4, 100, 100));
+  fs::remove(file);
+  EXPECT_FALSE(control.InsertPicture(path, 5, 100, 100));
+  const CString saved = control.SaveBytes(qv::richtext::kFormatRtf);
+  control.DestroyWindow();
+  const std::string rtf(static_cast<LPCSTR>(saved), static_cast<size_t>(saved.GetLength()));
+  size_t at = 0;
+  for (const char* picture : {"\\picw3\\pich2\\picwgoal45\\pichgoal30\\picscalex100",
+                              "\\picw3\\pich2\\picwgoal45\\pichgoal30\\picscalex50",
+                              "\\picw5\\pich4", "\\picw7\\pich6"}) {
+    at = rtf.find(picture, at);
+    ASSERT_NE(at, std::string::npos) << picture << " in " << rtf;
+    ++at;
+  }
+  EXPECT_EQ(rtf.find("{\\pict", rtf.find("\\picw7")), std::string::npos);
 }
 
 }  // namespace

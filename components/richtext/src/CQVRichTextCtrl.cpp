@@ -253,7 +253,9 @@ HRESULT CQVRichTextCtrl::Save(LONG format, LONG, VARIANT* data) {
 HRESULT CQVRichTextCtrl::Find(BSTR text, const VARIANT& start, LONG options, LONG* position) {
   VARIANT from;
   VariantInit(&from);
-  if (FAILED(VariantChangeType(&from, &start, 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+  // A position passed as a LONG, as callers pass it, needs no conversion.
+  if (start.vt == VT_I4) from = start;
+  else if (FAILED(VariantChangeType(&from, &start, 0, VT_I4))) return DISP_E_TYPEMISMATCH;
   std::u16string needle(text ? text : u"", SysStringLen(text));
   *position = from.lVal < 0 ? -1 : m_doc.Find(needle, static_cast<size_t>(from.lVal), (options & kFindMatchCase) != 0);
   return S_OK;
@@ -270,7 +272,7 @@ HRESULT CQVRichTextCtrl::InsertPicture(LONG source, BSTR file, LONG position, LO
     path.push_back(static_cast<char>(b));
   }
   Picture picture;
-  if (path.empty() || !LoadPictureFile(path.c_str(), static_cast<int>(scaleX), static_cast<int>(scaleY), picture))
+  if (path.empty() || !m_pictureFiles.Load(path.c_str(), static_cast<int>(scaleX), static_cast<int>(scaleY), picture))
     return S_OK;
   const size_t at = position < 0 ? static_cast<size_t>(m_nSelStart) : static_cast<size_t>(position);
   m_doc.InsertPicture(at, std::move(picture));

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "RichDocument.h"
+#include "RichPicture.h"
 #include "com/comptr.h"
 #include "com/component.h"
 #include "com/dispatch.h"
@@ -67,6 +68,7 @@ class CQVRichTextCtrl : public qv::com::DispatchImpl<CQVRichTextCtrl, IDispatch>
   void Changed();
 
   RichDocument m_doc;
+  PictureFiles m_pictureFiles;
   qv::com::ComPtr<IQVControlSite> m_site;
   HWND m_hWnd = nullptr;
   bool m_bEnabled = true;

@@ -106,8 +106,8 @@ long RichDocument::Find(const std::u16string& text, size_t from, bool matchCase)
     const size_t end = before ? std::min(m_gapAt, last + 1) : last + 1;
     if (charOnly) {
       // Only a character element can match: its code against the one or two
-      // it may be.
-      while (i < end && !(base[i].kind == Kind::Char && (base[i].ch == first || base[i].ch == other))) ++i;
+      // it may be, the code first (it rules out nearly every element).
+      while (i < end && !((base[i].ch == first || base[i].ch == other) && base[i].kind == Kind::Char)) ++i;
     } else {
       while (i < end && plain(base[i]) != first) ++i;
     }

@@ -60,6 +60,16 @@ class RichDocument {
   // once, not once per edit; readers that fill elems start from Clear.
   size_t Length() const { return elems.size() - m_gapLength; }
   const Elem& At(size_t i) const { return i < m_gapAt ? elems[i] : elems[i + m_gapLength]; }
+  // The elements from position i (below Length()) that lie together, up to
+  // the gap or the end: the first of them, and their count in *count.
+  const Elem* Stretch(size_t i, size_t* count) const {
+    if (i < m_gapAt) {
+      *count = m_gapAt - i;
+      return elems.data() + i;
+    }
+    *count = elems.size() - m_gapLength - i;
+    return elems.data() + i + m_gapLength;
+  }
   // The plain text of a range (paragraph ends and rows as line feeds, line
   // breaks as vertical tabs, cells as tabs, pictures as U+FFFC).
   std::u16string Text(size_t from, size_t count) const;

@@ -97,38 +97,60 @@ struct Tag {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
-Tag ParseTag(std::string_view body) {
-  Tag tag;
+// The upper-case copy of a name.
+void AssignUpper(std::string& out, std::string_view name) {
+  out.assign(name);
+  for (char& c : out) c = Upper(c);
+}
+
+// Names and values are found first and copied whole, not a character at a
+// time: tags are half of an article's markup. The tag is one the reader
+// keeps, so its strings keep their room from one tag to the next.
+void ParseTag(std::string_view body, Tag& tag) {
+  tag.closing = false;
+  size_t count = 0;  // attributes filled
+  const size_t n = body.size();
   size_t i = 0;
-  while (i < body.size() && IsSpace(body[i])) ++i;
-  if (i < body.size() && body[i] == '/') {
+  while (i < n && IsSpace(body[i])) ++i;
+  if (i < n && body[i] == '/') {
     tag.closing = true;
     ++i;
   }
-  while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
-    tag.name.push_back(Upper(body[i++]));
-  while (i < body.size()) {
-    while (i < body.size() && (IsSpace(body[i]) || body[i] == '/')) ++i;
-    std::string name;
-    while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/')
-      name.push_back(Upper(body[i++]));
-    while (i < body.size() && IsSpace(body[i])) ++i;
-    std::string value;
-    if (i < body.size() && body[i] == '=') {
+  size_t from = i;
+  while (i < n && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=') ++i;
+  AssignUpper(tag.name, body.substr(from, i - from));
+  while (i < n) {
+    while (i < n && (IsSpace(body[i]) || body[i] == '/')) ++i;
+    from = i;
+    while (i < n && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/') ++i;
+    const std::string_view name = body.substr(from, i - from);
+    while (i < n && IsSpace(body[i])) ++i;
+    std::string_view value;
+    if (i < n && body[i] == '=') {
       ++i;
-      while (i < body.size() && IsSpace(body[i])) ++i;
-      if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
-        char q = body[i++];
-        while (i < body.size() && body[i] != q) value.push_back(body[i++]);
-        if (i < body.size()) ++i;
+      while (i < n && IsSpace(body[i])) ++i;
+      if (i < n && (body[i] == '"' || body[i] == '\'')) {
+        const char q = body[i++];
+        from = i;
+        while (i < n && body[i] != q) ++i;
+        value = body.substr(from, i - from);
+        if (i < n) ++i;
       } else {
-        while (i < body.size() && !IsSpace(body[i])) value.push_back(body[i++]);
+        from = i;
+        while (i < n && !IsSpace(body[i])) ++i;
+        value = body.substr(from, i - from);
       }
     }
-    if (!name.empty()) tag.attributes.emplace_back(std::move(name), std::move(value));
-    else if (i < body.size() && value.empty()) ++i;
+    if (!name.empty()) {
+      if (count == tag.attributes.size()) tag.attributes.emplace_back();
+      auto& [upper, text] = tag.attributes[count++];
+      AssignUpper(upper, name);
+      text.assign(value);
+    } else if (i < n && value.empty()) {
+      ++i;
+    }
   }
-  return tag;
+  tag.attributes.resize(count);
 }
 
 // "#RRGGBB", "RRGGBB" or a few colour names; -1 when not understood.
@@ -188,7 +210,8 @@ class HtmlReader {
           ++i;
           continue;
         }
-        OnTag(ParseTag(m_html.substr(i + 1, end - i - 1)));
+        ParseTag(m_html.substr(i + 1, end - i - 1), m_tag);
+        OnTag(m_tag);
         i = end + 1;
       } else if (c == '&') {
         size_t end = i + 1;
@@ -469,6 +492,7 @@ class HtmlReader {
 
   std::string_view m_html;
   RichDocument& m_doc;
+  Tag m_tag;  // the tag being read
   std::vector<std::pair<std::string, CharFormat>> m_stack;
   std::vector<Align> m_align;
   std::vector<int> m_previousRow;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "gdi/gdi.h"
 #include "gdi/wingdi.h"
@@ -17,6 +19,20 @@ namespace qv::richtext {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;  // 96 dpi
+// A picture is kept only when its file was last modified at least this long
+// (nanoseconds) before it was read: file times move in ticks of a few
+// milliseconds, and a rewrite in the same tick would leave the time as it was.
+constexpr int64_t kSettled = 100000000;
+constexpr size_t kMaxKept = 64;
+constexpr size_t kMaxKeptBytes = size_t{32} << 20;
+
+// The JPEG filter's reader, while the filter is loaded.
+QVRichTextJpegReader JpegReader() {
+  HMODULE filter = GetModuleHandleA(QV_RICHTEXT_JPEG_FILTER);
+  return filter ? reinterpret_cast<QVRichTextJpegReader>(
+                      reinterpret_cast<void*>(GetProcAddress(filter, QV_RICHTEXT_JPEG_EXPORT)))
+                : nullptr;
+}
 
 uint32_t BigEndian(const unsigned char* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -89,10 +105,7 @@ bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY,
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
   } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-    HMODULE filter = GetModuleHandleA(QV_RICHTEXT_JPEG_FILTER);
-    auto read = filter ? reinterpret_cast<QVRichTextJpegReader>(
-                             reinterpret_cast<void*>(GetProcAddress(filter, QV_RICHTEXT_JPEG_EXPORT)))
-                       : nullptr;
+    const QVRichTextJpegReader read = JpegReader();
     int w = 0, h = 0;
     if (!read || !read(data, static_cast<unsigned long>(size), &w, &h) || w <= 0 || h <= 0) return false;
     out.data.assign(data, data + size);
@@ -109,15 +122,39 @@ bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY,
   return true;
 }
 
-bool LoadPictureFile(const char* path, int scaleX, int scaleY, Picture& out) {
+bool PictureFiles::Load(const char* path, int scaleX, int scaleY, Picture& out) {
   std::filesystem::path host;
   if (!path || !qv::prefix::to_host(path, host)) return false;
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+    if (it->host != host) continue;
+    qv::prefix::file_identity now;
+    if (qv::prefix::identity_of_host(host, now) && now == it->identity && (!it->picture.jpeg || JpegReader())) {
+      out = it->picture;
+      out.scaleX = std::clamp(scaleX, 1, 1000);
+      out.scaleY = std::clamp(scaleY, 1, 1000);
+      return true;
+    }
+    m_bytes -= it->picture.data.size();
+    m_entries.erase(it);
+    break;
+  }
   // Open, size and one read: each system call counts when an article
   // names many pictures. A file that shrank meanwhile is taken as far as it
-  // was read.
+  // was read, and not kept.
   std::string bytes;
-  if (!qv::prefix::read_host_file(host, bytes)) return false;
-  return MakePicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scaleX, scaleY, out);
+  qv::prefix::file_identity read;
+  if (!qv::prefix::read_host_file(host, bytes, &read)) return false;
+  if (!MakePicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scaleX, scaleY, out))
+    return false;
+  struct timespec clock {};
+  clock_gettime(CLOCK_REALTIME, &clock);
+  const int64_t now = static_cast<int64_t>(clock.tv_sec) * 1000000000LL + clock.tv_nsec;
+  if (static_cast<int64_t>(bytes.size()) == read.size && now - read.modified_ns >= kSettled &&
+      m_entries.size() < kMaxKept && m_bytes + out.data.size() <= kMaxKeptBytes) {
+    m_entries.push_back(Entry{std::move(host), read, out});
+    m_bytes += out.data.size();
+  }
+  return true;
 }
 
 }  // namespace qv::richtext

@@ -2,14 +2,37 @@
 // Picture files the control inserts: BMP (kept as PNG), PNG, and JPEG while
 // the JPEG import filter module is loaded in the process.
 
+#include <filesystem>
+#include <vector>
+
 #include "RichDocument.h"
+#include "kernel/file_identity.h"
 
 namespace qv::richtext {
 
-// FALSE for a file that is missing, damaged, of another kind, or a JPEG
-// picture without the filter. Scales are percentages (1 to 1000).
-bool LoadPictureFile(const char* path, int scaleX, int scaleY, Picture& out);
-// The same over bytes already read.
+// The picture a file holds, over its bytes already read: FALSE for bytes
+// that are damaged, of another kind, or a JPEG picture without the filter.
+// Scales are percentages (1 to 1000).
 bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY, Picture& out);
+
+// The picture files one control reads. A document names the same pictures
+// many times: a file read before is taken again while it is still the same
+// one (device, inode, size and modification time, the time old enough that
+// a rewrite could not keep it), and a JPEG picture only while the filter is
+// loaded, as when it is read.
+class PictureFiles {
+ public:
+  // FALSE for a file that is missing, unreadable, or that MakePicture refuses.
+  bool Load(const char* path, int scaleX, int scaleY, Picture& out);
+
+ private:
+  struct Entry {
+    std::filesystem::path host;
+    qv::prefix::file_identity identity;
+    Picture picture;
+  };
+  std::vector<Entry> m_entries;
+  size_t m_bytes = 0;
+};
 
 }  // namespace qv::richtext

@@ -174,13 +174,19 @@ class RtfWriter {
     Word("\\picscalex", p.scaleX);
     Word("\\picscaley", p.scaleY);
     Newline();
-    size_t n = 0;
-    for (uint8_t b : p.data) {
-      m_out.push_back(kHex[b >> 4]);
-      m_out.push_back(kHex[b & 15]);
-      if (++n % 64 == 0) Newline();
+    // The bytes in hex, 64 to a line, each line made whole before it goes out.
+    const size_t n = p.data.size();
+    for (size_t at = 0; at < n; at += 64) {
+      char line[128];
+      const size_t count = std::min<size_t>(64, n - at);
+      const uint8_t* bytes = p.data.data() + at;
+      for (size_t k = 0; k < count; ++k) {
+        line[2 * k] = kHex[bytes[k] >> 4];
+        line[2 * k + 1] = kHex[bytes[k] & 15];
+      }
+      m_out.append(line, 2 * count);
+      Newline();
     }
-    if (n % 64) Newline();
     Raw("}");
   }
 
@@ -191,6 +197,9 @@ class RtfWriter {
     char chunk[512];
     size_t k = 0;
     size_t line = m_out.size() - m_lineStart;
+    // The elements are read where they lie, a stretch at a time.
+    size_t left = 0;
+    const Elem* e = m_doc.Stretch(i, &left);
     // The run's first character follows its paragraph and format words
     // without a cut.
     for (bool first = true;; first = false) {
@@ -202,7 +211,7 @@ class RtfWriter {
           line = 0;
         }
       }
-      const char16_t c = m_doc.At(i).ch;
+      const char16_t c = e->ch;
       if (c < 0x80) {
         chunk[k++] = static_cast<char>(c);
         ++line;
@@ -215,8 +224,9 @@ class RtfWriter {
         line += 4;
       }
       if (i + 1 >= n) break;
-      const Elem& next = m_doc.At(i + 1);
-      if (next.kind != Kind::Char || next.format != format || !Simple(next.ch)) break;
+      if (--left == 0) e = m_doc.Stretch(i + 1, &left);
+      else ++e;
+      if (e->kind != Kind::Char || e->format != format || !Simple(e->ch)) break;
       ++i;
     }
     m_out.append(chunk, k);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -193,22 +195,109 @@ bool exists_no_follow(const fs::path& p, bool& link) {
   return true;
 }
 
+// The case-insensitive index of a folder's entries: upper-cased cp1252 name
+// to the name on disk, the first in the folder's own order when several
+// fold alike (as a walk finds them). Held while the folder keeps its
+// identity and change times: adding, removing or renaming an entry sets the
+// folder's modification time (the change time is compared too, which setting
+// that time back by hand moves). An index read while the modification time was still recent is
+// not kept, since a change in the same clock tick would leave it as it was.
+struct FolderIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified {};
+  struct timespec changed {};
+  std::unordered_map<std::string, std::string> names;
+};
+std::mutex g_index_mutex;
+std::unordered_map<std::string, std::shared_ptr<const FolderIndex>> g_indexes;
+constexpr size_t kMaxIndexes = 256;
+constexpr size_t kMaxIndexedEntries = 1 << 16;
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::string fold_name(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(cp1252_upper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// Whether a folder modified at `modified` may still change without its time
+// moving, seen at `now`. Timestamps on disk are taken from a clock with
+// ticks of a few milliseconds; whole seconds tell a file system keeping
+// coarser ones.
+bool too_recent(const struct timespec& modified, const struct timespec& now) {
+  const int64_t margin = modified.tv_nsec == 0 ? 2000000000LL : 100000000LL;
+  const int64_t at = static_cast<int64_t>(modified.tv_sec) * 1000000000LL + modified.tv_nsec;
+  const int64_t seen = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  return seen - at < margin;
+}
+
 // The entry of `dir` whose cp1252 name equals `name` ignoring case.
 bool find_case_insensitive(const fs::path& dir, std::string_view name, std::string& found) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const std::string& dir_key = dir.native();
+  std::shared_ptr<const FolderIndex> index;
+  {
+    std::lock_guard lock(g_index_mutex);
+    auto it = g_indexes.find(dir_key);
+    if (it != g_indexes.end()) {
+      const FolderIndex& held = *it->second;
+      if (held.device == st.st_dev && held.inode == st.st_ino && same_time(held.modified, st.st_mtim) &&
+          same_time(held.changed, st.st_ctim))
+        index = it->second;
+      else
+        g_indexes.erase(it);
+    }
+  }
+  if (index) {
+    auto hit = index->names.find(fold_name(name));
+    if (hit == index->names.end()) return false;
+    found = hit->second;
+    return true;
+  }
+  // The time before the walk: any change after it moves the folder's time
+  // past the one kept, unless the folder was changed just before.
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  auto fresh = std::make_shared<FolderIndex>();
+  fresh->device = st.st_dev;
+  fresh->inode = st.st_ino;
+  fresh->modified = st.st_mtim;
+  fresh->changed = st.st_ctim;
+  bool complete = true;
+  std::string late;  // a match past the entries an index holds
   std::error_code ec;
   fs::directory_iterator it(dir, ec), end;
   if (ec) return false;
   for (; it != end; it.increment(ec)) {
-    if (ec) return false;
+    if (ec) {
+      complete = false;
+      break;
+    }
     std::string disk = it->path().filename().string();
     bool lossy = false;
     std::string cp = utf8_to_cp1252(disk, '?', &lossy);
-    if (!lossy && cp1252_iequals(cp, name)) {
-      found = disk;
-      return true;
+    if (lossy) continue;
+    if (fresh->names.size() < kMaxIndexedEntries) {
+      fresh->names.emplace(fold_name(cp), std::move(disk));
+      continue;
     }
+    complete = false;
+    if (late.empty() && cp1252_iequals(cp, name)) late = std::move(disk);
   }
-  return false;
+  if (auto hit = fresh->names.find(fold_name(name)); hit != fresh->names.end()) found = hit->second;
+  else if (!late.empty()) found = std::move(late);
+  else found.clear();
+  if (complete && !too_recent(st.st_mtim, now)) {
+    std::lock_guard lock(g_index_mutex);
+    if (g_indexes.size() >= kMaxIndexes) g_indexes.clear();
+    g_indexes[dir_key] = std::move(fresh);
+  }
+  return !found.empty();
 }
 
 bool starts_with_path(const fs::path& p, const fs::path& base) {
@@ -343,20 +432,26 @@ bool to_host(std::string_view path, fs::path& out) {
   // a readlink per component.
   bool linked = false;
   bool resolving = true;
-  // The folder part is taken from the cache when it still names the same
-  // folder; otherwise each component is looked up.
+  // The folder part, or the longest part of it met before, is taken from the
+  // cache when it still names the same folder; the components after it are
+  // looked up, and each folder found on the way is remembered.
   const size_t folders = p.comps.empty() ? 0 : p.comps.size() - 1;
-  std::string key;
+  std::vector<std::string> keys(folders);
   size_t first = 0;
   if (folders > 0) {
-    key = r.native();
+    std::string key = r.native();
     key += '\n';
     key += drive_dir;
     for (size_t k = 0; k < folders; ++k) {
       key += '\\';
       key += p.comps[k];
+      keys[k] = key;
     }
-    if (cached_folder(key, host)) first = folders;
+    for (size_t k = folders; k > 0; --k)
+      if (cached_folder(keys[k - 1], host)) {
+        first = k;
+        break;
+      }
   }
   if (first == 0) resolving = exists_no_follow(host, linked);
   for (size_t k = first; k < p.comps.size(); ++k) {
@@ -376,7 +471,7 @@ bool to_host(std::string_view path, fs::path& out) {
     } else {
       host /= utf8;
     }
-    if (k + 1 == folders && resolving && !linked) remember_folder(key, host);
+    if (k < folders && resolving && !linked) remember_folder(keys[k], host);
   }
   // A symbolic link inside the prefix must not lead out of it.
   if (linked && leads_outside(host, r)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +171,52 @@ TEST(Prefix, AFolderMappedBeforeIsCheckedAgain) {
   fs::create_directories(p.path() / "drive_c/data/SKINS");
   ASSERT_TRUE(qv::prefix::to_host("C:\\DATA\\skins\\a.bmp", out));
   EXPECT_EQ(out, p.path() / "drive_c/data/SKINS/a.bmp");
+}
+
+// Names found case-insensitively come from an index of the folder kept
+// between look-ups: an entry created, renamed or removed later is seen.
+TEST(Prefix, AFolderIndexedBeforeSeesItsChanges) {
+  qv::ScopedTestPrefix p;
+  const fs::path dir = p.path() / "drive_c/Data/Pics";
+  fs::create_directories(dir);
+  std::ofstream(dir / "A.bmp").put('a');
+  // Old enough for the index to be kept.
+  const auto old = fs::last_write_time(dir) - std::chrono::hours(1);
+  auto age = [&] { fs::last_write_time(dir, old); };
+  auto host = [&](const char* windows) {
+    fs::path out;
+    EXPECT_TRUE(qv::prefix::to_host(windows, out)) << windows;
+    return out.lexically_relative(p.path()).generic_string();
+  };
+  age();
+  EXPECT_EQ(host("C:\\DATA\\pics\\a.BMP"), "drive_c/Data/Pics/A.bmp");
+  EXPECT_EQ(host("C:\\data\\PICS\\c.bmp"), "drive_c/Data/Pics/c.bmp");
+  // Created.
+  std::ofstream(dir / "C.BMP").put('c');
+  EXPECT_EQ(host("C:\\data\\pics\\c.bmp"), "drive_c/Data/Pics/C.BMP");
+  // Renamed.
+  age();
+  EXPECT_EQ(host("C:\\data\\pics\\a.bmp"), "drive_c/Data/Pics/A.bmp");
+  fs::rename(dir / "A.bmp", dir / "B.bmp");
+  EXPECT_EQ(host("C:\\data\\pics\\a.bmp"), "drive_c/Data/Pics/a.bmp");
+  EXPECT_EQ(host("C:\\data\\pics\\b.BMP"), "drive_c/Data/Pics/B.bmp");
+  // Removed.
+  age();
+  EXPECT_EQ(host("C:\\data\\pics\\c.bmp"), "drive_c/Data/Pics/C.BMP");
+  fs::remove(dir / "C.BMP");
+  EXPECT_EQ(host("C:\\data\\pics\\c.bmp"), "drive_c/Data/Pics/c.bmp");
+  // The folder replaced by another of the same name.
+  age();
+  EXPECT_EQ(host("C:\\data\\pics\\b.bmp"), "drive_c/Data/Pics/B.bmp");
+  fs::rename(dir, p.path() / "drive_c/Data/Gone");
+  fs::create_directories(dir);
+  std::ofstream(dir / "E.bmp").put('e');
+  age();
+  EXPECT_EQ(host("C:\\data\\pics\\b.bmp"), "drive_c/Data/Pics/b.bmp");
+  EXPECT_EQ(host("C:\\data\\pics\\e.bmp"), "drive_c/Data/Pics/E.bmp");
+  // A missing folder below one met before is looked up from there.
+  EXPECT_EQ(host("C:\\data\\GONE\\x\\y.bmp"), "drive_c/Data/Gone/x/y.bmp");
+  EXPECT_EQ(host("C:\\data\\pics\\x\\y.bmp"), "drive_c/Data/Pics/x/y.bmp");
 }
 
 TEST(Prefix, LinuxPathsAreTakenAsTheyAre) {

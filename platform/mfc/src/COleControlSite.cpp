@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "base/codepage.h"
 #include "com/objbase.h"
 #include "mfc/COleEventSinkTarget.h"
 #include "mfc/COleException.h"
@@ -23,30 +25,46 @@ std::map<HWND, COleControlSite*>& Sites() {
   return sites;
 }
 
-// The arguments of one call, owned: cleared when the call is over.
+// The arguments of one call, owned: cleared when the call is over. Calls
+// rarely pass more than a few, held without an allocation.
 class ArgList {
  public:
   ArgList() = default;
   ArgList(const ArgList&) = delete;
   ArgList& operator=(const ArgList&) = delete;
   ~ArgList() {
-    for (VARIANT& v : args_) VariantClear(&v);
+    for (UINT k = 0; k < count_; ++k) VariantClear(&data()[k]);
   }
   VARIANT& Add() {
-    args_.emplace_back();
-    VariantInit(&args_.back());
-    return args_.back();
+    if (count_ == kInline) more_.assign(inline_, inline_ + kInline);
+    if (count_ >= kInline) more_.emplace_back();
+    VARIANT& v = (count_ >= kInline ? more_.data() : inline_)[count_];
+    ++count_;
+    VariantInit(&v);
+    return v;
   }
   // DISPPARAMS lists the arguments last first.
-  void Reverse() { std::reverse(args_.begin(), args_.end()); }
-  VARIANT* data() { return args_.empty() ? nullptr : args_.data(); }
-  UINT size() const { return static_cast<UINT>(args_.size()); }
+  void Reverse() { std::reverse(data(), data() + count_); }
+  VARIANT* data() { return count_ == 0 ? nullptr : count_ > kInline ? more_.data() : inline_; }
+  UINT size() const { return count_; }
 
  private:
-  std::vector<VARIANT> args_;
+  static constexpr UINT kInline = 8;
+  VARIANT inline_[kInline];
+  std::vector<VARIANT> more_;
+  UINT count_ = 0;
 };
 
-BSTR NarrowToBstr(LPCSTR text) { return text ? CString(text).AllocSysString() : SysAllocString(u""); }
+// A narrow text as a BSTR, each cp1252 byte its character, without a copy
+// of the text first.
+BSTR NarrowToBstr(LPCSTR text) {
+  if (!text) return SysAllocString(u"");
+  const size_t length = std::strlen(text);
+  BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+  if (!b) return nullptr;
+  for (size_t k = 0; k < length; ++k) b[k] = qv::cp1252_to_unicode(static_cast<unsigned char>(text[k]));
+  return b;
+}
 
 // Reads one argument of code vt from the list into v.
 void LoadArg(BYTE code, va_list& argList, VARIANT& v) {

@@ -244,12 +244,22 @@ class Arg<A> {
  public:
   Arg() { VariantInit(&v_); }
   ~Arg() { VariantClear(&v_); }
-  HRESULT Load(DispatchCall& call, UINT i, bool) { return call.Coerce(i, P::vt, &v_); }
-  auto Get() { return P::Get(v_); }
+  HRESULT Load(DispatchCall& call, UINT i, bool) {
+    // A value of the very type is read where it is: a converted copy would
+    // hold the same, and texts and interfaces are borrowed for the call.
+    const VARIANT& a = call.Arg(i);
+    if (a.vt == P::vt) {
+      lent_ = &a;
+      return S_OK;
+    }
+    return call.Coerce(i, P::vt, &v_);
+  }
+  auto Get() { return P::Get(lent_ ? *lent_ : v_); }
   void Store(DispatchCall&, UINT, bool, bool) {}
 
  private:
   VARIANT v_;
+  const VARIANT* lent_ = nullptr;
 };
 
 // Input of any value, read only: the caller's VARIANT (or the one a
