@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "QVSearchText.h"
@@ -144,7 +145,13 @@ void CQVSearchClient::ReadRecords(IQVSearchHost* host, IQVResultSet* set, BOOL r
       record->m_strTitle = display + ReplaceInsert(relevanceFormat, NumberText(record->m_nFlags)) + "|" + key;
       record->m_nFlags = 0;
     } else {
-      record->m_strTitle = display + "|" + key;
+      // "display|key" made in one buffer.
+      const int dl = display.GetLength(), kl = key.GetLength();
+      char* title = record->m_strTitle.GetBufferSetLength(dl + 1 + kl);
+      std::memcpy(title, static_cast<LPCSTR>(display), static_cast<size_t>(dl));
+      title[dl] = '|';
+      std::memcpy(title + dl + 1, static_cast<LPCSTR>(key), static_cast<size_t>(kl));
+      record->m_strTitle.ReleaseBuffer(dl + 1 + kl);
     }
     out.Add(record);
   }

@@ -31,12 +31,6 @@ bool ReadNumber(std::u16string_view text, size_t& pos, int32_t& out) {
   return true;
 }
 
-void AppendNumber(std::u16string& out, int32_t v) {
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof(buf), v);
-  for (const char* p = buf; p < r.ptr; ++p) out += static_cast<char16_t>(*p);
-}
-
 }  // namespace
 
 QVItemRef ParseItemText(std::u16string_view text) {
@@ -165,27 +159,37 @@ void CQVResultSet::AddResult(std::string_view label, int32_t idl, int32_t idArti
                              int64_t row) {
   Item item;
   item.offset = static_cast<uint32_t>(m_text.size());
+  // Written in place: a UTF-8 byte never gives more than one UTF-16 unit, and
+  // the four numbers with their bars take at most 50.
+  m_text.resize(m_text.size() + label.size() + 64);
+  char16_t* out = m_text.data() + item.offset;
   size_t pos = 0;
   while (pos < label.size()) {
+    const auto b = static_cast<unsigned char>(label[pos]);
+    if (b < 0x80) {
+      ++pos;
+      if (b != '|') *out++ = b;
+      continue;
+    }
     char32_t c = NextChar(label, pos);
     if (c == U'|') continue;
     if (c >= 0x10000) {
       c -= 0x10000;
-      m_text += static_cast<char16_t>(0xD800 + (c >> 10));
-      m_text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      m_text += static_cast<char16_t>(c);
+      *out++ = static_cast<char16_t>(c);
     }
   }
-  m_text += u'|';
-  AppendNumber(m_text, idl);
-  m_text += u'|';
-  AppendNumber(m_text, idArticle);
-  m_text += u'|';
-  AppendNumber(m_text, flags);
-  m_text += u'|';
-  AppendNumber(m_text, base);
-  m_text += u"|0";
+  for (const int32_t v : {idl, idArticle, flags, base}) {
+    *out++ = u'|';
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), v);
+    for (const char* p = buf; p < r.ptr; ++p) *out++ = static_cast<char16_t>(*p);
+  }
+  *out++ = u'|';
+  *out++ = u'0';
+  m_text.resize(static_cast<size_t>(out - m_text.data()));
   item.length = static_cast<uint32_t>(m_text.size() - item.offset);
   item.ref = {true, idl, idArticle, base, flags};
   item.row = row;

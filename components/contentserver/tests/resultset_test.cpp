@@ -189,5 +189,29 @@ TEST(ResultSet, KeepsTheTextOfEveryItemAsGiven) {
             (std::vector<std::string>{"C\x9Cur|1001|1001|0|1077|0", "pas un num\xE9ro", "|||"}));
 }
 
+// A row read from the base becomes its item text: the UTF-8 label without
+// its bars (a bad byte is U+FFFD, a character beyond the first plane two
+// units), then the four numbers and a last 0.
+TEST(ResultSet, ARowsLabelBecomesItsItemText) {
+  auto set = NewSet();
+  CQVResultSet* made = CQVResultSet::FromInterface(set.get());
+  ASSERT_TRUE(made);
+  made->AddResult("C\xC5\x93ur|x", 1001, 1002, -3, 1077, 5);
+  made->AddResult("", 0, 0, 0, 0, 6);
+  made->AddResult("a\xFF" "b\xF0\x9D\x84\x9E\xE2\x82", INT32_MIN, INT32_MAX, 0, 7, 7);
+  ASSERT_EQ(made->Items().size(), 3u);
+  auto text = [&](LONG i) {
+    Bstr t;
+    EXPECT_EQ(set->GetItem(i, t.put()), S_OK);
+    return t.Text();
+  };
+  EXPECT_EQ(text(0), u"C\u0153urx|1001|1002|-3|1077|0");
+  EXPECT_EQ(text(1), u"|0|0|0|0|0");
+  EXPECT_EQ(text(2), u"a\uFFFDb\U0001D11E\uFFFD\uFFFD|-2147483648|2147483647|0|7|0");
+  EXPECT_EQ(made->Items()[2].row, 7);
+  EXPECT_TRUE(made->Items()[0].ref.valid);
+  EXPECT_EQ(made->Items()[0].ref.flags, -3);
+}
+
 }  // namespace
 }  // namespace qv::contentserver

@@ -161,6 +161,13 @@ int compare_level(const char* a, const char* b, int level) {
 }
 
 int collate(const char* a, const char* b, bool ignore_case) {
+  // Equal bytes give equal elements at every level (an expansion ends with
+  // its byte), so the common beginning is passed over once.
+  while (*a && *a == *b) {
+    ++a;
+    ++b;
+  }
+  if (*a == *b) return 0;
   int levels = ignore_case ? 2 : 3;
   for (int level = 0; level < levels; ++level)
     if (int r = compare_level(a, b, level)) return r;

@@ -17,7 +17,7 @@ uint32_t HandleTable::encode(const Slot& s, size_t slot) const {
 }
 
 void HandleTable::set_tag(uint32_t tag) {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_lock);
   m_tag = static_cast<uint8_t>(tag & ((1u << m_tag_bits) - 1));
 }
 
@@ -42,7 +42,7 @@ bool HandleTable::decode(uint32_t value, size_t& slot) const {
 
 uint32_t HandleTable::add(std::shared_ptr<HandleObject> obj) {
   if (!obj) return 0;
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_lock);
   size_t slot;
   if (!m_free.empty()) {
     slot = m_free.back();
@@ -59,14 +59,14 @@ uint32_t HandleTable::add(std::shared_ptr<HandleObject> obj) {
 }
 
 std::shared_ptr<HandleObject> HandleTable::get(uint32_t value) const {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_lock);
   size_t slot;
   if (!decode(value, slot)) return nullptr;
   return m_slots[slot].obj;
 }
 
 std::shared_ptr<HandleObject> HandleTable::remove(uint32_t value) {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_lock);
   size_t slot;
   if (!decode(value, slot)) return nullptr;
   Slot& s = m_slots[slot];
@@ -79,7 +79,7 @@ std::shared_ptr<HandleObject> HandleTable::remove(uint32_t value) {
 }
 
 std::vector<uint32_t> HandleTable::handles() const {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_lock);
   std::vector<uint32_t> out;
   out.reserve(m_live);
   for (size_t i = 0; i < m_slots.size(); ++i)
@@ -88,7 +88,7 @@ std::vector<uint32_t> HandleTable::handles() const {
 }
 
 size_t HandleTable::size() const {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_lock);
   return m_live;
 }
 

@@ -92,6 +92,21 @@ TEST(Crt, FrenchCollationOrder) {
   EXPECT_EQ(shuffled, ordered);
 }
 
+// Strings that begin alike (up to an expansion such as œ) order as their
+// differing ends do, at every level.
+TEST(Crt, ACommonBeginningLeavesTheOrderToTheRest) {
+  const std::vector<std::string> ends = {"", " x", "1", "10x", "a", "\xE0", "A", "cot\xE9", "c\xF4te", "oe", "\x9C",
+                                         "\x9C" "uvre", "\xC9t\xE9", "\xE9T\xC9", "z"};
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const std::string prefix : {"", "c\x9C", "Abc |", "\xE6"})
+    for (const std::string& a : ends)
+      for (const std::string& b : ends) {
+        const std::string pa = prefix + a, pb = prefix + b;
+        EXPECT_EQ(sign(_stricoll(pa.c_str(), pb.c_str())), sign(_stricoll(a.c_str(), b.c_str()))) << pa << " / " << pb;
+        EXPECT_EQ(sign(_strcoll(pa.c_str(), pb.c_str())), sign(_strcoll(a.c_str(), b.c_str()))) << pa << " / " << pb;
+      }
+}
+
 TEST(Crt, CollationCase) {
   EXPECT_EQ(_stricoll("\xC9t\xE9", "\xE9T\xC9"), 0);  // Été / éTÉ
   EXPECT_LT(_strcoll("\xE9t\xE9", "\xC9t\xE9"), 0);   // small before capital

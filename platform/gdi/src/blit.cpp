@@ -231,9 +231,14 @@ bool blit(DC& dst, int dx, int dy, int dw, int dh, const BlitSource& src, int sx
             std::memmove(d.row(y) + 4 * size_t(b.x1), s->row(srow) + 4 * size_t(scol), 4 * size_t(w));
             continue;
           }
-          load_row(*s, scol, srow, w, sbuf);
-          conv.run(sbuf, sbuf, w);
-          S = sbuf;
+          if (conv.kind == Converter::Kind::Identity && s->bpp == 32 && !same) {
+            // Read in place: the raster operation only reads the source row.
+            S = reinterpret_cast<const uint32_t*>(s->row(srow)) + scol;
+          } else {
+            load_row(*s, scol, srow, w, sbuf);
+            conv.run(sbuf, sbuf, w);
+            S = sbuf;
+          }
         } else if (!combine && !average) {
           int srow = ymap[size_t(y - dy)];
           if (!mask && !use_pat && fore == kRopSrc && conv.kind == Converter::Kind::Identity && s->bpp == 32 &&

@@ -346,13 +346,13 @@ int GetObject(HANDLE h, int c, LPVOID pv) {
 
 namespace {
 
-bool selected_somewhere(const void* obj_handle, HandleKind kind) {
-  for (uint32_t v : table(HandleKind::DC).handles()) {
-    auto dc = table(HandleKind::DC).get_as<DC>(v);
-    if (!dc) continue;
-    if (kind == HandleKind::Bitmap && dc->bitmap == obj_handle) return true;
-  }
-  return false;
+// Whether a bitmap is the surface of a live memory DC. SelectObject keeps a
+// bitmap in one DC at a time and records which; DeleteDC and a new selection
+// clear the record, so the DC it names is the only one to look at.
+bool selected_somewhere(const void* obj_handle, const Bitmap& bitmap) {
+  if (!bitmap.selected_in) return false;
+  auto dc = table(HandleKind::DC).get_as<DC>(bitmap.selected_in);
+  return dc && dc->bitmap == obj_handle;
 }
 
 }  // namespace
@@ -373,7 +373,10 @@ BOOL DeleteObject(HGDIOBJ h) {
   }
   if (obj->stock) return TRUE;
   // A bitmap selected into a DC is its drawing surface: refuse, as Windows does.
-  if (kind == HandleKind::Bitmap && selected_somewhere(h, kind)) return FALSE;
+  if (kind == HandleKind::Bitmap) {
+    auto* bitmap = dynamic_cast<const Bitmap*>(obj.get());
+    if (bitmap && selected_somewhere(h, *bitmap)) return FALSE;
+  }
   table(kind).remove(v);
   return TRUE;
 }

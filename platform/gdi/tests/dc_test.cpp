@@ -109,6 +109,28 @@ TEST(DCTest, BitmapSelectionRules) {
   EXPECT_EQ(SetTextColor(a, 0), CLR_INVALID);
 }
 
+// A bitmap is refused deletion exactly while it is a live DC's surface,
+// whichever way it got there or left.
+TEST(DCTest, ABitmapIsDeletableOnceNoDCDrawsIntoIt) {
+  HDC a = CreateCompatibleDC(nullptr);
+  HBITMAP first = CreateBitmap(2, 2, 1, 32, nullptr), second = CreateBitmap(2, 2, 1, 32, nullptr);
+  HGDIOBJ stock = SelectObject(a, first);
+  ASSERT_EQ(SaveDC(a), 1);
+  EXPECT_EQ(SelectObject(a, second), first);
+  EXPECT_FALSE(DeleteObject(second));
+  ASSERT_TRUE(RestoreDC(a, -1));  // first is the surface again
+  EXPECT_FALSE(DeleteObject(first));
+  EXPECT_TRUE(DeleteObject(second));
+  EXPECT_EQ(SelectObject(a, stock), first);
+  HDC b = CreateCompatibleDC(nullptr);
+  EXPECT_NE(SelectObject(b, first), nullptr);
+  EXPECT_FALSE(DeleteObject(first));
+  DeleteDC(a);  // another DC's end changes nothing for b's surface
+  EXPECT_FALSE(DeleteObject(first));
+  DeleteDC(b);
+  EXPECT_TRUE(DeleteObject(first));
+}
+
 TEST(DCTest, EachThreadSeesDeletionsAndItsOwnDCs) {
   // Lookups are cached per thread: alternating DCs must keep their own
   // state, and a DC deleted elsewhere must be refused here at once.

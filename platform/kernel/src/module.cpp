@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,10 +20,13 @@ using namespace qv::kernel;
 
 namespace {
 
+std::atomic<uint64_t> g_loads{0};
+
 struct Module : qv::HandleObject {
   ~Module() override {
     if (dl && !main) dlclose(dl);
   }
+  const uint64_t serial = ++g_loads;
   void* dl = nullptr;
   fs::path host;
   std::string key;           // canonical host path
@@ -263,6 +267,12 @@ std::filesystem::path module_host_path(HMODULE module) {
 
 void* module_dl_handle(HMODULE module) {
   auto m = module_of(module);
+  return m ? m->dl : nullptr;
+}
+
+void* module_dl_handle(HMODULE module, uint64_t& load_serial) {
+  auto m = module_of(module);
+  load_serial = m ? m->serial : 0;
   return m ? m->dl : nullptr;
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/codepage.h"
 #include "base/handles.h"
@@ -17,24 +19,55 @@
 namespace qv::resource {
 namespace {
 
-// The container of a loaded module, validated on every look-up (a module can
-// be unloaded and another loaded at the same address).
-std::optional<ContainerView> container_of(HMODULE module) {
+// Containers parsed already, by module. The module's load serial is never
+// given to another module, so a freed and reloaded library (even at the same
+// handle and address) is parsed again.
+struct ParsedContainer {
+  uint32_t module = 0;
+  uint64_t serial = 0;
+  void* dl = nullptr;
+  std::shared_ptr<const ContainerView> view;
+};
+constexpr size_t kParsedKept = 16;
+std::mutex g_parsed_mutex;
+std::vector<ParsedContainer>& parsed() {
+  static std::vector<ParsedContainer> v;
+  return v;
+}
+
+// The container of a loaded module. Its bytes live in the module's image,
+// so the view stays valid while the module stays loaded.
+std::shared_ptr<const ContainerView> container_of(HMODULE module) {
   if (!module) module = GetModuleHandleA(nullptr);
-  void* dl = module_dl_handle(module);
+  uint64_t serial = 0;
+  void* dl = module_dl_handle(module, serial);
   if (!dl) {
     SetLastError(module_host_path(module).empty() ? ERROR_INVALID_HANDLE : ERROR_RESOURCE_DATA_NOT_FOUND);
-    return std::nullopt;
+    return nullptr;
+  }
+  const uint32_t key = handle_value(module);
+  {
+    std::lock_guard lock(g_parsed_mutex);
+    for (const ParsedContainer& p : parsed())
+      if (p.module == key && p.serial == serial && p.dl == dl) return p.view;
   }
   dlerror();
   auto* image = static_cast<const ContainerImage*>(dlsym(dl, kContainerSymbol));
   if (!image || image->magic != kContainerMagic || !image->data) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return std::nullopt;
+    return nullptr;
   }
   auto view = ContainerView::parse(std::span(image->data, image->size));
-  if (!view) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-  return view;
+  if (!view) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  auto shared = std::make_shared<const ContainerView>(std::move(*view));
+  std::lock_guard lock(g_parsed_mutex);
+  auto& kept = parsed();
+  if (kept.size() >= kParsedKept) kept.erase(kept.begin());
+  kept.push_back({key, serial, dl, shared});
+  return shared;
 }
 
 std::optional<ResourceId> id_of(LPCSTR s) {
@@ -113,16 +146,11 @@ const ResourceEntry* lookup(const ContainerView& view, LPCSTR name, LPCSTR type,
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  bool type_seen = false;
-  for (const ResourceEntry& e : view.entries())
-    if (e.type == *t) type_seen = true;
-  if (!type_seen) {
-    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return nullptr;
-  }
-  const ResourceEntry* e = view.find(*t, *n, language);
-  if (!e) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return e;
+  if (const ResourceEntry* e = view.find(*t, *n, language)) return e;
+  const bool type_seen = std::any_of(view.entries().begin(), view.entries().end(),
+                                     [&](const ResourceEntry& e) { return e.type == *t; });
+  SetLastError(type_seen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return nullptr;
 }
 
 std::optional<std::u16string_view> string_view_of(HMODULE module, UINT id) {

@@ -167,3 +167,36 @@ TEST_F(Loader, DataFileModulesHaveNoResources) {
   EXPECT_NE(FindResourceA(data, MAKEINTRESOURCE(IDD_SMALL), RT_DIALOG), nullptr);
   FreeLibrary(data);
 }
+
+// A library freed and another loaded in its place, under the same name (so
+// often the same handle slot and address): its own strings are read, never
+// those of the container read before.
+TEST_F(Loader, AReloadedModuleIsReadAfresh) {
+  const fs::path host = prefix.host("C:\\res\\Swap.so");
+  auto place = [&](const char* from) {
+    fs::remove(host);
+    fs::copy_file(from, host);
+    HMODULE m = LoadLibraryA("C:\\res\\Swap.dll");
+    EXPECT_NE(m, nullptr) << GetLastError();
+    return m;
+  };
+  auto first_string = [](HMODULE m) {
+    char buf[64] = {};
+    return LoadStringA(m, 1, buf, sizeof buf) > 0 ? std::string(buf) : std::string("(none)");
+  };
+  for (int round = 0; round < 3; ++round) {
+    HMODULE m = place(QV_TEST_RESOURCE_LIBRARY);
+    EXPECT_EQ(first_string(m), "Bonjour");
+    EXPECT_EQ(first_string(m), "Bonjour");  // read again from what was kept
+    EXPECT_NE(FindResourceA(m, MAKEINTRESOURCE(IDD_SMALL), RT_DIALOG), nullptr);
+    FreeLibrary(m);
+    char buf[8];
+    EXPECT_EQ(LoadStringA(m, 1, buf, sizeof buf), 0);  // the freed handle reads nothing
+    m = place(QV_TEST_VERSION_LIBRARY);
+    EXPECT_EQ(first_string(m), "Installation du Vocalys");
+    SetLastError(0);
+    EXPECT_EQ(FindResourceA(m, MAKEINTRESOURCE(IDD_SMALL), RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    FreeLibrary(m);
+  }
+}

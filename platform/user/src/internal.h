@@ -77,6 +77,9 @@ struct Window : qv::HandleObject {
   HICON icon_big = nullptr, icon_small = nullptr;
   int nc_pressed = HTNOWHERE;  // caption button pressed
   bool desktop = false;
+  // Set as the window leaves the table: a thread's kept look-up of it is
+  // never returned again.
+  std::atomic<bool> freed{false};
 };
 
 std::shared_ptr<Window> get_window(HWND hwnd);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -120,9 +121,40 @@ int g_cascade = 0;
 
 }  // namespace
 
+namespace {
+
+// The windows this thread found last, by the low bits of their handles. A
+// message or a paint looks the same few windows and their parents up many
+// times over; an entry costs no table lock. Entries hold a reference, so a
+// window freed by its owner stays valid memory here; its flag, set before it
+// leaves the table, keeps the entry from being returned.
+struct KeptWindow {
+  uint32_t value = 0;
+  std::shared_ptr<Window> window;
+};
+constexpr size_t kKeptWindows = 16;
+thread_local std::array<KeptWindow, kKeptWindows> t_kept;
+
+void free_from_table(Window& w, uint32_t value) {
+  w.freed.store(true, std::memory_order_release);
+  window_table().remove(value);
+  KeptWindow& kept = t_kept[value % kKeptWindows];
+  if (kept.value == value) kept = KeptWindow{};
+}
+
+}  // namespace
+
 std::shared_ptr<Window> get_window(HWND hwnd) {
   if (!hwnd) return nullptr;
-  return window_table().get_as<Window>(qv::handle_value(hwnd));
+  const uint32_t v = qv::handle_value(hwnd);
+  KeptWindow& kept = t_kept[v % kKeptWindows];
+  if (kept.value == v && kept.window && !kept.window->freed.load(std::memory_order_acquire)) return kept.window;
+  auto w = window_table().get_as<Window>(v);
+  if (w) {
+    kept.value = v;
+    kept.window = w;
+  }
+  return w;
 }
 
 void sync_desktop_size() {
@@ -482,7 +514,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     CBT_CREATEWNDA cbt{&cs, HWND_TOP};
     if (call_cbt_hook(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) {
       forget_window(hwnd);
-      window_table().remove(v);
+      free_from_table(*w, v);
       std::lock_guard lock(g_class_mutex);
       cls->windows--;
       return nullptr;
@@ -568,7 +600,7 @@ void free_window(const std::shared_ptr<Window>& w) {
   release_window_dcs(w->hwnd);
   if (auto p = get_window(w->parent)) unlink_child(*p, w->hwnd);
   if (w->rgn_handle) DeleteObject(w->rgn_handle);
-  window_table().remove(qv::handle_value(w->hwnd));
+  free_from_table(*w, qv::handle_value(w->hwnd));
   std::lock_guard lock(g_class_mutex);
   w->cls->windows--;
 }

@@ -44,6 +44,61 @@ TEST(ThreadQueues, PostAndSendFromAnotherThread) {
   DestroyWindow(h);
 }
 
+// Look-ups are kept per thread: a window destroyed by its owner is refused
+// at once by a thread that looked it up before, and when a new window comes
+// to carry the same handle (slots and their few generations are reused), that
+// thread reads the new window, never the one it looked up.
+TEST(ThreadQueues, ADestroyedWindowIsGoneForEveryThread) {
+  register_classes();
+  auto make = [](LONG_PTR mark) {
+    HWND w = CreateWindowExA(0, "QVPlain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (w) SetWindowLongPtrA(w, GWLP_USERDATA, mark);
+    return w;
+  };
+  HWND h = make(1);
+  ASSERT_TRUE(h);
+  std::atomic<int> step{0};
+  std::atomic<LONG_PTR> before{0}, gone{-1}, after{0};
+  std::thread other([&] {
+    before = GetWindowLongPtrA(h, GWLP_USERDATA);
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    gone = IsWindow(h) ? 1 : GetWindowLongPtrA(h, GWLP_USERDATA);
+    step = 3;
+    while (step.load() != 4) std::this_thread::yield();
+    after = GetWindowLongPtrA(h, GWLP_USERDATA);
+    step = 5;
+  });
+  auto wait_for = [&](int s) {
+    while (step.load() != s) std::this_thread::yield();
+  };
+  wait_for(1);
+  EXPECT_EQ(GetWindowLongPtrA(h, GWLP_USERDATA), 1);
+  ASSERT_TRUE(DestroyWindow(h));
+  EXPECT_FALSE(IsWindow(h));
+  step = 2;
+  wait_for(3);
+  // Windows made and destroyed in turn until one carries h again.
+  HWND again = nullptr;
+  for (int i = 0; i < 300 && !again; ++i) {
+    HWND w = make(2);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), 2);
+    if (w == h)
+      again = w;
+    else
+      DestroyWindow(w);
+  }
+  ASSERT_EQ(again, h);
+  step = 4;
+  wait_for(5);
+  other.join();
+  EXPECT_EQ(before.load(), 1);
+  EXPECT_EQ(gone.load(), 0);
+  EXPECT_EQ(after.load(), 2);
+  DestroyWindow(again);
+}
+
 TEST(ThreadQueues, SendMessageTimeoutWhenTheOwnerDoesNotAnswer) {
   register_classes();
   HWND h = CreateWindowExA(0, "QVPlain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

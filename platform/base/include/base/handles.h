@@ -7,9 +7,12 @@
 // tag fixed when the handle is made (windows carry their process's slot in
 // the installation, so that handles of two processes never coincide).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "base/windef.h"
@@ -41,9 +44,16 @@ class HandleTable {
   uint32_t add(std::shared_ptr<HandleObject> obj);
   // The object of a live handle of this table's kind, else null.
   std::shared_ptr<HandleObject> get(uint32_t value) const;
+  // The object as a T, else null. The reference get() took is handed on, and
+  // an object whose own type is T needs no dynamic_cast.
   template <class T>
   std::shared_ptr<T> get_as(uint32_t value) const {
-    return std::dynamic_pointer_cast<T>(get(value));
+    std::shared_ptr<HandleObject> obj = get(value);
+    if (!obj) return nullptr;
+    HandleObject* raw = obj.get();
+    T* typed = typeid(*raw) == typeid(T) ? static_cast<T*>(raw) : dynamic_cast<T*>(raw);
+    if (!typed) return nullptr;
+    return std::shared_ptr<T>(std::move(obj), typed);
   }
   // Frees the slot and returns the object it held (null for a bad handle).
   std::shared_ptr<HandleObject> remove(uint32_t value);
@@ -68,10 +78,34 @@ class HandleTable {
 
   uint32_t encode(const Slot& s, size_t slot) const;
 
+  // Guards the slots. Every hold is a few loads and stores (a look-up copies
+  // one reference), far shorter than a mutex's own bookkeeping, so a waiter
+  // spins a little and then yields its time.
+  class SlotLock {
+   public:
+    void lock() {
+      for (unsigned spins = 0; m_held.exchange(true, std::memory_order_acquire);) {
+        while (m_held.load(std::memory_order_relaxed)) {
+          if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+          } else {
+            std::this_thread::yield();
+          }
+        }
+      }
+    }
+    void unlock() { m_held.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool> m_held{false};
+  };
+
   HandleKind m_kind;
   unsigned m_tag_bits = 0;
   uint8_t m_tag = 0;
-  mutable std::mutex m_mutex;
+  mutable SlotLock m_lock;
   std::vector<Slot> m_slots;  // slot i holds handle index i + 1
   std::vector<uint32_t> m_free;
   size_t m_live = 0;

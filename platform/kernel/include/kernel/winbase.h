@@ -406,6 +406,10 @@ namespace qv {
 std::filesystem::path module_host_path(HMODULE module);
 // dlopen handle of a module (null for data-file modules and bad handles).
 void* module_dl_handle(HMODULE module);
+// The same, with the module's load serial: a number no other module loaded
+// in this process ever had, so a freed and reloaded library (even at the
+// same handle and address) tells itself apart (0 for a bad handle).
+void* module_dl_handle(HMODULE module, uint64_t& load_serial);
 }  // namespace qv
 
 // ---------------------------------------------------------------- event log
