@@ -215,7 +215,8 @@ CQVTextEngine* CQVResultList::LineEngine() {
   // after the entries were replaced.
   if (!m_pLineEngine && !m_strDataPath.IsEmpty()) {
     m_pLineEngine = std::make_unique<CQVTextEngine>(nullptr, FALSE, m_strDataPath);
-    m_lineLook = CQVResultItem::LineLook{};
+    // A new engine has no font or colours yet; what lines measured holds.
+    m_lineLook.bSet = FALSE;
   }
   return m_pLineEngine.get();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "imaging/TransparentBitmap.h"
@@ -171,6 +172,60 @@ TEST_F(ResultDrawTest, KeptEnginesComeBackToTheSameEntriesAndDrawAlike) {
   list->DeleteAllItems();
   list->KeepEngines(FALSE);
   EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);
+}
+
+// One-line entries drawn by the list's line engine keep their measures: a
+// refill draws the same pixels and cut flags without measuring again, and
+// an entry in another font is measured in its own font (as a fresh list
+// draws it).
+TEST_F(ResultDrawTest, LinesDrawnAgainWithTheirKeptMeasuresDrawAlike) {
+  LOGFONT big{};
+  big.lfHeight = -18;
+  big.lfWeight = 700;
+  std::strcpy(big.lfFaceName, "News Gothic MT");
+  auto fill = [&big](CQVResultList& l, bool bigLine) {
+    l.AddItem("Articles", 4, 1, -1, nullptr);
+    l.AddItem("ligne", 0, 2, -1, nullptr);
+    l.AddItem("une ligne bien plus longue que la liste n'est large", 0, 2, -1, nullptr);
+    l.AddItem("<B>gras</B> et &alpha;", 0, 2, -1, nullptr);
+    if (bigLine) l.GetItem(1)->SetFont(big);
+  };
+  auto pixels = [](CQVResultList& l) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) out.push_back(Pixel(l, x, y));
+    return out;
+  };
+  auto cuts = [](CQVResultList& l) {
+    std::vector<BOOL> out;
+    for (int i = 1; i < l.GetItemCount(); ++i) out.push_back(l.GetItem(i)->m_bTruncated);
+    return out;
+  };
+  fill(*list, false);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  const std::vector<COLORREF> first = pixels(*list);
+  EXPECT_EQ(cuts(*list), std::vector<BOOL>({FALSE, TRUE, FALSE}));
+  list->DeleteAllItems();
+  fill(*list, false);
+  list->Refresh();
+  EXPECT_EQ(pixels(*list), first);
+  EXPECT_EQ(cuts(*list), std::vector<BOOL>({FALSE, TRUE, FALSE}));
+
+  list->DeleteAllItems();
+  fill(*list, true);
+  list->Refresh();
+  const std::vector<COLORREF> bigger = pixels(*list);
+  EXPECT_NE(bigger, first);
+  const std::vector<BOOL> biggerCuts = cuts(*list);
+  list.reset();
+  auto fresh = std::make_unique<CQVResultList>();
+  fresh->SetSkin(&Skin());
+  fill(*fresh, true);
+  CreateList(*fresh, 200, 100);
+  PaintNow(*fresh);
+  EXPECT_EQ(pixels(*fresh), bigger);
+  EXPECT_EQ(cuts(*fresh), biggerCuts);
 }
 
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {
