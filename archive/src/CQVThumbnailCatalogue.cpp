@@ -1,8 +1,11 @@
 #include "archive/CQVThumbnailCatalogue.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -197,7 +200,8 @@ void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, co
   auto create = [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
   int fd = create();
   if (fd < 0 && errno == ENOENT) {
-    std::filesystem::create_directories(m_cacheHost, ec);
+    // Mostly the cache folder alone is missing: one mkdir makes it.
+    if (::mkdir(m_cacheHost.c_str(), 0777) != 0 && errno != EEXIST) std::filesystem::create_directories(m_cacheHost, ec);
     fd = create();
   }
   if (fd < 0) return;
@@ -222,7 +226,9 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
     if (!EnsureOpen(data + "vignette.cat")) return FALSE;
     CString name;
     name.Format("%ld", static_cast<long>(pictureId));
-    const int size = m_file.OpenStream(name);
+    // The container is the file found (a watch or a status just said so):
+    // its length is known.
+    const int size = m_file.OpenStream(name, static_cast<uint64_t>(std::max<int64_t>(m_identity.size, 0)));
     if (size < 4 || size > kMaxEntry) return FALSE;
     // The entry is read whole and parsed inside its own bytes.
     std::vector<BYTE> entry(static_cast<size_t>(size));
