@@ -228,6 +228,23 @@ TEST_F(ResultDrawTest, LinesDrawnAgainWithTheirKeptMeasuresDrawAlike) {
   EXPECT_EQ(cuts(*fresh), biggerCuts);
 }
 
+// Below the last entry of a list that does not scroll, every row is the
+// background, also where the paint before left text in the kept buffer;
+// a list that scrolls draws to its bottom.
+TEST_F(ResultDrawTest, RowsBelowTheLastEntryAreTheBackground) {
+  for (int i = 0; i < 40; ++i) list->AddItem("une ligne qui remplit le tampon", 0, 2, -1, nullptr);
+  CreateList(*list, 200, 150);
+  PaintNow(*list);
+  EXPECT_LT(Count(CRect(20, 100, 180, 150), bk), 160 * 50);
+  list->DeleteAllItems();
+  list->AddItem("seule", 0, 2, -1, nullptr);
+  list->Refresh();
+  const int lines = list->GetItem(0)->GetRect().bottom;
+  ASSERT_LT(lines, 40);
+  EXPECT_LT(Count(CRect(20, 0, 180, lines), bk), 160 * lines);
+  EXPECT_EQ(Count(CRect(0, lines, 200, 150), bk), 200 * (150 - lines));
+}
+
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {
   list->AddItem("puce", 1, 2, -1, nullptr);   // bullet inset 2 + 4 = 6
   list->AddItem("puce", 0, 1, -1, nullptr);   // bullet inset 5
