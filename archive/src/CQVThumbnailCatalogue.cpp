@@ -84,7 +84,7 @@ CQVThumbnailCatalogue::~CQVThumbnailCatalogue() {
   if (m_notify >= 0) ::close(m_notify);
 }
 
-BOOL CQVThumbnailCatalogue::ListCacheFolder() {
+BOOL CQVThumbnailCatalogue::ListCacheFolder(BOOL bMadeNow) {
   m_bCacheListed = FALSE;
   m_cacheNames.clear();
   if (m_notify < 0) m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -93,6 +93,14 @@ BOOL CQVThumbnailCatalogue::ListCacheFolder() {
   // Watched before it is read: a change made meanwhile comes as an event too.
   m_watch = ::inotify_add_watch(m_notify, m_cacheHost.c_str(), kFolderEvents);
   if (m_watch < 0) return FALSE;
+  // A folder this object has just made is empty: nothing to read. A name
+  // another writer put there before the watch is then met as a file that
+  // exists when it is made (O_EXCL); only a name in another case would be
+  // written a second time.
+  if (bMadeNow) {
+    m_bCacheListed = TRUE;
+    return TRUE;
+  }
   std::error_code ec;
   std::string key;
   for (std::filesystem::directory_iterator it(m_cacheHost, ec), end; !ec && it != end; it.increment(ec))
@@ -200,8 +208,12 @@ void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, co
   auto create = [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
   int fd = create();
   if (fd < 0 && errno == ENOENT) {
-    // Mostly the cache folder alone is missing: one mkdir makes it.
-    if (::mkdir(m_cacheHost.c_str(), 0777) != 0 && errno != EEXIST) std::filesystem::create_directories(m_cacheHost, ec);
+    // Mostly the cache folder alone is missing: one mkdir makes it, and
+    // what it holds is followed from then on.
+    if (::mkdir(m_cacheHost.c_str(), 0777) == 0)
+      ListCacheFolder(TRUE);
+    else if (errno != EEXIST)
+      std::filesystem::create_directories(m_cacheHost, ec);
     fd = create();
   }
   if (fd < 0) return;
