@@ -161,6 +161,12 @@ void CQVArchiveFile::ReadDirectory() {
 }
 
 int CQVArchiveFile::OpenStream(const char* pszName) {
+  // The file's length is asked only where a stream can be looked for.
+  const bool ready = (m_nFlags & QV_ARCHIVE_READ) && m_nStreamState == 0 && pszName && m_hFile != hFileNull;
+  return OpenStream(pszName, ready ? GetLength() : 0);
+}
+
+int CQVArchiveFile::OpenStream(const char* pszName, uint64_t fileLength) {
   if (!(m_nFlags & QV_ARCHIVE_READ)) return 0;
   if (m_nStreamState != 0) {
     qv::archive::ArchiveMessageBox("OpenStream : State != 0 !!!", MB_OK);
@@ -168,7 +174,6 @@ int CQVArchiveFile::OpenStream(const char* pszName) {
   }
   if (pszName == nullptr || m_hFile == hFileNull) return -1;
   const size_t len = std::strlen(pszName);
-  const uint64_t fileLength = GetLength();
   for (INT_PTR b = 0; b < m_arrBlocks.GetSize(); ++b) {
     auto* block = static_cast<QV_ARCHIVE_BLOCK*>(m_arrBlocks[b]);
     for (int i = 0; i < block->nCount; ++i) {

@@ -1,8 +1,11 @@
 #include "archive/CQVThumbnailCatalogue.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,7 +84,7 @@ CQVThumbnailCatalogue::~CQVThumbnailCatalogue() {
   if (m_notify >= 0) ::close(m_notify);
 }
 
-BOOL CQVThumbnailCatalogue::ListCacheFolder() {
+BOOL CQVThumbnailCatalogue::ListCacheFolder(BOOL bMadeNow) {
   m_bCacheListed = FALSE;
   m_cacheNames.clear();
   if (m_notify < 0) m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -90,6 +93,14 @@ BOOL CQVThumbnailCatalogue::ListCacheFolder() {
   // Watched before it is read: a change made meanwhile comes as an event too.
   m_watch = ::inotify_add_watch(m_notify, m_cacheHost.c_str(), kFolderEvents);
   if (m_watch < 0) return FALSE;
+  // A folder this object has just made is empty: nothing to read. A name
+  // another writer put there before the watch is then met as a file that
+  // exists when it is made (O_EXCL); only a name in another case would be
+  // written a second time.
+  if (bMadeNow) {
+    m_bCacheListed = TRUE;
+    return TRUE;
+  }
   std::error_code ec;
   std::string key;
   for (std::filesystem::directory_iterator it(m_cacheHost, ec), end; !ec && it != end; it.increment(ec))
@@ -197,7 +208,12 @@ void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, co
   auto create = [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
   int fd = create();
   if (fd < 0 && errno == ENOENT) {
-    std::filesystem::create_directories(m_cacheHost, ec);
+    // Mostly the cache folder alone is missing: one mkdir makes it, and
+    // what it holds is followed from then on.
+    if (::mkdir(m_cacheHost.c_str(), 0777) == 0)
+      ListCacheFolder(TRUE);
+    else if (errno != EEXIST)
+      std::filesystem::create_directories(m_cacheHost, ec);
     fd = create();
   }
   if (fd < 0) return;
@@ -222,7 +238,9 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
     if (!EnsureOpen(data + "vignette.cat")) return FALSE;
     CString name;
     name.Format("%ld", static_cast<long>(pictureId));
-    const int size = m_file.OpenStream(name);
+    // The container is the file found (a watch or a status just said so):
+    // its length is known.
+    const int size = m_file.OpenStream(name, static_cast<uint64_t>(std::max<int64_t>(m_identity.size, 0)));
     if (size < 4 || size > kMaxEntry) return FALSE;
     // The entry is read whole and parsed inside its own bytes.
     std::vector<BYTE> entry(static_cast<size_t>(size));

@@ -112,6 +112,10 @@ TEST_F(ArchiveFile, NamesMatchExactlyAndOnlyWrittenEntries) {
   EXPECT_EQ(f.OpenStream("F12.GIFX"), -1);
   EXPECT_EQ(f.OpenStream("FREE.GIF"), -1);
   EXPECT_EQ(f.OpenStream(""), -1);
+  // A length given by the caller bounds the streams as the file's own does.
+  EXPECT_EQ(f.OpenStream("F12.GIF", static_cast<uint64_t>(data) + 4), -1);
+  EXPECT_EQ(f.OpenStream("f12.gif", static_cast<uint64_t>(data) + 5), -1);
+  ASSERT_EQ(f.OpenStream("F12.GIF", static_cast<uint64_t>(data) + 5), 5);
   ASSERT_EQ(f.OpenStream("F12.GIF"), 5);
   EXPECT_EQ(f.GetPosition(), static_cast<DWORD>(data));
   EXPECT_EQ(ReadAll(f, 5), "ABCDE");
@@ -296,6 +300,7 @@ TEST_F(ArchiveFile, OpenAgainReplacesTheDirectory) {
 TEST_F(ArchiveFile, StreamCallsBeforeOpen) {
   CQVArchiveFile f;
   EXPECT_EQ(f.OpenStream("A"), 0);
+  EXPECT_EQ(f.OpenStream("A", 100), 0);
   EXPECT_FALSE(f.CloseStream("A"));
   f.CloseArchive();  // harmless on a closed container
   EXPECT_EQ(f.GetOpenResult(), 0);

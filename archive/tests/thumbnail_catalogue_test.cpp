@@ -167,6 +167,21 @@ TEST(ThumbnailCatalogue, FollowsTheCacheFolderAsOthersChangeIt) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 3);
+
+  // The folder removed: made again with the next picture and followed from
+  // then on without being read; a picture another writer puts there under
+  // another case stands.
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(catalogue.Lookup(kData, 2, answer));
+  EXPECT_EQ(prefix.read(cached(2)), "JPEG2");
+  prefix.write(std::string(kData) + "Cache\\~VIGNETTE3.JPG", "KEPT3B");
+  ASSERT_TRUE(catalogue.Lookup(kData, 3, answer));
+  ASSERT_TRUE(catalogue.Lookup(kData, 4, answer));
+  EXPECT_EQ(prefix.read(cached(3)), "KEPT3B");
+  EXPECT_EQ(prefix.read(cached(4)), "JPEG4");
+  entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 3);
 }
 
 // The container replaced on its way between look-ups, each seen: renamed

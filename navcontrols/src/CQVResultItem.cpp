@@ -8,6 +8,8 @@
 
 namespace {
 
+// Measures of one-line markups a list keeps at most.
+constexpr size_t kMaxKeptExtents = 4096;
 constexpr char kSmallOpen[] = "<BR><FONT SIZE=3>";
 constexpr char kSmallClose[] = "</FONT>";
 constexpr char kBandOpen[] = "<BR><HR SIZE=1 WIDTH=1500 COLOR=\"#CCCCCC\"><FONT SIZE=2><B>     ";
@@ -187,14 +189,49 @@ void CQVResultItem::Draw(CDC* pDC, CImageList* pImages, CQVTextEngine* pLines, L
         SysFreeString(desc.bstrFaceName);
         engine->SetSelectionColors(m_crSelText, m_crSelBk);
         PassColor(engine, text);
-        if (pLook) *pLook = LineLook{TRUE, m_lfFont, text, m_crSelText, m_crSelBk};
+        if (pLook) {
+          pLook->bSet = TRUE;
+          pLook->font = m_lfFont;
+          pLook->text = text;
+          pLook->selText = m_crSelText;
+          pLook->selBk = m_crSelBk;
+        }
+      }
+      // Colours leave the measures as they are; another font or folder does not.
+      if (pLook && (!pLook->bExtents || std::memcmp(&pLook->extentsFont, &m_lfFont, sizeof m_lfFont) != 0 ||
+                    pLook->extentsFolder != m_strDataFolder)) {
+        pLook->extents.clear();
+        pLook->bExtents = TRUE;
+        pLook->extentsFont = m_lfFont;
+        pLook->extentsFolder = m_strDataFolder;
       }
     }
     if (!engine) engine = Engine();
     if (!engine) return;
     int left = m_rcItem.left + m_cxIcon + 4, top = m_rcItem.top, right = m_rcItem.right, bottom = m_rcItem.bottom;
     BSTR markup = (engine == m_pEngine ? m_pEngine->GetText() : m_strMarkup).AllocSysString();
-    if (engine->DrawMarkupInRect(hdc, markup, &left, &top, &right, &bottom) == 0) m_bTruncated = right > m_rcItem.right;
+    // The kept engine draws a markup it measured before in the same font
+    // in the rectangle that measure gave.
+    const bool kept = engine == pLines && pLook;
+    std::string key;
+    const SIZE* known = nullptr;
+    if (kept) {
+      key = static_cast<LPCSTR>(m_strMarkup);
+      auto it = pLook->extents.find(key);
+      if (it != pLook->extents.end()) known = &it->second;
+    }
+    if (known) {
+      right = left + known->cx;
+      bottom = top + known->cy;
+      if (engine->DrawMeasuredMarkup(hdc, markup, left, top, right, bottom) == 0) m_bTruncated = right > m_rcItem.right;
+    } else if (engine->DrawMarkupInRect(hdc, markup, &left, &top, &right, &bottom) == 0) {
+      m_bTruncated = right > m_rcItem.right;
+      if (kept) {
+        // Bounded: a list of many distinct lines starts its measures again.
+        if (pLook->extents.size() >= kMaxKeptExtents) pLook->extents.clear();
+        pLook->extents.emplace(std::move(key), SIZE{right - left, bottom - top});
+      }
+    }
     SysFreeString(markup);
   } else if (Engine()) {
     m_pEngine->Draw(hdc);

@@ -215,7 +215,8 @@ CQVTextEngine* CQVResultList::LineEngine() {
   // after the entries were replaced.
   if (!m_pLineEngine && !m_strDataPath.IsEmpty()) {
     m_pLineEngine = std::make_unique<CQVTextEngine>(nullptr, FALSE, m_strDataPath);
-    m_lineLook = CQVResultItem::LineLook{};
+    // A new engine has no font or colours yet; what lines measured holds.
+    m_lineLook.bSet = FALSE;
   }
   return m_pLineEngine.get();
 }
@@ -257,6 +258,11 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
   if (!back) return;
   DrawHeader(back, client);
   DrawItems(back, client);
+  // Below the last entry of a list that does not scroll there is only the
+  // background: filled straight on the window, those rows are not copied.
+  int copied = client.bottom;
+  if (m_nVisibleHeight >= m_nTotalHeight && m_nLinesBottom < client.bottom)
+    copied = std::max<int>(m_nLinesBottom, m_rcHeader.IsRectEmpty() ? client.top : m_rcHeader.bottom);
   pDC->SelectClipRgn(nullptr);
   if (m_nVisibleHeight < m_nTotalHeight) {
     // Under the bar, which the copy leaves out; beside it when it is missing.
@@ -282,7 +288,8 @@ void CQVResultList::Paint(CDC* pDC, CRect client) {
     ScreenToClient(&r);
     pDC->ExcludeClipRect(&r);
   }
-  pDC->BitBlt(client.left, client.top, client.Width(), client.Height(), back, 0, 0, SRCCOPY);
+  pDC->BitBlt(client.left, client.top, client.Width(), copied - client.top, back, 0, 0, SRCCOPY);
+  if (copied < client.bottom) DrawBackground(pDC, CRect(client.left, copied, client.right, client.bottom), CPoint(0, 0), m_pBkBrush);
 }
 
 void CQVResultList::DrawItems(CDC* pDC, CRect) {
@@ -296,9 +303,22 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
     CRect shown;
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }
+  // The bottom of the entries shown: the content below it is background.
+  m_nLinesBottom = m_rcContent.top;
+  for (int i = first; i >= 0 && i < count; ++i) {
+    CQVResultItem* item = GetItem(i);
+    if (!item || (m_bGrouped && item->GetKind() == 4)) break;
+    CRect shown;
+    if (!shown.IntersectRect(ScreenRect(item), m_rcContent)) break;
+    m_nLinesBottom = std::max<int>(m_nLinesBottom, shown.bottom);
+  }
   // One fill of the content under every entry (a fill per entry costs more
   // in calls than in pixels); each entry draws over it in its rectangle.
-  if (!m_rcContent.IsRectEmpty()) DrawBackground(pDC, m_rcContent, CPoint(0, 0), m_pBkBrush);
+  if (!m_rcContent.IsRectEmpty()) {
+    CRect lines = m_rcContent;
+    if (m_nVisibleHeight >= m_nTotalHeight) lines.bottom = m_nLinesBottom;
+    DrawBackground(pDC, lines, CPoint(0, 0), m_pBkBrush);
+  }
   // Each entry draws in its own coordinates, moved to its place and kept
   // inside its rectangle.
   for (int i = first; i >= 0 && i < count; ++i) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "imaging/TransparentBitmap.h"
@@ -171,6 +172,77 @@ TEST_F(ResultDrawTest, KeptEnginesComeBackToTheSameEntriesAndDrawAlike) {
   list->DeleteAllItems();
   list->KeepEngines(FALSE);
   EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);
+}
+
+// One-line entries drawn by the list's line engine keep their measures: a
+// refill draws the same pixels and cut flags without measuring again, and
+// an entry in another font is measured in its own font (as a fresh list
+// draws it).
+TEST_F(ResultDrawTest, LinesDrawnAgainWithTheirKeptMeasuresDrawAlike) {
+  LOGFONT big{};
+  big.lfHeight = -18;
+  big.lfWeight = 700;
+  std::strcpy(big.lfFaceName, "News Gothic MT");
+  auto fill = [&big](CQVResultList& l, bool bigLine) {
+    l.AddItem("Articles", 4, 1, -1, nullptr);
+    l.AddItem("ligne", 0, 2, -1, nullptr);
+    l.AddItem("une ligne bien plus longue que la liste n'est large", 0, 2, -1, nullptr);
+    l.AddItem("<B>gras</B> et &alpha;", 0, 2, -1, nullptr);
+    if (bigLine) l.GetItem(1)->SetFont(big);
+  };
+  auto pixels = [](CQVResultList& l) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) out.push_back(Pixel(l, x, y));
+    return out;
+  };
+  auto cuts = [](CQVResultList& l) {
+    std::vector<BOOL> out;
+    for (int i = 1; i < l.GetItemCount(); ++i) out.push_back(l.GetItem(i)->m_bTruncated);
+    return out;
+  };
+  fill(*list, false);
+  CreateList(*list, 200, 100);
+  PaintNow(*list);
+  const std::vector<COLORREF> first = pixels(*list);
+  EXPECT_EQ(cuts(*list), std::vector<BOOL>({FALSE, TRUE, FALSE}));
+  list->DeleteAllItems();
+  fill(*list, false);
+  list->Refresh();
+  EXPECT_EQ(pixels(*list), first);
+  EXPECT_EQ(cuts(*list), std::vector<BOOL>({FALSE, TRUE, FALSE}));
+
+  list->DeleteAllItems();
+  fill(*list, true);
+  list->Refresh();
+  const std::vector<COLORREF> bigger = pixels(*list);
+  EXPECT_NE(bigger, first);
+  const std::vector<BOOL> biggerCuts = cuts(*list);
+  list.reset();
+  auto fresh = std::make_unique<CQVResultList>();
+  fresh->SetSkin(&Skin());
+  fill(*fresh, true);
+  CreateList(*fresh, 200, 100);
+  PaintNow(*fresh);
+  EXPECT_EQ(pixels(*fresh), bigger);
+  EXPECT_EQ(cuts(*fresh), biggerCuts);
+}
+
+// Below the last entry of a list that does not scroll, every row is the
+// background, also where the paint before left text in the kept buffer;
+// a list that scrolls draws to its bottom.
+TEST_F(ResultDrawTest, RowsBelowTheLastEntryAreTheBackground) {
+  for (int i = 0; i < 40; ++i) list->AddItem("une ligne qui remplit le tampon", 0, 2, -1, nullptr);
+  CreateList(*list, 200, 150);
+  PaintNow(*list);
+  EXPECT_LT(Count(CRect(20, 100, 180, 150), bk), 160 * 50);
+  list->DeleteAllItems();
+  list->AddItem("seule", 0, 2, -1, nullptr);
+  list->Refresh();
+  const int lines = list->GetItem(0)->GetRect().bottom;
+  ASSERT_LT(lines, 40);
+  EXPECT_LT(Count(CRect(20, 0, 180, lines), bk), 160 * lines);
+  EXPECT_EQ(Count(CRect(0, lines, 200, 150), bk), 200 * (150 - lines));
 }
 
 TEST_F(ResultDrawTest, BulletSquareInTextColourUnlessIconOrKindAbove1) {

@@ -13,6 +13,7 @@
 #include "panes/CQVMediaBar.h"
 #include "panes/CQVNavPanes.h"
 #include "panes/IQVPanesHost.h"
+#include "panes/QVKeptBitmaps.h"
 #include "qvtext/IQVtexte.h"
 #include "search/CQVSearchClient.h"
 #include "shell/common/QVConstants.h"
@@ -111,6 +112,8 @@ void CQVMapDocView::LoadListIcons() {
 
 void CQVMapDocView::SetSkin(CQVSkin* pSkin) {
   m_pSkin = pSkin;
+  // The next strip reads the skin's pictures again.
+  m_pStripBitmaps.reset();
   if (!pSkin) return;
   if (m_pAssocList) {
     m_pAssocList->SetSkin(pSkin);

@@ -10,6 +10,7 @@
 #include "panes/CQVMediaBar.h"
 #include "panes/CQVNavPanes.h"
 #include "panes/IQVPanesHost.h"
+#include "panes/QVKeptBitmaps.h"
 #include "search/CQVSearchClient.h"
 #include "shell/common/QVConstants.h"
 #include "skin/CQVSkin.h"
@@ -33,6 +34,8 @@ BOOL CQVMapDocView::FillMediaBar(const std::vector<CQVDocRef*>& media, CQVDocRef
   DestroyMediaBar();
   m_pMediaBar = new CQVMediaBar(TRUE, FALSE);
   m_pMediaBar->SetBkColor(m_pSkin ? m_pSkin->GetColor(SKIN_BKG_CONTROL_COLOR) : kListBackground);
+  if (!m_pStripBitmaps) m_pStripBitmaps = std::make_shared<QVKeptBitmaps>();
+  m_pMediaBar->ShareBitmaps(m_pStripBitmaps);
   IQVPanesHost* host = QVGetPanesHost();
   m_pMediaBar->SetPaths(host ? host->GetDataPath() : CString(), host ? host->GetGuiPath() : CString(),
                         m_pSkin ? m_pSkin->GetFolder() : CString());

@@ -7,7 +7,6 @@
 #include "basic/CQVTextLabel.h"
 #include "imaging/CImage.h"
 #include "imaging/CImagePalette.h"
-#include "imaging/QVSharedPictures.h"
 #include "interfaces/IQVViewerAutomation.h"
 #include "mfc/CPaintDC.h"
 #include "mfc/SharedMemoryDC.h"
@@ -79,11 +78,15 @@ void CQVMediaBar::SetPaths(const CString& dataFolder, const CString& interfaceFo
   m_strOwnSkinFolder = skinFolder;
   m_pOwnSkin.reset();
   if (m_bVertical) m_strSkinFolder += "V";
-  m_bmpFrame = qv::imaging::SharedBitmap(interfaceFolder + "\\me\\mecarre.bmp");
-  for (int k = 0; k < 5; ++k) {
-    m_decorations[k].reset();
-    m_decorationRead[k] = FALSE;
-  }
+  m_strFrameFile = interfaceFolder + "\\me\\mecarre.bmp";
+  m_pBitmaps->Get(m_strFrameFile);
+}
+
+void CQVMediaBar::ShareBitmaps(std::shared_ptr<QVKeptBitmaps> bitmaps) {
+  if (!bitmaps) return;
+  m_pBitmaps = std::move(bitmaps);
+  m_btnPrev.ShareBitmaps(m_pBitmaps);
+  m_btnNext.ShareBitmaps(m_pBitmaps);
 }
 
 CQVSkin& CQVMediaBar::GetOwnSkin() {
@@ -96,13 +99,7 @@ CQVSkin& CQVMediaBar::GetOwnSkin() {
   return *m_pOwnSkin;
 }
 
-HBITMAP CQVMediaBar::Decoration(int k) {
-  if (!m_decorationRead[k]) {
-    m_decorations[k] = qv::imaging::SharedBitmap(m_strSkinFolder + kDecorations[k]);
-    m_decorationRead[k] = TRUE;
-  }
-  return m_decorations[k].get();
-}
+HBITMAP CQVMediaBar::Decoration(int k) { return m_pBitmaps->Get(m_strSkinFolder + kDecorations[k]); }
 
 // ---- Items ----------------------------------------------------------------------------------
 
@@ -249,12 +246,12 @@ void CQVMediaBar::Draw(CDC* pDC, const CRect& client) {
   const CRect strip = StripRect();
   const int length = StripLength();
   const int c = m_nCentring;
-  if (m_bmpFrame) {
+  if (HBITMAP frame = m_strFrameFile.IsEmpty() ? nullptr : m_pBitmaps->Get(m_strFrameFile)) {
     for (int k = 0; k < GetItemCount(); ++k) {
       const CRect& r = m_arRects[k];
       CRect shown;
       if (!shown.IntersectRect(r, strip)) continue;
-      Copy(pDC, m_bmpFrame.get(), r.left, r.top, kThumb, kThumb);
+      Copy(pDC, frame, r.left, r.top, kThumb, kThumb);
       DrawThumbnail(pDC, GetItem(k), r);
     }
   }

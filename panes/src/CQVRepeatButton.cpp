@@ -1,7 +1,6 @@
 // CQVRepeatButton: the media strip's arrow button that repeats while held.
 #include "panes/CQVRepeatButton.h"
 
-#include "imaging/QVSharedPictures.h"
 #include "mfc/CPaintDC.h"
 
 namespace {
@@ -20,22 +19,14 @@ void CQVRepeatButton::SetBitmaps(const CString& normal, const CString& disabled,
                                  const CString& pressed) {
   const CString* names[4] = {&normal, &disabled, &hot, &pressed};
   CString* mine[4] = {&m_strNormal, &m_strDisabled, &m_strHot, &m_strPressed};
-  for (int i = 0; i < 4; ++i) {
-    if (*mine[i] == *names[i]) continue;
-    *mine[i] = *names[i];
-    m_looks[i].reset();
-    m_lookRead[i] = FALSE;
-  }
+  for (int i = 0; i < 4; ++i) *mine[i] = *names[i];
 }
 
 HBITMAP CQVRepeatButton::Look(int state) {
   // The strip names the files at every layout: each is read once.
-  if (!m_lookRead[state]) {
-    const CString* names[4] = {&m_strNormal, &m_strDisabled, &m_strHot, &m_strPressed};
-    m_looks[state] = qv::imaging::SharedBitmap(*names[state]);
-    m_lookRead[state] = TRUE;
-  }
-  return m_looks[state].get();
+  if (!m_pBitmaps) m_pBitmaps = std::make_shared<QVKeptBitmaps>();
+  const CString* names[4] = {&m_strNormal, &m_strDisabled, &m_strHot, &m_strPressed};
+  return m_pBitmaps->Get(*names[state]);
 }
 
 BOOL CQVRepeatButton::HitTest(CPoint point) const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -229,6 +230,46 @@ TEST_F(MapDocMapTest, TheLinesAreOnTheScreenAfterAFilling) {
     }
   ::ReleaseDC(nullptr, screen);
   EXPECT_GT(dark, 50);
+}
+
+// The panel hands its strips' skin pictures from one strip to the next: the
+// strip made for the next article reads no skin file, and setting the skin
+// reads them again. Seen by the top cap's file moved away and back.
+TEST_F(MapDocMapTest, StripsShareTheirSkinPicturesUntilTheSkinIsSetAgain) {
+  // The strip on the screen.
+  m_frame->MoveWindow(CRect(0, 0, 600, 1000));
+  m_frame->m_rightParent.MoveWindow(CRect(300, 0, 530, 960));
+  Resize(230, kTall);
+  auto capPixel = [&]() {
+    ShowHeart();
+    CQVMediaBar* strip = view->GetMediaBar();
+    if (!strip || !strip->GetSafeHwnd()) return CLR_INVALID;
+    strip->UpdateWindow();
+    return qv::testkit::client_pixel(strip->m_hWnd, strip->m_nCentring + 80, 2);
+  };
+  const COLORREF drawn = capPixel();
+  CQVMediaBar* strip = view->GetMediaBar();
+  ASSERT_NE(strip, nullptr);
+  const COLORREF background = strip->m_crBk;
+  const std::filesystem::path cap = Prefix().host(std::string(strip->m_strSkinFolder) + "mediabarg.bmp");
+  std::filesystem::path away = cap;
+  away += ".away";
+  std::filesystem::rename(cap, away);
+  struct PutBack {
+    std::filesystem::path from, to;
+    ~PutBack() {
+      std::error_code error;
+      if (std::filesystem::exists(from)) std::filesystem::rename(from, to, error);
+    }
+  } putBack{away, cap};
+
+  EXPECT_EQ(capPixel(), drawn);
+  m_frame->m_panes.SetSkin(&m_frame->m_skin);
+  EXPECT_EQ(capPixel(), background);
+  std::filesystem::rename(away, cap);
+  EXPECT_EQ(capPixel(), background);
+  m_frame->m_panes.SetSkin(&m_frame->m_skin);
+  EXPECT_EQ(capPixel(), drawn);
 }
 
 TEST_F(MapDocMapTest, ClearingTheListDestroysTheStrip) {

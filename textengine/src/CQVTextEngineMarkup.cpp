@@ -407,17 +407,24 @@ int CQVTextEngine::MeasureMarkup(HDC hdc, BSTR bstrMarkup, int* left, int* top, 
 }
 
 int CQVTextEngine::DrawMarkupInRect(HDC hdc, BSTR bstrMarkup, int* left, int* top, int* right, int* bottom) {
-  int status = MeasureMarkup(hdc, bstrMarkup, left, top, right, bottom);
+  const int status = MeasureMarkup(hdc, bstrMarkup, left, top, right, bottom);
   if (status != 0) return status;
+  return DrawMeasuredMarkup(hdc, bstrMarkup, *left, *top, *right, *bottom);
+}
+
+int CQVTextEngine::DrawMeasuredMarkup(HDC hdc, BSTR bstrMarkup, int left, int top, int right, int bottom) {
   CString markup = MarkupFromBstr(bstrMarkup);
+  if (markup.IsEmpty() || !hdc) return 1;
+  if (m_nWalkDepth > 0) return 1;
   BreaksToSpaces(markup);
   ++m_nWalkDepth;
+  int status;
   {
     BorrowedText borrow(m_strText, m_pszText, m_nTextLen, markup);
     MarkupWalk w;
     w.format = DT_VCENTER | DT_SINGLELINE | DT_EXTERNALLEADING | DT_NOPREFIX;
-    w.rc = RECT{*left, *top, *right, *bottom};
-    w.x = *left;
+    w.rc = RECT{left, top, right, bottom};
+    w.x = left;
     status = WalkMarkup(hdc, w);
   }
   --m_nWalkDepth;

@@ -319,6 +319,54 @@ TEST_F(MarkupTest, MeasureDrawAndDrawInRect) {
   SysFreeString(empty);
 }
 
+// Drawing in the rectangle a measure gave draws what DrawMarkupInRect draws,
+// for each kind of run a line holds: plain and formatted text, characters,
+// a taller font that centres the others, a link, a rule, a selection, and
+// text wider than the rectangle.
+TEST_F(MarkupTest, DrawingAMeasuredMarkupIsDrawingItInItsRectangle) {
+  const char* const markups[] = {
+      "plain words",
+      "ab<B>cd</B>&alpha;<BR>e",
+      "<I>slanted</I> and <U>under</U>",
+      "small <FONT SIZE=6>TALL</FONT> small",
+      "<A HREF=\"x\">link</A> after",
+      "rule <HR WIDTH=20 SIZE=2> after",
+      "a line much wider than the rectangle it is drawn in, cut at its right",
+  };
+  auto e = MakeEngine("own text", 0, 0, 300, 200, true);
+  ASSERT_EQ(e->Layout(m_mem->dc()), 0);
+  HDC dc = m_mem->dc();
+  for (const bool selected : {false, true}) {
+    e->m_nSelAnchor = selected ? 2 : -1;
+    e->m_nSelEnd = selected ? 6 : -1;
+    for (const char* text : markups) {
+      SCOPED_TRACE(std::string(text) + (selected ? " (selected)" : ""));
+      BSTR m = CString(text).AllocSysString();
+      m_mem->Clear();
+      int l = 10, t = 20, r = 120, b = 40;
+      ASSERT_EQ(e->DrawMarkupInRect(dc, m, &l, &t, &r, &b), 0);
+      const std::vector<uint32_t> inRect = m_mem->Snapshot();
+      m_mem->Clear();
+      int ml = 10, mt = 20, mr = 120, mb = 40;
+      ASSERT_EQ(e->MeasureMarkup(dc, m, &ml, &mt, &mr, &mb), 0);
+      EXPECT_EQ(ml, l);
+      EXPECT_EQ(mt, t);
+      EXPECT_EQ(mr, r);
+      EXPECT_EQ(mb, b);
+      ASSERT_EQ(e->DrawMeasuredMarkup(dc, m, ml, mt, mr, mb), 0);
+      EXPECT_GT(CountNotWhite(0, 0, 400, 300), 0);
+      EXPECT_TRUE(m_mem->Snapshot() == inRect);
+      SysFreeString(m);
+    }
+  }
+  e->m_nSelAnchor = e->m_nSelEnd = -1;
+  BSTR empty = SysAllocString(u"");
+  EXPECT_EQ(e->DrawMeasuredMarkup(dc, empty, 0, 0, 10, 10), 1);
+  EXPECT_EQ(e->DrawMeasuredMarkup(dc, nullptr, 0, 0, 10, 10), 1);
+  SysFreeString(empty);
+  EXPECT_EQ(e->GetText(), "own text");
+}
+
 TEST_F(MarkupTest, TableAndBubbleTagsArePassedOver) {
   auto e = MakeEngine("x", 0, 0, 300, 200, true);
   BSTR m = CString("<TABLE><TR><TD>ab</TD></TR></TABLE><BULLE=\"z\">c</BULLE><X").AllocSysString();

@@ -63,6 +63,9 @@ class CQVArchiveFile : public CFile {
   // (exact bytes) and returns its size; -1 when there is none; 0 when the
   // container was not opened for reading.
   int OpenStream(const char* pszName);
+  // The same for a caller that knows the file's length (a file it follows):
+  // streams reaching past fileLength are not found, as past the file's end.
+  int OpenStream(const char* pszName, uint64_t fileLength);
   // Ends the current stream: its size becomes the bytes read or written
   // since its first byte. FALSE when no stream is current.
   BOOL CloseStream(const char* pszName);

@@ -49,9 +49,9 @@ class CQVThumbnailCatalogue {
   BOOL EnsureOpen(const CString& path);
   // Writes the picture to the cache unless its file is there.
   void CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size);
-  // Reads m_cacheHost's entries and watches it from now on; FALSE when it
-  // cannot be read or watched.
-  BOOL ListCacheFolder();
+  // Reads m_cacheHost's entries and watches it from now on (a folder just
+  // made here is only watched); FALSE when it cannot be read or watched.
+  BOOL ListCacheFolder(BOOL bMadeNow = FALSE);
   // Watches the open container and each folder on its way up to the prefix
   // root; m_bContainerWatched tells whether that holds.
   void WatchContainer();

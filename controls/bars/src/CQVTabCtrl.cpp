@@ -1,6 +1,7 @@
 #include "bars/CQVTabCtrl.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "QVBarsCommon.h"
 #include "QVBarsTip.h"
@@ -74,6 +75,22 @@ CQVTabCtrl::~CQVTabCtrl() {
   delete m_pScrollImages;
   delete m_pTabImages;
   if (m_hBrushBitmap) DeleteObject(m_hBrushBitmap);
+  DropLooks();
+  if (m_hLookDC) DeleteDC(m_hLookDC);
+}
+
+void CQVTabCtrl::DropLooks() {
+  for (Look& look : m_looks)
+    if (look.bitmap) DeleteObject(look.bitmap);
+  m_looks.clear();
+}
+
+bool CQVTabCtrl::SameLook(const Look& look, int width, int height, const LOGFONT& normal, const LOGFONT& bold) const {
+  return look.width == width && look.height == height && look.sel == m_nSel && look.scrollOffset == m_nScrollOffset &&
+         look.scrollDirection == m_nScrollDirection && look.scrollPressed == m_bScrollPressed &&
+         look.scrollHot == m_bScrollHot && look.enabled == m_enabled && look.hot == m_hot &&
+         look.captions == m_captions && look.normalWidths == m_normalWidths && look.boldWidths == m_boldWidths &&
+         std::memcmp(&look.normal, &normal, sizeof normal) == 0 && std::memcmp(&look.bold, &bold, sizeof bold) == 0;
 }
 
 BOOL CQVTabCtrl::Create(CWnd* parent, const RECT& rect) {
@@ -175,6 +192,7 @@ void CQVTabCtrl::SetTabBitmap(CString name) {
 // A missing picture leaves its list null and, for the tab picture, piece
 // sizes of 0, so that the strip is drawn in plain colours.
 void CQVTabCtrl::LoadTabPictures() {
+  DropLooks();
   delete m_pScrollImages;
   m_pScrollImages = nullptr;
   delete m_pTabImages;
@@ -201,6 +219,14 @@ void CQVTabCtrl::Layout(HDC dc) {
   LOGFONT normal = FontOf(m_pNormalFont);
   LOGFONT bold = FontOf(m_pBoldFont);
   bold.lfWeight = 700;
+  // The widths and heights depend on nothing else: the same captions in
+  // the same fonts are not measured again.
+  if (m_laidOut.pieceWidth == m_nPieceWidth && m_laidOut.captions == m_captions &&
+      std::memcmp(&m_laidOut.normal, &normal, sizeof normal) == 0 &&
+      std::memcmp(&m_laidOut.bold, &bold, sizeof bold) == 0) {
+    m_bLayoutDirty = 0;
+    return;
+  }
   m_pText->SetFont(normal);
   for (size_t i = 0; i < m_captions.size(); ++i) {
     long w = m_pText->Measure(dc, m_captions[i], area).cx;
@@ -216,6 +242,7 @@ void CQVTabCtrl::Layout(HDC dc) {
   m_nNormalTextHeight = TextHeight(dc, normal);
   m_nBoldTextHeight = TextHeight(dc, bold);
   m_bLayoutDirty = 0;
+  m_laidOut = LaidOut{m_captions, normal, bold, m_nPieceWidth};
 }
 
 void CQVTabCtrl::PaintStrip(HDC dc) {
@@ -301,29 +328,90 @@ void CQVTabCtrl::PaintStrip(HDC dc) {
   }
 }
 
+void CQVTabCtrl::PaintBaseLine(HDC dc, const CRect& client) {
+  // The base line under the tabs runs on to the strip's right end.
+  HBITMAP tabBmp = static_cast<HBITMAP>(m_tabBitmap.GetSafeHandle());
+  if (tabBmp && GetTabCount() > 0 && m_nPieceHeight > 19 && client.Height() > 19) {
+    int from = m_tabRects.back().right - 1;
+    int srcHeight = std::min(4, m_nPieceHeight - 19);
+    int w = client.right - from;
+    if (w > 0)
+      StretchTransparentBitmap(dc, from, 19, w, client.Height() - 19 + 1, tabBmp, 0, 19, std::min(15, m_nPieceWidth * 9),
+                               srcHeight, kMagenta, nullptr);
+  }
+}
+
 void CQVTabCtrl::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
   CRect client;
   GetClientRect(&client);
   if (m_bLayoutDirty) Layout(dc);
-  if (client.Width() > 0 && client.Height() > 0) {
-    // PaintStrip fills the whole client first: the process's kept buffer
-    // serves.
-    qv::mfc::SharedMemoryDC memory(CDC::FromHandle(dc), client.Width(), client.Height());
-    if (CDC* mem = memory.dc()) {
-      PaintStrip(mem->GetSafeHdc());
-      BitBlt(dc, 0, 0, client.Width(), client.Height(), mem->GetSafeHdc(), 0, 0, SRCCOPY);
+  const int width = client.Width(), height = client.Height();
+  if (width > 0 && height > 0) {
+    LOGFONT normal = FontOf(m_pNormalFont);
+    LOGFONT bold = FontOf(m_pBoldFont);
+    bold.lfWeight = 700;
+    if (!m_hLookDC) m_hLookDC = CreateCompatibleDC(dc);
+    Look* look = nullptr;
+    for (Look& kept : m_looks)
+      if (SameLook(kept, width, height, normal, bold)) look = &kept;
+    if (look) {
+      // What the paint would have left besides its pixels.
+      m_tabRects = look->tabRects;
+      m_nTabsRight = look->tabsRight;
+      m_rcScroll.SetRect(width - kScrollWidth, 0, width, height);
+      if (m_nTotalWidth > width) m_bScrollShown = 1;
+    } else if (m_hLookDC) {
+      if (m_looks.size() < 2) {
+        m_looks.emplace_back();
+        look = &m_looks.back();
+      } else {
+        look = m_looks[0].used < m_looks[1].used ? &m_looks[0] : &m_looks[1];
+        if (look->bitmap) DeleteObject(look->bitmap);
+      }
+      *look = Look{};
+      look->width = width;
+      look->height = height;
+      look->sel = m_nSel;
+      look->scrollOffset = m_nScrollOffset;
+      look->scrollDirection = m_nScrollDirection;
+      look->scrollPressed = m_bScrollPressed;
+      look->scrollHot = m_bScrollHot;
+      look->enabled = m_enabled;
+      look->hot = m_hot;
+      look->captions = m_captions;
+      look->normalWidths = m_normalWidths;
+      look->boldWidths = m_boldWidths;
+      look->normal = normal;
+      look->bold = bold;
+      look->bitmap = CreateCompatibleBitmap(dc, width, height);
+      HGDIOBJ old = look->bitmap ? SelectObject(m_hLookDC, look->bitmap) : nullptr;
+      if (old) {
+        PaintStrip(m_hLookDC);
+        PaintBaseLine(m_hLookDC, client);
+        SelectObject(m_hLookDC, old);
+        look->tabRects = m_tabRects;
+        look->tabsRight = m_nTabsRight;
+      } else {
+        if (look->bitmap) DeleteObject(look->bitmap);
+        m_looks.erase(m_looks.begin() + (look - m_looks.data()));
+        look = nullptr;
+      }
     }
-    // The base line under the tabs runs on to the strip's right end.
-    HBITMAP tabBmp = static_cast<HBITMAP>(m_tabBitmap.GetSafeHandle());
-    if (tabBmp && GetTabCount() > 0 && m_nPieceHeight > 19 && client.Height() > 19) {
-      int from = m_tabRects.back().right - 1;
-      int srcHeight = std::min(4, m_nPieceHeight - 19);
-      int w = client.right - from;
-      if (w > 0)
-        StretchTransparentBitmap(dc, from, 19, w, client.Height() - 19 + 1, tabBmp, 0, 19, std::min(15, m_nPieceWidth * 9),
-                                 srcHeight, kMagenta, nullptr);
+    HGDIOBJ old = look ? SelectObject(m_hLookDC, look->bitmap) : nullptr;
+    if (old) {
+      look->used = ++m_nLookClock;
+      BitBlt(dc, 0, 0, width, height, m_hLookDC, 0, 0, SRCCOPY);
+      SelectObject(m_hLookDC, old);
+    } else {
+      // No kept bitmap could be made: painted through the shared buffer.
+      qv::mfc::SharedMemoryDC memory(CDC::FromHandle(dc), width, height);
+      if (CDC* mem = memory.dc()) {
+        PaintStrip(mem->GetSafeHdc());
+        BitBlt(dc, 0, 0, width, height, mem->GetSafeHdc(), 0, 0, SRCCOPY);
+      }
+      PaintBaseLine(dc, client);
     }
   }
   ::EndPaint(m_hWnd, &ps);

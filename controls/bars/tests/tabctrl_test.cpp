@@ -3,6 +3,8 @@
 // GDI stand-in, and the guards on indexes.
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "bars/CQVTabCtrl.h"
 #include "bars_test_util.h"
@@ -244,6 +246,76 @@ TEST_F(TabCtrlTest, TextObjectMeasuresAndDrawsTheCaptions) {
     EXPECT_EQ(text.colours[2], SkinColour(22));
   }
   EXPECT_EQ(text.refs, 1u);
+}
+
+// A strip painted again in a state it showed before copies its kept look:
+// after each step the pixels and tab places are those of a fresh strip
+// brought to the same state, and only a new state draws captions.
+TEST_F(TabCtrlTest, AKeptLookIsTheFreshPaintOfTheSameState) {
+  WritePictures();
+  struct Step {
+    const char* what;
+    std::function<void(CQVTabCtrl&)> apply;
+    bool drawsCaptions;
+  };
+  const std::vector<Step> steps = {
+      {"first paint", [](CQVTabCtrl&) {}, true},
+      {"tab 0 disabled", [](CQVTabCtrl& t) { t.EnableTab(0, 0, FALSE); }, true},
+      {"enabled again: the first look", [](CQVTabCtrl& t) { t.EnableTab(0, 1, FALSE); }, false},
+      {"disabled again: the second look", [](CQVTabCtrl& t) { t.EnableTab(0, 0, FALSE); }, false},
+      {"another caption", [](CQVTabCtrl& t) { t.SetTabText("Chemin", 1, ""); }, true},
+      {"tab 1 selected", [](CQVTabCtrl& t) { t.SetCurSel(1); }, true},
+      {"narrower", [](CQVTabCtrl& t) { t.SetWindowPos(nullptr, 0, 0, 90, 23, SWP_NOMOVE | SWP_NOZORDER); }, true},
+      {"wider again: a kept look",
+       [](CQVTabCtrl& t) { t.SetWindowPos(nullptr, 0, 0, 300, 23, SWP_NOMOVE | SWP_NOZORDER); }, false},
+      {"another skin colour",
+       [this](CQVTabCtrl& t) {
+         skin->SetColor(SKIN_BKG_CONTROL_COLOR, RGB(1, 2, 3));
+         t.SetSkin(skin.get());
+       },
+       true},
+  };
+  // With the text object (whose draws are counted) and with GDI captions
+  // (whose pixels are compared).
+  for (const bool gdi : {false, true}) {
+    SCOPED_TRACE(gdi ? "GDI captions" : "text object");
+    for (int i = 0; i < QV_SKIN_COLOR_COUNT; ++i) skin->SetColor(i, SkinColour(i));
+    FakeText kept;
+    auto tabs = Make(300, gdi ? nullptr : &kept);
+    tabs->AddTab("Documents", "");
+    tabs->AddTab("Plan", "");
+    tabs->SetSkin(skin.get());
+    std::vector<std::function<void(CQVTabCtrl&)>> done;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.apply(*tabs);
+      done.push_back(step.apply);
+      const int drawn = kept.drawn;
+      tabs->Invalidate(FALSE);
+      tabs->UpdateWindow();
+      if (!gdi) {
+        EXPECT_EQ(kept.drawn > drawn, step.drawsCaptions);
+      }
+
+      FakeText text;
+      auto fresh = Make(300, gdi ? nullptr : &text);
+      fresh->SetWindowPos(nullptr, 0, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      fresh->AddTab("Documents", "");
+      fresh->AddTab("Plan", "");
+      fresh->SetSkin(skin.get());
+      for (const auto& apply : done) apply(*fresh);
+      fresh->UpdateWindow();
+      CRect client;
+      tabs->GetClientRect(&client);
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(tabs->GetTabRect(i), fresh->GetTabRect(i)) << i;
+      EXPECT_EQ(tabs->IsScrollShown(), fresh->IsScrollShown());
+      int differ = 0;
+      for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+          differ += client_pixel(tabs->m_hWnd, x, y) != client_pixel(fresh->m_hWnd, x, y);
+      EXPECT_EQ(differ, 0);
+    }
+  }
 }
 
 TEST_F(TabCtrlTest, TheSameSelectionOrStateAgainIsNotPaintedAgain) {

@@ -14,6 +14,9 @@
 // Level 1 makes the text bold ("<B>" + text + "</B>", before the kind's
 // wrapping). Other kinds follow the comparisons kind < 3, kind < 4, ...
 
+#include <string>
+#include <unordered_map>
+
 #include "base/bstr.h"
 #include "mfc/CDC.h"
 #include "mfc/CGdiObject.h"
@@ -63,6 +66,13 @@ class CQVResultItem {
     BOOL bSet = FALSE;
     LOGFONT font{};
     COLORREF text = 0, selText = 0, selBk = 0;
+    // The width and height each markup measured in extentsFont with an
+    // engine of extentsFolder: an entry drawn again (by this engine or the
+    // next one the list makes) is not measured again.
+    BOOL bExtents = FALSE;
+    LOGFONT extentsFont{};
+    CString extentsFolder;
+    std::unordered_map<std::string, SIZE> extents;
   };
   // Draws the entry with its top-left at (0, 0) of the device context. A
   // one-line entry that has no engine yet is drawn with pLines when given:

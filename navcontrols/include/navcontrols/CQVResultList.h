@@ -180,6 +180,7 @@ class CQVResultList : public CQVScrollList {
   BOOL m_bFontKnown = FALSE;
   std::unique_ptr<CQVTextEngine> m_pLineEngine;
   CQVResultItem::LineLook m_lineLook;  // what m_pLineEngine was last given
+  int m_nLinesBottom = 0;              // the bottom of the entries the last paint showed
   // Engines of the entries last deleted, while KeepEngines is on.
   BOOL m_bKeepEngines = FALSE;
   struct KeptEngine {

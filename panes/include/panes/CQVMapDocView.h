@@ -12,6 +12,7 @@
 // panel was filled from; title lines hold one shared placeholder, and the
 // media records come last, behind the lines.
 
+#include <memory>
 #include <vector>
 
 #include "docref/QVDocRefArray.h"
@@ -23,6 +24,7 @@ class CQVSkin;
 class CQVTabCtrl;
 class CQVResultList;
 class CQVMediaBar;
+class QVKeptBitmaps;
 class CQVOutline;
 struct IQVtexte;
 namespace qv::panes {
@@ -125,6 +127,9 @@ class CQVMapDocView : public CWnd {
   CQVTabCtrl* m_pTabs = nullptr;          // owned
   CQVResultList* m_pAssocList = nullptr;  // owned
   CQVMediaBar* m_pMediaBar = nullptr;     // owned
+  // The strips' skin bitmaps, handed from one strip to the next until the
+  // skin is set again.
+  std::shared_ptr<QVKeptBitmaps> m_pStripBitmaps;
   CQVOutline* m_pOutline = nullptr;       // owned
   CQVResultList* m_pPathList = nullptr;   // owned
   IQVtexte* m_pText = nullptr;            // one reference

@@ -26,6 +26,7 @@
 #include "mfc/afxwin.h"
 #include "panes/CQVMediaItem.h"
 #include "panes/CQVRepeatButton.h"
+#include "panes/QVKeptBitmaps.h"
 #include "skin/CQVSkin.h"
 
 struct IQVViewerAutomation;
@@ -57,6 +58,9 @@ class CQVMediaBar : public CWnd {
   // strip's pictures, and the frame "me\mecarre.bmp" of the interface folder
   // is read.
   void SetPaths(const CString& dataFolder, const CString& interfaceFolder, const CString& skinFolder);
+  // The set the strip and its buttons read their skin bitmaps through (the
+  // strip's own by default); set before SetPaths.
+  void ShareBitmaps(std::shared_ptr<QVKeptBitmaps> bitmaps);
 
   // ---- Items ----
   // Appends an item with that id and no texts yet.
@@ -121,14 +125,15 @@ class CQVMediaBar : public CWnd {
   CRect StripRect() const;
   void CloseToolTip();
   void UpdateButtons();
-  // Decoration k of the skin folder, read once (null when missing).
+  // Decoration k of the skin folder, read once through the set (null when
+  // missing).
   HBITMAP Decoration(int k);
 
   // ---- Fields ----
  public:
   BOOL m_bCleaned = FALSE;
   BOOL m_bVertical;
-  std::shared_ptr<HBITMAP__> m_bmpFrame;  // the thumbnails' frame, shared with the other strips
+  CString m_strFrameFile;  // the thumbnails' frame
   int m_nScrollOffset = 0;
   int m_nSlots = 0;
   int m_nCentring = 0;
@@ -150,6 +155,5 @@ class CQVMediaBar : public CWnd {
   CString m_strOwnSkinFolder;  // as SetPaths got it
   CPoint m_ptLastMove{-1, -1};
   BOOL m_bButtonsShown = FALSE;
-  std::shared_ptr<HBITMAP__> m_decorations[5];  // shared with the other strips
-  BOOL m_decorationRead[5] = {};
+  std::shared_ptr<QVKeptBitmaps> m_pBitmaps = std::make_shared<QVKeptBitmaps>();
 };

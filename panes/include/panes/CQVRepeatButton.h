@@ -11,6 +11,7 @@
 
 #include "mfc/CGdiObject.h"
 #include "mfc/afxwin.h"
+#include "panes/QVKeptBitmaps.h"
 
 class CQVRepeatButton : public CWnd {
  public:
@@ -24,6 +25,8 @@ class CQVRepeatButton : public CWnd {
 
   // Bitmap files of the four looks; a missing file draws nothing.
   void SetBitmaps(const CString& normal, const CString& disabled, const CString& hot, const CString& pressed);
+  // The set the looks are read through (the button's own by default).
+  void ShareBitmaps(std::shared_ptr<QVKeptBitmaps> bitmaps) { m_pBitmaps = std::move(bitmaps); }
   // Off stops the repeat and clears the hot and pressed looks; both repaint.
   void Enable(BOOL bOn);
   BOOL IsEnabled() const { return m_bEnabled; }
@@ -44,7 +47,8 @@ class CQVRepeatButton : public CWnd {
   void PostCommand();
   void StopRepeat();
   void RepaintNow();
-  // The bitmap of a file, read once and kept (null when it cannot be read).
+  // The bitmap of a look's file, read once through the set (null when it
+  // cannot be read).
   HBITMAP Look(int state);
 
   // ---- Fields ----
@@ -55,7 +59,6 @@ class CQVRepeatButton : public CWnd {
   BOOL m_bPressed = FALSE;
 
  private:
-  std::shared_ptr<HBITMAP__> m_looks[4];  // shared with the other buttons
-  BOOL m_lookRead[4] = {};
+  std::shared_ptr<QVKeptBitmaps> m_pBitmaps;
   BOOL m_bTimer = FALSE;
 };

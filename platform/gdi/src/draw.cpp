@@ -110,6 +110,29 @@ void draw_thin_line(DC& dc, POINT a, POINT b, const PenState& pen, int& style_po
     style_pos = static_cast<int>((style_pos + len) % 1000000);
     return;
   }
+  auto paint = [&](const POINT& p) {
+    if (pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME || style_on(pen.style, style_pos))
+      plot(dc, s, clip, p.x, p.y, pen.raw, pen.rop);
+    else if (pen.opaque_gaps)
+      plot(dc, s, clip, p.x, p.y, pen.bk_raw, pen.rop);
+    style_pos = (style_pos + 1) % 1000000;
+  };
+  if (a.y == b.y) {
+    // A horizontal line (pixel i at a.x + i in its direction, the end left
+    // out): only the pixels over the clip's box are walked, the others
+    // advance the style position.
+    const long dir = a.x < b.x ? 1 : -1;
+    const long first = dir > 0 ? std::max(0L, long(box.left) - a.x) : std::max(0L, long(a.x) - box.right + 1);
+    const long end = std::min(len, dir > 0 ? long(box.right) - a.x : long(a.x) - box.left + 1);
+    if (first >= end) {
+      style_pos = static_cast<int>((style_pos + len) % 1000000);
+      return;
+    }
+    style_pos = static_cast<int>((style_pos + first) % 1000000);
+    for (long i = first; i < end; ++i) paint(POINT{LONG(a.x + dir * i), a.y});
+    style_pos = static_cast<int>((style_pos + (len - end)) % 1000000);
+    return;
+  }
   thread_local std::vector<POINT> pts;
   pts.clear();
   line_pixels(a, b, pts);
@@ -120,11 +143,7 @@ void draw_thin_line(DC& dc, POINT a, POINT b, const PenState& pen, int& style_po
       style_pos = (style_pos + 1) % 1000000;
       continue;
     }
-    if (pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME || style_on(pen.style, style_pos))
-      plot(dc, s, clip, p.x, p.y, pen.raw, pen.rop);
-    else if (pen.opaque_gaps)
-      plot(dc, s, clip, p.x, p.y, pen.bk_raw, pen.rop);
-    style_pos = (style_pos + 1) % 1000000;
+    paint(p);
   }
 }
 

@@ -176,6 +176,44 @@ TEST(DrawTest, ClippedDottedLineKeepsItsPhase) {
   DeleteObject(pen);
 }
 
+// A horizontal line drawn through a clip shows, inside it, the pixels and
+// style phase of the same line drawn whole (walked as a vertical line, pixel
+// by pixel), whichever its direction and wherever it starts and ends;
+// outside it nothing.
+TEST(DrawTest, ClippedHorizontalLinesAreTheWholeLinesCut) {
+  struct Case {
+    int from, to;
+  };
+  const Case lines[] = {{-1000, 1000}, {1000, -1000}, {3, 7}, {7, 3}, {-5, 2}, {9, 4}, {4, 4}, {6, 9}};
+  const RECT clips[] = {{2, 0, 6, 1}, {0, 0, 8, 1}, {5, 0, 6, 1}, {7, 0, 8, 1}};
+  for (int style : {PS_DOT, PS_DASHDOT, PS_SOLID})
+    for (const Case& line : lines)
+      for (const RECT& clip : clips) {
+        SCOPED_TRACE(std::to_string(style) + ": " + std::to_string(line.from) + " to " + std::to_string(line.to) +
+                     ", clip " + std::to_string(clip.left) + "-" + std::to_string(clip.right));
+        TestDC whole(1, 8, R), cut(8, 1, R);
+        for (TestDC* d : {&whole, &cut}) {
+          HPEN pen = CreatePen(style, 1, K);
+          HGDIOBJ old = SelectObject(d->dc(), pen);
+          SetBkColor(d->dc(), G);
+          if (d == &cut) {
+            IntersectClipRect(d->dc(), clip.left, clip.top, clip.right, clip.bottom);
+            MoveToEx(d->dc(), line.from, 0, nullptr);
+            LineTo(d->dc(), line.to, 0);
+          } else {
+            MoveToEx(d->dc(), 0, line.from, nullptr);
+            LineTo(d->dc(), 0, line.to);
+          }
+          SelectObject(d->dc(), old);
+          DeleteObject(pen);
+        }
+        for (int x = 0; x < 8; ++x) {
+          const bool inside = x >= clip.left && x < clip.right;
+          EXPECT_EQ(cut.at(x, 0), inside ? whole.at(0, x) : R) << x;
+        }
+      }
+}
+
 TEST(DrawTest, HatchBrushWithTransparentBackground) {
   TestDC d(8, 8, R);
   HBRUSH h = CreateHatchBrush(HS_CROSS, K);

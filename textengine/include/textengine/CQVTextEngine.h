@@ -246,6 +246,10 @@ class CQVTextEngine {
   int DrawMarkup(HDC hdc, BSTR bstrMarkup, int left, int top, int right, int bottom);
   int DrawMarkupInRect(HDC hdc, BSTR bstrMarkup, int* left, int* top, int* right, int* bottom);
   int MeasureMarkup(HDC hdc, BSTR bstrMarkup, int* left, int* top, int* right, int* bottom);
+  // What DrawMarkupInRect draws once MeasureMarkup gave the rectangle: a
+  // caller that keeps the measure of a markup (for the same font and
+  // engine) draws it again without measuring.
+  int DrawMeasuredMarkup(HDC hdc, BSTR bstrMarkup, int left, int top, int right, int bottom);
 
   // Number of living engines in the process.
   static int GetLivingCount();

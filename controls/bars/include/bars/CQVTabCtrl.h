@@ -71,9 +71,33 @@ class CQVTabCtrl : public CWnd {
   void OnCaptureChanged(CWnd* pWnd) override;
 
  private:
+  // A painted strip kept with everything its pixels depend on; a paint in
+  // the same state copies it. Two are kept: panels shuttle between their
+  // empty and their filled look.
+  struct Look {
+    int width = 0, height = 0, sel = 0, scrollOffset = 0, scrollDirection = 0, scrollPressed = 0, scrollHot = 0;
+    std::vector<WORD> enabled;
+    std::vector<BYTE> hot;
+    std::vector<CString> captions;
+    std::vector<WORD> normalWidths, boldWidths;
+    LOGFONT normal{}, bold{};
+    HBITMAP bitmap = nullptr;
+    std::vector<CRect> tabRects;  // what the paint left
+    int tabsRight = 0;
+    unsigned used = 0;
+  };
+  // What the last layout measured from.
+  struct LaidOut {
+    std::vector<CString> captions;
+    LOGFONT normal{}, bold{};
+    int pieceWidth = -1;
+  };
+  bool SameLook(const Look& look, int width, int height, const LOGFONT& normal, const LOGFONT& bold) const;
+  void DropLooks();
   void LoadTabPictures();
   void Layout(HDC dc);
   void PaintStrip(HDC dc);
+  void PaintBaseLine(HDC dc, const CRect& client);
   void RepaintScrollArea();
   void RepaintTab(int index);
   void HideTip();
@@ -121,4 +145,8 @@ class CQVTabCtrl : public CWnd {
   CRect m_rcTip;
   CRect m_rcLastHovered;
   CString m_strTip;
+  std::vector<Look> m_looks;
+  unsigned m_nLookClock = 0;
+  HDC m_hLookDC = nullptr;
+  LaidOut m_laidOut;
 };
