@@ -25,18 +25,22 @@ CString Cs(const std::string& s) { return CString(s.data(), static_cast<int>(s.s
 
 std::string ResultSection(int s) { return "RESULTAT" + std::to_string(s); }
 
-// "RESn=title|ref", line breaks in the value made blanks (OneLine).
-std::string ResultLine(int n, const CString& title, const CString& ref) {
+// "RESn=title|ref", with "|flags" when given, line breaks in the value made
+// blanks (OneLine).
+std::string ResultLine(int n, const CString& title, const CString& ref, const int* flags) {
   char key[16];
   const int k = std::snprintf(key, sizeof key, "RES%d=", n);
+  char tail[16];
+  const int t = flags ? std::snprintf(tail, sizeof tail, "|%d", *flags) : 0;
   std::string line;
-  line.reserve(static_cast<size_t>(k + title.GetLength() + 1 + ref.GetLength()));
+  line.reserve(static_cast<size_t>(k + title.GetLength() + 1 + ref.GetLength() + t));
   line.append(key, static_cast<size_t>(k));
   line.append(static_cast<LPCSTR>(title), static_cast<size_t>(title.GetLength()));
   line += '|';
   line.append(static_cast<LPCSTR>(ref), static_cast<size_t>(ref.GetLength()));
   for (size_t i = static_cast<size_t>(k); i < line.size(); ++i)
     if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  line.append(tail, static_cast<size_t>(t));
   return line;
 }
 
@@ -239,8 +243,10 @@ qv::profile::Document CQVEntryFile::Build(const QVEntry& entry) {
         // A line per result, made in one string (a long list is written
         // again at every click on it).
         int n = 0;
-        for (const auto& [title, ref] : entry.results) {
-          lines.push_back(ResultLine(++n, title, ref));
+        const bool flags = entry.resultFlags.size() == entry.results.size();
+        for (size_t r = 0; r < entry.results.size(); ++r) {
+          const auto& [title, ref] = entry.results[r];
+          lines.push_back(ResultLine(++n, title, ref, flags ? &entry.resultFlags[r] : nullptr));
           if (n == kQVEntryResultsPerSection) {
             doc.append_section(ResultSection(s++), std::move(lines));
             lines.clear();

@@ -1,6 +1,5 @@
 #include "shell/stores/CQVViewStore.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -155,12 +154,13 @@ int CQVViewStore::SaveViewState(LPCSTR pszPath, const CQVDocRef& ref) {
     if (CQVSearchClient* client = m_pHost->GetSearchClient()) {
       CQVDocRefArray& records = client->GetResultArray();
       entry.results.reserve(static_cast<size_t>(records.GetSize()));
-      char flags[16];
+      entry.resultFlags.reserve(static_cast<size_t>(records.GetSize()));
+      // Shared texts and the flags apart: the lines are made once, in Build.
       for (INT_PTR i = 0; i < records.GetSize(); ++i) {
         const CQVDocRef* record = static_cast<const CQVDocRef*>(records[i]);
-        if (!record || record->IsGhost() || record->m_strTitle.IsEmpty()) continue;
-        std::snprintf(flags, sizeof flags, "|%d", static_cast<int>(record->m_nFlags));
-        entry.results.emplace_back(record->m_strTitle, record->m_strRef + flags);
+        if (!record || record->m_strTitle.IsEmpty() || record->IsGhost()) continue;
+        entry.results.emplace_back(record->m_strTitle, record->m_strRef);
+        entry.resultFlags.push_back(static_cast<int>(record->m_nFlags));
       }
     }
   }
