@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "imaging/TransparentBitmap.h"
@@ -17,13 +18,16 @@ namespace {
 // renderer shown again makes a new bar of the same skin, which takes them.
 // Each slice makes its face again when the size or picture differs.
 struct SpareThumb {
+  std::mutex lock;
   qv::imaging::SharedBitmapPtr picture;
   QVMaskedPicture slices[3];
 };
 
+// Never destroyed: at exit the drawing layer's per-thread state may be gone
+// before it, and the end of the process frees its objects anyway.
 SpareThumb& Spare() {
-  thread_local SpareThumb spare;
-  return spare;
+  static SpareThumb* const spare = new SpareThumb;
+  return *spare;
 }
 
 }  // namespace
@@ -49,6 +53,7 @@ void CQVSkinScrollBar::FreeBitmaps() {
   m_spTrack.reset();
   if (m_spThumb && m_thumbSlices[0].IsMade()) {
     SpareThumb& spare = Spare();
+    std::lock_guard<std::mutex> hold(spare.lock);
     spare.picture = m_spThumb;
     for (int i = 0; i < 3; ++i) spare.slices[i] = std::move(m_thumbSlices[i]);
   }
@@ -85,6 +90,7 @@ void CQVSkinScrollBar::SetSkin(CQVSkin* skin) {
   m_spThumb = qv::imaging::SharedBitmap(m_strFolder + "bouton.bmp");
   m_spTrack = qv::imaging::SharedBitmap(m_strFolder + "scrollfond2.bmp");
   SpareThumb& spare = Spare();
+  std::lock_guard<std::mutex> hold(spare.lock);
   if (m_spThumb && spare.picture == m_spThumb) {
     for (int i = 0; i < 3; ++i) m_thumbSlices[i] = std::move(spare.slices[i]);
     spare.picture.reset();
