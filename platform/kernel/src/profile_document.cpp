@@ -93,30 +93,32 @@ Document Document::parse(std::string_view bytes) {
 }
 
 std::string Document::serialize() const {
+  std::string out;
+  serialize_to(out);
+  return out;
+}
+
+void Document::serialize_to(std::string& out) const {
   // Sized first: a file of many lines would otherwise be copied as it grows.
   size_t size = 0;
   for (const auto& line : m_lines) size += line.raw.size() + 2;
-  std::string text;
+  std::string wideSource;
+  std::string& text = m_encoding == Encoding::Ansi ? out : wideSource;
+  text.clear();
   text.reserve(size);
   for (const auto& line : m_lines) {
     text += line.raw;
     text += "\r\n";
   }
-  switch (m_encoding) {
-    case Encoding::Ansi:
-      return text;
-    case Encoding::Utf16Le: {
-      std::u16string wide = cp1252_to_utf16(text);
-      std::string out = "\xFF\xFE";
-      out.reserve(2 + wide.size() * 2);
-      for (char16_t c : wide) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-      }
-      return out;
+  if (m_encoding == Encoding::Utf16Le) {
+    std::u16string wide = cp1252_to_utf16(text);
+    out.assign("\xFF\xFE");
+    out.reserve(2 + wide.size() * 2);
+    for (char16_t c : wide) {
+      out += static_cast<char>(c & 0xFF);
+      out += static_cast<char>(c >> 8);
     }
   }
-  return text;
 }
 
 size_t Document::find_section(std::string_view section) const {

@@ -106,18 +106,24 @@ void CQVViewStore::Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string
 }
 
 BOOL CQVViewStore::WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk) {
-  std::string bytes = doc.serialize();
+  std::string bytes = std::move(m_spareBytes);
+  doc.serialize_to(bytes);
   // A state saved again unchanged: the file holds these bytes already.
   const BOOL same = pOnDisk && *pOnDisk == bytes;
-  m_pKept.reset();
+  DropKept();
   if (!same && !CQVEntryFile::Write(pszPath, bytes)) return FALSE;
   Keep(pszPath, std::move(doc), std::move(bytes));
   return TRUE;
 }
 
+void CQVViewStore::DropKept() {
+  if (m_pKept) m_spareBytes = std::move(m_pKept->bytes);
+  m_pKept.reset();
+}
+
 int CQVViewStore::SaveViewState(LPCSTR pszPath, const CQVDocRef& ref) {
   SetFile(pszPath);
-  m_pKept.reset();
+  DropKept();
   if (!m_pHost) return 0;
   QVEntry entry;
   if (ref.m_nIdArticle == 0) {
@@ -185,6 +191,7 @@ int CQVViewStore::SaveRendererState() {
     CQVEntryFile::SetRendererState(kept->doc, state);
     const BOOL written = WriteEntry(m_strPath, std::move(kept->doc), &kept->bytes);
     if (written && m_pKept) m_pKept->state = state;
+    m_spareBytes = std::move(kept->bytes);
     return written;
   }
   // A file the store did not write or read last, or one changed since.

@@ -25,6 +25,9 @@ class Document {
   static Document parse(std::string_view bytes);
   // The file's bytes, every line ended with CRLF, in the original encoding.
   std::string serialize() const;
+  // The same bytes into out, replacing its text and keeping its room (a
+  // writer of large files again and again reuses one buffer).
+  void serialize_to(std::string& out) const;
 
   // Section names in file order; a name that appears twice is listed twice.
   // Lookups use the first section of a name only. Names passed in lose
