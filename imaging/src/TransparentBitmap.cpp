@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/globalmem.h"
@@ -210,6 +211,24 @@ void DrawTransparentBitmap(HDC hdc, int x, int y, int width, int height, HBITMAP
 }
 
 QVMaskedPicture::~QVMaskedPicture() { Reset(); }
+
+QVMaskedPicture::QVMaskedPicture(QVMaskedPicture&& other) noexcept { *this = std::move(other); }
+
+QVMaskedPicture& QVMaskedPicture::operator=(QVMaskedPicture&& other) noexcept {
+  if (this == &other) return *this;
+  Reset();
+  m_image = std::exchange(other.m_image, nullptr);
+  m_mask = std::exchange(other.m_mask, nullptr);
+  m_imageBm = std::exchange(other.m_imageBm, nullptr);
+  m_maskBm = std::exchange(other.m_maskBm, nullptr);
+  m_bitmap = std::exchange(other.m_bitmap, nullptr);
+  m_source = std::exchange(other.m_source, RECT{});
+  m_width = std::exchange(other.m_width, 0);
+  m_height = std::exchange(other.m_height, 0);
+  m_depth = std::exchange(other.m_depth, 0);
+  m_transparent = std::exchange(other.m_transparent, 0);
+  return *this;
+}
 
 void QVMaskedPicture::Reset() {
   if (m_image) DeleteDC(m_image);

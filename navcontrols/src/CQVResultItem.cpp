@@ -123,10 +123,6 @@ void CQVResultItem::GetPlainText(CString& out) const {
   }
 }
 
-CRect CQVResultItem::GetRect() const {
-  return CRect(m_ptPos.x, m_ptPos.y, m_ptPos.x + m_rcItem.Width(), m_ptPos.y + m_rcItem.Height());
-}
-
 void CQVResultItem::Measure(CDC* pDC, CRect& r) {
   m_rcItem.SetRect(0, 0, r.Width(), r.Height());
   m_ptPos = r.TopLeft();

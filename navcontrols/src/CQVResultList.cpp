@@ -201,15 +201,6 @@ BOOL CQVResultList::SetOpenGroup(int group) {
   return TRUE;
 }
 
-BOOL CQVResultList::IsDisplayed(const CQVResultItem* pItem, int& group) const {
-  if (!m_bGrouped) return TRUE;
-  if (pItem->GetKind() == 4) {
-    ++group;
-    return FALSE;
-  }
-  return group == m_nOpenGroup;
-}
-
 CQVTextEngine* CQVResultList::LineEngine() {
   // Made for the folder every entry is given (AddItem), at the first paint
   // after the entries were replaced.
@@ -232,7 +223,10 @@ void CQVResultList::LayoutItems(CDC* pDC, CRect client) {
   int bottom = m_rcContent.top;
   for (INT_PTR i = 0; i < m_arItems.GetSize(); ++i) {
     auto* item = static_cast<CQVResultItem*>(m_arItems[i]);
-    if (!IsDisplayed(item, group)) continue;
+    if (!IsDisplayed(item, group)) {
+      if (IsPastOpenGroup(group)) break;
+      continue;
+    }
     CRect r(m_rcContent.left, bottom, m_rcContent.right, m_rcContent.bottom);
     item->Measure(pDC, r);
     m_nMaxItemHeight = std::max(m_nMaxItemHeight, r.Height());
@@ -299,7 +293,10 @@ void CQVResultList::DrawItems(CDC* pDC, CRect) {
   int first = -1;
   for (int i = 0; i < count && first < 0 && !m_rcContent.IsRectEmpty(); ++i) {
     CQVResultItem* item = GetItem(i);
-    if (!IsDisplayed(item, group)) continue;
+    if (!IsDisplayed(item, group)) {
+      if (IsPastOpenGroup(group)) break;
+      continue;
+    }
     CRect shown;
     if (shown.IntersectRect(ScreenRect(item), m_rcContent)) first = i;
   }

@@ -83,7 +83,10 @@ BOOL CQVResultList::HotTrackItem(int x, int y, BOOL bSelect) {
   int group = -1;
   for (int i = 0; i < GetItemCount(); ++i) {
     CQVResultItem* item = GetItem(i);
-    if (!IsDisplayed(item, group)) continue;
+    if (!IsDisplayed(item, group)) {
+      if (IsPastOpenGroup(group)) break;
+      continue;
+    }
     const CRect on = ScreenRect(item);
     const BOOL inside = on.PtInRect(point);
     if (inside && (item->GetKind() >= 4 || item->IsSelected()) && m_pToolTip) {

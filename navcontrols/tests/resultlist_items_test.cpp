@@ -184,7 +184,9 @@ TEST_F(ResultItemsTest, GroupedDisplayShowsOneGroupAndNeverAHeader) {
     int group;
     std::vector<int> shown;
   };
-  const GroupCase cases[] = {{-1, {0}}, {0, {2, 3}}, {1, {5, 6, 7}}};
+  // Group 0 again last: the entries of group 1 keep their places from its
+  // display, over those of group 0, and must still not answer.
+  const GroupCase cases[] = {{-1, {0}}, {0, {2, 3}}, {1, {5, 6, 7}}, {0, {2, 3}}};
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.group);
     ASSERT_TRUE(list.SetOpenGroup(c.group));
@@ -204,6 +206,12 @@ TEST_F(ResultItemsTest, GroupedDisplayShowsOneGroupAndNeverAHeader) {
       const CRect r = list.GetItem(i)->GetRect();
       list.HotTrackItem(r.left + 5, r.top + 2, FALSE);
       EXPECT_EQ(list.GetHotItem(), i);
+      EXPECT_TRUE(list.HotTrackItem(r.left + 5, r.top + 2, TRUE));
+      EXPECT_EQ(list.GetCurSel(), i);
+      for (int j : c.shown) {
+        if (j == i) continue;
+        EXPECT_FALSE(list.GetItem(j)->IsSelected()) << j;
+      }
     }
   }
 }

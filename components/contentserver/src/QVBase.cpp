@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <utility>
@@ -182,7 +183,9 @@ bool CQVBase::PrepareAll() {
   const std::string byRow = "SELECT " + rowCols + " FROM doc WHERE id = ?1";
   const std::string byKey = "SELECT " + rowCols + " FROM doc WHERE type = ?1 AND idarticle = ?2";
   const std::string byIdl = "SELECT " + rowCols + " FROM doc WHERE type = ?1 AND idl = ?2 ORDER BY idarticle LIMIT 1";
-  const std::string ofIdl = "SELECT " + rowCols + " FROM doc WHERE idl = ?1 ORDER BY type, idarticle";
+  // Ordered by DocsOfIdl: the index gives (idl, type) and an ORDER BY would
+  // build a temporary tree for the few rows of an idl.
+  const std::string ofIdl = "SELECT " + rowCols + " FROM doc WHERE idl = ?1";
   const std::string document = "SELECT " + rowCols +
                                ", definition, markup, media, legend FROM doc WHERE type = ?1 AND idarticle = ?2";
   return m_begin.Prepare(m_db, "BEGIN") && m_commit.Prepare(m_db, "COMMIT") &&
@@ -290,6 +293,10 @@ std::vector<QVDocRow> CQVBase::DocsOfIdl(int32_t idl) const {
     out.emplace_back();
     ReadRow(*u, out.back());
   }
+  // In (type, idarticle) order, a key unique in the base.
+  std::sort(out.begin(), out.end(), [](const QVDocRow& a, const QVDocRow& b) {
+    return a.type != b.type ? a.type < b.type : a.idArticle < b.idArticle;
+  });
   return out;
 }
 

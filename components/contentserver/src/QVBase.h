@@ -126,7 +126,7 @@ class CQVBase {
   bool DocByKey(int type, int32_t idArticle, QVDocRow& out) const;
   bool DocByIdl(int type, int32_t idl, QVDocRow& out) const;
   bool DocumentByKey(int type, int32_t idArticle, QVDocument& out) const;
-  // The rows of the documents of an IDL, in type order.
+  // The rows of the documents of an IDL, in (type, idarticle) order.
   std::vector<QVDocRow> DocsOfIdl(int32_t idl) const;
   // The documents of a domain (not its sub-domains), by row.
   std::vector<int64_t> MembersOf(std::string_view domain) const;

@@ -291,6 +291,14 @@ TEST(Lookups, FindByIdPutsTheGeneralArticleBeforeItsMedicalSheet) {
     EXPECT_EQ(TypeIndex(items[1].base), 12);
     EXPECT_EQ(items[1].idl, 1050);
   }
+  // Two documents of one type under one idl, the later row with the smaller
+  // number: by number.
+  ComPtr<IQVResultSet> two;
+  ASSERT_EQ(Server()->FindById(kind, 4072, two.put()), S_OK);
+  const auto same = Items(two.get());
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same[0].idArticle, 4071);
+  EXPECT_EQ(same[1].idArticle, 4072);
   ComPtr<IQVResultSet> none;
   ASSERT_EQ(Server()->FindById(kind, 123456789, none.put()), S_OK);
   EXPECT_TRUE(Items(none.get()).empty());

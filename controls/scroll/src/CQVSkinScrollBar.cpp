@@ -5,9 +5,32 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "imaging/TransparentBitmap.h"
 #include "skin/CQVSkin.h"
+
+namespace {
+
+// The thumb's masked slices of the last bar that went, with its picture
+// held (a freed picture's handle could come back as another picture's): a
+// renderer shown again makes a new bar of the same skin, which takes them.
+// Each slice makes its face again when the size or picture differs.
+struct SpareThumb {
+  std::mutex lock;
+  qv::imaging::SharedBitmapPtr picture;
+  QVMaskedPicture slices[3];
+};
+
+// Never destroyed: at exit the drawing layer's per-thread state may be gone
+// before it, and the end of the process frees its objects anyway.
+SpareThumb& Spare() {
+  static SpareThumb* const spare = new SpareThumb;
+  return *spare;
+}
+
+}  // namespace
 
 CQVSkinScrollBar::CQVSkinScrollBar() = default;
 
@@ -28,6 +51,12 @@ void CQVSkinScrollBar::FreeBitmaps() {
   if (m_hTrackCache) ::DeleteObject(m_hTrackCache);
   m_hTrackCache = nullptr;
   m_spTrack.reset();
+  if (m_spThumb && m_thumbSlices[0].IsMade()) {
+    SpareThumb& spare = Spare();
+    std::lock_guard<std::mutex> hold(spare.lock);
+    spare.picture = m_spThumb;
+    for (int i = 0; i < 3; ++i) spare.slices[i] = std::move(m_thumbSlices[i]);
+  }
   m_spThumb.reset();
   for (QVMaskedPicture& slice : m_thumbSlices) slice.Reset();
 }
@@ -60,6 +89,12 @@ void CQVSkinScrollBar::SetSkin(CQVSkin* skin) {
   }
   m_spThumb = qv::imaging::SharedBitmap(m_strFolder + "bouton.bmp");
   m_spTrack = qv::imaging::SharedBitmap(m_strFolder + "scrollfond2.bmp");
+  SpareThumb& spare = Spare();
+  std::lock_guard<std::mutex> hold(spare.lock);
+  if (m_spThumb && spare.picture == m_spThumb) {
+    for (int i = 0; i < 3; ++i) m_thumbSlices[i] = std::move(spare.slices[i]);
+    spare.picture.reset();
+  }
 }
 
 void CQVSkinScrollBar::TileBitmap(CDC* dc, const CRect* rect, HBITMAP bitmap) {

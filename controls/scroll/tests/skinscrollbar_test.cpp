@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/TransparentBitmap.h"
 #include "kernel/test_prefix.h"
@@ -164,6 +165,53 @@ TEST_F(SkinScrollBarTest, ThumbDrawnAgainAtAnotherLengthTakesItsSlices) {
     EXPECT_EQ(kThumbMiddle, At(7, 15 + 12 + 10));
     EXPECT_EQ(kThumbBottom, At(7, 61 - 3));
   }
+}
+
+// A bar that goes leaves its thumb to the next bar of the same picture (a
+// renderer shown again makes a new one): same pixels, at the same length or
+// another; a bar of another picture draws its own.
+TEST_F(SkinScrollBarTest, ANewBarDrawsTheThumbLeftByTheLastOneAsItsOwn) {
+  skin = std::make_unique<CQVSkin>(CString(kSkin));
+  auto column = [](HWND wnd) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 200; ++y) out.push_back(client_pixel(wnd, 7, y));
+    return out;
+  };
+  auto shown = [&](int pos, int range) {
+    auto made = std::make_unique<CQVSkinScrollBar>();
+    made->SetSkin(skin.get());
+    EXPECT_TRUE(made->Create(&owner, 10, 20, 200, 7, TRUE, 15));
+    made->SetRange(pos, range);
+    run_until_idle();
+    return made;
+  };
+  // References drawn while another bar lives, so that none takes a thumb left.
+  auto keep = shown(6, 11);
+  auto reference = shown(6, 11);
+  const std::vector<COLORREF> at6 = column(reference->m_hWnd);
+  reference->SetRange(3, 11);
+  run_until_idle();
+  const std::vector<COLORREF> at3 = column(reference->m_hWnd);
+  EXPECT_EQ(kThumbMiddle, at3[15 + 12 + 10]);
+  reference.reset();
+  // Each new bar first draws at the length the last one drew last (its
+  // faces serve as they are), then at the other (made again).
+  for (int round = 0; round < 4; ++round) {
+    const bool odd = round % 2 != 0;
+    auto next = shown(odd ? 6 : 3, 11);
+    EXPECT_EQ(odd ? at6 : at3, column(next->m_hWnd)) << round;
+    next->SetRange(odd ? 3 : 6, 11);
+    run_until_idle();
+    EXPECT_EQ(odd ? at3 : at6, column(next->m_hWnd)) << round;
+  }
+  // Another picture (another size, so another file whatever the grain of
+  // its time): its own colour, not the faces left.
+  keep.reset();
+  constexpr COLORREF kNewThumb = 0xA00000;
+  prefix.write(std::string(kSkin) + "\\bouton.bmp", MakeBmp(15, 26, [](int, int) { return kNewThumb; }));
+  auto changed = shown(6, 11);
+  EXPECT_EQ(kNewThumb, client_pixel(changed->m_hWnd, 7, 20));
+  EXPECT_EQ(kNewThumb, client_pixel(changed->m_hWnd, 7, 15 + 12 + 30));
 }
 
 TEST_F(SkinScrollBarTest, HorizontalBarUsesTheSideArrows) {

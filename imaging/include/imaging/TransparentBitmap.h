@@ -27,7 +27,12 @@ class QVMaskedPicture {
   QVMaskedPicture() = default;
   QVMaskedPicture(const QVMaskedPicture&) = delete;
   QVMaskedPicture& operator=(const QVMaskedPicture&) = delete;
+  // Hands the kept face over; the source is left empty.
+  QVMaskedPicture(QVMaskedPicture&& other) noexcept;
+  QVMaskedPicture& operator=(QVMaskedPicture&& other) noexcept;
   ~QVMaskedPicture();
+  // A face is kept (made by a draw, not reset since).
+  bool IsMade() const { return m_image != nullptr; }
 
   void Draw(HDC hdc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent);
   // The same for a part of the picture, as StretchTransparentBitmap(hdc, x,

@@ -109,7 +109,9 @@ class CQVResultItem {
   // the engine not taken) when this entry has an engine or another key.
   BOOL AdoptEngine(CQVTextEngine* engine, const EngineKey& key);
   // The entry's rectangle in list coordinates (content top = 0 unscrolled).
-  CRect GetRect() const;
+  CRect GetRect() const {
+    return CRect(m_ptPos.x, m_ptPos.y, m_ptPos.x + m_rcItem.Width(), m_ptPos.y + m_rcItem.Height());
+  }
 
   // ---- Fields (declaration order of the record) ----
   CPoint m_ptPos;

@@ -141,7 +141,17 @@ class CQVResultList : public CQVScrollList {
 
   // An entry is displayed: not a header in grouped display, and in the open
   // group. group runs the header count along the walk.
-  BOOL IsDisplayed(const CQVResultItem* pItem, int& group) const;
+  BOOL IsDisplayed(const CQVResultItem* pItem, int& group) const {
+    if (!m_bGrouped) return TRUE;
+    if (pItem->GetKind() == 4) {
+      ++group;
+      return FALSE;
+    }
+    return group == m_nOpenGroup;
+  }
+  // A walk whose header count is past the open group meets no displayed
+  // entry any more: a list of many groups stops there.
+  BOOL IsPastOpenGroup(int group) const { return m_bGrouped && group > m_nOpenGroup; }
   // The entry's rectangle on screen (client coordinates, scrolled).
   CRect ScreenRect(const CQVResultItem* pItem) const { return Scrolled(pItem->GetRect()); }
   void CloseToolTip();

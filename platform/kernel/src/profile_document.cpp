@@ -51,18 +51,19 @@ Document::Line Document::classify(std::string raw) {
     std::string_view name = text.substr(1);
     size_t close = name.find(']');
     if (close != std::string_view::npos) name = name.substr(0, close);
-    line.name = std::string(trim(name));
+    line.set_name(raw, trim(name));
   } else {
     line.kind = Kind::Entry;
     size_t eq = text.find('=');
     if (eq == std::string_view::npos) {
-      line.name = std::string(text);
+      line.set_name(raw, text);
     } else {
       line.has_equals = true;
-      line.name = std::string(trim(text.substr(0, eq)));
-      line.value = std::string(trim(text.substr(eq + 1)));
+      line.set_name(raw, trim(text.substr(0, eq)));
+      line.set_value(raw, trim(text.substr(eq + 1)));
     }
   }
+  // Spans are offsets: they stay right when the text moves.
   line.raw = std::move(raw);
   return line;
 }
@@ -92,36 +93,38 @@ Document Document::parse(std::string_view bytes) {
 }
 
 std::string Document::serialize() const {
+  std::string out;
+  serialize_to(out);
+  return out;
+}
+
+void Document::serialize_to(std::string& out) const {
   // Sized first: a file of many lines would otherwise be copied as it grows.
   size_t size = 0;
   for (const auto& line : m_lines) size += line.raw.size() + 2;
-  std::string text;
+  std::string wideSource;
+  std::string& text = m_encoding == Encoding::Ansi ? out : wideSource;
+  text.clear();
   text.reserve(size);
   for (const auto& line : m_lines) {
     text += line.raw;
     text += "\r\n";
   }
-  switch (m_encoding) {
-    case Encoding::Ansi:
-      return text;
-    case Encoding::Utf16Le: {
-      std::u16string wide = cp1252_to_utf16(text);
-      std::string out = "\xFF\xFE";
-      out.reserve(2 + wide.size() * 2);
-      for (char16_t c : wide) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-      }
-      return out;
+  if (m_encoding == Encoding::Utf16Le) {
+    std::u16string wide = cp1252_to_utf16(text);
+    out.assign("\xFF\xFE");
+    out.reserve(2 + wide.size() * 2);
+    for (char16_t c : wide) {
+      out += static_cast<char>(c & 0xFF);
+      out += static_cast<char>(c >> 8);
     }
   }
-  return text;
 }
 
 size_t Document::find_section(std::string_view section) const {
   std::string_view wanted = trim_param(section);
   for (size_t i = 0; i < m_lines.size(); ++i)
-    if (m_lines[i].kind == Kind::Section && cp1252_iequals(m_lines[i].name, wanted)) return i;
+    if (m_lines[i].kind == Kind::Section && cp1252_iequals(m_lines[i].name(), wanted)) return i;
   return npos;
 }
 
@@ -142,7 +145,7 @@ size_t Document::insertion_point(size_t h) const {
 std::vector<std::string> Document::section_names() const {
   std::vector<std::string> names;
   for (const auto& line : m_lines)
-    if (line.kind == Kind::Section) names.push_back(line.name);
+    if (line.kind == Kind::Section) names.push_back(std::string(line.name()));
   return names;
 }
 
@@ -153,7 +156,7 @@ std::vector<std::string> Document::key_names(std::string_view section) const {
   size_t h = find_section(section);
   if (h == npos) return keys;
   for (size_t i = h + 1, end = section_end(h); i < end; ++i)
-    if (m_lines[i].kind == Kind::Entry) keys.push_back(m_lines[i].name);
+    if (m_lines[i].kind == Kind::Entry) keys.push_back(std::string(m_lines[i].name()));
   return keys;
 }
 
@@ -164,7 +167,7 @@ std::vector<std::string> Document::section_lines(std::string_view section) const
   for (size_t i = h + 1, end = section_end(h); i < end; ++i) {
     const Line& l = m_lines[i];
     if (l.kind != Kind::Entry) continue;
-    lines.push_back(l.has_equals ? entry_text(l.name, l.value) : l.name);
+    lines.push_back(l.has_equals ? entry_text(l.name(), l.value()) : std::string(l.name()));
   }
   return lines;
 }
@@ -175,12 +178,17 @@ std::optional<std::string> Document::value(std::string_view section, std::string
   std::string_view wanted = trim_param(key);
   for (size_t i = h + 1, end = section_end(h); i < end; ++i) {
     const Line& l = m_lines[i];
-    if (l.kind == Kind::Entry && cp1252_iequals(l.name, wanted)) return std::string(strip_quotes(l.value));
+    if (l.kind == Kind::Entry && cp1252_iequals(l.name(), wanted)) return std::string(strip_quotes(l.value()));
   }
   return std::nullopt;
 }
 
 void Document::append_section(std::string_view section, const std::vector<std::string>& lines) {
+  std::vector<std::string> copy(lines);
+  append_section(section, std::move(copy));
+}
+
+void Document::append_section(std::string_view section, std::vector<std::string>&& lines) {
   if (!m_lines.empty() && !trim(m_lines.back().raw).empty()) m_lines.push_back(classify(""));
   std::string_view name = trim_param(section);
   std::string header;
@@ -188,8 +196,8 @@ void Document::append_section(std::string_view section, const std::vector<std::s
   header += '[';
   header += name;
   header += ']';
-  m_lines.push_back(classify(header));
-  for (const auto& l : lines) m_lines.push_back(classify(l));
+  m_lines.push_back(classify(std::move(header)));
+  for (auto& l : lines) m_lines.push_back(classify(std::move(l)));
 }
 
 void Document::for_each_entry(
@@ -201,13 +209,13 @@ void Document::for_each_entry(
     if (line.kind == Kind::Section) {
       header = &line;
       for (std::string_view name : seen)
-        if (cp1252_iequals(name, line.name)) {
+        if (cp1252_iequals(name, line.name())) {
           header = nullptr;
           break;
         }
-      if (header) seen.push_back(line.name);
+      if (header) seen.push_back(line.name());
     } else if (line.kind == Kind::Entry && header) {
-      visit(header->name, line.name, strip_quotes(line.value));
+      visit(header->name(), line.name(), strip_quotes(line.value()));
     }
   }
 }
@@ -221,8 +229,8 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
   }
   for (size_t i = h + 1, end = section_end(h); i < end; ++i) {
     Line& l = m_lines[i];
-    if (l.kind == Kind::Entry && cp1252_iequals(l.name, k)) {
-      l = classify(entry_text(l.name, value));
+    if (l.kind == Kind::Entry && cp1252_iequals(l.name(), k)) {
+      l = classify(entry_text(l.name(), value));
       return;
     }
   }
@@ -237,7 +245,7 @@ bool Document::remove_key(std::string_view section, std::string_view key) {
   bool removed = false;
   size_t end = section_end(h);
   for (size_t i = h + 1; i < end;) {
-    if (m_lines[i].kind == Kind::Entry && cp1252_iequals(m_lines[i].name, k)) {
+    if (m_lines[i].kind == Kind::Entry && cp1252_iequals(m_lines[i].name(), k)) {
       m_lines.erase(m_lines.begin() + static_cast<ptrdiff_t>(i));
       --end;
       removed = true;

@@ -196,4 +196,25 @@ TEST(ProfileDocument, ParsesAnyBytes) {
   EXPECT_EQ(doc.value("b", "").value_or("?"), "empty key");
 }
 
+// Names and values read back from lines added whole, and the bytes written
+// into a buffer that held other text, in both encodings.
+TEST(ProfileDocument, AppendedLinesReadBackAndSerializeIntoAnyBuffer) {
+  for (const std::string& head : {std::string(), std::string("\xFF\xFE[x]\0\r\0\n\0", 10)}) {
+    auto doc = qv::profile::Document::parse(head);
+    std::vector<std::string> lines = {" k1 = v1 ", "k2=\"quoted\"", "bare", "; note", "k3 =  long value with = inside  "};
+    doc.append_section(" s ", std::move(lines));
+    doc.set("s", "k4", "v4");
+    EXPECT_EQ(doc.value("s", "K1").value_or("?"), "v1");
+    EXPECT_EQ(doc.value("s", "k2").value_or("?"), "quoted");
+    EXPECT_EQ(doc.value("s", "bare").value_or("?"), "");
+    EXPECT_EQ(doc.value("s", "k3").value_or("?"), "long value with = inside");
+    EXPECT_EQ(doc.key_names("s"), (std::vector<std::string>{"k1", "k2", "bare", "k3", "k4"}));
+    const std::string whole = doc.serialize();
+    for (std::string buffer : {std::string(), std::string(5000, 'z'), std::string("short")}) {
+      doc.serialize_to(buffer);
+      EXPECT_EQ(buffer, whole);
+    }
+  }
+}
+
 }  // namespace

@@ -24,7 +24,25 @@ std::string Std(const CString& s) { return std::string(static_cast<LPCSTR>(s), s
 CString Cs(const std::string& s) { return CString(s.data(), static_cast<int>(s.size())); }
 
 std::string ResultSection(int s) { return "RESULTAT" + std::to_string(s); }
-std::string ResultKey(int n) { return "RES" + std::to_string(n); }
+
+// "RESn=title|ref", with "|flags" when given, line breaks in the value made
+// blanks (OneLine).
+std::string ResultLine(int n, const CString& title, const CString& ref, const int* flags) {
+  char key[16];
+  const int k = std::snprintf(key, sizeof key, "RES%d=", n);
+  char tail[16];
+  const int t = flags ? std::snprintf(tail, sizeof tail, "|%d", *flags) : 0;
+  std::string line;
+  line.reserve(static_cast<size_t>(k + title.GetLength() + 1 + ref.GetLength() + t));
+  line.append(key, static_cast<size_t>(k));
+  line.append(static_cast<LPCSTR>(title), static_cast<size_t>(title.GetLength()));
+  line += '|';
+  line.append(static_cast<LPCSTR>(ref), static_cast<size_t>(ref.GetLength()));
+  for (size_t i = static_cast<size_t>(k); i < line.size(); ++i)
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  line.append(tail, static_cast<size_t>(t));
+  return line;
+}
 
 // A value as the stores read it: an empty one counts as missing.
 std::optional<CString> Text(const qv::profile::Document& doc, const char* section, const std::string& key) {
@@ -192,6 +210,9 @@ void CQVEntryFile::SetRendererState(qv::profile::Document& doc, const CString& s
 
 qv::profile::Document CQVEntryFile::Build(const QVEntry& entry) {
   qv::profile::Document doc;
+  // The result lines, a section line and a blank one per hundred, and the
+  // few others.
+  doc.reserve(entry.results.size() + 2 * (entry.results.size() / kQVEntryResultsPerSection + 1) + 24);
   auto set = [&doc](const char* section, const std::string& key, const CString& value) {
     doc.set(section, key, Std(OneLine(value)));
   };
@@ -219,15 +240,20 @@ qv::profile::Document CQVEntryFile::Build(const QVEntry& entry) {
         int s = 0;
         std::vector<std::string> lines;
         lines.reserve(static_cast<size_t>(kQVEntryResultsPerSection));
-        for (const auto& [title, ref] : entry.results) {
-          lines.push_back(ResultKey(static_cast<int>(lines.size()) + 1) + "=" + Std(OneLine(title + "|" + ref)));
-          if (lines.size() == static_cast<size_t>(kQVEntryResultsPerSection)) {
-            doc.append_section(ResultSection(s++), lines);
+        // A line per result, made in one string (a long list is written
+        // again at every click on it).
+        int n = 0;
+        const bool flags = entry.resultFlags.size() == entry.results.size();
+        for (size_t r = 0; r < entry.results.size(); ++r) {
+          const auto& [title, ref] = entry.results[r];
+          lines.push_back(ResultLine(++n, title, ref, flags ? &entry.resultFlags[r] : nullptr));
+          if (n == kQVEntryResultsPerSection) {
+            doc.append_section(ResultSection(s++), std::move(lines));
             lines.clear();
+            n = 0;
           }
         }
-        const int n = static_cast<int>(lines.size());
-        if (n > 0) doc.append_section(ResultSection(s), lines);
+        if (n > 0) doc.append_section(ResultSection(s), std::move(lines));
         set(kSearch, "EXPRESSION", entry.expression.value_or(CString()));
         setInt(kSearch, "MONDE", entry.world.value_or(0));
         setInt(kSearch, "SELECT", entry.select.value_or(-1));

@@ -1,6 +1,5 @@
 #include "shell/stores/CQVViewStore.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -107,18 +106,24 @@ void CQVViewStore::Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string
 }
 
 BOOL CQVViewStore::WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk) {
-  std::string bytes = doc.serialize();
+  std::string bytes = std::move(m_spareBytes);
+  doc.serialize_to(bytes);
   // A state saved again unchanged: the file holds these bytes already.
   const BOOL same = pOnDisk && *pOnDisk == bytes;
-  m_pKept.reset();
+  DropKept();
   if (!same && !CQVEntryFile::Write(pszPath, bytes)) return FALSE;
   Keep(pszPath, std::move(doc), std::move(bytes));
   return TRUE;
 }
 
+void CQVViewStore::DropKept() {
+  if (m_pKept) m_spareBytes = std::move(m_pKept->bytes);
+  m_pKept.reset();
+}
+
 int CQVViewStore::SaveViewState(LPCSTR pszPath, const CQVDocRef& ref) {
   SetFile(pszPath);
-  m_pKept.reset();
+  DropKept();
   if (!m_pHost) return 0;
   QVEntry entry;
   if (ref.m_nIdArticle == 0) {
@@ -155,12 +160,13 @@ int CQVViewStore::SaveViewState(LPCSTR pszPath, const CQVDocRef& ref) {
     if (CQVSearchClient* client = m_pHost->GetSearchClient()) {
       CQVDocRefArray& records = client->GetResultArray();
       entry.results.reserve(static_cast<size_t>(records.GetSize()));
-      char flags[16];
+      entry.resultFlags.reserve(static_cast<size_t>(records.GetSize()));
+      // Shared texts and the flags apart: the lines are made once, in Build.
       for (INT_PTR i = 0; i < records.GetSize(); ++i) {
         const CQVDocRef* record = static_cast<const CQVDocRef*>(records[i]);
-        if (!record || record->IsGhost() || record->m_strTitle.IsEmpty()) continue;
-        std::snprintf(flags, sizeof flags, "|%d", static_cast<int>(record->m_nFlags));
-        entry.results.emplace_back(record->m_strTitle, record->m_strRef + flags);
+        if (!record || record->m_strTitle.IsEmpty() || record->IsGhost()) continue;
+        entry.results.emplace_back(record->m_strTitle, record->m_strRef);
+        entry.resultFlags.push_back(static_cast<int>(record->m_nFlags));
       }
     }
   }
@@ -185,6 +191,7 @@ int CQVViewStore::SaveRendererState() {
     CQVEntryFile::SetRendererState(kept->doc, state);
     const BOOL written = WriteEntry(m_strPath, std::move(kept->doc), &kept->bytes);
     if (written && m_pKept) m_pKept->state = state;
+    m_spareBytes = std::move(kept->bytes);
     return written;
   }
   // A file the store did not write or read last, or one changed since.

@@ -146,6 +146,43 @@ TEST(EntryFile, ResultsRoundTripInSectionsOfAHundred) {
   EXPECT_EQ(*read.select, 136);
 }
 
+// Flags given apart are written as the reference text followed by "|" and
+// the number, byte for byte, line breaks in titles and references included.
+TEST(EntryFile, FlagsGivenApartAreWrittenAsPartOfTheReference) {
+  QVEntry apart, whole;
+  for (QVEntry* e : {&apart, &whole}) {
+    e->type = "Article";
+    e->id = "x|1|2|0|0|0|0";
+    e->mode = 0;
+    e->expression = "coeur";
+    e->select = 3;
+  }
+  const int flags[] = {0, 3, -1, 2147483647, 12};
+  for (int i = 0; i < 205; ++i) {
+    CString title, ref;
+    title.Format(i % 50 == 7 ? "Titre\r\n[RESULTAT9]\r\nRES1=%d" : "<B>Titre %d</B>", i);
+    ref.Format(i % 40 == 3 ? "Ref %d|%d\n|0|7" : "Ref %d|%d|0|7", i, i + 1);
+    const int f = flags[i % 5];
+    apart.results.emplace_back(title, ref);
+    apart.resultFlags.push_back(f);
+    CString withFlags;
+    withFlags.Format("%s|%d", static_cast<LPCSTR>(ref), f);
+    whole.results.emplace_back(title, withFlags);
+  }
+  const std::string bytes = CQVEntryFile::Serialize(apart);
+  EXPECT_EQ(bytes, CQVEntryFile::Serialize(whole));
+  EXPECT_NE(bytes.find("RES5=<B>Titre 204</B>|Ref 204|205|0|7|12\r\n"), std::string::npos);
+  QVEntry read = Parsed(bytes);
+  ASSERT_EQ(read.results.size(), 205u);
+  EXPECT_TRUE(read.resultFlags.empty());
+  EXPECT_EQ(Str(read.results[12].second), "Ref 12|13|0|7|-1");
+  // Flags that do not match the results one for one are not used.
+  apart.resultFlags.pop_back();
+  QVEntry plain = apart;
+  plain.resultFlags.clear();
+  EXPECT_EQ(CQVEntryFile::Serialize(apart), CQVEntryFile::Serialize(plain));
+}
+
 // Full sections end the list without an empty one after them; a line break
 // in a result's title cannot open a section of its own.
 TEST(EntryFile, ResultSectionsEndAtTheLastResult) {

@@ -25,6 +25,9 @@ class Document {
   static Document parse(std::string_view bytes);
   // The file's bytes, every line ended with CRLF, in the original encoding.
   std::string serialize() const;
+  // The same bytes into out, replacing its text and keeping its room (a
+  // writer of large files again and again reuses one buffer).
+  void serialize_to(std::string& out) const;
 
   // Section names in file order; a name that appears twice is listed twice.
   // Lookups use the first section of a name only. Names passed in lose
@@ -61,17 +64,36 @@ class Document {
   // when the last line is not blank, without looking for one of that name:
   // a writer of many new sections spends no lookup on each.
   void append_section(std::string_view section, const std::vector<std::string>& lines);
+  // The same, taking the lines' text instead of copying it.
+  void append_section(std::string_view section, std::vector<std::string>&& lines);
 
   size_t line_count() const { return m_lines.size(); }
+  // Room for that many lines, for a writer that knows how many it adds.
+  void reserve(size_t lines) { m_lines.reserve(lines); }
 
  private:
   enum class Kind : uint8_t { Other, Section, Entry };
+  // Name and value are spans of the raw text: a line costs one string
+  // (history entries hold tens of thousands of lines).
   struct Line {
     std::string raw;
     Kind kind = Kind::Other;
-    std::string name;   // section or key name, trimmed
-    std::string value;  // entry value, trimmed (quotes kept)
     bool has_equals = false;
+    size_t name_at = 0, name_size = 0;
+    size_t value_at = 0, value_size = 0;
+    // `part` is a piece of `text`, the line's raw text before it moves in.
+    void set_name(const std::string& text, std::string_view part) {
+      name_at = static_cast<size_t>(part.data() - text.data());
+      name_size = part.size();
+    }
+    void set_value(const std::string& text, std::string_view part) {
+      value_at = static_cast<size_t>(part.data() - text.data());
+      value_size = part.size();
+    }
+    // Section or key name, trimmed.
+    std::string_view name() const { return std::string_view(raw).substr(name_at, name_size); }
+    // Entry value, trimmed (quotes kept).
+    std::string_view value() const { return std::string_view(raw).substr(value_at, value_size); }
   };
   static Line classify(std::string raw);
   // Index of the first header line of the section, or npos.

@@ -39,6 +39,10 @@ struct QVEntry {
   std::optional<CString> expression;
   // RESULTAT sections: (title, reference text) in order.
   std::vector<std::pair<CString, CString>> results;
+  // When given (one per result, by a writer whose records keep them apart),
+  // each reference text is written followed by "|" and its number. Reading
+  // leaves it empty: the numbers stay in the reference texts.
+  std::vector<int> resultFlags;
   // HAB
   std::optional<CString> rendererState;
 };

@@ -73,5 +73,10 @@ class CQVViewStore : public CProfileData {
   // is what the file holds now: the same bytes are not written again.
   BOOL WriteEntry(LPCSTR pszPath, qv::profile::Document&& doc, const std::string* pOnDisk = nullptr);
   void Keep(LPCSTR pszPath, qv::profile::Document&& doc, std::string&& bytes);
+  // Forgets the kept entry, keeping the room of its text.
+  void DropKept();
   std::unique_ptr<Kept> m_pKept;
+  // The text of an entry no longer kept, whose room the next write takes (an
+  // entry of a long result list is megabytes, written at every click).
+  std::string m_spareBytes;
 };
