@@ -22,6 +22,7 @@ void CQVThumbnailCatalogue::Close() {
   std::lock_guard lock(m_mutex);
   if (!m_strPath.IsEmpty()) m_file.CloseArchive();
   m_strPath.Empty();
+  m_answers.clear();
 }
 
 BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
@@ -32,6 +33,8 @@ BOOL CQVThumbnailCatalogue::EnsureOpen(const CString& path) {
   if (!m_strPath.IsEmpty() && m_strPath == path && root == m_root &&
       (m_bContainerWatched || (qv::prefix::identity_of_host(m_host, identity) && identity == m_identity)))
     return TRUE;
+  // Past here the container is checked or opened afresh: its answers go.
+  m_answers.clear();
   std::filesystem::path host;
   if (!qv::prefix::to_host(static_cast<LPCSTR>(path), host) || !qv::prefix::identity_of_host(host, identity)) {
     if (!m_strPath.IsEmpty()) m_file.CloseArchive();
@@ -178,6 +181,11 @@ void CQVThumbnailCatalogue::DrainEvents() {
   }
 }
 
+BOOL CQVThumbnailCatalogue::CacheHolds(const CString& data, const std::string& key) {
+  return m_strCacheData == data && !m_cacheHost.empty() && m_cacheRoot == qv::prefix::root() &&
+         (m_bCacheListed || ListCacheFolder()) && m_cacheNames.count(key) > 0;
+}
+
 void CQVThumbnailCatalogue::CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size) {
   CString leaf;
   leaf.Format("~vignette%ld.jpg", static_cast<long>(pictureId));
@@ -236,6 +244,15 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
     // One read of the watches' events serves the container and the cache.
     DrainEvents();
     if (!EnsureOpen(data + "vignette.cat")) return FALSE;
+    // Answered before by this container, its picture still in the cache.
+    const auto kept = m_answers.find(pictureId);
+    if (kept != m_answers.end()) {
+      std::string key = "~vignette" + std::to_string(pictureId) + ".jpg";
+      if (CacheHolds(data, key)) {
+        answer = kept->second;
+        return TRUE;
+      }
+    }
     CString name;
     name.Format("%ld", static_cast<long>(pictureId));
     // The container is the file found (a watch or a status just said so):
@@ -264,6 +281,9 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
 
     CachePicture(data, pictureId, picture, pictureSize);
     answer.Format("%s|%d|%d|%s", static_cast<LPCSTR>(title), first, second, static_cast<LPCSTR>(path));
+    // Bounded by the container's entries; a container this large is rare.
+    if (m_answers.size() >= kMaxKeptAnswers) m_answers.clear();
+    m_answers[pictureId] = answer;
     return TRUE;
   } catch (CException* e) {
     e->Delete();
@@ -272,5 +292,6 @@ BOOL CQVThumbnailCatalogue::Lookup(const CString& data, LONG pictureId, CString&
   // A container that threw is opened afresh next time.
   if (!m_strPath.IsEmpty()) m_file.CloseArchive();
   m_strPath.Empty();
+  m_answers.clear();
   return FALSE;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,40 @@ TEST(ThumbnailCatalogue, WritesTheCacheFileAgainWhereverItWasEmptied) {
   ASSERT_TRUE(catalogue.Lookup(kData, 8, answer));
   EXPECT_EQ(prefix.read(std::string(kData) + "Cache\\~vignette8.jpg"), "JPEG22");
   EXPECT_EQ(std::string(answer), "Rein|80|60|b");
+}
+
+// A picture asked for again is answered from what its container gave; a
+// container written in place or replaced gives its own answers again.
+TEST(ThumbnailCatalogue, AnswersAgainOnlyWhatTheContainerStillHolds) {
+  enum Change { kWrittenInPlace, kReplacedByRename, kCacheFileRemoved };
+  for (Change change : {kWrittenInPlace, kReplacedByRename, kCacheFileRemoved}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    qv::ScopedTestPrefix prefix;
+    const std::string path = std::string(kData) + "vignette.cat";
+    const std::string cached = std::string(kData) + "Cache\\~vignette7.jpg";
+    prefix.write(path, Catalogue({{"7", Entry("JPEG1", "Coeur", "a")}}));
+    CQVThumbnailCatalogue catalogue;
+    CString answer;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+      EXPECT_EQ(std::string(answer), "Coeur|80|60|a");
+    }
+    const std::string other = Catalogue({{"7", Entry("JPEG2", "Rein", "b")}});
+    std::string expected = "Rein|80|60|b";
+    if (change == kWrittenInPlace) {
+      std::ofstream(prefix.host(path), std::ios::binary | std::ios::trunc) << other;
+    } else if (change == kReplacedByRename) {
+      prefix.write(std::string(kData) + "new.cat", other);
+      std::filesystem::rename(prefix.host(std::string(kData) + "new.cat"), prefix.host(path));
+    } else {
+      std::filesystem::remove(prefix.host(cached));
+      expected = "Coeur|80|60|a";
+    }
+    ASSERT_TRUE(catalogue.Lookup(kData, 7, answer));
+    EXPECT_EQ(std::string(answer), expected);
+    // The file in the cache is the one written first, or written again.
+    EXPECT_EQ(prefix.read(cached), "JPEG1");
+  }
 }
 
 // Another prefix root (the same Windows paths naming other files): its

@@ -13,13 +13,16 @@
 // watches (inotify): the container's file and each folder on its way up to
 // the prefix root, and the cache folder's entries; one read of the events
 // per look-up serves, so an unchanged container and a picture already there
-// cost no file status, and a missing picture no search of the folder. Where
+// cost no file status, and a missing picture no search of the folder. The
+// open container's answers are kept: a picture asked for again whose cache
+// file is there costs no read of its entry. Where
 // a watch cannot be made, a file status checks the container.
 // Thread-safe.
 
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -32,6 +35,8 @@ class CQVThumbnailCatalogue {
  public:
   // Entries larger than this are refused.
   static constexpr int kMaxEntry = 16 << 20;
+  // At most this many answers are kept.
+  static constexpr size_t kMaxKeptAnswers = 1 << 16;
 
   CQVThumbnailCatalogue() = default;
   ~CQVThumbnailCatalogue();
@@ -47,6 +52,10 @@ class CQVThumbnailCatalogue {
 
  private:
   BOOL EnsureOpen(const CString& path);
+  // TRUE when the folder found before for data's cache is known to hold the
+  // picture's file under key (its lower-case name); reads the folder again
+  // when its entries no longer hold.
+  BOOL CacheHolds(const CString& data, const std::string& key);
   // Writes the picture to the cache unless its file is there.
   void CachePicture(const CString& data, LONG pictureId, const BYTE* picture, DWORD size);
   // Reads m_cacheHost's entries and watches it from now on (a folder just
@@ -87,4 +96,8 @@ class CQVThumbnailCatalogue {
   // needs no file status.
   std::vector<std::pair<int, std::string>> m_containerWatches;
   BOOL m_bContainerWatched = FALSE;
+  // The answers the open container gave, by picture id: a picture whose
+  // cache file is there is answered again without reading its entry. Emptied
+  // whenever the container is opened or closed.
+  std::unordered_map<LONG, CString> m_answers;
 };
