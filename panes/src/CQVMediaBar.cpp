@@ -233,11 +233,60 @@ void CQVMediaBar::OnPaint() {
   CRect client;
   GetClientRect(&client);
   Layout(client);
+  // The strip of the next article often shows what the last one showed:
+  // the look kept in the shared set is then one copy.
+  QVKeptBitmaps::StripLook look;
+  if (GetLook(client, look)) {
+    HBITMAP kept = m_pBitmaps->FindStripLook(look);
+    const BOOL fresh = !kept;
+    if (fresh) kept = m_pBitmaps->KeepStripLook(std::move(look), dc.GetSafeHdc());
+    HDC source = kept ? ::CreateCompatibleDC(dc.GetSafeHdc()) : nullptr;
+    HGDIOBJ old = source ? ::SelectObject(source, kept) : nullptr;
+    if (old) {
+      if (fresh) {
+        CDC target;
+        target.Attach(source);
+        Draw(&target, client);
+        target.Detach();
+      }
+      dc.BitBlt(0, 0, client.Width(), client.Height(), CDC::FromHandle(source), 0, 0, SRCCOPY);
+      ::SelectObject(source, old);
+      ::DeleteDC(source);
+      return;
+    }
+    if (source) ::DeleteDC(source);
+    if (fresh) m_pBitmaps->DropStripLook();
+  }
   // Draw fills the whole client first: the process's kept buffer serves.
   SharedMemoryDC memory(&dc, client.Width(), client.Height());
   if (!memory.dc()) return;
   Draw(memory.dc(), client);
   dc.BitBlt(0, 0, client.Width(), client.Height(), memory.dc(), 0, 0, SRCCOPY);
+}
+
+BOOL CQVMediaBar::GetLook(const CRect& client, QVKeptBitmaps::StripLook& look) {
+  if (client.Width() <= 0 || client.Height() <= 0) return FALSE;
+  look.width = client.Width();
+  look.height = client.Height();
+  look.bk = m_crBk;
+  look.slots = m_nSlots;
+  look.centring = m_nCentring;
+  look.offset = m_nScrollOffset;
+  look.count = GetItemCount();
+  look.frame = m_strFrameFile;
+  look.skin = m_strSkinFolder;
+  if (m_nSlots <= 0 || m_strFrameFile.IsEmpty() || !m_pBitmaps->Get(m_strFrameFile)) return TRUE;
+  // The items Draw shows, as it finds them.
+  const CRect strip = StripRect();
+  for (int k = 0; k < GetItemCount(); ++k) {
+    CRect shown;
+    if (!shown.IntersectRect(m_arRects[k], strip)) continue;
+    CQVMediaItem* item = GetItem(k);
+    item->LoadPicture();
+    if (item->m_pPicture != item->GetSharedPicture().get()) return FALSE;
+    look.pictures.push_back(item->GetSharedPicture());
+  }
+  return TRUE;
 }
 
 void CQVMediaBar::Draw(CDC* pDC, const CRect& client) {

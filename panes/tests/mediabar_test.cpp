@@ -9,6 +9,7 @@
 #include "basic/CQVTextLabel.h"
 #include "imaging/CImage.h"
 #include "mediabar_fixture.h"
+#include "panes/QVKeptBitmaps.h"
 #include "panes/QVMed.h"
 #include "resource/resource.h"
 
@@ -177,6 +178,77 @@ TEST_F(MediaBarScrollTest, FivePicturesTwoSlotsThreeNextPressesShowPictures4And5
   EXPECT_EQ(strip->GetScrollOffset(), -268);
   EXPECT_EQ(SlotColour(*strip, 0), kColours[2]);
   EXPECT_TRUE(next.IsEnabled());
+}
+
+// Strips handed one set of skin pictures keep the last look painted through
+// it: a strip in that state is painted by one copy, and each change its
+// pixels depend on (a picture's file, the scroll, the height, the colour) is
+// painted afresh. After each step the pixels match a strip painted alone.
+TEST_F(MediaBarScrollTest, AKeptStripLookIsTheFreshPaintOfTheSameState) {
+  const auto shared = std::make_shared<QVKeptBitmaps>();
+  struct Step {
+    const char* name;
+    int presses;
+    int height;
+    COLORREF bk;
+    int rewritten;  // the picture whose file is written again in another colour, or -1
+  };
+  const Step steps[] = {
+      {"first", 0, kTwoSlots, RGB(12, 34, 56), -1},   {"again", 0, kTwoSlots, RGB(12, 34, 56), -1},
+      {"file", 0, kTwoSlots, RGB(12, 34, 56), 1},     {"scrolled", 1, kTwoSlots, RGB(12, 34, 56), -1},
+      {"taller", 1, kTwoSlots + 134, RGB(12, 34, 56), -1}, {"colour", 1, kTwoSlots + 134, RGB(90, 80, 70), -1},
+      {"back", 0, kTwoSlots, RGB(12, 34, 56), -1}};
+  FivePictures();
+  std::vector<int> ids;
+  std::vector<std::string> captions, paths;
+  // Settled files: their pictures are known again by identity, as in the cache.
+  auto settle = [&](const std::string& path, int hours) {
+    const std::filesystem::path host = m_prefix->host(path);
+    std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) - std::chrono::hours(hours));
+  };
+  for (int k = 0; k < 5; ++k) {
+    ids.push_back(101 + k);
+    captions.push_back("Image " + std::to_string(k + 1));
+    paths.push_back(std::string(kData) + "cache\\image" + std::to_string(k + 1) + ".bmp");
+    settle(paths.back(), 2);
+  }
+  auto look = [&](const Step& step, bool share) {
+    m_bk = step.bk;
+    auto strip = MakeStrip(ids, captions, paths);
+    if (share) strip->ShareBitmaps(shared);
+    CreateStrip(*strip, kWidth, step.height);
+    for (int k = 0; k < step.presses; ++k) ClickButton(strip->GetNextButton());
+    Paint(*strip);
+    // The strip's own pixels: the buttons' looks follow the pointer.
+    std::vector<CRect> buttons;
+    for (CWnd* button : {static_cast<CWnd*>(&strip->GetPrevButton()), static_cast<CWnd*>(&strip->GetNextButton())}) {
+      CRect r;
+      button->GetWindowRect(&r);
+      strip->ScreenToClient(&r);
+      buttons.push_back(r);
+    }
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < step.height; y += 3)
+      for (int x = 0; x < kWidth; x += 3)
+        if (!buttons[0].PtInRect(CPoint(x, y)) && !buttons[1].PtInRect(CPoint(x, y)))
+          pixels.push_back(Pixel(*strip, x, y));
+    pixels.push_back(SlotColour(*strip, 1));
+    strip->DestroyWindow();
+    return pixels;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.rewritten >= 0) {
+      WriteBmp(paths[static_cast<size_t>(step.rewritten)], 64, 64, kColours[3]);
+      settle(paths[static_cast<size_t>(step.rewritten)], 1);
+    }
+    const std::vector<COLORREF> kept = look(step, true);
+    EXPECT_EQ(kept, look(step, false));
+    // The rewritten picture shows in slot 1.
+    if (step.rewritten == 1) {
+      EXPECT_EQ(kept.back(), kColours[3]);
+    }
+  }
 }
 
 TEST_F(MediaBarScrollTest, HoldingNextForASecondScrollsTwiceAndOnceMoreOnRelease) {

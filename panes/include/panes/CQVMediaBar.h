@@ -118,6 +118,9 @@ class CQVMediaBar : public CWnd {
   void CleanItems();
   void PlaceItems();
   void Draw(CDC* pDC, const CRect& client);
+  // What Draw's pixels depend on for the client rectangle (the pictures
+  // that show loaded); FALSE when it cannot be told.
+  BOOL GetLook(const CRect& client, QVKeptBitmaps::StripLook& look);
   void DrawThumbnail(CDC* pDC, CQVMediaItem* pItem, const CRect& r);
   // The strip's length: slots and the separators between them.
   int StripLength() const { return kThumb * m_nSlots + 5 * (m_nSlots - 1); }

@@ -26,6 +26,8 @@ class CQVMediaItem {
   void LoadPicture();
   // Lets the picture go (it is freed when nothing else holds it).
   void FreePicture();
+  // What holds m_pPicture (empty when LoadPicture did not set it).
+  const std::shared_ptr<CImage>& GetSharedPicture() const { return m_picture; }
 
   // ---- Fields (declaration order of the record) ----
   CImage* m_pPicture = nullptr;  // held by m_picture
