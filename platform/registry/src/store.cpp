@@ -18,6 +18,7 @@
 
 #include "base/winerror.h"
 #include "kernel/prefix.h"
+#include "kernel/prefix_generation.h"
 
 namespace qv::reg {
 
@@ -242,6 +243,7 @@ class ChangeWatch {
 struct Store::State {
   std::mutex mutex;
   fs::path dir;
+  uint64_t root_generation = 0;  // of the root dir was taken from
   std::string file;  // dir/registry.reg
   std::string lock;  // dir/registry.lock
   Tree tree;
@@ -262,7 +264,12 @@ struct Store::State {
   }
 
   void follow_prefix() {
+    // A root set by set_root is known by its generation, without copying and
+    // comparing its path on every read.
+    const uint64_t generation = qv::prefix::root_generation();
+    if (generation != 0 && generation == root_generation && !file.empty()) return;
     fs::path root = qv::prefix::root();
+    root_generation = generation;
     if (root != dir || file.empty()) {
       dir = root;
       file = (dir / "registry.reg").string();
