@@ -71,16 +71,21 @@ constexpr DWORD kMaxValueBytes = 32 * 1024;
 
 // Reads the default (or named) string value of an open key.
 bool read_string(HKEY key, const char* name, std::string* out) {
+  // One read for the usual short value; a longer one is read again at its size.
+  char first[512];
   DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  DWORD size = sizeof first;
+  LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(first), &size);
+  std::string buf;
+  for (int attempt = 0; rc == ERROR_MORE_DATA && attempt < 4; ++attempt) {
+    if (size > kMaxValueBytes) return false;
+    buf.assign(size, '\0');
+    rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &size);
+  }
+  if (rc != ERROR_SUCCESS) return false;
   if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > kMaxValueBytes) return false;
-  std::string buf(size, '\0');
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &size) != ERROR_SUCCESS)
-    return false;
-  buf.resize(std::min<size_t>(size, buf.size()));
-  buf.resize(std::strlen(buf.c_str()));
-  *out = buf;
+  const char* text = buf.empty() ? first : buf.data();
+  out->assign(text, strnlen(text, size));
   return true;
 }
 

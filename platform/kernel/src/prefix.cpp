@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "base/codepage.h"
 #include "base/winerror.h"
 #include "kernel/file_identity.h"
+#include "kernel/prefix_generation.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,7 @@ std::mutex g_mutex;
 fs::path g_root;            // empty: not set, use QV_PREFIX
 std::string g_current;      // the layer's current directory
 bool g_current_ready = false;
+std::atomic<uint64_t> g_root_generation{0};  // see root_generation()
 
 fs::path default_root() {
   if (const char* env = std::getenv("QV_PREFIX"); env && *env)
@@ -402,9 +405,13 @@ fs::path root() {
   return root_locked();
 }
 
+uint64_t root_generation() { return g_root_generation.load(std::memory_order_acquire); }
+
 void set_root(const fs::path& r) {
   std::lock_guard lock(g_mutex);
   g_root = r.empty() ? fs::path() : fs::absolute(r).lexically_normal();
+  static uint64_t sets = 0;
+  g_root_generation.store(g_root.empty() ? 0 : ++sets, std::memory_order_release);
   g_current = "C:\\";
   g_current_ready = true;
 }

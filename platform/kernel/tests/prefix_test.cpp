@@ -8,6 +8,7 @@
 #include "base/winerror.h"
 #include "kernel/file_identity.h"
 #include "kernel/prefix.h"
+#include "kernel/prefix_generation.h"
 #include "kernel/test_prefix.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,22 @@ TEST(Prefix, DrivesMapBelowTheRoot) {
     ASSERT_TRUE(qv::prefix::to_host(windows, out)) << windows;
     EXPECT_EQ(out, (p.path() / host).lexically_normal()) << windows;
   }
+}
+
+TEST(Prefix, EverySetRootGivesANewGeneration) {
+  const fs::path before = qv::prefix::root();
+  const uint64_t outer = qv::prefix::root_generation();
+  uint64_t inner = 0;
+  {
+    qv::ScopedTestPrefix p;
+    inner = qv::prefix::root_generation();
+    EXPECT_NE(inner, 0u);
+    EXPECT_NE(inner, outer);
+    EXPECT_EQ(qv::prefix::root(), p.path());
+  }
+  // Back to the root before, under a generation of its own (or none).
+  EXPECT_NE(qv::prefix::root_generation(), inner);
+  EXPECT_EQ(qv::prefix::root(), before);
 }
 
 TEST(Prefix, RelativePathsUseTheLayersCurrentDirectory) {

@@ -1,5 +1,6 @@
 #include "registry/COXRegistry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -32,18 +33,20 @@ void COXRegistry::Close() {
 
 BOOL COXRegistry::Query(LPCSTR pszName, DWORD& type, std::vector<BYTE>& data) {
   if (!m_hKey) return Check(ERROR_INVALID_HANDLE);
-  // Size first, then the data; another process may change the value in
-  // between, so a value that grew is asked for again.
+  // Most values fit a first guess, read at once rather than after asking
+  // their size; a longer one (or one that grew meanwhile, written by another
+  // process) is asked for again at the size the registry gave.
+  data.resize(std::max<size_t>(data.capacity(), 256));
   for (int attempt = 0; attempt < 4; ++attempt) {
-    DWORD size = 0;
-    if (!Check(RegQueryValueExA(m_hKey, pszName, nullptr, &type, nullptr, &size))) return FALSE;
-    data.resize(size);
+    DWORD size = static_cast<DWORD>(data.size());
     LONG rc = RegQueryValueExA(m_hKey, pszName, nullptr, &type, data.data(), &size);
     if (rc != ERROR_MORE_DATA) {
       data.resize(rc == ERROR_SUCCESS ? size : 0);
       return Check(rc);
     }
+    data.resize(size);
   }
+  data.clear();
   return Check(ERROR_MORE_DATA);
 }
 

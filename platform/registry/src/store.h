@@ -6,7 +6,9 @@
 // <prefix>/registry.lock, when it is not the file they read last (inode, size
 // and modification time differ; the cached file is kept open so its inode
 // number cannot be reused by a later file); the file read last, still in
-// place, needs no lock. Writers take the exclusive lock,
+// place, needs no lock. Whether it is still in place is told by inotify
+// events on the directory and on that file (a stat walking the whole path
+// where events may be missed). Writers take the exclusive lock,
 // re-read, apply the change, write <prefix>/registry.reg.tmp, flush it to
 // disk and rename it over registry.reg: a crash leaves the previous file
 // whole, and writers in different processes never lose each other's change.

@@ -87,6 +87,30 @@ TEST_F(COXRegistryTest, StringsEndAtTheirFirstNulEvenWithoutOne) {
   EXPECT_EQ(s, "");
 }
 
+TEST_F(COXRegistryTest, ValuesOfAnyLengthAreReadWhole) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\L", &k), ERROR_SUCCESS);
+  COXRegistry reg;
+  ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, "Software\\L"));
+  for (size_t n : {0u, 1u, 255u, 256u, 257u, 5000u}) {
+    std::vector<BYTE> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<BYTE>(i * 7 + 1);
+    ASSERT_EQ(RegSetValueExA(k, "bin", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(n)), ERROR_SUCCESS);
+    const std::string text(n, 'q');
+    ASSERT_EQ(RegSetValueExA(k, "text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(n + 1)),
+              ERROR_SUCCESS);
+    // A buffer holding a longer value before is cut to this one.
+    std::vector<BYTE> got(6000, 0xEE);
+    EXPECT_TRUE(reg.GetBinaryValue("bin", got)) << n;
+    EXPECT_EQ(got, bytes) << n;
+    std::string read;
+    EXPECT_TRUE(reg.GetStringValue("text", read)) << n;
+    EXPECT_EQ(read, text) << n;
+  }
+  RegCloseKey(k);
+}
+
 TEST_F(COXRegistryTest, EnumeratesCountsAndDeletesSubKeys) {
   COXRegistry maker;
   for (const char* product : {"Vorna_medical", "Shared", "Parlova_FRA_ANG_C\\Sub"})

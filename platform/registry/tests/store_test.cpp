@@ -266,6 +266,70 @@ TEST_F(RegStore, TheFileReadLastIsReadWhileAWriterHoldsTheLock) {
   EXPECT_EQ(v, 6u);
 }
 
+// A read that skips the stat while nothing was reported must still see every
+// change another process committed before it, however the file changed.
+TEST_F(RegStore, ReadsWithoutAStatStillSeeEveryChange) {
+  ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\W", "v", 1), ERROR_SUCCESS);
+  DWORD v = 0;
+  // Settles: the reads after these find nothing reported.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  ASSERT_EQ(v, 1u);
+
+  // Committed by another process.
+  ASSERT_EQ(wait_for(spawn([] { return static_cast<int>(set_dword(HKEY_CURRENT_USER, "Software\\W", "v", 2)); })), 0);
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 2u);
+
+  // A child reading after a fork must not take the events meant for its
+  // parent: the second child's write is still seen here.
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  ASSERT_EQ(wait_for(spawn([] { return static_cast<int>(set_dword(HKEY_CURRENT_USER, "Software\\W", "v", 3)); })), 0);
+  ASSERT_EQ(wait_for(spawn([] {
+              DWORD seen = 0;
+              for (int i = 0; i < 3; ++i)
+                if (get_dword(HKEY_CURRENT_USER, "Software\\W", "v", seen) != ERROR_SUCCESS || seen != 3) return 1;
+              return 0;
+            })),
+            0);
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 3u);
+
+  // Rewritten in place through another name of the same file, keeping its
+  // size and modification time: only the file's own watch tells.
+  const fs::path other_dir = m_prefix.path() / "elsewhere";
+  fs::create_directory(other_dir);
+  fs::create_hard_link(file(), other_dir / "alias.reg");
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  struct stat before;
+  ASSERT_EQ(::stat(file().c_str(), &before), 0);
+  std::string text = read_file();
+  const size_t at = text.find("dword:00000003");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 13] = '4';
+  {
+    std::fstream out(other_dir / "alias.reg", std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+    out << text;
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (other_dir / "alias.reg").c_str(), times, 0), 0);
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 4u);
+
+  // The whole directory replaced by another at the same path.
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  const fs::path moved = m_prefix.path().string() + ".old";
+  fs::rename(m_prefix.path(), moved);
+  fs::create_directory(m_prefix.path());
+  write_file("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\W]\n\"v\"=dword:00000005\n");
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 5u);
+  // And a change in the new directory is seen as well.
+  ASSERT_EQ(wait_for(spawn([] { return static_cast<int>(set_dword(HKEY_CURRENT_USER, "Software\\W", "v", 6)); })), 0);
+  ASSERT_EQ(get_dword(HKEY_CURRENT_USER, "Software\\W", "v", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 6u);
+  fs::remove_all(moved);
+}
+
 TEST_F(RegStore, FollowsThePrefix) {
   ASSERT_EQ(set_dword(HKEY_CURRENT_USER, "Software\\P", "outer", 1), ERROR_SUCCESS);
   {
