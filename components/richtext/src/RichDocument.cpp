@@ -160,7 +160,7 @@ void RichDocument::Erase(size_t from, size_t count) {
 
 void RichDocument::InsertPicture(size_t at, Picture picture) {
   at = std::min(at, Length());
-  Elem e;
+  Elem e{};
   if (at > 0) e = At(at - 1);
   else if (Length() > 0) e = At(0);
   e.kind = Kind::Pict;
@@ -172,7 +172,7 @@ void RichDocument::InsertPicture(size_t at, Picture picture) {
 
 void RichDocument::InsertText(size_t at, const std::u16string& text) {
   at = std::min(at, Length());
-  Elem base;
+  Elem base{};
   if (at > 0) base = At(at - 1);
   else if (Length() > 0) base = At(0);
   base.ref = 0;

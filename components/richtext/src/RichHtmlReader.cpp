@@ -1,7 +1,6 @@
 #include "RichHtmlReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,6 +93,9 @@ struct Tag {
     return false;
   }
 };
+
+// The C locale's letters, as isalpha gives them, without the call.
+bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -202,8 +204,7 @@ class HtmlReader {
       if (c == '<' && i + 3 < n && m_html[i + 1] == '!' && m_html[i + 2] == '-' && m_html[i + 3] == '-') {
         size_t end = m_html.find("-->", i + 4);
         i = end == std::string_view::npos ? n : end + 3;
-      } else if (c == '<' && i + 1 < n && (std::isalpha(static_cast<unsigned char>(m_html[i + 1])) ||
-                                           m_html[i + 1] == '/' || m_html[i + 1] == '!')) {
+      } else if (c == '<' && i + 1 < n && (IsAsciiLetter(m_html[i + 1]) || m_html[i + 1] == '/' || m_html[i + 1] == '!')) {
         size_t end = m_html.find('>', i + 1);
         if (end == std::string_view::npos) {
           Text(c);
@@ -246,38 +247,58 @@ class HtmlReader {
   }
 
   // The text up to the next tag or reference, as Text gives it character by
-  // character, with the element's format and alignment taken once.
+  // character, with the element's format and alignment taken once. Room for
+  // the longest the run can give (each byte one element, and a space held
+  // from before it) is taken first and written in place.
   void TextRun(size_t& i) {
-    Elem e;
-    e.kind = Kind::Char;
-    e.format = m_format;
-    e.align = Current();
-    std::vector<Elem>& elems = m_doc.elems;
+    const size_t start = i, n = m_html.size();
+    // The first byte is text whatever it is (a '<' that opens no tag).
+    size_t end = n;
+    if (start + 1 < n) {
+      const void* lt = std::memchr(m_html.data() + start + 1, '<', n - start - 1);
+      if (lt) end = static_cast<size_t>(static_cast<const char*>(lt) - m_html.data());
+      // References are rare: the next one is looked for again only once
+      // the reading has passed it.
+      if (m_nextAmp <= start) {
+        const void* amp = std::memchr(m_html.data() + start + 1, '&', n - start - 1);
+        m_nextAmp = amp ? static_cast<size_t>(static_cast<const char*>(amp) - m_html.data()) : n;
+      }
+      end = std::min(end, m_nextAmp);
+    }
     // Kept in locals for the run: after its first character, no line starts.
     bool space = m_space;
     bool lineStart = AtLineStart();
-    // The first character is text whatever it is (a '<' that opens no tag).
-    for (const size_t start = i, n = m_html.size(); i < n; ++i) {
-      const auto u = static_cast<unsigned char>(m_html[i]);
-      if ((u == '<' || u == '&') && i != start) break;
-      if (IsSpace(static_cast<char>(u))) {
-        space = true;
+    Elem e{};
+    e.kind = Kind::Char;
+    e.format = m_format;
+    e.align = Current();
+    auto& elems = m_doc.elems;
+    const size_t before = elems.size();
+    elems.resize(before + (end - start) + 1);
+    Elem* const first = elems.data() + before;
+    Elem* out = first;
+    for (const char* p = m_html.data() + start, *last = m_html.data() + end; p != last; ++p) {
+      const auto u = static_cast<unsigned char>(*p);
+      if (u <= ' ') {
+        // Spaces join; other controls have no place in the text.
+        if (IsSpace(static_cast<char>(u))) space = true;
         continue;
       }
-      if (u < 32) continue;
       if (space) {
         if (!lineStart) {
           e.ch = u' ';
-          elems.push_back(e);
+          *out++ = e;
         }
         space = false;
       }
       // Only 0x80 to 0x9F differ from Latin-1.
       e.ch = u < 0x80 || u >= 0xA0 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
-      elems.push_back(e);
+      *out++ = e;
       lineStart = false;
     }
+    elems.resize(before + static_cast<size_t>(out - first));
     m_space = space;
+    i = end;
   }
 
   void Char(char16_t ch) {
@@ -299,7 +320,7 @@ class HtmlReader {
   }
 
   void Push(Kind kind, char16_t ch = 0, uint32_t ref = 0) {
-    Elem e;
+    Elem e{};
     e.kind = kind;
     e.ch = ch;
     e.format = m_format;
@@ -503,6 +524,7 @@ class HtmlReader {
   bool m_rowOpen = false, m_cellOpen = false;
   size_t m_row = 0;
   int m_column = 0;
+  size_t m_nextAmp = 0;  // the next '&' after the last run's start, or the end
 };
 
 }  // namespace

@@ -299,7 +299,7 @@ class RtfReader {
   }
 
   Elem Make(Kind kind, char16_t ch = 0) {
-    Elem e;
+    Elem e{};
     e.kind = kind;
     e.ch = ch;
     e.format = m_doc.FormatIndex(Top().format);
