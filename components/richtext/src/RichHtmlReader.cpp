@@ -78,22 +78,6 @@ bool IEquals(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct Tag {
-  bool closing = false;
-  std::string name;  // upper case
-  std::vector<std::pair<std::string, std::string>> attributes;  // names upper case
-  std::string Attr(std::string_view name) const {
-    for (const auto& [n, v] : attributes)
-      if (n == name) return v;
-    return {};
-  }
-  bool Has(std::string_view name) const {
-    for (const auto& a : attributes)
-      if (a.first == name) return true;
-    return false;
-  }
-};
-
 // The C locale's letters, as isalpha gives them, without the call.
 bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
@@ -105,25 +89,14 @@ void AssignUpper(std::string& out, std::string_view name) {
   for (char& c : out) c = Upper(c);
 }
 
-// Names and values are found first and copied whole, not a character at a
-// time: tags are half of an article's markup. The tag is one the reader
-// keeps, so its strings keep their room from one tag to the next.
-void ParseTag(std::string_view body, Tag& tag) {
-  tag.closing = false;
-  size_t count = 0;  // attributes filled
+// The value of the first attribute named upper (upper case) in the part of a
+// tag after its name, empty when there is none.
+std::string_view AttributeValue(std::string_view body, std::string_view upper) {
   const size_t n = body.size();
   size_t i = 0;
-  while (i < n && IsSpace(body[i])) ++i;
-  if (i < n && body[i] == '/') {
-    tag.closing = true;
-    ++i;
-  }
-  size_t from = i;
-  while (i < n && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=') ++i;
-  AssignUpper(tag.name, body.substr(from, i - from));
   while (i < n) {
     while (i < n && (IsSpace(body[i]) || body[i] == '/')) ++i;
-    from = i;
+    size_t from = i;
     while (i < n && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/') ++i;
     const std::string_view name = body.substr(from, i - from);
     while (i < n && IsSpace(body[i])) ++i;
@@ -144,15 +117,39 @@ void ParseTag(std::string_view body, Tag& tag) {
       }
     }
     if (!name.empty()) {
-      if (count == tag.attributes.size()) tag.attributes.emplace_back();
-      auto& [upper, text] = tag.attributes[count++];
-      AssignUpper(upper, name);
-      text.assign(value);
+      if (IEquals(name, upper)) return value;
     } else if (i < n && value.empty()) {
       ++i;
     }
   }
-  tag.attributes.resize(count);
+  return {};
+}
+
+// A tag's name, upper case, and the rest of it: the few tags that have
+// attributes the reader uses read them from the rest when asked, the others
+// (most of an article's markup) are never looked at past their names.
+struct Tag {
+  bool closing = false;
+  std::string name;       // upper case
+  std::string_view rest;  // after the name
+  std::string Attr(std::string_view upper) const { return std::string(AttributeValue(rest, upper)); }
+};
+
+// The tag is one the reader keeps, so its name keeps its room from one tag
+// to the next.
+void ParseTag(std::string_view body, Tag& tag) {
+  tag.closing = false;
+  const size_t n = body.size();
+  size_t i = 0;
+  while (i < n && IsSpace(body[i])) ++i;
+  if (i < n && body[i] == '/') {
+    tag.closing = true;
+    ++i;
+  }
+  const size_t from = i;
+  while (i < n && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=') ++i;
+  AssignUpper(tag.name, body.substr(from, i - from));
+  tag.rest = body.substr(i);
 }
 
 // "#RRGGBB", "RRGGBB" or a few colour names; -1 when not understood.
@@ -195,8 +192,8 @@ class HtmlReader {
     m_doc.Clear();
     // Markup gives at most one element per byte, and a few around tables.
     m_doc.elems.reserve(m_html.size() + 64);
-    m_stack.push_back({"", CharFormat{}});
     m_format = m_doc.FormatIndex(CharFormat{});
+    m_stack.push_back({0, CharFormat{}, m_format});
     size_t i = 0;
     const size_t n = m_html.size();
     while (i < n) {
@@ -339,17 +336,28 @@ class HtmlReader {
     if (!ParagraphEmpty() && !(m_cellOpen && AtLineStart())) Break();
   }
 
+  // A pushed format's name (one of the reader's own, eight letters at most)
+  // as a number: pushing and popping compare it without a string.
+  static uint64_t NameKey(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t k = 0; k < name.size(); ++k) key |= uint64_t(static_cast<unsigned char>(name[k])) << (8 * k);
+    return key;
+  }
+
   void PushFormat(std::string_view name, const CharFormat& f) {
     // Nesting deeper than any real text keeps the format it has.
     if (m_stack.size() >= kMaxNesting) return;
-    m_stack.emplace_back(std::string(name), f);
     m_format = m_doc.FormatIndex(f);
+    m_stack.push_back({NameKey(name), f, m_format});
   }
   void PopFormat(std::string_view name) {
+    // Longer names were never pushed.
+    if (name.empty() || name.size() > 8) return;
+    const uint64_t key = NameKey(name);
     for (size_t k = m_stack.size(); k-- > 1;) {
-      if (m_stack[k].first == name) {
+      if (m_stack[k].key == key) {
         m_stack.resize(k);
-        m_format = m_doc.FormatIndex(m_stack.back().second);
+        m_format = m_stack.back().index;
         return;
       }
     }
@@ -448,7 +456,7 @@ class HtmlReader {
       return;
     }
     if (m_skip) return;
-    const CharFormat current = m_stack.back().second;
+    const CharFormat current = m_stack.back().format;
     if (n == "TABLE") {
       t.closing ? CloseTable() : OpenTable();
       return;
@@ -514,7 +522,12 @@ class HtmlReader {
   std::string_view m_html;
   RichDocument& m_doc;
   Tag m_tag;  // the tag being read
-  std::vector<std::pair<std::string, CharFormat>> m_stack;
+  struct Pushed {
+    uint64_t key;        // NameKey of the tag that pushed it, 0 for the base
+    CharFormat format;
+    uint16_t index;      // the format's index in the document
+  };
+  std::vector<Pushed> m_stack;
   std::vector<Align> m_align;
   std::vector<int> m_previousRow;
   uint16_t m_format = 0;
