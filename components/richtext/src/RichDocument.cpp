@@ -165,7 +165,7 @@ void RichDocument::InsertPicture(size_t at, Picture picture) {
   else if (Length() > 0) e = At(0);
   e.kind = Kind::Pict;
   e.ch = 0;
-  e.ref = static_cast<uint32_t>(pictures.size());
+  e.SetRef(static_cast<uint32_t>(pictures.size()));
   pictures.push_back(std::move(picture));
   *Open(at, 1) = e;
 }
@@ -175,7 +175,7 @@ void RichDocument::InsertText(size_t at, const std::u16string& text) {
   Elem base{};
   if (at > 0) base = At(at - 1);
   else if (Length() > 0) base = At(0);
-  base.ref = 0;
+  base.SetRef(0);
   size_t count = 0;
   for (char16_t c : text) count += c != u'\r';
   if (count == 0) return;

@@ -44,13 +44,23 @@ struct RowFormat {
 
 // Declared without member initialisers, so that readers can make room for a
 // run of elements without clearing it first: write Elem{} for a cleared one.
+// Eight bytes: a picture's or a row format's index (Kind::Pict and
+// Kind::RowStart) keeps its high half where a character keeps its code, so
+// an element that is no character compares unequal to any text only by its
+// kind. Write the index after the code.
 struct Elem {
-  char16_t ch;                 // Kind::Char only
+  char16_t ch;                 // Kind::Char; the index's high half otherwise
   Kind kind;
   Align align;
   uint16_t format;
-  uint32_t ref;                // picture or row format index
+  uint16_t refLow;             // the index's low half
+  uint32_t Ref() const { return uint32_t(ch) << 16 | refLow; }
+  void SetRef(uint32_t ref) {
+    ch = static_cast<char16_t>(ref >> 16);
+    refLow = static_cast<uint16_t>(ref);
+  }
 };
+static_assert(sizeof(Elem) == 8);
 
 // Makes room for elements without setting them: a reader that writes a run
 // of characters takes room for the longest run first, then gives back what

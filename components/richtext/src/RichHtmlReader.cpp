@@ -322,7 +322,7 @@ class HtmlReader {
     e.ch = ch;
     e.format = m_format;
     e.align = m_align.empty() ? Align::Left : m_align.back();
-    e.ref = ref;
+    if (kind != Kind::Char) e.SetRef(ref);
     m_doc.elems.push_back(e);
   }
 

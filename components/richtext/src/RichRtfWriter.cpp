@@ -193,44 +193,50 @@ class RtfWriter {
   // Writes the run of plain or Latin-1 characters in one format that starts
   // at i and returns the run's last position. Lines are cut where MaybeWrap
   // after each character would cut them: a line's length is kept here.
+  // Each stretch of elements is measured first, then written: the test of
+  // each element and the writing of its bytes do not wait on each other.
   size_t SimpleRun(size_t i, size_t n, uint16_t format) {
     char chunk[512];
     size_t k = 0;
     size_t line = m_out.size() - m_lineStart;
-    // The elements are read where they lie, a stretch at a time.
-    size_t left = 0;
-    const Elem* e = m_doc.Stretch(i, &left);
     // The run's first character follows its paragraph and format words
-    // without a cut.
-    for (bool first = true;; first = false) {
-      if ((!first && line > 200) || k > sizeof chunk - 8) {
-        m_out.append(chunk, k);
-        k = 0;
-        if (!first && line > 200) {
-          Newline();
-          line = 0;
+    // without a cut, and is the one the caller found simple.
+    bool first = true;
+    for (;;) {
+      size_t left = 0;
+      const Elem* e = m_doc.Stretch(i, &left);
+      left = std::min(left, n - i);
+      size_t count = first ? 1 : 0;
+      while (count < left && e[count].kind == Kind::Char && e[count].format == format && Simple(e[count].ch)) ++count;
+      for (const Elem *p = e, *end = e + count; p != end; ++p) {
+        if ((!first && line > 200) || k > sizeof chunk - 8) {
+          m_out.append(chunk, k);
+          k = 0;
+          if (!first && line > 200) {
+            Newline();
+            line = 0;
+          }
+        }
+        first = false;
+        const char16_t c = p->ch;
+        if (c < 0x80) {
+          chunk[k++] = static_cast<char>(c);
+          ++line;
+        } else {
+          // Latin-1 letters are the same bytes in cp1252.
+          chunk[k++] = '\\';
+          chunk[k++] = '\'';
+          chunk[k++] = kHex[c >> 4];
+          chunk[k++] = kHex[c & 15];
+          line += 4;
         }
       }
-      const char16_t c = e->ch;
-      if (c < 0x80) {
-        chunk[k++] = static_cast<char>(c);
-        ++line;
-      } else {
-        // Latin-1 letters are the same bytes in cp1252.
-        chunk[k++] = '\\';
-        chunk[k++] = '\'';
-        chunk[k++] = kHex[c >> 4];
-        chunk[k++] = kHex[c & 15];
-        line += 4;
-      }
-      if (i + 1 >= n) break;
-      if (--left == 0) e = m_doc.Stretch(i + 1, &left);
-      else ++e;
-      if (e->kind != Kind::Char || e->format != format || !Simple(e->ch)) break;
-      ++i;
+      i += count;
+      // The run ends inside this stretch or with the document.
+      if (count < left || i >= n) break;
     }
     m_out.append(chunk, k);
-    return i;
+    return i - 1;
   }
 
   void Body() {
@@ -238,7 +244,7 @@ class RtfWriter {
     for (size_t i = 0, n = m_doc.Length(); i < n; ++i) {
       const Elem& e = m_doc.At(i);
       if (e.kind == Kind::RowStart) {
-        StartRow(e.ref);
+        StartRow(e.Ref());
         continue;
       }
       if (e.kind == Kind::RowEnd) {
@@ -262,7 +268,7 @@ class RtfWriter {
           break;
         case Kind::Pict:
           Format(e.format);
-          if (e.ref < m_doc.pictures.size()) WritePicture(m_doc.pictures[e.ref]);
+          if (e.Ref() < m_doc.pictures.size()) WritePicture(m_doc.pictures[e.Ref()]);
           break;
         case Kind::Cell:
           if (m_inRow && m_cells < m_columns) {
