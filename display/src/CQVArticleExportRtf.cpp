@@ -239,9 +239,13 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
         text.ReleaseBuffer(n + before + after);
       }
     }
-    text.Replace("\n<BR>", "<BR>");
-    text.Replace("\r<BR>", "<BR>");
-    text.Replace("<BR>\n", "<BR>");
+    // Markup from the basket has its breaks made paragraphs already: one
+    // look for a break spares the three passes over a long text.
+    if (text.Find("<BR>") >= 0) {
+      text.Replace("\n<BR>", "<BR>");
+      text.Replace("\r<BR>", "<BR>");
+      text.Replace("<BR>\n", "<BR>");
+    }
     using namespace qv::richtext;
     control.SetBoolProperty(kDispAutoExpand, FALSE);
     control.SetLongProperty(kDispPageHeight, 14000);

@@ -208,7 +208,7 @@ class RtfWriter {
       left = std::min(left, n - i);
       size_t count = first ? 1 : 0;
       while (count < left && e[count].kind == Kind::Char && e[count].format == format && Simple(e[count].ch)) ++count;
-      for (const Elem *p = e, *end = e + count; p != end; ++p) {
+      for (const Elem *p = e, *end = e + count; p != end;) {
         if ((!first && line > 200) || k > sizeof chunk - 8) {
           m_out.append(chunk, k);
           k = 0;
@@ -218,18 +218,25 @@ class RtfWriter {
           }
         }
         first = false;
-        const char16_t c = p->ch;
-        if (c < 0x80) {
-          chunk[k++] = static_cast<char>(c);
-          ++line;
-        } else {
+        // Plain characters go in a batch: as many as the line takes before
+        // its cut (one when it is already long: the run's first character)
+        // and the chunk before it is written out.
+        const size_t fit = std::min({static_cast<size_t>(end - p), line > 200 ? size_t{1} : 201 - line,
+                                     sizeof chunk - 7 - k});
+        const Elem* q = p;
+        for (const Elem* stop = p + fit; q != stop && q->ch < 0x80; ++q) chunk[k++] = static_cast<char>(q->ch);
+        line += static_cast<size_t>(q - p);
+        if (q == p) {
           // Latin-1 letters are the same bytes in cp1252.
+          const char16_t c = q->ch;
           chunk[k++] = '\\';
           chunk[k++] = '\'';
           chunk[k++] = kHex[c >> 4];
           chunk[k++] = kHex[c & 15];
           line += 4;
+          ++q;
         }
+        p = q;
       }
       i += count;
       // The run ends inside this stretch or with the document.
