@@ -1,6 +1,10 @@
 #include "RichRtfWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -12,6 +16,20 @@ namespace qv::richtext {
 namespace {
 
 const char kHex[] = "0123456789abcdef";
+
+// An element's bytes as a little-endian word: the kind (byte 2) and the
+// format (bytes 4 and 5).
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Elem, ch) == 0 && offsetof(Elem, kind) == 2 && offsetof(Elem, format) == 4);
+constexpr uint64_t kKindAndFormat = 0x0000FFFF00FF0000ULL;
+
+// The codes below 256 that RtfWriter::Simple takes, by code.
+constexpr std::array<bool, 256> kSimpleByte = [] {
+  std::array<bool, 256> simple{};
+  for (int c = 0; c < 256; ++c)
+    simple[c] = (c >= 32 && c < 0x80 && c != '\\' && c != '{' && c != '}') || (c >= 0xA0 && c <= 0xFF);
+  return simple;
+}();
 
 class RtfWriter {
  public:
@@ -207,7 +225,14 @@ class RtfWriter {
       const Elem* e = m_doc.Stretch(i, &left);
       left = std::min(left, n - i);
       size_t count = first ? 1 : 0;
-      while (count < left && e[count].kind == Kind::Char && e[count].format == format && Simple(e[count].ch)) ++count;
+      // A character of the run: its kind and format as one masked word
+      // (the alignment and the index's low half left out), then its code.
+      const uint64_t expected = uint64_t(format) << 32 | uint64_t(static_cast<uint8_t>(Kind::Char)) << 16;
+      for (; count < left; ++count) {
+        uint64_t word;
+        std::memcpy(&word, e + count, sizeof word);
+        if ((word & kKindAndFormat) != expected || !kSimpleByte[static_cast<uint8_t>(word)] || (word & 0xFF00) != 0) break;
+      }
       for (const Elem *p = e, *end = e + count; p != end;) {
         if ((!first && line > 200) || k > sizeof chunk - 8) {
           m_out.append(chunk, k);
