@@ -228,7 +228,13 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
     // copy (the opening cannot complete a closing "</HTML>" with the text).
     CString text = markup;
     {
-      const bool opened = markup.Find("<HTML>") >= 0, closed = markup.Find("</HTML>") >= 0;
+      // Both marks end in "HTML>": one pass over the text finds either.
+      bool opened = false, closed = false;
+      const char* const start = markup;
+      for (const char* at = std::strstr(start, "HTML>"); at && !(opened && closed); at = std::strstr(at + 5, "HTML>")) {
+        if (at - start >= 1 && at[-1] == '<') opened = true;
+        if (at - start >= 2 && at[-1] == '/' && at[-2] == '<') closed = true;
+      }
       static const char kOpen[] = "<HTML><BODY>", kClose[] = "</BODY></HTML>";
       const int n = markup.GetLength(), before = opened ? 0 : 12, after = closed ? 0 : 14;
       if (before + after > 0) {
@@ -239,9 +245,13 @@ void ConvertHtmlToRtf(const CString& markup, CString& rtf, const CString& pictur
         text.ReleaseBuffer(n + before + after);
       }
     }
-    text.Replace("\n<BR>", "<BR>");
-    text.Replace("\r<BR>", "<BR>");
-    text.Replace("<BR>\n", "<BR>");
+    // Markup from the basket has its breaks made paragraphs already: one
+    // look for a break spares the three passes over a long text.
+    if (text.Find("<BR>") >= 0) {
+      text.Replace("\n<BR>", "<BR>");
+      text.Replace("\r<BR>", "<BR>");
+      text.Replace("<BR>\n", "<BR>");
+    }
     using namespace qv::richtext;
     control.SetBoolProperty(kDispAutoExpand, FALSE);
     control.SetLongProperty(kDispPageHeight, 14000);

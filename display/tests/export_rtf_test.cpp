@@ -233,5 +233,45 @@ TEST_F(ExportTest, APictureFileIsReadAgainOnceChanged) {
   EXPECT_EQ(rtf.find("{\\pict", rtf.find("\\picw7")), std::string::npos);
 }
 
+// A path asked for again names the file that is there now: one put in its
+// place (another file, the same size and time) is read, and so is the path
+// spelt in another case, which keeps what its file holds.
+TEST_F(ExportTest, APathAskedAgainNamesTheFileThereNow) {
+  const fs::path folder = Host(std::string(kDataPath) + "images");
+  fs::create_directories(folder);
+  auto png = [](unsigned char width, unsigned char height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0", 19);
+    bytes += static_cast<char>(width);
+    bytes += std::string(3, '\0');
+    bytes += static_cast<char>(height);
+    return bytes + std::string(5, '\0');
+  };
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto write = [&](const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    fs::last_write_time(file, old);
+  };
+  write(folder / "q.png", png(3, 2));
+  AfxEnableControlContainer();
+  CQVRichTextWnd control;
+  ASSERT_TRUE(control.CreateHidden(m_owner.get()));
+  ASSERT_TRUE(control.LoadBytes("abc", qv::richtext::kFormatHtml));
+  const CString path = CString(kDataPath) + "images\\q.png";
+  EXPECT_TRUE(control.InsertPicture(path, 1, 100, 100));
+  write(folder / "other.png", png(5, 4));
+  fs::rename(folder / "other.png", folder / "q.png");
+  EXPECT_TRUE(control.InsertPicture(path, 2, 100, 100));
+  EXPECT_TRUE(control.InsertPicture(CString(kDataPath) + "IMAGES\\Q.PNG", 3, 100, 100));
+  const CString saved = control.SaveBytes(qv::richtext::kFormatRtf);
+  control.DestroyWindow();
+  const std::string rtf(static_cast<LPCSTR>(saved), static_cast<size_t>(saved.GetLength()));
+  size_t at = 0;
+  for (const char* picture : {"\\picw3\\pich2", "\\picw5\\pich4", "\\picw5\\pich4"}) {
+    at = rtf.find(picture, at);
+    ASSERT_NE(at, std::string::npos) << picture << " in " << rtf;
+    ++at;
+  }
+}
+
 }  // namespace
 }  // namespace qv::display::test

@@ -160,22 +160,22 @@ void RichDocument::Erase(size_t from, size_t count) {
 
 void RichDocument::InsertPicture(size_t at, Picture picture) {
   at = std::min(at, Length());
-  Elem e;
+  Elem e{};
   if (at > 0) e = At(at - 1);
   else if (Length() > 0) e = At(0);
   e.kind = Kind::Pict;
   e.ch = 0;
-  e.ref = static_cast<uint32_t>(pictures.size());
+  e.SetRef(static_cast<uint32_t>(pictures.size()));
   pictures.push_back(std::move(picture));
   *Open(at, 1) = e;
 }
 
 void RichDocument::InsertText(size_t at, const std::u16string& text) {
   at = std::min(at, Length());
-  Elem base;
+  Elem base{};
   if (at > 0) base = At(at - 1);
   else if (Length() > 0) base = At(0);
-  base.ref = 0;
+  base.SetRef(0);
   size_t count = 0;
   for (char16_t c : text) count += c != u'\r';
   if (count == 0) return;

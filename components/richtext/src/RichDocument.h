@@ -5,6 +5,10 @@
 // Positions, selections and searches count elements.
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,13 +42,48 @@ struct RowFormat {
   std::vector<int> cellRight;  // right edge of each cell, twips from the left
 };
 
+// Declared without member initialisers, so that readers can make room for a
+// run of elements without clearing it first: write Elem{} for a cleared one.
+// Eight bytes: a picture's or a row format's index (Kind::Pict and
+// Kind::RowStart) keeps its high half where a character keeps its code, so
+// an element that is no character compares unequal to any text only by its
+// kind. Write the index after the code.
 struct Elem {
-  char16_t ch = 0;             // Kind::Char only
-  Kind kind = Kind::Char;
-  Align align = Align::Left;
-  uint16_t format = 0;
-  uint32_t ref = 0;            // picture or row format index
+  char16_t ch;                 // Kind::Char; the index's high half otherwise
+  Kind kind;
+  Align align;
+  uint16_t format;
+  uint16_t refLow;             // the index's low half
+  uint32_t Ref() const { return uint32_t(ch) << 16 | refLow; }
+  void SetRef(uint32_t ref) {
+    ch = static_cast<char16_t>(ref >> 16);
+    refLow = static_cast<uint16_t>(ref);
+  }
 };
+static_assert(sizeof(Elem) == 8);
+
+// Makes room for elements without setting them: a reader that writes a run
+// of characters takes room for the longest run first, then gives back what
+// the run did not use, and clearing that room first would touch it twice.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ElemVector = std::vector<Elem, UnsetAllocator<Elem>>;
 
 class RichDocument {
  public:
@@ -84,7 +123,7 @@ class RichDocument {
 
   static char16_t PlainChar(const Elem& e);
 
-  std::vector<Elem> elems;
+  ElemVector elems;
   std::vector<CharFormat> formats;
   std::vector<std::string> fonts;   // cp1252 face names
   std::vector<Picture> pictures;

@@ -1,7 +1,6 @@
 #include "RichHtmlReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,21 +78,8 @@ bool IEquals(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct Tag {
-  bool closing = false;
-  std::string name;  // upper case
-  std::vector<std::pair<std::string, std::string>> attributes;  // names upper case
-  std::string Attr(std::string_view name) const {
-    for (const auto& [n, v] : attributes)
-      if (n == name) return v;
-    return {};
-  }
-  bool Has(std::string_view name) const {
-    for (const auto& a : attributes)
-      if (a.first == name) return true;
-    return false;
-  }
-};
+// The C locale's letters, as isalpha gives them, without the call.
+bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -103,25 +89,14 @@ void AssignUpper(std::string& out, std::string_view name) {
   for (char& c : out) c = Upper(c);
 }
 
-// Names and values are found first and copied whole, not a character at a
-// time: tags are half of an article's markup. The tag is one the reader
-// keeps, so its strings keep their room from one tag to the next.
-void ParseTag(std::string_view body, Tag& tag) {
-  tag.closing = false;
-  size_t count = 0;  // attributes filled
+// The value of the first attribute named upper (upper case) in the part of a
+// tag after its name, empty when there is none.
+std::string_view AttributeValue(std::string_view body, std::string_view upper) {
   const size_t n = body.size();
   size_t i = 0;
-  while (i < n && IsSpace(body[i])) ++i;
-  if (i < n && body[i] == '/') {
-    tag.closing = true;
-    ++i;
-  }
-  size_t from = i;
-  while (i < n && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=') ++i;
-  AssignUpper(tag.name, body.substr(from, i - from));
   while (i < n) {
     while (i < n && (IsSpace(body[i]) || body[i] == '/')) ++i;
-    from = i;
+    size_t from = i;
     while (i < n && !IsSpace(body[i]) && body[i] != '=' && body[i] != '/') ++i;
     const std::string_view name = body.substr(from, i - from);
     while (i < n && IsSpace(body[i])) ++i;
@@ -142,15 +117,39 @@ void ParseTag(std::string_view body, Tag& tag) {
       }
     }
     if (!name.empty()) {
-      if (count == tag.attributes.size()) tag.attributes.emplace_back();
-      auto& [upper, text] = tag.attributes[count++];
-      AssignUpper(upper, name);
-      text.assign(value);
+      if (IEquals(name, upper)) return value;
     } else if (i < n && value.empty()) {
       ++i;
     }
   }
-  tag.attributes.resize(count);
+  return {};
+}
+
+// A tag's name, upper case, and the rest of it: the few tags that have
+// attributes the reader uses read them from the rest when asked, the others
+// (most of an article's markup) are never looked at past their names.
+struct Tag {
+  bool closing = false;
+  std::string name;       // upper case
+  std::string_view rest;  // after the name
+  std::string Attr(std::string_view upper) const { return std::string(AttributeValue(rest, upper)); }
+};
+
+// The tag is one the reader keeps, so its name keeps its room from one tag
+// to the next.
+void ParseTag(std::string_view body, Tag& tag) {
+  tag.closing = false;
+  const size_t n = body.size();
+  size_t i = 0;
+  while (i < n && IsSpace(body[i])) ++i;
+  if (i < n && body[i] == '/') {
+    tag.closing = true;
+    ++i;
+  }
+  const size_t from = i;
+  while (i < n && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=') ++i;
+  AssignUpper(tag.name, body.substr(from, i - from));
+  tag.rest = body.substr(i);
 }
 
 // "#RRGGBB", "RRGGBB" or a few colour names; -1 when not understood.
@@ -193,8 +192,8 @@ class HtmlReader {
     m_doc.Clear();
     // Markup gives at most one element per byte, and a few around tables.
     m_doc.elems.reserve(m_html.size() + 64);
-    m_stack.push_back({"", CharFormat{}});
     m_format = m_doc.FormatIndex(CharFormat{});
+    m_stack.push_back({0, CharFormat{}, m_format});
     size_t i = 0;
     const size_t n = m_html.size();
     while (i < n) {
@@ -202,8 +201,7 @@ class HtmlReader {
       if (c == '<' && i + 3 < n && m_html[i + 1] == '!' && m_html[i + 2] == '-' && m_html[i + 3] == '-') {
         size_t end = m_html.find("-->", i + 4);
         i = end == std::string_view::npos ? n : end + 3;
-      } else if (c == '<' && i + 1 < n && (std::isalpha(static_cast<unsigned char>(m_html[i + 1])) ||
-                                           m_html[i + 1] == '/' || m_html[i + 1] == '!')) {
+      } else if (c == '<' && i + 1 < n && (IsAsciiLetter(m_html[i + 1]) || m_html[i + 1] == '/' || m_html[i + 1] == '!')) {
         size_t end = m_html.find('>', i + 1);
         if (end == std::string_view::npos) {
           Text(c);
@@ -246,38 +244,58 @@ class HtmlReader {
   }
 
   // The text up to the next tag or reference, as Text gives it character by
-  // character, with the element's format and alignment taken once.
+  // character, with the element's format and alignment taken once. Room for
+  // the longest the run can give (each byte one element, and a space held
+  // from before it) is taken first and written in place.
   void TextRun(size_t& i) {
-    Elem e;
-    e.kind = Kind::Char;
-    e.format = m_format;
-    e.align = Current();
-    std::vector<Elem>& elems = m_doc.elems;
+    const size_t start = i, n = m_html.size();
+    // The first byte is text whatever it is (a '<' that opens no tag).
+    size_t end = n;
+    if (start + 1 < n) {
+      const void* lt = std::memchr(m_html.data() + start + 1, '<', n - start - 1);
+      if (lt) end = static_cast<size_t>(static_cast<const char*>(lt) - m_html.data());
+      // References are rare: the next one is looked for again only once
+      // the reading has passed it.
+      if (m_nextAmp <= start) {
+        const void* amp = std::memchr(m_html.data() + start + 1, '&', n - start - 1);
+        m_nextAmp = amp ? static_cast<size_t>(static_cast<const char*>(amp) - m_html.data()) : n;
+      }
+      end = std::min(end, m_nextAmp);
+    }
     // Kept in locals for the run: after its first character, no line starts.
     bool space = m_space;
     bool lineStart = AtLineStart();
-    // The first character is text whatever it is (a '<' that opens no tag).
-    for (const size_t start = i, n = m_html.size(); i < n; ++i) {
-      const auto u = static_cast<unsigned char>(m_html[i]);
-      if ((u == '<' || u == '&') && i != start) break;
-      if (IsSpace(static_cast<char>(u))) {
-        space = true;
+    Elem e{};
+    e.kind = Kind::Char;
+    e.format = m_format;
+    e.align = Current();
+    auto& elems = m_doc.elems;
+    const size_t before = elems.size();
+    elems.resize(before + (end - start) + 1);
+    Elem* const first = elems.data() + before;
+    Elem* out = first;
+    for (const char* p = m_html.data() + start, *last = m_html.data() + end; p != last; ++p) {
+      const auto u = static_cast<unsigned char>(*p);
+      if (u <= ' ') {
+        // Spaces join; other controls have no place in the text.
+        if (IsSpace(static_cast<char>(u))) space = true;
         continue;
       }
-      if (u < 32) continue;
       if (space) {
         if (!lineStart) {
           e.ch = u' ';
-          elems.push_back(e);
+          *out++ = e;
         }
         space = false;
       }
       // Only 0x80 to 0x9F differ from Latin-1.
       e.ch = u < 0x80 || u >= 0xA0 ? static_cast<char16_t>(u) : cp1252_to_unicode(u);
-      elems.push_back(e);
+      *out++ = e;
       lineStart = false;
     }
+    elems.resize(before + static_cast<size_t>(out - first));
     m_space = space;
+    i = end;
   }
 
   void Char(char16_t ch) {
@@ -299,12 +317,12 @@ class HtmlReader {
   }
 
   void Push(Kind kind, char16_t ch = 0, uint32_t ref = 0) {
-    Elem e;
+    Elem e{};
     e.kind = kind;
     e.ch = ch;
     e.format = m_format;
     e.align = m_align.empty() ? Align::Left : m_align.back();
-    e.ref = ref;
+    if (kind != Kind::Char) e.SetRef(ref);
     m_doc.elems.push_back(e);
   }
 
@@ -318,17 +336,28 @@ class HtmlReader {
     if (!ParagraphEmpty() && !(m_cellOpen && AtLineStart())) Break();
   }
 
+  // A pushed format's name (one of the reader's own, eight letters at most)
+  // as a number: pushing and popping compare it without a string.
+  static uint64_t NameKey(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t k = 0; k < name.size(); ++k) key |= uint64_t(static_cast<unsigned char>(name[k])) << (8 * k);
+    return key;
+  }
+
   void PushFormat(std::string_view name, const CharFormat& f) {
     // Nesting deeper than any real text keeps the format it has.
     if (m_stack.size() >= kMaxNesting) return;
-    m_stack.emplace_back(std::string(name), f);
     m_format = m_doc.FormatIndex(f);
+    m_stack.push_back({NameKey(name), f, m_format});
   }
   void PopFormat(std::string_view name) {
+    // Longer names were never pushed.
+    if (name.empty() || name.size() > 8) return;
+    const uint64_t key = NameKey(name);
     for (size_t k = m_stack.size(); k-- > 1;) {
-      if (m_stack[k].first == name) {
+      if (m_stack[k].key == key) {
         m_stack.resize(k);
-        m_format = m_doc.FormatIndex(m_stack.back().second);
+        m_format = m_stack.back().index;
         return;
       }
     }
@@ -427,7 +456,7 @@ class HtmlReader {
       return;
     }
     if (m_skip) return;
-    const CharFormat current = m_stack.back().second;
+    const CharFormat current = m_stack.back().format;
     if (n == "TABLE") {
       t.closing ? CloseTable() : OpenTable();
       return;
@@ -493,7 +522,12 @@ class HtmlReader {
   std::string_view m_html;
   RichDocument& m_doc;
   Tag m_tag;  // the tag being read
-  std::vector<std::pair<std::string, CharFormat>> m_stack;
+  struct Pushed {
+    uint64_t key;        // NameKey of the tag that pushed it, 0 for the base
+    CharFormat format;
+    uint16_t index;      // the format's index in the document
+  };
+  std::vector<Pushed> m_stack;
   std::vector<Align> m_align;
   std::vector<int> m_previousRow;
   uint16_t m_format = 0;
@@ -503,6 +537,7 @@ class HtmlReader {
   bool m_rowOpen = false, m_cellOpen = false;
   size_t m_row = 0;
   int m_column = 0;
+  size_t m_nextAmp = 0;  // the next '&' after the last run's start, or the end
 };
 
 }  // namespace

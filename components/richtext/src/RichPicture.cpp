@@ -123,8 +123,24 @@ bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY,
 }
 
 bool PictureFiles::Load(const char* path, int scaleX, int scaleY, Picture& out) {
+  if (!path) return false;
+  // The same request, its file unchanged: no mapping, one status. A kept
+  // picture whose file changed is dropped, and the path mapped again.
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+    if (it->request != path) continue;
+    qv::prefix::file_identity now;
+    if (qv::prefix::identity_of_host(it->host, now) && now == it->identity && (!it->picture.jpeg || JpegReader())) {
+      out = it->picture;
+      out.scaleX = std::clamp(scaleX, 1, 1000);
+      out.scaleY = std::clamp(scaleY, 1, 1000);
+      return true;
+    }
+    m_bytes -= it->picture.data.size();
+    m_entries.erase(it);
+    break;
+  }
   std::filesystem::path host;
-  if (!path || !qv::prefix::to_host(path, host)) return false;
+  if (!qv::prefix::to_host(path, host)) return false;
   for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
     if (it->host != host) continue;
     qv::prefix::file_identity now;
@@ -151,7 +167,7 @@ bool PictureFiles::Load(const char* path, int scaleX, int scaleY, Picture& out) 
   const int64_t now = static_cast<int64_t>(clock.tv_sec) * 1000000000LL + clock.tv_nsec;
   if (static_cast<int64_t>(bytes.size()) == read.size && now - read.modified_ns >= kSettled &&
       m_entries.size() < kMaxKept && m_bytes + out.data.size() <= kMaxKeptBytes) {
-    m_entries.push_back(Entry{std::move(host), read, out});
+    m_entries.push_back(Entry{path, std::move(host), read, out});
     m_bytes += out.data.size();
   }
   return true;

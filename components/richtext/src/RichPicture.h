@@ -3,6 +3,7 @@
 // the JPEG import filter module is loaded in the process.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "RichDocument.h"
@@ -19,7 +20,9 @@ bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY,
 // many times: a file read before is taken again while it is still the same
 // one (device, inode, size and modification time, the time old enough that
 // a rewrite could not keep it), and a JPEG picture only while the filter is
-// loaded, as when it is read.
+// loaded, as when it is read. A path asked for again as it was asked for
+// before is taken to the same host file without mapping it again: while
+// that file keeps its identity, it is the picture the path named.
 class PictureFiles {
  public:
   // FALSE for a file that is missing, unreadable, or that MakePicture refuses.
@@ -27,6 +30,7 @@ class PictureFiles {
 
  private:
   struct Entry {
+    std::string request;  // the path as it was asked for
     std::filesystem::path host;
     qv::prefix::file_identity identity;
     Picture picture;

@@ -258,7 +258,7 @@ class RtfReader {
     if (m_pictureKind && !m_pictureOther && !m_picture.data.empty()) {
       m_picture.jpeg = m_pictureKind == 2;
       Elem e = Make(Kind::Pict);
-      e.ref = static_cast<uint32_t>(m_doc.pictures.size());
+      e.SetRef(static_cast<uint32_t>(m_doc.pictures.size()));
       m_doc.pictures.push_back(std::move(m_picture));
       Place(e);
     }
@@ -299,7 +299,7 @@ class RtfReader {
   }
 
   Elem Make(Kind kind, char16_t ch = 0) {
-    Elem e;
+    Elem e{};
     e.kind = kind;
     e.ch = ch;
     e.format = m_doc.FormatIndex(Top().format);
@@ -312,7 +312,7 @@ class RtfReader {
     if (Top().inTable && !m_inRow) {
       m_doc.rows.push_back(m_rowFormat);
       Elem row = Make(Kind::RowStart);
-      row.ref = static_cast<uint32_t>(m_doc.rows.size() - 1);
+      row.SetRef(static_cast<uint32_t>(m_doc.rows.size() - 1));
       m_doc.elems.push_back(row);
       m_inRow = true;
     } else if (!Top().inTable && m_inRow) {
@@ -350,7 +350,7 @@ class RtfReader {
       // A row whose cells hold nothing.
       m_doc.rows.push_back(m_rowFormat);
       Elem row = Make(Kind::RowStart);
-      row.ref = static_cast<uint32_t>(m_doc.rows.size() - 1);
+      row.SetRef(static_cast<uint32_t>(m_doc.rows.size() - 1));
       m_doc.elems.push_back(row);
     }
     Elem end = Make(Kind::RowEnd);

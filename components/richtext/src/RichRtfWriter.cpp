@@ -1,6 +1,10 @@
 #include "RichRtfWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -12,6 +16,20 @@ namespace qv::richtext {
 namespace {
 
 const char kHex[] = "0123456789abcdef";
+
+// An element's bytes as a little-endian word: the kind (byte 2) and the
+// format (bytes 4 and 5).
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Elem, ch) == 0 && offsetof(Elem, kind) == 2 && offsetof(Elem, format) == 4);
+constexpr uint64_t kKindAndFormat = 0x0000FFFF00FF0000ULL;
+
+// The codes below 256 that RtfWriter::Simple takes, by code.
+constexpr std::array<bool, 256> kSimpleByte = [] {
+  std::array<bool, 256> simple{};
+  for (int c = 0; c < 256; ++c)
+    simple[c] = (c >= 32 && c < 0x80 && c != '\\' && c != '{' && c != '}') || (c >= 0xA0 && c <= 0xFF);
+  return simple;
+}();
 
 class RtfWriter {
  public:
@@ -193,44 +211,64 @@ class RtfWriter {
   // Writes the run of plain or Latin-1 characters in one format that starts
   // at i and returns the run's last position. Lines are cut where MaybeWrap
   // after each character would cut them: a line's length is kept here.
+  // Each stretch of elements is measured first, then written: the test of
+  // each element and the writing of its bytes do not wait on each other.
   size_t SimpleRun(size_t i, size_t n, uint16_t format) {
     char chunk[512];
     size_t k = 0;
     size_t line = m_out.size() - m_lineStart;
-    // The elements are read where they lie, a stretch at a time.
-    size_t left = 0;
-    const Elem* e = m_doc.Stretch(i, &left);
     // The run's first character follows its paragraph and format words
-    // without a cut.
-    for (bool first = true;; first = false) {
-      if ((!first && line > 200) || k > sizeof chunk - 8) {
-        m_out.append(chunk, k);
-        k = 0;
-        if (!first && line > 200) {
-          Newline();
-          line = 0;
+    // without a cut, and is the one the caller found simple.
+    bool first = true;
+    for (;;) {
+      size_t left = 0;
+      const Elem* e = m_doc.Stretch(i, &left);
+      left = std::min(left, n - i);
+      size_t count = first ? 1 : 0;
+      // A character of the run: its kind and format as one masked word
+      // (the alignment and the index's low half left out), then its code.
+      const uint64_t expected = uint64_t(format) << 32 | uint64_t(static_cast<uint8_t>(Kind::Char)) << 16;
+      for (; count < left; ++count) {
+        uint64_t word;
+        std::memcpy(&word, e + count, sizeof word);
+        if ((word & kKindAndFormat) != expected || !kSimpleByte[static_cast<uint8_t>(word)] || (word & 0xFF00) != 0) break;
+      }
+      for (const Elem *p = e, *end = e + count; p != end;) {
+        if ((!first && line > 200) || k > sizeof chunk - 8) {
+          m_out.append(chunk, k);
+          k = 0;
+          if (!first && line > 200) {
+            Newline();
+            line = 0;
+          }
         }
+        first = false;
+        // Plain characters go in a batch: as many as the line takes before
+        // its cut (one when it is already long: the run's first character)
+        // and the chunk before it is written out.
+        const size_t fit = std::min({static_cast<size_t>(end - p), line > 200 ? size_t{1} : 201 - line,
+                                     sizeof chunk - 7 - k});
+        const Elem* q = p;
+        for (const Elem* stop = p + fit; q != stop && q->ch < 0x80; ++q) chunk[k++] = static_cast<char>(q->ch);
+        line += static_cast<size_t>(q - p);
+        if (q == p) {
+          // Latin-1 letters are the same bytes in cp1252.
+          const char16_t c = q->ch;
+          chunk[k++] = '\\';
+          chunk[k++] = '\'';
+          chunk[k++] = kHex[c >> 4];
+          chunk[k++] = kHex[c & 15];
+          line += 4;
+          ++q;
+        }
+        p = q;
       }
-      const char16_t c = e->ch;
-      if (c < 0x80) {
-        chunk[k++] = static_cast<char>(c);
-        ++line;
-      } else {
-        // Latin-1 letters are the same bytes in cp1252.
-        chunk[k++] = '\\';
-        chunk[k++] = '\'';
-        chunk[k++] = kHex[c >> 4];
-        chunk[k++] = kHex[c & 15];
-        line += 4;
-      }
-      if (i + 1 >= n) break;
-      if (--left == 0) e = m_doc.Stretch(i + 1, &left);
-      else ++e;
-      if (e->kind != Kind::Char || e->format != format || !Simple(e->ch)) break;
-      ++i;
+      i += count;
+      // The run ends inside this stretch or with the document.
+      if (count < left || i >= n) break;
     }
     m_out.append(chunk, k);
-    return i;
+    return i - 1;
   }
 
   void Body() {
@@ -238,7 +276,7 @@ class RtfWriter {
     for (size_t i = 0, n = m_doc.Length(); i < n; ++i) {
       const Elem& e = m_doc.At(i);
       if (e.kind == Kind::RowStart) {
-        StartRow(e.ref);
+        StartRow(e.Ref());
         continue;
       }
       if (e.kind == Kind::RowEnd) {
@@ -262,7 +300,7 @@ class RtfWriter {
           break;
         case Kind::Pict:
           Format(e.format);
-          if (e.ref < m_doc.pictures.size()) WritePicture(m_doc.pictures[e.ref]);
+          if (e.Ref() < m_doc.pictures.size()) WritePicture(m_doc.pictures[e.Ref()]);
           break;
         case Kind::Cell:
           if (m_inRow && m_cells < m_columns) {
