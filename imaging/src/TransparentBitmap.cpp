@@ -227,6 +227,9 @@ QVMaskedPicture& QVMaskedPicture::operator=(QVMaskedPicture&& other) noexcept {
   m_height = std::exchange(other.m_height, 0);
   m_depth = std::exchange(other.m_depth, 0);
   m_transparent = std::exchange(other.m_transparent, 0);
+  m_opaque = std::exchange(other.m_opaque, nullptr);
+  m_opaqueAt = std::exchange(other.m_opaqueAt, POINT{});
+  m_anyKey = std::exchange(other.m_anyKey, true);
   return *this;
 }
 
@@ -235,6 +238,10 @@ void QVMaskedPicture::Reset() {
   if (m_mask) DeleteDC(m_mask);
   if (m_imageBm) DeleteObject(m_imageBm);
   if (m_maskBm) DeleteObject(m_maskBm);
+  if (m_opaque) DeleteObject(m_opaque);
+  m_opaque = nullptr;
+  m_opaqueAt = POINT{};
+  m_anyKey = true;
   m_image = m_mask = nullptr;
   m_imageBm = m_maskBm = nullptr;
   m_bitmap = nullptr;
@@ -279,12 +286,17 @@ void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP
     // is and black elsewhere, as the monochrome one is read onto it: each
     // draw then ANDs it without converting it.
     HDC colourDc = CreateCompatibleDC(hdc);
-    HBITMAP colour = CreateCompatibleBitmap(hdc, width, height);
+    // At 32 bits the mask is a section whose pixels give the opaque region.
+    void* bits = nullptr;
+    const BITMAPINFO bi = qv::gdi::dib_info_32bpp(width, height);
+    HBITMAP colour = depth == 32 ? CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0)
+                                 : CreateCompatibleBitmap(hdc, width, height);
     if (colourDc && colour) {
       SelectObject(colourDc, colour);
       SetBkColor(colourDc, RGB(255, 255, 255));
       SetTextColor(colourDc, RGB(0, 0, 0));
       BitBlt(colourDc, 0, 0, width, height, m_mask, 0, 0, SRCCOPY);
+      if (bits) MakeOpaqueRegion(static_cast<const uint32_t*>(bits), width, height);
       DeleteDC(m_mask);
       DeleteObject(m_maskBm);
       m_mask = colourDc;
@@ -300,7 +312,60 @@ void QVMaskedPicture::Draw(HDC hdc, int x, int y, int width, int height, HBITMAP
     m_depth = depth;
     m_transparent = transparent;
   }
+  if (m_opaque || !m_anyKey) {
+    // The image is black where the mask is white, and the mask only black
+    // or white: copying the opaque pixels is what the AND and OR give.
+    POINT window{}, viewport{};
+    if (GetMapMode(hdc) == MM_TEXT && GetWindowOrgEx(hdc, &window) && GetViewportOrgEx(hdc, &viewport)) {
+      if (!m_anyKey) {
+        BitBlt(hdc, x, y, width, height, m_image, 0, 0, SRCCOPY);
+        return;
+      }
+      const POINT at{x - window.x + viewport.x, y - window.y + viewport.y};
+      if (at.x != m_opaqueAt.x || at.y != m_opaqueAt.y) {
+        OffsetRgn(m_opaque, at.x - m_opaqueAt.x, at.y - m_opaqueAt.y);
+        m_opaqueAt = at;
+      }
+      const int saved = SaveDC(hdc);
+      const bool clipped = saved != 0 && ExtSelectClipRgn(hdc, m_opaque, RGN_AND) != ERROR;
+      if (clipped) BitBlt(hdc, x, y, width, height, m_image, 0, 0, SRCCOPY);
+      if (saved) RestoreDC(hdc, saved);
+      if (clipped) return;
+    }
+  }
   PaintMasked(hdc, x, y, width, height, m_image, m_mask);
+}
+
+void QVMaskedPicture::MakeOpaqueRegion(const uint32_t* mask, int width, int height) {
+  RegionBuilder opaque;
+  bool anyKey = false, anyOpaque = false, other = false;
+  for (int row = 0; row < height && !other; ++row) {
+    const uint32_t* p = mask + static_cast<size_t>(row) * static_cast<size_t>(width);
+    for (int px = 0; px < width;) {
+      const int from = px;
+      while (px < width && (p[px] & 0xFFFFFF) == 0) ++px;
+      if (px > from) {
+        opaque.Add(from, row, px, row + 1);
+        anyOpaque = true;
+      }
+      const int keyFrom = px;
+      while (px < width && (p[px] & 0xFFFFFF) == 0xFFFFFF) ++px;
+      anyKey = anyKey || px > keyFrom;
+      if (px == keyFrom && px < width) {
+        other = true;  // neither black nor white: the two blits stay
+        break;
+      }
+    }
+  }
+  if (other) return;
+  m_opaqueAt = POINT{};
+  m_anyKey = anyKey;
+  if (!anyKey) return;
+  if (!anyOpaque) {
+    m_opaque = CreateRectRgn(0, 0, 0, 0);
+  } else if (opaque.Merge()) {
+    m_opaque = opaque.Take();
+  }
 }
 
 void StretchTransparentBitmap(HDC hdc, int x, int y, int destWidth, int destHeight, HBITMAP bitmap,

@@ -171,6 +171,57 @@ TEST(TransparentBlit, OriginsClipAndOpaquePieces) {
     }
 }
 
+// A kept face drawn through moved origins and a clip, then elsewhere, lands
+// as the blit it stands for does; a face all of the key colour draws
+// nothing and one without it is copied whole.
+TEST(TransparentBlit, AKeptFaceHoldsOriginsClipAndPlace) {
+  Surface src(6, 4, RGB(0, 90, 200));
+  src.set(0, 0, kMagenta);
+  src.set(5, 3, kMagenta);
+  for (int x = 2; x < 4; ++x) src.set(x, 1, kMagenta);
+  src.set(1, 2, RGB(0, 0, 0));
+  src.set(4, 2, RGB(255, 255, 255));
+  const COLORREF back = RGB(40, 40, 40);
+  HBITMAP picture = src.take_out();
+  QVMaskedPicture kept;
+  struct Case {
+    POINT viewport, window;
+    RECT clip;  // logical; empty: none
+    POINT at;
+  };
+  const Case cases[] = {{{4, 3}, {1, 2}, {4, 4, 16, 12}, {4, 4}},
+                        {{0, 0}, {0, 0}, {}, {7, 5}},
+                        {{0, 0}, {0, 0}, {9, 6, 14, 9}, {7, 5}},
+                        {{-2, 5}, {3, -1}, {}, {0, 0}},
+                        {{0, 0}, {0, 0}, {}, {18, 11}}};
+  for (const Case& c : cases) {
+    Surface want(30, 20, back), got(30, 20, back);
+    for (Surface* s : {&want, &got}) {
+      SetViewportOrgEx(s->dc(), c.viewport.x, c.viewport.y, nullptr);
+      SetWindowOrgEx(s->dc(), c.window.x, c.window.y, nullptr);
+      if (c.clip.right > c.clip.left) IntersectClipRect(s->dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    }
+    StretchTransparentBitmap(want.dc(), c.at.x, c.at.y, 12, 8, picture, 0, 0, 6, 4, kMagenta, nullptr);
+    kept.Draw(got.dc(), c.at.x, c.at.y, 12, 8, picture, kMagenta);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << c.at.x << "," << c.at.y << ": " << x << "," << y;
+  }
+
+  Surface all(3, 2, kMagenta), none(3, 2, RGB(1, 2, 3));
+  HBITMAP keyOnly = all.take_out(), opaque = none.take_out();
+  QVMaskedPicture empty, whole;
+  for (int pass = 0; pass < 2; ++pass) {
+    Surface got(12, 8, back);
+    empty.Draw(got.dc(), 1 + pass, 1, 6, 4, keyOnly, kMagenta);
+    whole.Draw(got.dc(), 5, 2 + pass, 6, 4, opaque, kMagenta);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool inWhole = x >= 5 && x < 11 && y >= 2 + pass && y < 6 + pass;
+        EXPECT_EQ(got.at(x, y), inWhole ? RGB(1, 2, 3) : back) << pass << ": " << x << "," << y;
+      }
+  }
+}
+
 // Region answers agree with the pixels at every point.
 void ExpectRegionMatches(HRGN rgn, const Surface& bm, COLORREF key, COLORREF tol) {
   ASSERT_NE(rgn, nullptr);

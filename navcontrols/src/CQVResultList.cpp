@@ -124,11 +124,16 @@ void CQVResultList::AddItem(CString text, int kind, int level, int icon, LPCSTR 
   if (data) item->m_strData = data;
   if (m_bFontKnown) item->SetFont(m_lfFont);
   RecolorItem(item);
-  for (auto kept = m_keptEngines.begin(); kept != m_keptEngines.end(); ++kept) {
-    if (item->AdoptEngine(kept->engine.get(), kept->key)) {
-      kept->engine.release();
-      m_keptEngines.erase(kept);
-      break;
+  if (!m_keptEngines.empty()) {
+    CString markup;
+    item->GetPlainText(markup);
+    auto [kept, end] = m_keptEngines.equal_range(std::string_view(markup, static_cast<size_t>(markup.GetLength())));
+    for (; kept != end; ++kept) {
+      if (item->AdoptEngine(kept->second.engine.get(), kept->second.key)) {
+        kept->second.engine.release();
+        m_keptEngines.erase(kept);
+        break;
+      }
     }
   }
   m_arItems.Add(item);
@@ -152,8 +157,13 @@ void CQVResultList::DeleteAllItems() {
     auto* item = static_cast<CQVResultItem*>(m_arItems[i]);
     CQVResultItem::EngineKey key;
     if (m_bKeepEngines && item->GetKind() != 0)
-      if (CQVTextEngine* engine = item->TakeEngine(key))
-        m_keptEngines.push_back({std::move(key), std::unique_ptr<CQVTextEngine>(engine)});
+      if (CQVTextEngine* engine = item->TakeEngine(key)) {
+        KeptEngine kept{std::move(key), std::unique_ptr<CQVTextEngine>(engine)};
+        // A moved CString hands its buffer over: the view stays on the
+        // markup the node keeps.
+        const std::string_view markup(kept.key.markup, static_cast<size_t>(kept.key.markup.GetLength()));
+        m_keptEngines.emplace(markup, std::move(kept));
+      }
     delete item;
   }
   m_arItems.RemoveAll();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "imaging/TransparentBitmap.h"
@@ -169,6 +170,56 @@ TEST_F(ResultDrawTest, KeptEnginesComeBackToTheSameEntriesAndDrawAlike) {
   EXPECT_EQ(CQVTextEngine::GetLivingCount(), 3);
   // Not taken back: gone with the next layout.
   list->Refresh();
+  list->DeleteAllItems();
+  list->KeepEngines(FALSE);
+  EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);
+}
+
+// Entries of one title each take back an engine of their own: a refill of
+// many equal titles lays nothing out again, makes no engine and draws alike.
+TEST_F(ResultDrawTest, EqualTitlesEachTakeBackAnEngine) {
+  list->KeepEngines(TRUE);
+  auto fill = [&] {
+    for (int g = 0; g < 3; ++g) {
+      list->AddItem("Articles", 4, 1, -1, nullptr);
+      list->AddItem("c\x9Cur", 1, 2, -1, nullptr);
+      list->AddItem("c\x9Cur", 2, 2, -1, nullptr);
+    }
+  };
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) out.push_back(Pixel(*list, x, y));
+    return out;
+  };
+  fill();
+  CreateList(*list, 200, 200);
+  PaintNow(*list);
+  const std::vector<COLORREF> first = pixels();
+  std::set<CQVTextEngine*> engines;
+  for (int i = 0; i < list->GetItemCount(); ++i) engines.insert(list->GetItem(i)->m_pEngine);
+  ASSERT_EQ(engines.size(), 9u);
+  ASSERT_EQ(engines.count(nullptr), 0u);
+  const int living = CQVTextEngine::GetLivingCount();
+
+  list->DeleteAllItems();
+  fill();
+  std::set<CQVTextEngine*> again;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    CQVTextEngine* engine = list->GetItem(i)->m_pEngine;
+    EXPECT_EQ(engines.count(engine), 1u) << i;
+    // Taken back by an entry of the same kind: it draws the same markup.
+    EXPECT_EQ(engine ? CString(engine->GetText()) : CString(), [&] {
+      CString text;
+      list->GetItem(i)->GetPlainText(text);
+      return text;
+    }()) << i;
+    again.insert(engine);
+  }
+  EXPECT_EQ(again.size(), 9u);
+  list->Refresh();
+  EXPECT_EQ(CQVTextEngine::GetLivingCount(), living);
+  EXPECT_EQ(pixels(), first);
   list->DeleteAllItems();
   list->KeepEngines(FALSE);
   EXPECT_EQ(CQVTextEngine::GetLivingCount(), 0);

@@ -96,6 +96,8 @@ void CQVResultView::OnDestroy() {
 
 CQVResultList* CQVResultView::CreateList(UINT id) {
   auto* list = new CQVResultList(FALSE);
+  // Searches show the same group titles (and often the same entries) again.
+  list->KeepEngines(TRUE);
   if (m_pSkin) list->SetSkin(m_pSkin);
   list->Create(nullptr, LoadText(kListText), WS_CHILD | WS_VISIBLE, m_rcPanel, this, id);
   list->SetTipText(LoadText(kListTip));

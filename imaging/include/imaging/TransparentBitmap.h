@@ -2,6 +2,8 @@
 // Skin bitmaps drawn with a key colour left out, and window regions cut from
 // bitmaps, and the size of a bitmap.
 
+#include <cstdint>
+
 #include "base/windef.h"
 #include "gdi/wingdi.h"
 
@@ -43,6 +45,9 @@ class QVMaskedPicture {
   void Reset();
 
  private:
+  // From the 32-bit mask's pixels (black opaque, white key).
+  void MakeOpaqueRegion(const uint32_t* mask, int width, int height);
+
   HDC m_image = nullptr;
   HDC m_mask = nullptr;
   HBITMAP m_imageBm = nullptr;
@@ -51,6 +56,12 @@ class QVMaskedPicture {
   RECT m_source{};
   int m_width = 0, m_height = 0, m_depth = 0;
   COLORREF m_transparent = 0;
+  // The face's opaque pixels, where a 32-bit mask was made: a draw copies
+  // the image through it in one blit. m_opaqueAt: where it lies now, in
+  // device units (it is moved, not made again, for each draw).
+  HRGN m_opaque = nullptr;
+  POINT m_opaqueAt{};
+  bool m_anyKey = true;
 };
 
 // Every pixel whose red, green and blue do not all lie within

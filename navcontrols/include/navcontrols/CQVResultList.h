@@ -17,6 +17,8 @@
 // (lParam = BSTR* holding the word, valid during the call).
 
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "mfc/CGdiObject.h"
@@ -197,5 +199,7 @@ class CQVResultList : public CQVScrollList {
     CQVResultItem::EngineKey key;
     std::unique_ptr<CQVTextEngine> engine;
   };
-  std::vector<KeptEngine> m_keptEngines;
+  // By markup (a view of the key's own text, which the node keeps in place):
+  // a list of hundreds of entries finds each one's engine at once.
+  std::unordered_multimap<std::string_view, KeptEngine> m_keptEngines;
 };

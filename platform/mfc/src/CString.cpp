@@ -132,8 +132,17 @@ void CString::SetToWide(LPCWSTR lpsz, int nLength) {
   // Every UTF-16 unit gives at most one cp1252 byte.
   CString result;
   result.AllocBuffer(nLength);
-  int n = WideCharToMultiByte(CP_ACP, 0, lpsz, nLength, result.m_pchData, nLength, nullptr, nullptr);
-  if (n <= 0) n = 0;
+  // Latin-1 units are their own cp1252 bytes (nearly every title and
+  // reference): written in place, without the converter's own string.
+  int n = 0;
+  while (n < nLength && (lpsz[n] < 0x80 || (lpsz[n] >= 0xA0 && lpsz[n] <= 0xFF))) {
+    result.m_pchData[n] = static_cast<char>(lpsz[n]);
+    ++n;
+  }
+  if (n < nLength) {
+    n = WideCharToMultiByte(CP_ACP, 0, lpsz, nLength, result.m_pchData, nLength, nullptr, nullptr);
+    if (n <= 0) n = 0;
+  }
   result.ReleaseBuffer(n);
   *this = std::move(result);
 }

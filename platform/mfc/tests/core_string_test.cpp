@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/codepage.h"
 #include "mfc/CException.h"
 #include "mfc/CString.h"
 
@@ -365,6 +366,36 @@ TEST(CString, SysStrings) {
   t.SetSysString(&b);
   EXPECT_EQ(std::u16string(b, SysStringLen(b)), u"xy");
   SysFreeString(b);
+}
+
+// Wide text becomes the cp1252 bytes the converter gives, whether it is
+// Latin-1 all through, or has characters beyond it anywhere in it.
+TEST(CString, WideTextBecomesItsCp1252Bytes) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {u"coeur|12|3", "coeur|12|3"},
+      {u"c\u0153ur", "c\x9Cur"},
+      {u"d\u00e9j\u00e0 \u00ff\u00a0", "d\xE9j\xE0 \xFF\xA0"},
+      {u"\u20ac", "\x80"},
+      {u"prix \u20ac et \u00e9", "prix \x80 et \xE9"},
+      {u"\u0081\u4e2d", "\x81?"},
+      {u"a\U0001F600b", "a?b"},
+      {u"ab\xD800", "ab?"},
+      {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    const CString counted(c.text.data(), static_cast<int>(c.text.size()));
+    EXPECT_EQ(S(counted), c.bytes);
+    char expected[64] = {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, c.text.data(), static_cast<int>(c.text.size()), expected,
+                                      sizeof expected, nullptr, nullptr);
+    EXPECT_EQ(S(counted), std::string(expected, static_cast<size_t>(n)));
+    if (c.text.find(u'\0') == std::u16string::npos) {
+      EXPECT_EQ(S(CString(c.text.c_str())), c.bytes);
+    }
+  }
 }
 
 }  // namespace
