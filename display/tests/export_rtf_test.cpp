@@ -21,6 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The head of a PNG file, `extra` bytes longer: the control takes a
+// picture's size from there.
+std::string PngHead(unsigned char width, unsigned char height, size_t extra) {
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0", 19);
+  bytes += static_cast<char>(width);
+  bytes += std::string(3, '\0');
+  bytes += static_cast<char>(height);
+  return bytes + std::string(5 + extra, '\0');
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -192,14 +202,7 @@ TEST_F(ExportTest, RaisedPositionsBecomeSuperscripts) {
 TEST_F(ExportTest, APictureFileIsReadAgainOnceChanged) {
   const fs::path file = Host(std::string(kDataPath) + "images\\p.png");
   fs::create_directories(file.parent_path());
-  // The head of a PNG file: the control takes its size from there.
-  auto png = [](unsigned char width, unsigned char height, size_t extra) {
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0", 19);
-    bytes += static_cast<char>(width);
-    bytes += std::string(3, '\0');
-    bytes += static_cast<char>(height);
-    return bytes + std::string(5 + extra, '\0');
-  };
+  auto png = [](unsigned char width, unsigned char height, size_t extra) { return PngHead(width, height, extra); };
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
   auto write = [&](const std::string& bytes, fs::file_time_type time) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -239,13 +242,7 @@ TEST_F(ExportTest, APictureFileIsReadAgainOnceChanged) {
 TEST_F(ExportTest, APathAskedAgainNamesTheFileThereNow) {
   const fs::path folder = Host(std::string(kDataPath) + "images");
   fs::create_directories(folder);
-  auto png = [](unsigned char width, unsigned char height) {
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0", 19);
-    bytes += static_cast<char>(width);
-    bytes += std::string(3, '\0');
-    bytes += static_cast<char>(height);
-    return bytes + std::string(5, '\0');
-  };
+  auto png = [](unsigned char width, unsigned char height) { return PngHead(width, height, 0); };
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
   auto write = [&](const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;

@@ -122,12 +122,10 @@ bool MakePicture(const unsigned char* data, size_t size, int scaleX, int scaleY,
   return true;
 }
 
-bool PictureFiles::Load(const char* path, int scaleX, int scaleY, Picture& out) {
-  if (!path) return false;
-  // The same request, its file unchanged: no mapping, one status. A kept
-  // picture whose file changed is dropped, and the path mapped again.
+template <class Match>
+bool PictureFiles::TakeKept(Match matches, int scaleX, int scaleY, Picture& out) {
   for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (it->request != path) continue;
+    if (!matches(*it)) continue;
     qv::prefix::file_identity now;
     if (qv::prefix::identity_of_host(it->host, now) && now == it->identity && (!it->picture.jpeg || JpegReader())) {
       out = it->picture;
@@ -137,23 +135,19 @@ bool PictureFiles::Load(const char* path, int scaleX, int scaleY, Picture& out) 
     }
     m_bytes -= it->picture.data.size();
     m_entries.erase(it);
-    break;
+    return false;
   }
+  return false;
+}
+
+bool PictureFiles::Load(const char* path, int scaleX, int scaleY, Picture& out) {
+  if (!path) return false;
+  // The same request, its file unchanged: no mapping, one status. A kept
+  // picture whose file changed is dropped, and the path mapped again.
+  if (TakeKept([&](const Entry& e) { return e.request == path; }, scaleX, scaleY, out)) return true;
   std::filesystem::path host;
   if (!qv::prefix::to_host(path, host)) return false;
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (it->host != host) continue;
-    qv::prefix::file_identity now;
-    if (qv::prefix::identity_of_host(host, now) && now == it->identity && (!it->picture.jpeg || JpegReader())) {
-      out = it->picture;
-      out.scaleX = std::clamp(scaleX, 1, 1000);
-      out.scaleY = std::clamp(scaleY, 1, 1000);
-      return true;
-    }
-    m_bytes -= it->picture.data.size();
-    m_entries.erase(it);
-    break;
-  }
+  if (TakeKept([&](const Entry& e) { return e.host == host; }, scaleX, scaleY, out)) return true;
   // Open, size and one read: each system call counts when an article
   // names many pictures. A file that shrank meanwhile is taken as far as it
   // was read, and not kept.

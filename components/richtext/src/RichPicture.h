@@ -35,6 +35,11 @@ class PictureFiles {
     qv::prefix::file_identity identity;
     Picture picture;
   };
+  // The kept entry that `matches`, given out while its file is unchanged;
+  // one whose file changed is dropped. FALSE when none is given.
+  template <class Match>
+  bool TakeKept(Match matches, int scaleX, int scaleY, Picture& out);
+
   std::vector<Entry> m_entries;
   size_t m_bytes = 0;
 };
