@@ -4,6 +4,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,19 @@
 namespace qv::user {
 
 namespace {
+
+// The connection to the X server is gone (the server ended, or the session
+// with it): nothing can be shown or read any more. Xlib's own handler calls
+// exit(), which runs the static destructors from inside whatever call met
+// the loss, objects closing handles of tables already destroyed among them.
+// The process ends at once instead, as a kill would end it, which the
+// layer's shared state survives (registry writes are committed as made).
+[[noreturn]] int display_lost(Display*) {
+  static const char kSay[] = "x11 presenter: the connection to the X display was lost\n";
+  if (::write(STDERR_FILENO, kSay, sizeof kSay - 1) < 0) {
+  }
+  ::_exit(1);
+}
 
 UINT vk_of_keysym(KeySym ks) {
   if (ks >= XK_a && ks <= XK_z) return static_cast<UINT>('A' + (ks - XK_a));
@@ -107,6 +121,7 @@ class X11Presenter final : public Presenter {
       if (error) *error = std::string("x11 presenter: cannot open X display \"") + (d ? d : "") + "\"";
       return false;
     }
+    XSetIOErrorHandler(display_lost);
     int scr = DefaultScreen(m_dpy);
     Visual* vis = DefaultVisual(m_dpy, scr);
     int depth = DefaultDepth(m_dpy, scr);

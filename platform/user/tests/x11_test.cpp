@@ -112,6 +112,31 @@ class OnXvfb {
   std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
 };
 
+// The X server going away under a shown window ends the process at once,
+// saying why, rather than through exit() from inside Xlib's call.
+TEST(X11PresenterDeathTest, ALostDisplayEndsTheProcessAtOnce) {
+  if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OnXvfb on;
+        std::string why;
+        if (!on.start(&why)) ::_exit(3);
+        register_classes();
+        HWND h = CreateWindowExA(0, "QVPlain", "", WS_POPUP, 10, 10, 50, 40, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(h, SW_SHOWNA);
+        qv::testkit::run_until_idle();
+        on.x.stop();
+        MSG msg;
+        for (int i = 0; i < 500; ++i) {
+          PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::_exit(2);  // the loss went unnoticed
+      },
+      ::testing::ExitedWithCode(1), "connection to the X display was lost");
+}
+
 TEST(X11Presenter, WindowAppearsOnTheXScreenAndReceivesClicks) {
   if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
   ASSERT_TRUE(on_path("xwd") && on_path("xdotool")) << "xwd and xdotool are needed next to Xvfb";
