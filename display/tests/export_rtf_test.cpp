@@ -21,6 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// `bytes` written to `file`, its modification time set to `time`.
+void WriteFileAt(const fs::path& file, const std::string& bytes, fs::file_time_type time) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  fs::last_write_time(file, time);
+}
+
 // The head of a PNG file, `extra` bytes longer: the control takes a
 // picture's size from there.
 std::string PngHead(unsigned char width, unsigned char height, size_t extra) {
@@ -204,10 +210,7 @@ TEST_F(ExportTest, APictureFileIsReadAgainOnceChanged) {
   fs::create_directories(file.parent_path());
   auto png = [](unsigned char width, unsigned char height, size_t extra) { return PngHead(width, height, extra); };
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  auto write = [&](const std::string& bytes, fs::file_time_type time) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    fs::last_write_time(file, time);
-  };
+  auto write = [&](const std::string& bytes, fs::file_time_type time) { WriteFileAt(file, bytes, time); };
   write(png(3, 2, 0), old);
   AfxEnableControlContainer();
   CQVRichTextWnd control;
@@ -244,10 +247,7 @@ TEST_F(ExportTest, APathAskedAgainNamesTheFileThereNow) {
   fs::create_directories(folder);
   auto png = [](unsigned char width, unsigned char height) { return PngHead(width, height, 0); };
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  auto write = [&](const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    fs::last_write_time(file, old);
-  };
+  auto write = [&](const fs::path& file, const std::string& bytes) { WriteFileAt(file, bytes, old); };
   write(folder / "q.png", png(3, 2));
   AfxEnableControlContainer();
   CQVRichTextWnd control;
